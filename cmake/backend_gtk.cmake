@@ -1,0 +1,27 @@
+# Linux backend: GTK 3 on X11, WebKitGTK 4.1, libcurl, libgcrypt.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 gio-2.0 x11 libcurl)
+pkg_check_modules(BREKMOOR_GCRYPT IMPORTED_TARGET libgcrypt)
+
+file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/platform/gtk/*.cpp)
+list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(brekmoor_gtk STATIC ${BREKMOOR_GTK_SOURCES})
+target_link_libraries(brekmoor_gtk PUBLIC brekmoor_core PkgConfig::BREKMOOR_GTK)
+if(BREKMOOR_GCRYPT_FOUND)
+  target_link_libraries(brekmoor_gtk PUBLIC PkgConfig::BREKMOOR_GCRYPT)
+else()
+  target_link_libraries(brekmoor_gtk PUBLIC gcrypt)
+endif()
+
+if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/gtk_main.cpp")
+  file(GLOB BREKMOOR_UPDATER_SOURCES CONFIGURE_DEPENDS src/updater/*.cpp)
+  list(FILTER BREKMOOR_UPDATER_SOURCES EXCLUDE REGEX "/win32_main\\.cpp$")
+  add_executable(brekmoor-update ${BREKMOOR_UPDATER_SOURCES})
+  target_link_libraries(brekmoor-update PRIVATE brekmoor_gtk)
+  brekmoor_add_resources(brekmoor-update)
+  set(BREKMOOR_UPDATER_TARGET brekmoor-update)
+endif()
+
+add_executable(brekmoor src/platform/gtk/main.cpp)
+target_link_libraries(brekmoor PRIVATE brekmoor_gtk)
+brekmoor_add_resources(brekmoor UPDATER ${BREKMOOR_UPDATER_TARGET})

@@ -1,0 +1,30 @@
+# Windows backend: user32, GDI, GDI+, WinINet, shell, COM; 32-bit, GUI subsystem.
+file(GLOB BREKMOOR_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+list(FILTER BREKMOOR_WIN32_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(brekmoor_win32 STATIC ${BREKMOOR_WIN32_SOURCES})
+target_compile_definitions(brekmoor_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+target_compile_definitions(brekmoor_core PUBLIC NOMINMAX)
+target_link_libraries(brekmoor_win32 PUBLIC brekmoor_core
+  user32 gdi32 msimg32 gdiplus wininet shell32 ole32 oleaut32 uuid comctl32 advapi32)
+find_library(BREKMOOR_GCRYPT_LIB NAMES libgcrypt.a gcrypt)
+find_library(BREKMOOR_GPGERROR_LIB NAMES libgpg-error.a gpg-error)
+if(BREKMOOR_GCRYPT_LIB AND BREKMOOR_GPGERROR_LIB)
+  target_link_libraries(brekmoor_win32 PUBLIC ${BREKMOOR_GCRYPT_LIB} ${BREKMOOR_GPGERROR_LIB} ws2_32)
+endif()
+
+set(BREKMOOR_RC_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file(src/platform/win32/version.rc.in "${BREKMOOR_RC_DIR}/version.rc" @ONLY)
+configure_file(src/platform/win32/brekmoor.manifest "${BREKMOOR_RC_DIR}/brekmoor.manifest" COPYONLY)
+
+if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/win32_main.cpp")
+  file(GLOB BREKMOOR_UPDATER_SOURCES CONFIGURE_DEPENDS src/updater/*.cpp)
+  list(FILTER BREKMOOR_UPDATER_SOURCES EXCLUDE REGEX "/gtk_main\\.cpp$")
+  add_executable(Update WIN32 ${BREKMOOR_UPDATER_SOURCES})
+  target_link_libraries(Update PRIVATE brekmoor_win32)
+  brekmoor_add_resources(Update RC_EXTRA "${BREKMOOR_RC_DIR}/version.rc")
+  set(BREKMOOR_UPDATER_TARGET Update)
+endif()
+
+add_executable(Brekmoor WIN32 src/platform/win32/main.cpp)
+target_link_libraries(Brekmoor PRIVATE brekmoor_win32)
+brekmoor_add_resources(Brekmoor UPDATER ${BREKMOOR_UPDATER_TARGET} RC_EXTRA "${BREKMOOR_RC_DIR}/version.rc")

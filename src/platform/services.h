@@ -1,0 +1,15 @@
+#pragma once
+// What a backend hands the portable code: one pointer per platform service.
+// The backend's start-up fills every field; a unit test fills those it uses.
+
+namespace brek::plat {
+
+class App;
+class FormFactory;
+
+struct Services {
+  App* app = nullptr;
+  FormFactory* forms = nullptr;
+};
+
+}  // namespace brek::plat

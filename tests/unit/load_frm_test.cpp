@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "app/load_frm.h"
+#include "app/public_data.h"
+#include "fakes/fake_app.h"
+
+namespace brek {
+namespace {
+
+struct LoadFrmFixture : ::testing::Test {
+  test::FakeApp app;
+  test::FakeFormFactory forms;
+  std::vector<std::string> calls;
+
+  plat::Services Services() { return {&app, &forms}; }
+  LoadFrm::Hooks Hooks() {
+    return {[this](LoadFrm&) { calls.push_back("update check"); },
+            [this](LoadFrm& f) {
+              // The login loads while the splash exists but is not yet shown.
+              calls.push_back(std::string("load login, splash visible=") +
+                              (f.Window()->IsVisible() ? "yes" : "no"));
+            }};
+  }
+};
+
+TEST_F(LoadFrmFixture, OfflineShowsOnlyTheMessageAndEnds) {
+  app.online = false;
+  LoadFrm frm(Services(), Hooks());
+  frm.Start();
+
+  ASSERT_EQ(app.messageBoxes.size(), 1u);
+  EXPECT_EQ(app.messageBoxes[0].text, "未能连接到服务器，请检查网络连接是否正常！");
+  EXPECT_EQ(app.messageBoxes[0].icon, plat::MsgIcon::Warning);
+  EXPECT_EQ(app.messageBoxes[0].buttons, plat::MsgButtons::Ok);
+  EXPECT_EQ(app.messageBoxes[0].title, "提示");
+  EXPECT_EQ(app.ends, 1);
+  EXPECT_EQ(frm.GetState(), LoadFrm::State::Ended);
+  EXPECT_TRUE(calls.empty()) << "no update check and no login offline";
+  EXPECT_TRUE(forms.created.empty());
+}
+
+TEST_F(LoadFrmFixture, NormalStartChecksThenShowsTheCentredSplash) {
+  LoadFrm frm(Services(), Hooks());
+  frm.Start();
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"update check", "load login, splash visible=no"}));
+  ASSERT_EQ(forms.created.size(), 1u);
+  EXPECT_EQ(forms.created[0]->options.clientSize, (Size{356, 122}));
+  EXPECT_EQ(forms.journal, (std::vector<std::string>{"create", "layered 102", "centre", "show"}));
+  EXPECT_EQ(frm.GetState(), LoadFrm::State::SplashShown);
+  EXPECT_EQ(app.ends, 0);
+  EXPECT_TRUE(app.messageBoxes.empty());
+}
+
+TEST_F(LoadFrmFixture, WebSwitchOpensThePortalAfterTheUpdateCheckAndEnds) {
+  app.commandLine = "/web";
+  LoadFrm frm(Services(), Hooks());
+  frm.Start();
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"update check"}));
+  ASSERT_EQ(app.shellOpens.size(), 1u);
+  EXPECT_EQ(app.shellOpens[0].first, PortalURL);
+  EXPECT_EQ(app.shellOpens[0].second, "");
+  EXPECT_EQ(app.ends, 1);
+  EXPECT_TRUE(forms.created.empty()) << "no window with /web";
+}
+
+TEST_F(LoadFrmFixture, OnlyTheExactSwitchCounts) {
+  for (const char* line : {"/WEB", "/Web", " /web", "/web ", "/web2", "web", "-web", "/web /web", "x"}) {
+    test::FakeApp other;
+    other.commandLine = line;
+    test::FakeFormFactory f;
+    LoadFrm frm({&other, &f}, {});
+    frm.Start();
+    EXPECT_TRUE(other.shellOpens.empty()) << line;
+    EXPECT_EQ(frm.GetState(), LoadFrm::State::SplashShown) << line;
+  }
+  EXPECT_TRUE(IsWebSwitch("/web"));
+}
+
+TEST_F(LoadFrmFixture, AnUpdateCheckThatEndsTheProcessStopsStartUp) {
+  LoadFrm frm(Services(), {[](LoadFrm& f) { f.EndProcess(); }, nullptr});
+  frm.Start();
+  EXPECT_EQ(app.ends, 1);
+  EXPECT_TRUE(forms.created.empty());
+}
+
+TEST_F(LoadFrmFixture, UnloadReleasesTheSurfaceAndTheWindow) {
+  LoadFrm frm(Services(), Hooks());
+  frm.Start();
+  frm.Unload();
+  EXPECT_EQ(frm.GetState(), LoadFrm::State::Closed);
+  EXPECT_EQ(frm.Window(), nullptr);
+  const std::vector<std::string> tail(forms.journal.end() - 2, forms.journal.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"release layered", "destroy"}));
+}
+
+}  // namespace
+}  // namespace brek

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs everything the build, the client and the tests need on Debian 12.
+# Idempotent: a second run only checks and returns.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git file
+  g++-mingw-w64-i686 mingw-w64-i686-dev
+  wine wine32:i386 wine64 fonts-wine
+  xvfb xauth x11-utils xdotool imagemagick openbox dbus-x11 x11-xserver-utils
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+  libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
+  fonts-wqy-zenhei python3 python3-pil
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  iproute2 curl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: missing packages (${missing[*]}); run as root to install them" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"
