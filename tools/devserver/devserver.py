@@ -455,6 +455,7 @@ def parse_params(body, ctype):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = 64  # browsers open several connections at once
 
     def __init__(self, app, role, host, port):
         self.app, self.role = app, role
