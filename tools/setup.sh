@@ -12,14 +12,25 @@ packages=(
   libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
   fonts-wqy-zenhei python3 python3-pil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  iproute2 curl
+  iproute2 curl locales
 )
+
+# Wine takes its ANSI code page from the locale: the client's setting is the
+# Chinese code page 936, so tests run Wine under zh_CN.UTF-8.
+ensure_locale() {
+  locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$' && return 0
+  [ "$(id -u)" -eq 0 ] || return 0
+  sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_locale
   exit 0
 fi
 
@@ -32,3 +43,4 @@ export DEBIAN_FRONTEND=noninteractive
 dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+ensure_locale
