@@ -6,10 +6,16 @@ namespace brek::plat {
 
 class App;
 class FormFactory;
+class HttpClient;
+class FileService;
+class SignatureVerifier;
 
 struct Services {
   App* app = nullptr;
   FormFactory* forms = nullptr;
+  HttpClient* http = nullptr;
+  FileService* files = nullptr;
+  SignatureVerifier* signatures = nullptr;
 };
 
 }  // namespace brek::plat

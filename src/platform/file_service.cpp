@@ -1,0 +1,134 @@
+#include "platform/file_service.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace brek::plat {
+namespace {
+
+std::filesystem::path ToPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+class StdStagedFile final : public StagedFile {
+ public:
+  StdStagedFile(std::filesystem::path temp, std::filesystem::path target, FileAttributes attributes)
+      : m_temp(std::move(temp)), m_target(std::move(target)), m_attributes(attributes) {
+    m_out.open(m_temp, std::ios::binary | std::ios::trunc);
+  }
+  ~StdStagedFile() override {
+    if (m_committed) return;
+    m_out.close();
+    std::error_code ignored;
+    std::filesystem::remove(m_temp, ignored);
+  }
+
+  bool IsOpen() const { return m_out.is_open(); }
+
+  bool Write(std::span<const std::byte> bytes) override {
+    m_out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(m_out);
+  }
+
+  bool Commit(std::string& error) override {
+    m_out.close();
+    if (!m_out) {
+      error = "cannot write " + m_temp.string();
+      return false;
+    }
+    std::error_code ec;
+    if (m_attributes.executable) {
+      using std::filesystem::perms;
+      std::filesystem::permissions(m_temp, perms::owner_exec | perms::group_exec | perms::others_exec,
+                                   std::filesystem::perm_options::add, ec);
+      if (ec) {
+        error = "cannot make " + m_temp.string() + " executable: " + ec.message();
+        return false;
+      }
+    }
+    std::filesystem::rename(m_temp, m_target, ec);
+    if (ec) {
+      error = "cannot replace " + m_target.string() + ": " + ec.message();
+      return false;
+    }
+    m_committed = true;
+    return true;
+  }
+
+ private:
+  std::filesystem::path m_temp;
+  std::filesystem::path m_target;
+  FileAttributes m_attributes;
+  std::ofstream m_out;
+  bool m_committed = false;
+};
+
+}  // namespace
+
+std::string TemporaryNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device() ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }();
+  std::mt19937_64 mix(seed + counter.fetch_add(1));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = target + ".part-";
+  std::uint64_t bits = mix();
+  for (int i = 0; i < 10; ++i, bits >>= 4) name.push_back(kHex[bits & 15]);
+  return name;
+}
+
+std::unique_ptr<StagedFile> StdFileService::Stage(const std::string& target, FileAttributes attributes,
+                                                  std::string& error) {
+  const std::filesystem::path targetPath = ToPath(target);
+  std::error_code ec;
+  if (std::filesystem::is_directory(targetPath, ec)) {
+    error = "cannot replace " + target + ": it is a folder";
+    return nullptr;
+  }
+  std::filesystem::path temp;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = ToPath(TemporaryNameBeside(target));
+    if (!std::filesystem::exists(temp, ec)) break;
+  }
+  auto staged = std::make_unique<StdStagedFile>(temp, targetPath, attributes);
+  if (!staged->IsOpen()) {
+    error = "cannot create a file beside " + target;
+    return nullptr;
+  }
+  return staged;
+}
+
+bool StdFileService::Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ToPath(path), ec);
+}
+
+std::optional<std::vector<std::byte>> StdFileService::ReadAll(const std::string& path, std::uint64_t limit) {
+  const std::filesystem::path p = ToPath(path);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (ec || size > limit) return std::nullopt;
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
+  return bytes;
+}
+
+bool StdFileService::MarkExecutable(const std::string& path) {
+  using std::filesystem::perms;
+  std::error_code ec;
+  std::filesystem::permissions(ToPath(path), perms::owner_exec | perms::group_exec | perms::others_exec,
+                               std::filesystem::perm_options::add, ec);
+  return !ec;
+}
+
+}  // namespace brek::plat
