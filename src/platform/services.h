@@ -6,6 +6,7 @@ namespace brek::plat {
 
 class App;
 class FormFactory;
+class BrowserFactory;
 class HttpClient;
 class FileService;
 class SignatureVerifier;
@@ -13,6 +14,7 @@ class SignatureVerifier;
 struct Services {
   App* app = nullptr;
   FormFactory* forms = nullptr;
+  BrowserFactory* browsers = nullptr;
   HttpClient* http = nullptr;
   FileService* files = nullptr;
   SignatureVerifier* signatures = nullptr;
