@@ -1,0 +1,102 @@
+#pragma once
+// The drawing surface the portable controls paint on: filled and framed
+// rectangles, lines, copies of bitmaps (stretched, optionally leaving out a
+// key colour), text in a font described by value, clipping, and off-screen
+// buffers. All coordinates are pixels; rectangles are right/bottom exclusive.
+//
+// Each backend implements it over its own graphics (GDI on Windows, cairo and
+// pango on Linux). A backend only copies between surfaces of its own kind;
+// a copy from a foreign surface draws nothing.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace brek::plat {
+
+// The colour that skin bitmaps use for their transparent pixels.
+inline constexpr Color kKeyColor = Rgb(255, 0, 255);
+
+// A font described by value. An empty face means the system's default GUI
+// font (its face and size); a size of 0 keeps the face's default size.
+struct FontSpec {
+  std::string face;
+  int pointSize = 0;
+  int weight = 400;  // 100 thin ... 400 normal ... 700 bold ... 900
+  bool italic = false;
+  bool underline = false;
+  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+// Text layout flags for Canvas::DrawText, combinable with |.
+enum TextFormat : unsigned {
+  kTextLeft = 0,            // left-aligned, from the top of the rectangle
+  kTextCenter = 1u << 0,    // centred horizontally
+  kTextVCenter = 1u << 1,   // centred vertically (single line only)
+  kTextSingleLine = 1u << 2,
+  kTextEndEllipsis = 1u << 3,  // cut with "..." where it does not fit the width
+};
+
+// How a copy of a different size is scaled.
+enum class StretchMode {
+  Plain,   // pixels are repeated or dropped (the system's default mode)
+  Smooth,  // filtered (halftone / bilinear)
+};
+
+struct BlitOptions {
+  std::optional<Color> key;  // pixels of this colour in the source are left out
+  StretchMode stretch = StretchMode::Plain;
+};
+
+// Anything whose pixels can be copied from: a loaded bitmap or a canvas.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual Size GetSize() const = 0;
+};
+
+// A bitmap loaded from the program's resources.
+class Image : public Surface {};
+
+class Canvas : public Surface {
+ public:
+  virtual void FillRect(const Rect& r, Color c) = 0;
+  // A one-pixel outline just inside r.
+  virtual void FrameRect(const Rect& r, Color c) = 0;
+  // A one-pixel line from `from` up to, but not including, `to`.
+  virtual void DrawLine(Point from, Point to, Color c) = 0;
+
+  // Copies srcRect of src onto dst, stretching when the sizes differ.
+  // Empty rectangles draw nothing.
+  virtual void Blit(const Rect& dst, const Surface& src, const Rect& srcRect,
+                    const BlitOptions& options = {}) = 0;
+
+  // Draws UTF-8 text in r with a transparent background, laid out by
+  // `format` (TextFormat flags). Text is clipped to r only when it is cut
+  // with an ellipsis.
+  virtual void DrawText(std::string_view utf8, const Rect& r, const FontSpec& font, Color color,
+                        unsigned format) = 0;
+  // Width and height of one line of text in the font.
+  virtual Size TextExtent(std::string_view utf8, const FontSpec& font) = 0;
+
+  // Limits all later drawing to r; nothing limits it after SetClip({}).
+  virtual void SetClip(const std::optional<Rect>& r) = 0;
+};
+
+// Creates off-screen buffers and loads bitmaps; one per backend.
+class Graphics {
+ public:
+  virtual ~Graphics() = default;
+  // A screen-compatible off-screen canvas of the size, black at first.
+  // Never null; a size with a zero or negative side gives an empty canvas.
+  // Throws std::runtime_error naming the failed call when the system
+  // cannot provide the buffer.
+  virtual std::unique_ptr<Canvas> CreateBuffer(Size size) = 0;
+  // The "BITMAP" resource with the id, or null when the program has none.
+  virtual std::unique_ptr<Image> LoadBitmapResource(int id) = 0;
+};
+
+}  // namespace brek::plat

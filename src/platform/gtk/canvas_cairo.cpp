@@ -1,0 +1,264 @@
+#include "platform/gtk/canvas_cairo.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace brek::gtk {
+namespace {
+
+void SetColor(cairo_t* cr, Color c) {
+  cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
+}
+
+void FillBox(cairo_t* cr, int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  cairo_new_path(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+}
+
+// A copy of the surface in ARGB32 whose pixels of the key colour are fully
+// transparent, the others opaque.
+CairoSurfacePtr MakeKeyed(cairo_surface_t* src, Color key) {
+  cairo_surface_flush(src);
+  const int w = cairo_image_surface_get_width(src);
+  const int h = cairo_image_surface_get_height(src);
+  CairoSurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  if (cairo_surface_status(out.Get()) != CAIRO_STATUS_SUCCESS || w <= 0 || h <= 0) return out;
+  const auto keyPixel = static_cast<std::uint32_t>((RedOf(key) << 16) | (GreenOf(key) << 8) | BlueOf(key));
+  const unsigned char* in = cairo_image_surface_get_data(src);
+  const int inStride = cairo_image_surface_get_stride(src);
+  unsigned char* dst = cairo_image_surface_get_data(out.Get());
+  const int outStride = cairo_image_surface_get_stride(out.Get());
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(in + y * inStride);
+    auto* outRow = reinterpret_cast<std::uint32_t*>(dst + y * outStride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t rgb = row[x] & 0x00FFFFFFu;
+      outRow[x] = rgb == keyPixel ? 0u : (0xFF000000u | rgb);
+    }
+  }
+  cairo_surface_mark_dirty(out.Get());
+  return out;
+}
+
+}  // namespace
+
+cairo_pattern_t* CairoSource::Pattern(std::optional<Color> key) const {
+  cairo_surface_t* surface = CairoSurface();
+  if (!surface) return nullptr;
+  if (!key) {
+    if (!m_plain) m_plain.Reset(cairo_pattern_create_for_surface(surface));
+    return m_plain.Get();
+  }
+  if (!m_keyedValid || m_keyedColor != *key || !m_keyed) {
+    m_keyedSurface = MakeKeyed(surface, *key);
+    m_keyed.Reset(cairo_pattern_create_for_surface(m_keyedSurface.Get()));
+    m_keyedColor = *key;
+    m_keyedValid = true;
+  }
+  return m_keyed.Get();
+}
+
+Size CairoImage::GetSize() const {
+  return {cairo_image_surface_get_width(m_surface.Get()), cairo_image_surface_get_height(m_surface.Get())};
+}
+
+CairoCanvas::CairoCanvas(cairo_t* cr, Size size) : m_cr(cr), m_size(size) {}
+
+std::unique_ptr<CairoCanvas> CairoCanvas::CreateBuffer(Size size) {
+  std::unique_ptr<CairoCanvas> canvas(new CairoCanvas());
+  canvas->m_size = {size.cx > 0 ? size.cx : 0, size.cy > 0 ? size.cy : 0};
+  canvas->m_surface.Reset(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas->m_size.cx, canvas->m_size.cy));
+  if (cairo_surface_status(canvas->m_surface.Get()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cairo_image_surface_create failed");
+  canvas->m_ownedCr.Reset(cairo_create(canvas->m_surface.Get()));
+  canvas->m_cr = canvas->m_ownedCr.Get();
+  return canvas;
+}
+
+CairoCanvas::~CairoCanvas() {
+  for (auto& entry : m_fonts) pango_font_description_free(entry.second);
+}
+
+void CairoCanvas::FillRect(const Rect& r, Color c) {
+  SetColor(m_cr, c);
+  FillBox(m_cr, r.left, r.top, r.Width(), r.Height());
+  Touch();
+}
+
+void CairoCanvas::FrameRect(const Rect& r, Color c) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  SetColor(m_cr, c);
+  FillBox(m_cr, r.left, r.top, r.Width(), 1);
+  FillBox(m_cr, r.left, r.bottom - 1, r.Width(), 1);
+  FillBox(m_cr, r.left, r.top, 1, r.Height());
+  FillBox(m_cr, r.right - 1, r.top, 1, r.Height());
+  Touch();
+}
+
+void CairoCanvas::DrawLine(Point from, Point to, Color c) {
+  SetColor(m_cr, c);
+  if (from.y == to.y) {
+    const int x0 = from.x < to.x ? from.x : to.x + 1;
+    const int x1 = from.x < to.x ? to.x : from.x + 1;
+    FillBox(m_cr, x0, from.y, x1 - x0, 1);
+  } else if (from.x == to.x) {
+    const int y0 = from.y < to.y ? from.y : to.y + 1;
+    const int y1 = from.y < to.y ? to.y : from.y + 1;
+    FillBox(m_cr, from.x, y0, 1, y1 - y0);
+  } else {
+    cairo_new_path(m_cr);
+    cairo_set_line_width(m_cr, 1.0);
+    cairo_move_to(m_cr, from.x + 0.5, from.y + 0.5);
+    cairo_line_to(m_cr, to.x + 0.5, to.y + 0.5);
+    cairo_stroke(m_cr);
+  }
+  Touch();
+}
+
+void CairoCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect,
+                       const plat::BlitOptions& options) {
+  if (dst.Width() <= 0 || dst.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
+  const auto* source = dynamic_cast<const CairoSource*>(&src);
+  if (!source || source == this) return;
+  cairo_pattern_t* pattern = source->Pattern(options.key);
+  if (!pattern) return;
+  // The pattern matrix maps this canvas's space onto the source's.
+  const double sx = static_cast<double>(srcRect.Width()) / dst.Width();
+  const double sy = static_cast<double>(srcRect.Height()) / dst.Height();
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, sx, 0, 0, sy, srcRect.left - dst.left * sx, srcRect.top - dst.top * sy);
+  cairo_pattern_set_matrix(pattern, &m);
+  const bool stretched = sx != 1.0 || sy != 1.0;
+  cairo_pattern_set_filter(pattern, stretched && options.stretch == plat::StretchMode::Smooth
+                                        ? CAIRO_FILTER_BILINEAR
+                                        : CAIRO_FILTER_NEAREST);
+  cairo_set_source(m_cr, pattern);
+  FillBox(m_cr, dst.left, dst.top, dst.Width(), dst.Height());
+  // Release the source so it is not kept alive through this context.
+  cairo_set_source_rgb(m_cr, 0, 0, 0);
+  Touch();
+}
+
+PangoLayout* CairoCanvas::LayoutFor(const plat::FontSpec& font) {
+  if (!m_layout) m_layout.Reset(pango_cairo_create_layout(m_cr));
+  PangoFontDescription* desc = nullptr;
+  for (auto& entry : m_fonts) {
+    if (entry.first == font) {
+      desc = entry.second;
+      break;
+    }
+  }
+  if (!desc) {
+    desc = pango_font_description_new();
+    pango_font_description_set_family(desc, font.face.empty() ? "Sans" : font.face.c_str());
+    // The system GUI font of the other platform is about 8 points at 96 dpi.
+    pango_font_description_set_size(desc, (font.pointSize > 0 ? font.pointSize : 9) * PANGO_SCALE);
+    pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.weight));
+    pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    m_fonts.emplace_back(font, desc);
+  }
+  const plat::FontSpec* key = nullptr;
+  for (auto& entry : m_fonts)
+    if (entry.second == desc) key = &entry.first;
+  if (m_layoutFont != key) {
+    pango_layout_set_font_description(m_layout.Get(), desc);
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(m_layout.Get(), attrs);
+    pango_attr_list_unref(attrs);
+    m_layoutFont = key;
+  }
+  return m_layout.Get();
+}
+
+void CairoCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::FontSpec& font, Color color,
+                           unsigned format) {
+  PangoLayout* layout = LayoutFor(font);
+  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  const bool ellipsis = (format & plat::kTextEndEllipsis) != 0;
+  pango_layout_set_width(layout, ellipsis ? (r.Width() > 0 ? r.Width() : 0) * PANGO_SCALE : -1);
+  pango_layout_set_ellipsize(layout, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  int tw = 0;
+  int th = 0;
+  pango_layout_get_pixel_size(layout, &tw, &th);
+  int x = r.left;
+  int y = r.top;
+  if (format & plat::kTextCenter) x = r.left + (r.Width() - tw) / 2;
+  if ((format & plat::kTextVCenter) && (format & plat::kTextSingleLine)) y = r.top + (r.Height() - th) / 2;
+  if (ellipsis) {
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, r.left, r.top, r.Width(), r.Height());
+    cairo_clip(m_cr);
+  }
+  SetColor(m_cr, color);
+  cairo_move_to(m_cr, x, y);
+  pango_cairo_show_layout(m_cr, layout);
+  if (ellipsis) cairo_restore(m_cr);
+  Touch();
+}
+
+Size CairoCanvas::TextExtent(std::string_view utf8, const plat::FontSpec& font) {
+  PangoLayout* layout = LayoutFor(font);
+  pango_layout_set_width(layout, -1);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  Size size;
+  pango_layout_get_pixel_size(layout, &size.cx, &size.cy);
+  return size;
+}
+
+void CairoCanvas::SetClip(const std::optional<Rect>& r) {
+  cairo_reset_clip(m_cr);
+  if (r) {
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, r->left, r->top, r->Width() > 0 ? r->Width() : 0, r->Height() > 0 ? r->Height() : 0);
+    cairo_clip(m_cr);
+  }
+}
+
+std::unique_ptr<plat::Canvas> CairoGraphics::CreateBuffer(Size size) { return CairoCanvas::CreateBuffer(size); }
+
+std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  GError* raw = nullptr;
+  bool ok = gdk_pixbuf_loader_write(loader.Get(), data, size, &raw);
+  if (raw) g_error_free(raw);
+  raw = nullptr;
+  ok = gdk_pixbuf_loader_close(loader.Get(), ok ? &raw : nullptr) && ok;
+  if (raw) g_error_free(raw);
+  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
+  if (!pixbuf) return nullptr;
+  const int w = gdk_pixbuf_get_width(pixbuf);
+  const int h = gdk_pixbuf_get_height(pixbuf);
+  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  if (cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  // Copy the pixels exactly (no blending), so key-coloured pixels stay exact.
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const int inStride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* in = gdk_pixbuf_read_pixels(pixbuf);
+  unsigned char* out = cairo_image_surface_get_data(surface.Get());
+  const int outStride = cairo_image_surface_get_stride(surface.Get());
+  for (int y = 0; y < h; ++y) {
+    const guchar* p = in + y * inStride;
+    auto* row = reinterpret_cast<std::uint32_t*>(out + y * outStride);
+    for (int x = 0; x < w; ++x, p += channels)
+      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+  }
+  cairo_surface_mark_dirty(surface.Get());
+  return std::make_unique<CairoImage>(std::move(surface));
+}
+
+std::unique_ptr<plat::Image> CairoGraphics::LoadBitmapResource(int id) {
+  const auto bytes = m_app.FindResource("BITMAP", id);
+  if (!bytes) return nullptr;
+  return DecodeImage(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+}
+
+}  // namespace brek::gtk
