@@ -76,10 +76,12 @@ class Form {
   // corner equals this window's; 0 stops it. Moves the follower once at once.
   virtual void SetMoveFollower(WindowHandle follower) { (void)follower; }
 
-  // A child showing a picture resource (type "PNG") at bounds (client
-  // pixels); its transparent pixels show the back colour. Clicks raise
+  // A child at bounds (client pixels) showing the "BITMAP" resource at its
+  // top-left corner, unscaled, on the back colour. Clicks raise
   // OnChildClick(childId).
-  virtual void AddPicture(int childId, Rect bounds, int pngId) { (void)childId; (void)bounds; (void)pngId; }
+  virtual void AddPicture(int childId, Rect bounds, int bitmapId) {
+    (void)childId; (void)bounds; (void)bitmapId;
+  }
   // A plain child of the back colour that clips what is placed in it (the
   // parent of an embedded browser). Returns its native handle.
   virtual WindowHandle AddHolder(int childId, Rect bounds) { (void)childId; (void)bounds; return 0; }

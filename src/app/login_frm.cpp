@@ -1,0 +1,166 @@
+#include "app/login_frm.h"
+
+#include "app/load_frm.h"
+#include "app/public_data.h"
+#include "platform/app.h"
+
+namespace brek {
+
+LoginCommand LoginCommandOf(std::string_view url) {
+  if (url.find("app://exitgame") != std::string_view::npos) return LoginCommand::ExitGame;
+  if (url.find("app://minimize") != std::string_view::npos) return LoginCommand::Minimize;
+  if (url.find("app://loadgame") != std::string_view::npos) return LoginCommand::LoadGame;
+  return LoginCommand::None;
+}
+
+std::optional<std::string_view> GameAddressOf(std::string_view url) {
+  const auto first = url.find('|');
+  if (first == std::string_view::npos) return std::nullopt;
+  const auto rest = url.substr(first + 1);
+  return rest.substr(0, rest.find('|'));
+}
+
+LoginFrm::LoginFrm(const plat::Services& services, Links links)
+    : m_services(services), m_links(std::move(links)), m_bg(services, *this) {}
+
+LoginFrm::~LoginFrm() {
+  // The browser goes before the window that holds it.
+  m_browser.reset();
+  m_form.reset();
+}
+
+void LoginFrm::Load() {
+  if (m_form) return;
+  m_arrived = false;
+  m_HTMLDoc.reset();
+
+  // The window and its controls exist before its load step runs.
+  plat::FormOptions options;
+  options.clientSize = kClientSize;
+  m_form = m_services.forms->CreateForm(options, this);
+  m_form->SetBackColor(kKeyColor);
+  m_form->AddPicture(kMiniBtn, kMiniBtnBounds, kMiniBtnBitmap);
+  m_form->AddPicture(kCloseBtn, kCloseBtnBounds, kCloseBtnBitmap);
+  const WindowHandle holder = m_form->AddHolder(kPicture1, kPicture1Bounds);
+  if (m_services.browsers) {
+    m_browser = m_services.browsers->CreateBrowser(holder, this);
+    if (m_browser) m_browser->Move(kWebBrowser1Bounds);
+  }
+
+  plat::App& app = *m_services.app;
+  std::optional<std::string> iconFile;
+  if (auto temp = TempFolder(app)) {
+    iconFile = *temp + std::string(GameCode) + ".ico";
+    // Written on every load, so a damaged or outdated file is replaced.
+    SaveResourceToFile(app, kIconResource, "ICON", *iconFile);
+  }
+  // Asking for the background window's handle loads it.
+  m_bg.Load();
+  if (iconFile) {
+    m_bg.Window()->SetIconFromFile(*iconFile, 16, false);
+    m_bg.Window()->SetIconFromFile(*iconFile, 32, true);
+  }
+  if (m_browser) m_browser->Navigate(LoginPageURL);
+  m_form->SetColorKey(kKeyColor);
+  m_form->SetOwner(m_bg.Window()->Handle());
+  m_bg.Load();  // loaded already: nothing more happens
+}
+
+void LoginFrm::Show() {
+  Load();
+  if (m_form) m_form->Show();
+}
+
+void LoginFrm::Unload() {
+  if (!m_form) return;
+  m_HTMLDoc.reset();
+  m_browser.reset();
+  m_form.reset();
+  m_arrived = false;
+}
+
+void LoginFrm::OnQueryClose(bool& cancel) {
+  // Closing the login window alone would leave the background picture
+  // behind with nothing to close it by: the whole login screen goes.
+  cancel = false;
+  m_bg.Unload();
+}
+
+void LoginFrm::OnMouseDown(int button, Point) {
+  if (button == 1 && m_form) m_form->BeginDragMove();
+}
+
+void LoginFrm::OnChildClick(int childId) {
+  if (childId == kCloseBtn) {
+    m_bg.Unload();
+  } else if (childId == kMiniBtn) {
+    m_bg.Minimize();
+  }
+}
+
+void LoginFrm::BeforeNavigate2(std::string_view url, bool& cancel) {
+  switch (LoginCommandOf(url)) {
+    case LoginCommand::ExitGame:
+      cancel = true;
+      m_bg.Unload();
+      break;
+    case LoginCommand::Minimize:
+      cancel = true;
+      m_bg.Minimize();
+      break;
+    case LoginCommand::LoadGame:
+      if (!GameAddressOf(url)) {
+        // No game address: the login stays as it is. The address is no web
+        // address either, so the page is kept instead of an error page.
+        cancel = true;
+        break;
+      }
+      LoadGame(url);
+      break;
+    case LoginCommand::None:
+      break;
+  }
+}
+
+void LoginFrm::LoadGame(std::string_view url) {
+  // The address outlives the browser that reported it.
+  const std::string strURL(*GameAddressOf(url));
+  m_bg.Unload();
+  if (!m_links.gameWindow) return;
+  IGameWindow& game = m_links.gameWindow();
+  game.SetURL(strURL);
+  game.Show();
+}
+
+void LoginFrm::DownloadBegin() {
+  if (m_browser) m_browser->SetSilent(true);
+}
+
+void LoginFrm::DocumentComplete(std::string_view, bool topLevel) {
+  if (!m_browser) return;
+  m_browser->SetSilent(true);
+  m_HTMLDoc = m_browser->Document();
+  if (m_HTMLDoc) m_HTMLDoc->SuppressContextMenu();
+  if (!m_HTMLDoc || m_HTMLDoc->RootMarkupEmpty()) {
+    m_services.app->MessageBox("未能连接到服务器，请检查网络连接是否正常！", plat::MsgButtons::Ok,
+                               plat::MsgIcon::Warning, MessageTitle);
+    if (m_links.splash && m_links.splash->GetState() != LoadFrm::State::Ended) {
+      m_links.splash->EndProcess();
+    } else {
+      m_services.app->End();
+    }
+    return;
+  }
+  // The top-level document completes after its frames: only then, and
+  // only once per session, do the windows appear.
+  if (topLevel && !m_arrived) ShowBothAndUnloadSplash();
+}
+
+void LoginFrm::ShowBothAndUnloadSplash() {
+  m_arrived = true;
+  m_bg.Show();
+  m_form->Show();
+  if (m_links.splash) m_links.splash->Unload();
+}
+
+}  // namespace brek

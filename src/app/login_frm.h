@@ -1,0 +1,99 @@
+#pragma once
+// The login window: a colour-keyed transparent window lying on the login
+// background window, carrying the embedded browser with the web login page
+// and the minimise and close pictures. The page drives the client through
+// login commands: navigations to "app://exitgame", "app://minimize" and
+// "app://loadgame|<game address>".
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/game_window.h"
+#include "app/login_bg_frm.h"
+#include "platform/browser.h"
+#include "platform/form.h"
+#include "platform/services.h"
+
+namespace brek {
+
+class LoadFrm;
+
+enum class LoginCommand { None, ExitGame, Minimize, LoadGame };
+
+// The command an address carries. The texts are looked for anywhere in the
+// address, case-sensitively, in the order exit, minimise, load game.
+LoginCommand LoginCommandOf(std::string_view url);
+// The game address of a load command: the text after the first "|" up to
+// the next "|" or the end. Nothing when the address has no "|".
+std::optional<std::string_view> GameAddressOf(std::string_view url);
+
+class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
+ public:
+  // Layout in pixels.
+  static constexpr Size kClientSize{1237, 696};
+  static constexpr Color kKeyColor = Rgb(254, 254, 254);
+  static constexpr int kMiniBtn = 1;
+  static constexpr int kCloseBtn = 2;
+  static constexpr int kPicture1 = 3;
+  static constexpr Rect kMiniBtnBounds{1048, 88, 1048 + 35, 88 + 35};
+  static constexpr Rect kCloseBtnBounds{1088, 80, 1088 + 41, 80 + 41};
+  static constexpr Rect kPicture1Bounds{389, 152, 389 + 731, 152 + 369};
+  // Inside Picture1: 20 pixels wider and taller than the holder, so that
+  // the browser's border and scroll bars are cut off.
+  static constexpr Rect kWebBrowser1Bounds{-1, -1, -1 + 751, -1 + 389};
+  static constexpr int kMiniBtnBitmap = 201;
+  static constexpr int kCloseBtnBitmap = 202;
+
+  struct Links {
+    // The splash, unloaded once the login page has arrived (it may be gone).
+    LoadFrm* splash = nullptr;
+    // The main window, loaded on first use.
+    std::function<IGameWindow&()> gameWindow;
+  };
+
+  LoginFrm(const plat::Services& services, Links links);
+  ~LoginFrm() override;
+  LoginFrm(const LoginFrm&) = delete;
+  LoginFrm& operator=(const LoginFrm&) = delete;
+
+  // Loads the login window without showing it (start-up). Nothing happens
+  // when it is loaded already.
+  void Load();
+  // Shows it modeless over the running game: loaded as by Load and visible
+  // at once; the background stays hidden until the page has arrived.
+  void Show();
+  // Unloads the login window alone; the background window's unload calls it.
+  void Unload();
+  bool IsLoaded() const { return m_form != nullptr; }
+
+  plat::Form* Window() const { return m_form.get(); }
+  plat::Browser* WebBrowser1() const { return m_browser.get(); }
+  LoginBgFrm& Background() { return m_bg; }
+  const std::shared_ptr<plat::HtmlDocument>& HTMLDoc() const { return m_HTMLDoc; }
+
+  // Form events.
+  void OnQueryClose(bool& cancel) override;
+  void OnMouseDown(int button, Point where) override;
+  void OnChildClick(int childId) override;
+
+  // Browser events.
+  void BeforeNavigate2(std::string_view url, bool& cancel) override;
+  void DownloadBegin() override;
+  void DocumentComplete(std::string_view url, bool topLevel) override;
+
+ private:
+  void ShowBothAndUnloadSplash();
+  void LoadGame(std::string_view url);
+
+  plat::Services m_services;
+  Links m_links;
+  LoginBgFrm m_bg;
+  std::unique_ptr<plat::Form> m_form;
+  std::unique_ptr<plat::Browser> m_browser;
+  std::shared_ptr<plat::HtmlDocument> m_HTMLDoc;
+  bool m_arrived = false;  // both windows shown for this session
+};
+
+}  // namespace brek

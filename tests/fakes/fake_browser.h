@@ -1,0 +1,212 @@
+#pragma once
+// A scripted browser and a form factory whose forms record every call, for
+// unit tests of the windows that host a browser.
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/browser.h"
+#include "platform/form.h"
+
+namespace brek::test {
+
+class FakeDocument : public plat::HtmlDocument {
+ public:
+  std::string url;
+  bool empty = false;
+  std::string overflow;
+  int contextMenuSuppressed = 0;
+
+  std::string URL() const override { return url; }
+  bool RootMarkupEmpty() const override { return empty; }
+  void SetRootOverflow(std::string_view value) override { overflow = value; }
+  void SuppressContextMenu() override { ++contextMenuSuppressed; }
+};
+
+class FakeBrowserFactory;
+
+class FakeBrowser : public plat::Browser {
+ public:
+  FakeBrowser(WindowHandle holderIn, plat::BrowserEvents* eventsIn, std::vector<std::string>* journal)
+      : holder(holderIn), events(eventsIn), m_journal(journal), m_alive(std::make_shared<bool>(true)) {
+    Note("browser create");
+  }
+  ~FakeBrowser() override {
+    *m_alive = false;
+    Note("browser destroy");
+  }
+
+  WindowHandle holder;
+  plat::BrowserEvents* events;
+  std::vector<std::string> navigations;
+  bool silent = false;
+  Rect bounds{};
+  int refreshes = 0;
+  std::shared_ptr<FakeDocument> document;
+
+  void Navigate(std::string_view url) override {
+    navigations.emplace_back(url);
+    Note("navigate " + std::string(url));
+  }
+  void Refresh() override { ++refreshes; }
+  void SetSilent(bool s) override { silent = s; }
+  bool Silent() const override { return silent; }
+  void Move(Rect r) override { bounds = r; }
+  std::shared_ptr<plat::HtmlDocument> Document() override { return document; }
+
+  // Whether the browser still exists: a handler may destroy it, as the real
+  // backends allow.
+  std::shared_ptr<bool> AliveToken() const { return m_alive; }
+
+ private:
+  void Note(const std::string& what) {
+    if (m_journal) m_journal->push_back(what);
+  }
+  std::vector<std::string>* m_journal;
+  std::shared_ptr<bool> m_alive;
+};
+
+class FakeBrowserFactory : public plat::BrowserFactory {
+ public:
+  std::vector<std::string>* journal = nullptr;  // shared with the forms when set
+  FakeBrowser* current = nullptr;               // the newest browser while it exists
+  std::shared_ptr<bool> currentAlive;
+  int created = 0;
+
+  std::unique_ptr<plat::Browser> CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) override {
+    auto b = std::make_unique<FakeBrowser>(holder, events, journal);
+    current = b.get();
+    currentAlive = b->AliveToken();
+    ++created;
+    return b;
+  }
+
+  bool Alive() const { return current && currentAlive && *currentAlive; }
+
+  // A navigation as the browser reports it; returns whether it was cancelled.
+  bool Navigate(std::string_view url) {
+    bool cancel = false;
+    if (Alive()) current->events->BeforeNavigate2(url, cancel);
+    return cancel;
+  }
+
+  // A document completes. The top-level document the browser then holds has
+  // this address and markup.
+  void Complete(std::string_view url, bool topLevel, std::string topUrl, bool topEmpty = false) {
+    if (!Alive()) return;
+    auto doc = std::make_shared<FakeDocument>();
+    doc->url = std::move(topUrl);
+    doc->empty = topEmpty;
+    current->document = doc;
+    current->events->DocumentComplete(url, topLevel);
+  }
+};
+
+// A form that records every call as "<name> <call>" in a shared journal.
+class RecordingForm : public plat::Form {
+ public:
+  RecordingForm(std::string nameIn, plat::FormOptions o, plat::FormEvents* ev, std::vector<std::string>* journal)
+      : name(std::move(nameIn)), options(o), events(ev), m_journal(journal) {
+    Note("create");
+  }
+  ~RecordingForm() override { Note("destroy"); }
+
+  std::string name;
+  plat::FormOptions options;
+  plat::FormEvents* events;
+  bool visible = false;
+  bool minimized = false;
+  bool captionRemoved = false;
+  std::string caption;
+  int layeredPng = 0;
+  Rect bounds{};
+  WindowHandle owner = 0;
+  WindowHandle follower = 0;
+  Color backColor = 0;
+  std::optional<Color> colorKey;
+  int drags = 0;
+  std::map<int, std::pair<Rect, int>> pictures;  // child id -> bounds, bitmap
+  std::map<int, Rect> holders;
+  std::map<bool, std::pair<std::string, int>> icons;  // big -> file, size
+
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(this); }
+  void Show() override { visible = true; Note("show"); }
+  void Hide() override { visible = false; Note("hide"); }
+  bool IsVisible() const override { return visible; }
+  void SetCaption(std::string_view text) override { caption = text; Note("caption " + caption); }
+  Rect Bounds() const override { return bounds; }
+  void Move(Point p) override {
+    bounds = {p.x, p.y, p.x + bounds.Width(), p.y + bounds.Height()};
+    Note("move " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
+  void CenterOnScreen() override { Note("centre"); }
+  void ShowLayeredPng(int id) override { layeredPng = id; Note("layered " + std::to_string(id)); }
+  void ReleaseLayeredPng() override { layeredPng = 0; Note("release layered"); }
+  void SetOwner(WindowHandle o) override { owner = o; Note("owner"); }
+  void SetBackColor(Color c) override { backColor = c; }
+  void SetColorKey(Color key) override { colorKey = key; Note("colour key"); }
+  void RemoveCaptionAndFrame() override { captionRemoved = true; Note("remove caption"); }
+  void SetIconFromFile(const std::string& path, int size, bool big) override {
+    icons[big] = {path, size};
+    Note(std::string(big ? "big" : "small") + " icon " + std::to_string(size));
+  }
+  void Minimize() override { minimized = true; Note("minimise"); }
+  bool IsMinimized() const override { return minimized; }
+  void BeginDragMove() override { ++drags; Note("drag"); }
+  void SetMoveFollower(WindowHandle f) override { follower = f; Note(f ? "hook" : "unhook"); }
+  void AddPicture(int id, Rect r, int bitmap) override {
+    pictures[id] = {r, bitmap};
+    Note("picture " + std::to_string(id));
+  }
+  WindowHandle AddHolder(int id, Rect r) override {
+    holders[id] = r;
+    Note("holder " + std::to_string(id));
+    return Handle() + 1 + static_cast<WindowHandle>(id);
+  }
+
+ private:
+  void Note(const std::string& what) {
+    if (m_journal) m_journal->push_back(name + " " + what);
+  }
+  std::vector<std::string>* m_journal;
+};
+
+// Names the forms in creation order from `names` ("form<N>" when they run out).
+class RecordingFormFactory : public plat::FormFactory {
+ public:
+  std::vector<std::string> journal;
+  std::vector<std::string> names;
+  std::map<std::string, RecordingForm*> live;  // by name, while they exist
+
+  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options, plat::FormEvents* events) override {
+    std::string name = m_next < names.size() ? names[m_next] : "form" + std::to_string(m_next);
+    ++m_next;
+    auto form = std::make_unique<DestroyNotifying>(this, name, options, events, &journal);
+    live[name] = form.get();
+    return form;
+  }
+  RecordingForm* Find(const std::string& name) const {
+    auto it = live.find(name);
+    return it == live.end() ? nullptr : it->second;
+  }
+  // Starts naming from the beginning of `names` again.
+  void RestartNames() { m_next = 0; }
+
+ private:
+  struct DestroyNotifying : RecordingForm {
+    DestroyNotifying(RecordingFormFactory* f, std::string n, plat::FormOptions o, plat::FormEvents* e,
+                     std::vector<std::string>* j)
+        : RecordingForm(std::move(n), o, e, j), factory(f) {}
+    ~DestroyNotifying() override {
+      auto it = factory->live.find(name);
+      if (it != factory->live.end() && it->second == this) factory->live.erase(it);
+    }
+    RecordingFormFactory* factory;
+  };
+  std::size_t m_next = 0;
+};
+
+}  // namespace brek::test

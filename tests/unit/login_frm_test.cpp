@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game_window.h"
+#include "app/load_frm.h"
+#include "app/login_frm.h"
+#include "app/public_data.h"
+#include "fakes/fake_app.h"
+#include "fakes/fake_browser.h"
+
+namespace brek {
+namespace {
+
+namespace fs = std::filesystem;
+using Journal = std::vector<std::string>;
+
+class RecordingGameWindow : public IGameWindow {
+ public:
+  explicit RecordingGameWindow(Journal* journal) : m_journal(journal) {}
+  std::vector<std::string> urls;
+  int shows = 0;
+  void SetURL(std::string_view url) override {
+    urls.emplace_back(url);
+    m_journal->push_back("game SetURL " + std::string(url));
+  }
+  void Show() override {
+    ++shows;
+    m_journal->push_back("game show");
+  }
+
+ private:
+  Journal* m_journal;
+};
+
+const std::string kLoginURL(LoginPageURL);
+const std::string kGameURL = "http://127.0.0.1:18732/game/?account=aldric";
+
+struct LoginFixture : ::testing::Test {
+  test::FakeApp app;
+  test::RecordingFormFactory forms;
+  test::FakeBrowserFactory browsers;
+  RecordingGameWindow game{&forms.journal};
+  int gameLoads = 0;
+  fs::path temp;
+
+  LoginFixture() {
+    temp = fs::temp_directory_path() /
+           ("brek-login-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(temp);
+    fs::create_directories(temp);
+    app.tempPath = temp.string();
+    app.AddResource("ICON", 101, "ICON-BYTES");
+    forms.names = {"login", "bg"};
+    browsers.journal = &forms.journal;
+  }
+  ~LoginFixture() override { fs::remove_all(temp); }
+
+  plat::Services Services() {
+    plat::Services s;
+    s.app = &app;
+    s.forms = &forms;
+    s.browsers = &browsers;
+    return s;
+  }
+  LoginFrm::Links Links(LoadFrm* splash) {
+    return {splash, [this]() -> IGameWindow& {
+              ++gameLoads;
+              return game;
+            }};
+  }
+  test::RecordingForm* Login() { return forms.Find("login"); }
+  test::RecordingForm* Bg() { return forms.Find("bg"); }
+  std::string IconFile() const { return (temp / "brek2.ico").string(); }
+  std::string ReadIconFile() const {
+    std::ifstream in(IconFile(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The page arrives: the top-level document completes with content.
+  void Arrive() { browsers.Complete(kLoginURL, true, kLoginURL); }
+  std::size_t Count(const std::string& entry) const {
+    return static_cast<std::size_t>(std::count(forms.journal.begin(), forms.journal.end(), entry));
+  }
+};
+
+// The splash of a normal start, with the login window loaded by its hook.
+struct StartupFixture : LoginFixture {
+  test::FakeFormFactory splashForms;
+  std::unique_ptr<LoginFrm> login;
+  std::unique_ptr<LoadFrm> splash;
+
+  void Start() {
+    plat::Services s = Services();
+    s.forms = &splashForms;
+    LoadFrm::Hooks hooks;
+    hooks.loadLogin = [this](LoadFrm& f) {
+      login = std::make_unique<LoginFrm>(Services(), Links(&f));
+      login->Load();
+    };
+    splash = std::make_unique<LoadFrm>(s, hooks);
+    splash->Start();
+  }
+};
+
+TEST_F(StartupFixture, LoadBuildsBothWindowsHiddenInTheDesignedOrder) {
+  Start();
+  ASSERT_TRUE(login);
+  const Journal expected = {
+      "login create",
+      "login picture 1",
+      "login picture 2",
+      "login holder 3",
+      "browser create",
+      // the background window loads when its handle is first needed
+      "bg create",
+      "bg move 15,37",
+      "bg remove caption",
+      "bg layered 101",
+      "bg hook",
+      "bg caption " + std::string(ClientCaption),
+      "bg small icon 16",
+      "bg big icon 32",
+      "navigate " + kLoginURL,
+      "login colour key",
+      "login owner",
+  };
+  EXPECT_EQ(forms.journal, expected);
+
+  test::RecordingForm* lf = Login();
+  test::RecordingForm* bg = Bg();
+  ASSERT_TRUE(lf && bg);
+  EXPECT_EQ(lf->options.clientSize, (Size{1237, 696}));
+  EXPECT_EQ(lf->backColor, Rgb(254, 254, 254));
+  EXPECT_EQ(lf->colorKey, Rgb(254, 254, 254));
+  EXPECT_EQ(lf->owner, bg->Handle());
+  EXPECT_EQ(bg->follower, lf->Handle());
+  EXPECT_TRUE(bg->options.taskbarButton);
+  EXPECT_EQ(lf->pictures.at(LoginFrm::kMiniBtn), (std::pair<Rect, int>{{1048, 88, 1083, 123}, 201}));
+  EXPECT_EQ(lf->pictures.at(LoginFrm::kCloseBtn), (std::pair<Rect, int>{{1088, 80, 1129, 121}, 202}));
+  EXPECT_EQ(lf->holders.at(LoginFrm::kPicture1), (Rect{389, 152, 1120, 521}));
+  EXPECT_EQ(browsers.current->holder, lf->AddHolder(LoginFrm::kPicture1, LoginFrm::kPicture1Bounds));
+  EXPECT_EQ(browsers.current->bounds, (Rect{-1, -1, 750, 388}));
+  EXPECT_EQ(bg->icons.at(false), (std::pair<std::string, int>{IconFile(), 16}));
+  EXPECT_EQ(bg->icons.at(true), (std::pair<std::string, int>{IconFile(), 32}));
+  EXPECT_EQ(ReadIconFile(), "ICON-BYTES");
+
+  EXPECT_FALSE(lf->visible);
+  EXPECT_FALSE(bg->visible);
+  EXPECT_EQ(splash->GetState(), LoadFrm::State::SplashShown);
+}
+
+TEST_F(LoginFixture, IconFileIsWrittenAfreshOnEveryLoad) {
+  {
+    std::ofstream damaged(IconFile(), std::ios::binary);
+    damaged << "damaged and longer than the icon";
+  }
+  LoginFrm login(Services(), Links(nullptr));
+  login.Load();
+  EXPECT_EQ(ReadIconFile(), "ICON-BYTES");
+
+  login.Background().Unload();
+  app.AddResource("ICON", 101, "NEWER-ICON");
+  forms.RestartNames();
+  login.Load();
+  EXPECT_EQ(ReadIconFile(), "NEWER-ICON");
+}
+
+TEST_F(LoginFixture, WithoutATemporaryFolderTheWindowsLoadWithoutIcons) {
+  app.tempPath.reset();
+  LoginFrm login(Services(), Links(nullptr));
+  login.Load();
+  ASSERT_TRUE(Bg());
+  EXPECT_TRUE(Bg()->icons.empty());
+  EXPECT_EQ(browsers.current->navigations, (std::vector<std::string>{kLoginURL}));
+}
+
+TEST_F(StartupFixture, FramesFirstThenTheTopDocumentShowsBothWindowsOnceAndUnloadsTheSplash) {
+  Start();
+  test::RecordingForm* lf = Login();
+  test::RecordingForm* bg = Bg();
+
+  browsers.Complete("http://127.0.0.1:18732/micro/frame-a.html", false, kLoginURL);
+  EXPECT_TRUE(browsers.current->silent);
+  EXPECT_FALSE(lf->visible);
+  EXPECT_FALSE(bg->visible);
+  EXPECT_EQ(splash->GetState(), LoadFrm::State::SplashShown);
+  ASSERT_TRUE(login->HTMLDoc());
+  EXPECT_EQ(login->HTMLDoc()->URL(), kLoginURL);
+
+  forms.journal.clear();
+  Arrive();
+  EXPECT_EQ(forms.journal, (Journal{"bg show", "login show"}));
+  EXPECT_EQ(splash->GetState(), LoadFrm::State::Closed);
+  EXPECT_EQ(splash->Window(), nullptr);
+
+  // Later pages in the same browser change nothing.
+  bg->Minimize();
+  forms.journal.clear();
+  browsers.Complete("http://127.0.0.1:18732/micro/commands.html", true,
+                    "http://127.0.0.1:18732/micro/commands.html");
+  EXPECT_TRUE(forms.journal.empty());
+  EXPECT_TRUE(app.messageBoxes.empty());
+  EXPECT_EQ(app.ends, 0);
+}
+
+TEST_F(StartupFixture, EachDocumentIsTakenSilentlyWithItsContextMenuSuppressed) {
+  Start();
+  browsers.current->silent = false;
+  browsers.current->events->DownloadBegin();
+  EXPECT_TRUE(browsers.current->silent);
+
+  browsers.current->silent = false;
+  browsers.Complete("http://127.0.0.1:18732/micro/frame-a.html", false, kLoginURL);
+  EXPECT_TRUE(browsers.current->silent);
+  auto first = login->HTMLDoc();
+  Arrive();
+  auto second = login->HTMLDoc();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second) << "m_HTMLDoc follows the browser's current document";
+  EXPECT_EQ(static_cast<test::FakeDocument&>(*first).contextMenuSuppressed, 1);
+  EXPECT_EQ(static_cast<test::FakeDocument&>(*second).contextMenuSuppressed, 1);
+}
+
+struct EmptyCase {
+  const char* name;
+  bool topLevel;
+  bool noDocument;
+};
+
+TEST_F(StartupFixture, EmptyMarkupOnAnyCompletionShowsTheMessageAndEnds) {
+  const EmptyCase cases[] = {{"top document", true, false},
+                             {"frame of an empty top document", false, false},
+                             {"no document at all", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.messageBoxes.clear();
+    app.ends = 0;
+    forms.journal.clear();
+    forms.RestartNames();
+    login.reset();
+    splash.reset();
+    Start();
+
+    if (c.noDocument) {
+      browsers.current->document.reset();
+      browsers.current->events->DocumentComplete(kLoginURL, c.topLevel);
+    } else {
+      browsers.Complete(kLoginURL, c.topLevel, kLoginURL, true);
+    }
+    ASSERT_EQ(app.messageBoxes.size(), 1u);
+    EXPECT_EQ(app.messageBoxes[0].text, "未能连接到服务器，请检查网络连接是否正常！");
+    EXPECT_EQ(app.messageBoxes[0].icon, plat::MsgIcon::Warning);
+    EXPECT_EQ(app.messageBoxes[0].buttons, plat::MsgButtons::Ok);
+    EXPECT_EQ(app.messageBoxes[0].title, "提示");
+    EXPECT_EQ(app.ends, 1);
+    EXPECT_EQ(splash->GetState(), LoadFrm::State::Ended);
+    EXPECT_EQ(Count("bg show"), 0u);
+    EXPECT_EQ(Count("login show"), 0u);
+  }
+}
+
+struct RoutingCase {
+  const char* url;
+  bool cancelled;
+  bool unloaded;
+  bool minimised;
+  std::vector<std::string> setUrls;
+};
+
+TEST_F(LoginFixture, CommandsOfEveryNavigationActOnTheLoginScreen) {
+  const std::string& gameUrl = kGameURL;
+  const RoutingCase cases[] = {
+      {"app://exitgame", true, true, false, {}},
+      {"http://127.0.0.1:18732/x?next=app://exitgame", true, true, false, {}},
+      {"app://minimize", true, false, true, {}},
+      {"http://127.0.0.1:18732/x?next=app://minimize&y", true, false, true, {}},
+      {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|", false, true, false, {gameUrl}},
+      {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|extra|more", false, true, false, {gameUrl}},
+      {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|app://exitgame", true, true, false, {}},
+      {"app://loadgame|", false, true, false, {""}},
+      {"app://loadgame", true, false, false, {}},
+      {"APP://EXITGAME", false, false, false, {}},
+      {"APP://MINIMIZE", false, false, false, {}},
+      {"APP://LOADGAME|http://127.0.0.1:18732/game/?account=caps|", false, false, false, {}},
+      {"http://127.0.0.1:18732/micro/frame-a.html", false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    game.urls.clear();
+    game.shows = 0;
+    forms.RestartNames();
+    LoginFrm login(Services(), Links(nullptr));
+    login.Load();
+    Arrive();
+
+    const bool cancelled = browsers.Navigate(c.url);
+    EXPECT_EQ(cancelled, c.cancelled);
+    EXPECT_EQ(!login.IsLoaded(), c.unloaded);
+    EXPECT_EQ(login.Background().IsLoaded(), !c.unloaded);
+    EXPECT_EQ(browsers.Alive(), !c.unloaded) << "the browser goes with its window";
+    if (!c.unloaded) {
+      EXPECT_EQ(Bg()->minimized, c.minimised);
+    }
+    EXPECT_EQ(game.urls, c.setUrls);
+    EXPECT_EQ(game.shows, c.setUrls.empty() ? 0 : 1);
+  }
+}
+
+TEST_F(LoginFixture, LoadGameUnloadsTheLoginThenHandsTheAddressAndShowsTheGame) {
+  LoginFrm login(Services(), Links(nullptr));
+  login.Load();
+  Arrive();
+  forms.journal.clear();
+  browsers.Navigate("app://loadgame|" + kGameURL + "|");
+  EXPECT_EQ(forms.journal, (Journal{"bg release layered", "bg unhook", "browser destroy", "login destroy",
+                                    "bg destroy", "game SetURL " + kGameURL, "game show"}));
+  EXPECT_EQ(gameLoads, 1);
+}
+
+TEST_F(LoginFixture, ButtonsAndPressesOnTheSurfaces) {
+  LoginFrm login(Services(), Links(nullptr));
+  login.Load();
+  Arrive();
+
+  Login()->events->OnChildClick(LoginFrm::kMiniBtn);
+  EXPECT_TRUE(Bg()->minimized);
+  EXPECT_TRUE(login.IsLoaded());
+
+  Bg()->events->OnMouseDown(1, {10, 10});
+  EXPECT_EQ(Bg()->drags, 1);
+  Bg()->events->OnMouseDown(2, {10, 10});
+  EXPECT_EQ(Bg()->drags, 1) << "only the left button drags";
+  Login()->events->OnMouseDown(1, {5, 5});
+  EXPECT_EQ(Login()->drags, 1);
+
+  Login()->events->OnChildClick(LoginFrm::kCloseBtn);
+  EXPECT_FALSE(login.IsLoaded());
+  EXPECT_FALSE(login.Background().IsLoaded());
+  EXPECT_EQ(app.ends, 0) << "the process ends by itself when no window is left";
+}
+
+TEST_F(LoginFixture, ClosingEitherWindowUnloadsTheWholeLoginScreen) {
+  for (const char* which : {"bg", "login"}) {
+    SCOPED_TRACE(which);
+    forms.RestartNames();
+    LoginFrm login(Services(), Links(nullptr));
+    login.Load();
+    bool cancel = true;
+    forms.Find(which)->events->OnQueryClose(cancel);
+    EXPECT_FALSE(cancel);
+    EXPECT_FALSE(login.IsLoaded());
+    EXPECT_FALSE(login.Background().IsLoaded());
+    EXPECT_TRUE(forms.live.empty());
+  }
+}
+
+TEST_F(LoginFixture, OpenedFromTheGameTheLoginShowsAtOnceAndTheBackgroundOnArrival) {
+  LoginFrm login(Services(), Links(nullptr));
+  login.Show();
+  EXPECT_TRUE(Login()->visible);
+  EXPECT_FALSE(Bg()->visible);
+  EXPECT_EQ(Login()->owner, Bg()->Handle()) << "owned by the background, not by the game";
+
+  Arrive();
+  EXPECT_TRUE(Bg()->visible);
+
+  // Closing it leaves the game: nothing ends the process.
+  Login()->events->OnChildClick(LoginFrm::kCloseBtn);
+  EXPECT_FALSE(login.IsLoaded());
+  EXPECT_EQ(app.ends, 0);
+  EXPECT_TRUE(app.messageBoxes.empty());
+
+  // A second session loads afresh and waits for its own page again.
+  forms.RestartNames();
+  login.Show();
+  EXPECT_FALSE(Bg()->visible);
+  browsers.Navigate("app://loadgame|http://127.0.0.1:18732/game/?account=brenna|");
+  EXPECT_EQ(game.urls, (std::vector<std::string>{"http://127.0.0.1:18732/game/?account=brenna"}));
+  EXPECT_FALSE(login.IsLoaded());
+}
+
+TEST_F(LoginFixture, EmptyPageEndsTheProcessAlsoWhenOpenedFromTheGame) {
+  LoginFrm login(Services(), Links(nullptr));
+  login.Show();
+  browsers.Complete(kLoginURL, true, kLoginURL, true);
+  EXPECT_EQ(app.messageBoxes.size(), 1u);
+  EXPECT_EQ(app.ends, 1);
+}
+
+}  // namespace
+}  // namespace brek
