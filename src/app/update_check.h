@@ -1,0 +1,56 @@
+#pragma once
+// The update check: at start-up (CheckForUpdate, before any window exists)
+// and from the main window's menu (update_Click). Both fetch the manifest
+// and its detached signature into the temporary folder, accept the manifest
+// only when the signature verifies with UpdatePublicKey, compare its version
+// with LocalVersion (equality only) and, when they differ and the player
+// agrees, hand over to the updater the client carries as "UPDATE"/101.
+#include <functional>
+#include <string>
+
+#include "app/trx_download.h"
+#include "platform/services.h"
+
+namespace brek {
+
+class LoadFrm;
+
+enum class UpdateOutcome {
+  NoTempFolder,   // the system reports no temporary folder
+  NoManifest,     // no manifest file, not even from an earlier run
+  Unverified,     // the signature is missing or wrong: read as no manifest
+  NoVersionLine,  // a manifest without a version line
+  UpToDate,       // the versions are equal
+  Declined,       // the player answered No
+  HandedOver,     // the updater was written and started
+  HandOffFailed,  // the player answered Yes but the updater could not be written
+};
+
+inline constexpr std::string_view kManifestFileName = "update.txt";
+inline constexpr std::string_view kSignatureSuffix = ".minisig";
+inline constexpr std::string_view kNewVersionMessage = "发现有新版本，是否现在更新！";
+inline constexpr std::string_view kUpToDateMessage = "当前版本已是最新，无需更新！";
+
+// "Update.exe" on Windows, "brekmoor-update" on Linux.
+std::string UpdaterFileName(const plat::App& app);
+// The updater's command line: the install folder, "|", and the client's own
+// path in that folder.
+std::string UpdaterCommandLine(const plat::App& app);
+
+// The start-up check. end is called (and the check returns) after an
+// accepted update, whether or not the updater could be started.
+UpdateOutcome CheckForUpdate(const plat::Services& services, TrxDownLoadFile& download,
+                             const std::function<void()>& end);
+
+// The menu command "更新" of the main window, with the main window's own
+// download object. closeMainWindow sets the window's m_bExit and unloads it;
+// it is called after an accepted update.
+UpdateOutcome update_Click(const plat::Services& services, TrxDownLoadFile& download,
+                           const std::function<void()>& closeMainWindow);
+
+// The start-up window's hook: runs CheckForUpdate with the window's own
+// download object (created on first use) and ends the process through the
+// window after an accepted update.
+std::function<void(LoadFrm&)> StartupUpdateCheck();
+
+}  // namespace brek

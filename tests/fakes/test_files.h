@@ -1,0 +1,117 @@
+#pragma once
+// Files for unit tests: a private folder on disk, the standard file service
+// with optional write failures, and a sink that only counts bytes.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/file_service.h"
+
+namespace brek::test {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brek-test-XXXXXX").string();
+    m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  const std::string& Path() const { return m_path; }
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(File(name), std::ios::binary) << content;
+  }
+  std::optional<std::string> Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  // Names in the folder (to see that no temporary file was left behind).
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string m_path;
+};
+
+// The standard file service; writes fail once failWritesAfter bytes were written.
+class TestFiles : public plat::StdFileService {
+ public:
+  std::optional<std::uint64_t> failWritesAfter;
+  std::vector<plat::FileAttributes> staged;
+  std::vector<std::string> madeExecutable;
+
+  std::unique_ptr<plat::StagedFile> Stage(const std::string& target, plat::FileAttributes attributes,
+                                          std::string& error) override {
+    staged.push_back(attributes);
+    auto inner = plat::StdFileService::Stage(target, attributes, error);
+    if (!inner || !failWritesAfter) return inner;
+    return std::make_unique<Failing>(std::move(inner), *failWritesAfter);
+  }
+  bool MarkExecutable(const std::string& path) override {
+    madeExecutable.push_back(path);
+    return plat::StdFileService::MarkExecutable(path);
+  }
+
+ private:
+  class Failing : public plat::StagedFile {
+   public:
+    Failing(std::unique_ptr<plat::StagedFile> inner, std::uint64_t limit)
+        : m_inner(std::move(inner)), m_left(limit) {}
+    bool Write(std::span<const std::byte> bytes) override {
+      if (bytes.size() > m_left) return false;
+      m_left -= bytes.size();
+      return m_inner->Write(bytes);
+    }
+    bool Commit(std::string& error) override { return m_inner->Commit(error); }
+
+   private:
+    std::unique_ptr<plat::StagedFile> m_inner;
+    std::uint64_t m_left;
+  };
+};
+
+// Counts what is written and keeps nothing: for bodies too long for a disk.
+class CountingFiles : public plat::StdFileService {
+ public:
+  std::uint64_t written = 0;
+  bool committed = false;
+  std::unique_ptr<plat::StagedFile> Stage(const std::string&, plat::FileAttributes, std::string&) override {
+    return std::make_unique<Sink>(this);
+  }
+
+ private:
+  class Sink : public plat::StagedFile {
+   public:
+    explicit Sink(CountingFiles* owner) : m_owner(owner) {}
+    bool Write(std::span<const std::byte> bytes) override {
+      m_owner->written += bytes.size();
+      return true;
+    }
+    bool Commit(std::string&) override { return m_owner->committed = true; }
+
+   private:
+    CountingFiles* m_owner;
+  };
+};
+
+}  // namespace brek::test

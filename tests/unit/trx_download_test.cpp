@@ -1,0 +1,246 @@
+// The download algorithm over a scripted HTTP source and real files in a
+// private folder.
+#include "app/trx_download.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fakes/fake_app.h"
+#include "fakes/scripted_http.h"
+#include "fakes/test_files.h"
+
+namespace brek {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr const char* kUrl = "http://127.0.0.1:18731/files/data.bin";
+
+class RecordingEvents : public DownloadEvents {
+ public:
+  std::vector<std::string> journal;
+  std::vector<std::uint64_t> loading;
+  std::function<void(std::uint64_t)> onLoading;
+  void QueryFileInfo(std::uint64_t total) override { journal.push_back("info " + std::to_string(total)); }
+  void Loading(std::uint64_t received) override {
+    journal.push_back("loading");
+    loading.push_back(received);
+    if (onLoading) onLoading(received);
+  }
+  void Complete() override { journal.push_back("complete"); }
+};
+
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
+  return s;
+}
+
+class TrxDownloadTest : public ::testing::Test {
+ protected:
+  std::string Target() const { return dir.File("data.bin"); }
+  bool Download(bool hidden = false, bool events = true) {
+    return download.DownLoadFile(kUrl, Target(), hidden, events);
+  }
+
+  test::FakeApp app;
+  test::ScriptedHttp http;
+  test::TestFiles files;
+  test::TempDir dir;
+  plat::Services services{.app = &app, .http = &http, .files = &files};
+  RecordingEvents events;
+  TrxDownLoadFile download{services, &events};
+};
+
+TEST_F(TrxDownloadTest, WholeBodyIsWrittenWithCumulativeCountsAndAPumpAfterEveryBlock) {
+  const std::string body = Pattern(3 * 8192 + 100);
+  http.scripts[kUrl] = test::HttpScript::Ok(body);
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), body);
+  EXPECT_THAT(events.journal, ElementsAre("info 24676", "loading", "loading", "loading", "loading", "complete"));
+  EXPECT_THAT(events.loading, ElementsAre(8192, 16384, 24576, 24676));
+  EXPECT_EQ(app.doEvents, 4);
+  EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));  // no temporary file left
+}
+
+TEST_F(TrxDownloadTest, ShortReadsStillCountCumulatively) {
+  auto script = test::HttpScript::Ok(Pattern(10000));
+  script.pieces = {100, 5000, 8192};
+  http.scripts[kUrl] = script;
+  ASSERT_TRUE(Download());
+  EXPECT_THAT(events.loading, ElementsAre(100, 5100, 10000));
+}
+
+TEST_F(TrxDownloadTest, WithoutEventsNothingIsRaisedButThePumpRuns) {
+  http.scripts[kUrl] = test::HttpScript::Ok(Pattern(9000));
+  ASSERT_TRUE(Download(false, false));
+  EXPECT_TRUE(events.journal.empty());
+  EXPECT_EQ(app.doEvents, 2);
+}
+
+TEST_F(TrxDownloadTest, TheStagedFileCarriesTheHiddenRequest) {
+  http.scripts[kUrl] = test::HttpScript::Ok("x");
+  ASSERT_TRUE(Download(true));
+  ASSERT_TRUE(Download(false));
+  ASSERT_EQ(files.staged.size(), 2u);
+  EXPECT_TRUE(files.staged[0].hidden);
+  EXPECT_FALSE(files.staged[1].hidden);
+}
+
+// Every failure returns false, raises Complete and leaves the old target.
+struct FailureCase {
+  const char* name;
+  std::function<void(test::ScriptedHttp&, test::TestFiles&)> arrange;
+  bool staged;  // whether a file was started (QueryFileInfo raised)
+};
+
+class TrxDownloadFailureTest : public TrxDownloadTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(TrxDownloadFailureTest, LeavesTheTargetAsItWas) {
+  dir.Write("data.bin", "old content");
+  GetParam().arrange(http, files);
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), "old content");
+  EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));
+  ASSERT_FALSE(events.journal.empty());
+  EXPECT_EQ(events.journal.back(), "complete");
+  EXPECT_EQ(events.journal.front().rfind("info", 0) == 0, GetParam().staged);
+}
+
+const FailureCase kFailures[] = {
+    {"Refused", [](auto&, auto&) {}, false},
+    {"NotFound",
+     [](test::ScriptedHttp& h, auto&) {
+       auto s = test::HttpScript::Ok("<h1>404</h1>");
+       s.status = 404;
+       h.scripts[kUrl] = s;
+     },
+     false},
+    {"ChunkedWithoutLength",
+     [](test::ScriptedHttp& h, auto&) {
+       auto s = test::HttpScript::Ok("body");
+       s.length.reset();
+       h.scripts[kUrl] = s;
+     },
+     false},
+    {"ZeroLength", [](test::ScriptedHttp& h, auto&) { h.scripts[kUrl] = test::HttpScript::Ok(""); }, false},
+    {"BodyEndsEarly",
+     [](test::ScriptedHttp& h, auto&) {
+       auto s = test::HttpScript::Ok(Pattern(20000));
+       s.length = 40000;
+       h.scripts[kUrl] = s;
+     },
+     true},
+    {"BodyRunsLong",
+     [](test::ScriptedHttp& h, auto&) {
+       auto s = test::HttpScript::Ok(Pattern(20000));
+       s.length = 10000;
+       h.scripts[kUrl] = s;
+     },
+     true},
+    {"ConnectionBreaks",
+     [](test::ScriptedHttp& h, auto&) {
+       auto s = test::HttpScript::Ok(Pattern(30000));
+       s.failAfter = 12000;
+       h.scripts[kUrl] = s;
+     },
+     true},
+    {"WriteFails",
+     [](test::ScriptedHttp& h, test::TestFiles& f) {
+       h.scripts[kUrl] = test::HttpScript::Ok(Pattern(30000));
+       f.failWritesAfter = 16384;
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrxDownloadFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrxDownloadTest, TargetThatCannotBeReplacedFailsBeforeTheBodyIsRead) {
+  std::filesystem::create_directory(Target());
+  http.scripts[kUrl] = test::HttpScript::Ok(Pattern(100));
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(http.reads, 0);
+  EXPECT_THAT(events.journal, ElementsAre("info 100", "complete"));
+}
+
+TEST_F(TrxDownloadTest, StopFromLoadingFailsKeepsTheTargetAndTheNextCallDownloadsAgain) {
+  dir.Write("data.bin", "old content");
+  const std::string body = Pattern(10 * 8192);
+  http.scripts[kUrl] = test::HttpScript::Ok(body);
+  events.onLoading = [&](std::uint64_t received) {
+    if (received == 2 * 8192) download.StopDownLoad();
+  };
+  EXPECT_FALSE(Download());
+  EXPECT_THAT(events.loading, ElementsAre(8192, 16384));
+  EXPECT_EQ(http.reads, 2);  // stopped before the next block
+  EXPECT_EQ(dir.Read("data.bin"), "old content");
+
+  events.onLoading = nullptr;
+  events.loading.clear();
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), body);
+  EXPECT_EQ(events.loading.size(), 10u);
+}
+
+TEST_F(TrxDownloadTest, AStopBeforeTheCallIsCleared) {
+  http.scripts[kUrl] = test::HttpScript::Ok("abc");
+  download.StopDownLoad();
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), "abc");
+}
+
+TEST_F(TrxDownloadTest, ANestedDownloadOfTheSameTargetFromThePumpDoesNotMixTheBodies) {
+  // A handler that runs from the message pump starts a second download of
+  // the same file; each call writes its own temporary file.
+  const std::string outer = Pattern(4 * 8192);
+  const std::string inner(3 * 8192, 'Z');
+  http.scripts[kUrl] = test::HttpScript::Ok(outer);
+  TrxDownLoadFile second(services);
+  bool nested = false;
+  events.onLoading = [&](std::uint64_t) {
+    if (nested) return;
+    nested = true;
+    http.scripts[kUrl] = test::HttpScript::Ok(inner);
+    EXPECT_TRUE(second.DownLoadFile(kUrl, Target(), false, false));
+    EXPECT_EQ(dir.Read("data.bin"), inner);
+  };
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), outer);
+}
+
+TEST(TrxDownloadCounts, BodiesOf2GiBAndMoreAreCountedIn64Bits) {
+  test::FakeApp app;
+  test::ScriptedHttp http;
+  test::CountingFiles files;
+  plat::Services services;
+  services.app = &app;
+  services.http = &http;
+  services.files = &files;
+  RecordingEvents events;
+  TrxDownLoadFile download(services, &events);
+
+  const std::uint64_t size = (std::uint64_t{1} << 31) + 4096;
+  test::HttpScript script;
+  script.length = size;
+  script.zeros = size;
+  http.scripts[kUrl] = script;
+  ASSERT_TRUE(download.DownLoadFile(kUrl, "/nowhere/big.bin", false, true));
+  EXPECT_EQ(files.written, size);
+  EXPECT_TRUE(files.committed);
+  EXPECT_EQ(events.journal.front(), "info 2147487744");
+  EXPECT_EQ(events.loading.back(), size);
+  EXPECT_EQ(events.loading[events.loading.size() - 2], std::uint64_t{1} << 31);
+
+  // A length beyond 32 bits is announced as it is.
+  script.length = std::uint64_t{5} << 30;
+  script.zeros = 8192;
+  http.scripts[kUrl] = script;
+  events.journal.clear();
+  EXPECT_FALSE(download.DownLoadFile(kUrl, "/nowhere/big.bin", false, true));
+  EXPECT_EQ(events.journal.front(), "info 5368709120");
+}
+
+}  // namespace
+}  // namespace brek

@@ -1,0 +1,272 @@
+// Both entry points of the update check over a scripted server, real files
+// in a private temporary folder and a stand-in signature check.
+#include "app/update_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/load_frm.h"
+#include "app/public_data.h"
+#include "fakes/fake_app.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
+#include "fakes/test_files.h"
+
+namespace brek {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::string kManifestUrl(UpdateManifestURL);
+const std::string kSignatureUrl = kManifestUrl + ".minisig";
+
+std::string Manifest(const std::string& versionLine) {
+  return versionLine + "\r\nBrekmoor|http://127.0.0.1:18731/gamehome/brek2/files/brekmoor|00ff\r\n";
+}
+
+enum class Entry { Startup, Menu };
+
+class UpdateCheckTest : public ::testing::Test {
+ public:
+  UpdateCheckTest() {
+    app.version = {1, 2, 3};
+    app.tempPath = dir.Path() + "/";
+    app.folder = "/opt/brek moor";
+    app.exeName = "brekmoor";
+    app.AddResource("UPDATE", kUpdaterResource, "#!/bin/sh\necho stand-in updater\n");
+  }
+
+  // The server answers with this manifest, signed unless told otherwise.
+  void Serve(const std::string& manifest, bool signedByKey = true) {
+    http.scripts[kManifestUrl] = test::HttpScript::Ok(manifest);
+    http.scripts[kSignatureUrl] = test::HttpScript::Ok(
+        test::FakeSignature(signedByKey ? UpdatePublicKey : "another key", manifest));
+  }
+  // What an earlier run left in the temporary folder.
+  void Leave(const std::string& manifest, bool withSignature = true) {
+    dir.Write("update.txt", manifest);
+    if (withSignature) dir.Write("update.txt.minisig", test::FakeSignature(UpdatePublicKey, manifest));
+  }
+
+  UpdateOutcome Run(Entry entry) {
+    if (entry == Entry::Startup) return CheckForUpdate(services, download, [this] { ++ended; });
+    return update_Click(services, download, [this] { ++closed; });
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : app.messageBoxes) texts.push_back(m.text);
+    return texts;
+  }
+
+  test::TempDir dir;
+  test::FakeApp app;
+  test::ScriptedHttp http;
+  test::TestFiles files;
+  test::FakeSignatures signatures;
+  plat::Services services{.app = &app, .http = &http, .files = &files, .signatures = &signatures};
+  TrxDownLoadFile download{services};
+  int ended = 0;
+  int closed = 0;
+};
+
+// Outcomes in which nothing is asked and nothing is started.
+struct QuietCase {
+  const char* name;
+  std::function<void(UpdateCheckTest&)> arrange;
+  UpdateOutcome outcome;
+};
+
+class UpdateCheckQuietTest : public UpdateCheckTest,
+                             public ::testing::WithParamInterface<std::tuple<QuietCase, Entry>> {};
+
+TEST_P(UpdateCheckQuietTest, ShowsNothingAndStartsNothing) {
+  const auto& [c, entry] = GetParam();
+  c.arrange(*this);
+  EXPECT_EQ(Run(entry), c.outcome);
+  EXPECT_TRUE(app.messageBoxes.empty());
+  EXPECT_TRUE(app.shellOpens.empty());
+  EXPECT_EQ(ended + closed, 0);
+  EXPECT_FALSE(dir.Read("brekmoor-update"));
+}
+
+const QuietCase kQuiet[] = {
+    {"NoManifestAnywhere", [](UpdateCheckTest&) {}, UpdateOutcome::NoManifest},
+    {"ManifestWithFileLinesOnly",
+     [](UpdateCheckTest& t) { t.Serve("Brekmoor|http://h/files/brekmoor|00\r\n"); },
+     UpdateOutcome::NoVersionLine},
+    {"EmptyManifestIsNotDownloaded", [](UpdateCheckTest& t) { t.Serve(""); }, UpdateOutcome::NoManifest},
+    {"EmptyManifestFromAnEarlierRun", [](UpdateCheckTest& t) { t.Leave(""); }, UpdateOutcome::NoVersionLine},
+    {"ForgedManifest", [](UpdateCheckTest& t) { t.Serve(Manifest("version=9.9.9"), false); },
+     UpdateOutcome::Unverified},
+    {"ManifestWithoutSignature",
+     [](UpdateCheckTest& t) {
+       t.Serve(Manifest("version=9.9.9"));
+       t.http.scripts[kSignatureUrl].status = 404;
+     },
+     UpdateOutcome::Unverified},
+    {"NewManifestBesideTheSignatureOfAnOldOne",
+     [](UpdateCheckTest& t) {
+       t.Leave(Manifest("version=1.2.3"));
+       t.Serve(Manifest("version=9.9.9"));
+       t.http.scripts.erase(kSignatureUrl);
+     },
+     UpdateOutcome::Unverified},
+    {"ServerDownOldUnsignedManifest",
+     [](UpdateCheckTest& t) { t.Leave(Manifest("version=9.9.9"), false); }, UpdateOutcome::Unverified},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckQuietTest,
+                         ::testing::Combine(::testing::ValuesIn(kQuiet),
+                                            ::testing::Values(Entry::Startup, Entry::Menu)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Entry::Startup ? "AtStartup" : "FromTheMenu");
+                         });
+
+TEST_F(UpdateCheckTest, EqualVersionsAreSilentAtStartupAndReportedFromTheMenu) {
+  Serve(Manifest("version=1.2.3"));
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::UpToDate);
+  EXPECT_TRUE(app.messageBoxes.empty());
+
+  EXPECT_EQ(Run(Entry::Menu), UpdateOutcome::UpToDate);
+  ASSERT_EQ(app.messageBoxes.size(), 1u);
+  EXPECT_EQ(app.messageBoxes[0].text, "当前版本已是最新，无需更新！");
+  EXPECT_EQ(app.messageBoxes[0].icon, plat::MsgIcon::Warning);
+  EXPECT_EQ(app.messageBoxes[0].buttons, plat::MsgButtons::Ok);
+  EXPECT_EQ(app.messageBoxes[0].title, "提示");
+  EXPECT_EQ(ended + closed, 0);
+}
+
+TEST_F(UpdateCheckTest, TheManifestAndItsSignatureAreFetchedHiddenIntoTheTemporaryFolder) {
+  const std::string manifest = Manifest("Version: 1.2.3");
+  Serve(manifest);
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::UpToDate);
+  EXPECT_THAT(http.opened, ElementsAre(kManifestUrl, kSignatureUrl));
+  ASSERT_EQ(files.staged.size(), 2u);
+  EXPECT_TRUE(files.staged[0].hidden);
+  EXPECT_TRUE(files.staged[1].hidden);
+  EXPECT_EQ(dir.Read("update.txt"), manifest);
+  EXPECT_EQ(signatures.checks, 1);
+}
+
+TEST_F(UpdateCheckTest, AFailedManifestDownloadKeepsTheOldSignatureAndTheOldManifestDecides) {
+  Leave(Manifest("version=1.0.0"));
+  http.scripts[kManifestUrl] = test::HttpScript::Ok("");  // length 0: not downloaded
+  http.scripts[kSignatureUrl] = test::HttpScript::Ok("not to be fetched");
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::Declined);
+  EXPECT_THAT(http.opened, ElementsAre(kManifestUrl));
+  EXPECT_THAT(Messages(), ElementsAre("发现有新版本，是否现在更新！"));
+}
+
+// Any difference offers the update; which lines count follows the manifest rules.
+struct DifferCase {
+  const char* name;
+  std::string versionLine;
+};
+
+class UpdateCheckOfferTest : public UpdateCheckTest,
+                             public ::testing::WithParamInterface<std::tuple<DifferCase, Entry>> {};
+
+TEST_P(UpdateCheckOfferTest, AsksAndOnNoGoesOn) {
+  const auto& [c, entry] = GetParam();
+  Serve(Manifest(c.versionLine));
+  app.answers = {plat::MsgResult::No};
+  EXPECT_EQ(Run(entry), UpdateOutcome::Declined);
+  ASSERT_EQ(app.messageBoxes.size(), 1u);
+  EXPECT_EQ(app.messageBoxes[0].text, "发现有新版本，是否现在更新！");
+  EXPECT_EQ(app.messageBoxes[0].icon, plat::MsgIcon::Question);
+  EXPECT_EQ(app.messageBoxes[0].buttons, plat::MsgButtons::YesNo);
+  EXPECT_EQ(app.messageBoxes[0].title, "提示");
+  EXPECT_TRUE(app.shellOpens.empty());
+  EXPECT_EQ(ended + closed, 0);
+}
+
+const DifferCase kDiffer[] = {
+    {"Newer", "version=1.2.4"},
+    {"Older", "version=1.0.0"},
+    {"SpaceBeforeEquals", "version =1.2.3"},
+    {"Indented", " version=1.2.3"},
+    {"TrailingTab", "version=1.2.3\t"},
+    {"LeadingZero", "version=01.2.3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckOfferTest,
+                         ::testing::Combine(::testing::ValuesIn(kDiffer),
+                                            ::testing::Values(Entry::Startup, Entry::Menu)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Entry::Startup ? "AtStartup" : "FromTheMenu");
+                         });
+
+TEST_F(UpdateCheckTest, LineFeedManifestIsReadLineByLine) {
+  Serve("version=1.2.3\nBrekmoor|http://h/files/brekmoor|00\n");
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::UpToDate);
+  EXPECT_TRUE(app.messageBoxes.empty());
+}
+
+TEST_F(UpdateCheckTest, YesAtStartupWritesTheUpdaterStartsItAndEnds) {
+  Serve(Manifest("version=2.0.0"));
+  app.answers = {plat::MsgResult::Yes};
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::HandedOver);
+  const std::string updater = dir.Path() + "/brekmoor-update";
+  EXPECT_EQ(dir.Read("brekmoor-update"), "#!/bin/sh\necho stand-in updater\n");
+  EXPECT_THAT(files.madeExecutable, ElementsAre(updater));
+  EXPECT_NE(std::filesystem::status(updater).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+  ASSERT_EQ(app.shellOpens.size(), 1u);
+  EXPECT_EQ(app.shellOpens[0].first, updater);
+  EXPECT_EQ(app.shellOpens[0].second, "/opt/brek moor|/opt/brek moor/brekmoor");
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(dir.Read("update.txt"), Manifest("version=2.0.0"));  // stays for the updater
+}
+
+TEST_F(UpdateCheckTest, YesFromTheMenuClosesTheMainWindowAfterStartingTheUpdater) {
+  Serve(Manifest("version=2.0.0"));
+  app.answers = {plat::MsgResult::Yes};
+  EXPECT_EQ(Run(Entry::Menu), UpdateOutcome::HandedOver);
+  EXPECT_EQ(app.shellOpens.size(), 1u);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(ended, 0);
+}
+
+TEST_F(UpdateCheckTest, AnUpdaterThatCannotBeWrittenIsNotStartedAndTheClientStillEnds) {
+  app.resources.clear();
+  dir.Write("brekmoor-update", "left by someone else");
+  Serve(Manifest("version=2.0.0"));
+  app.answers = {plat::MsgResult::Yes};
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::HandOffFailed);
+  EXPECT_TRUE(app.shellOpens.empty());
+  EXPECT_EQ(ended, 1);
+}
+
+TEST(UpdaterHandOff, WindowsNamesAndCommandLine) {
+  test::FakeApp app;
+  app.separator = '\\';
+  app.folder = "D:\\Games\\Client";
+  app.exeName = "client";
+  EXPECT_EQ(UpdaterFileName(app), "Update.exe");
+  EXPECT_EQ(UpdaterCommandLine(app), "D:\\Games\\Client|D:\\Games\\Client\\client.exe");
+  app.folder = "D:\\";  // a drive root keeps its one separator
+  EXPECT_EQ(UpdaterCommandLine(app), "D:\\|D:\\client.exe");
+}
+
+TEST_F(UpdateCheckTest, TheStartupHookEndsTheProcessThroughTheStartupWindow) {
+  test::FakeFormFactory forms;
+  services.forms = &forms;
+  Serve(Manifest("version=2.0.0"));
+  app.answers = {plat::MsgResult::Yes};
+  LoadFrm::Hooks hooks;
+  hooks.checkForUpdate = StartupUpdateCheck();
+  LoadFrm frm(services, hooks);
+  frm.Start();
+  EXPECT_EQ(frm.GetState(), LoadFrm::State::Ended);
+  EXPECT_EQ(app.ends, 1);
+  EXPECT_EQ(app.shellOpens.size(), 1u);
+  EXPECT_TRUE(forms.created.empty());  // no window was made
+}
+
+}  // namespace
+}  // namespace brek
