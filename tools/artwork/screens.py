@@ -23,6 +23,11 @@ SPLASH_PANEL = (6, 5, 350, 115)
 # Shadow pixels fainter than this become fully transparent, so that every
 # pixel is either see-through (and lets presses through) or clearly drawn.
 ALPHA_FLOOR = 4
+# The shadow's faint tail is taken off (and the rest rescaled, so it still
+# fades smoothly): where the desktop does not blend partial alpha, every
+# non-transparent pixel shows solid, and a short shadow then reads as a dark
+# rim rather than a wide dark band.
+SHADOW_TAIL = 24
 
 
 def _ridge(rng, width, base, amplitude, roughness=0.55, levels=8):
@@ -172,7 +177,8 @@ def _finish(rgb, shape_alpha, shadow):
     """RGBA picture: rgb where shape_alpha, shadow elsewhere; the shadow fades
     out completely before the picture's edge and faint pixels are cleared."""
     out = shadow.copy()
-    out.putalpha(P.mask_mul(shadow.getchannel("A"), _edge_fade(shadow.size)))
+    tail = shadow.getchannel("A").point(lambda a: P.clamp((a - SHADOW_TAIL) * 255 / (255 - SHADOW_TAIL)))
+    out.putalpha(P.mask_mul(tail, _edge_fade(shadow.size)))
     layer = rgb.convert("RGBA")
     layer.putalpha(shape_alpha)
     out.alpha_composite(layer)
@@ -202,7 +208,7 @@ def splash():
         img.putpixel((x, 88), P.mix(img.getpixel((x, 88)), T.GOLD, a))
     P.paint(img, T.GOLD_LIGHT, P.polygon_mask(size, [(226.5, 84.5), (230, 88.5), (226.5, 92.5), (223, 88.5)]))
     shape = _rings(img, SPLASH_PANEL, 12)
-    shadow = T.drop_shadow(shape, 2.5, (0, 2), 0.65)
+    shadow = T.drop_shadow(shape, 2, (0, 1), 0.7)
     return _finish(img, shape, shadow)
 
 
@@ -240,10 +246,10 @@ def login_background():
     cpos = (44, 4)
     crest_alpha = Image.new("L", size, 0)
     crest_alpha.paste(crest.getchannel("A"), cpos)
-    P.over(img, T.drop_shadow(crest_alpha, 5, (2, 6), 0.75))
+    P.over(img, T.drop_shadow(crest_alpha, 4, (2, 4), 0.75))
     img.paste(crest.convert("RGB"), cpos, crest.getchannel("A"))
     silhouette = P.mask_max(shape, crest_alpha)
-    shadow = T.drop_shadow(silhouette, 9, (0, 7), 0.6)
+    shadow = T.drop_shadow(silhouette, 5, (0, 4), 0.7)
     return _finish(img, silhouette, shadow)
 
 
