@@ -28,6 +28,15 @@ std::string Manifest(const std::string& versionLine) {
 
 enum class Entry { Startup, Menu };
 
+// Test names of (case, entry point) combinations.
+struct {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == Entry::Startup ? "AtStartup" : "FromTheMenu");
+  }
+} constexpr CaseAndEntryName;
+
 class UpdateCheckTest : public ::testing::Test {
  public:
   UpdateCheckTest() {
@@ -121,10 +130,7 @@ const QuietCase kQuiet[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckQuietTest,
                          ::testing::Combine(::testing::ValuesIn(kQuiet),
                                             ::testing::Values(Entry::Startup, Entry::Menu)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Entry::Startup ? "AtStartup" : "FromTheMenu");
-                         });
+                         CaseAndEntryName);
 
 TEST_F(UpdateCheckTest, EqualVersionsAreSilentAtStartupAndReportedFromTheMenu) {
   Serve(Manifest("version=1.2.3"));
@@ -196,10 +202,7 @@ const DifferCase kDiffer[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckOfferTest,
                          ::testing::Combine(::testing::ValuesIn(kDiffer),
                                             ::testing::Values(Entry::Startup, Entry::Menu)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Entry::Startup ? "AtStartup" : "FromTheMenu");
-                         });
+                         CaseAndEntryName);
 
 TEST_F(UpdateCheckTest, LineFeedManifestIsReadLineByLine) {
   Serve("version=1.2.3\nBrekmoor|http://h/files/brekmoor|00\n");
