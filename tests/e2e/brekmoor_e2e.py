@@ -1,0 +1,139 @@
+"""Helpers for the end-to-end tests: the real client binaries on the test
+display (the runner starts the suite under tools/with-display --wm), the
+local game servers, windows found and driven with xdotool, screenshots.
+"""
+import json
+import os
+import subprocess
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD_LINUX = Path(os.environ.get("BREKMOOR_BUILD_LINUX", ROOT / "build/linux"))
+BUILD_WIN32 = Path(os.environ.get("BREKMOOR_BUILD_WIN32", ROOT / "build/win32"))
+LINUX_CLIENT = BUILD_LINUX / "bin/brekmoor"
+WIN32_CLIENT = BUILD_WIN32 / "bin/Brekmoor.exe"
+WINE_ENV = ROOT / "tools/wine-env"
+PY = "/usr/bin/python3"
+
+
+def xdotool(*args, check=False):
+    proc = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
+    if check and proc.returncode != 0:
+        raise RuntimeError(f"xdotool {args}: {proc.stderr}")
+    return proc.stdout.strip()
+
+
+def visible_windows(name_regex):
+    out = xdotool("search", "--onlyvisible", "--name", name_regex)
+    return [int(w) for w in out.split()] if out else []
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    return predicate()
+
+
+def window_geometry(window):
+    """(x, y, width, height) of a window's client area on the screen."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    fields = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, _, value = line.strip().partition(":")
+            fields[key.strip()] = value.strip()
+    return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+            int(fields["Width"]), int(fields["Height"]))
+
+
+def screen_size():
+    out = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "dimensions:" in line:
+            w, h = line.split()[1].split("x")
+            return int(w), int(h)
+    raise RuntimeError("no screen size")
+
+
+def screenshot(path):
+    subprocess.run(["import", "-window", "root", str(path)], check=True)
+    return path
+
+
+def pixel(path, x, y):
+    from PIL import Image  # python3-pil, for /usr/bin/python3
+    with Image.open(path) as im:
+        return im.convert("RGB").getpixel((x, y))
+
+
+def set_root_colour(hex_colour):
+    subprocess.run(["xsetroot", "-solid", hex_colour], check=True)
+
+
+class DevServer:
+    """The local game servers on the ports the client's build names."""
+
+    def __init__(self, *extra):
+        self.proc = subprocess.Popen(
+            [PY, str(ROOT / "tools/devserver/devserver.py"), "--quiet", "--watch-stdin", *extra],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        if not line:
+            raise RuntimeError("devserver did not start")
+        self.ports = json.loads(line)
+
+    def control(self, path, **params):
+        import urllib.parse
+        import urllib.request
+        data = urllib.parse.urlencode(params).encode()
+        url = f"http://127.0.0.1:{self.ports['static']}/__devserver/{path}"
+        with urllib.request.urlopen(url, data=data if params else b"", timeout=5) as r:
+            return json.loads(r.read() or b"{}")
+
+    def log(self):
+        import urllib.request
+        url = f"http://127.0.0.1:{self.ports['static']}/__devserver/log"
+        with urllib.request.urlopen(url, timeout=5) as r:
+            return json.loads(r.read())["requests"]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+
+
+class Client:
+    """A client process; stopped (by its PID) when the test ends."""
+
+    def __init__(self, argv, env=None):
+        self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     text=True, errors="replace")
+
+    def wait(self, timeout=15):
+        return self.proc.wait(timeout=timeout)
+
+    def output(self):
+        return self.proc.stdout.read() if self.proc.poll() is not None else ""
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def wine_argv(exe, *args):
+    return [str(WINE_ENV), "--", "wine", str(exe), *args]
+
+
+def wine_reg(*args):
+    subprocess.run([str(WINE_ENV), "--", "wine", "reg", *args], capture_output=True, check=True)

@@ -1,0 +1,148 @@
+"""Start-up as a player meets it: the splash, the offline message, and the
+"/web" switch, on both builds."""
+import os
+import stat
+import subprocess
+import tempfile
+import textwrap
+import time
+import unittest
+from pathlib import Path
+
+from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, Client, DevServer, pixel, screen_size,
+                          screenshot, set_root_colour, visible_windows, wait_for, window_geometry,
+                          wine_argv, wine_reg, xdotool)
+
+SPLASH = (356, 122)
+PORTAL = "http://127.0.0.1:18733/"
+BACKDROP = (0x20, 0xC0, 0x40)
+
+
+def recorder_script(folder: Path, record: Path) -> Path:
+    script = folder / "record-open.sh"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    script.chmod(script.stat().st_mode | stat.S_IEXEC)
+    return script
+
+
+class StartupCase(unittest.TestCase):
+    client_argv = None  # set by the platform classes
+
+    def setUp(self):
+        self.server = DevServer()
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-e2e-"))
+
+    def start(self, *args, env=None):
+        client = Client(self.client_argv(*args), env=env)
+        self.addCleanup(client.stop)
+        return client
+
+    def assert_splash_centred_and_see_through(self):
+        windows = wait_for(lambda: visible_windows("^Brekmoor$"), timeout=20)
+        self.assertEqual(len(windows), 1, "one splash window")
+        # Let the picture arrive on the screen.
+        time.sleep(1.0)
+        x, y, w, h = window_geometry(windows[0])
+        sw, sh = screen_size()
+        self.assertEqual((w, h), SPLASH)
+        self.assertEqual((x, y), ((sw - w) // 2, (sh - h) // 2))
+        shot = screenshot(self.tmp / "splash.png")
+        self.assertEqual(pixel(shot, x, y), BACKDROP, "the transparent corner shows the desktop")
+        self.assertNotEqual(pixel(shot, x + w // 2, y + h // 2), BACKDROP, "the picture itself is opaque")
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxStartup(StartupCase):
+    @staticmethod
+    def client_argv(*args):
+        return [str(LINUX_CLIENT), *args]
+
+    def test_splash_is_centred_and_its_transparent_pixels_show_the_desktop(self):
+        set_root_colour("#20c040")
+        self.start()
+        self.assert_splash_centred_and_see_through()
+
+    def test_offline_only_the_message_appears_and_closing_it_ends_the_process(self):
+        # A network namespace with nothing but loopback: the system reports no network.
+        client = Client(["unshare", "-n", str(LINUX_CLIENT)])
+        self.addCleanup(client.stop)
+        boxes = wait_for(lambda: visible_windows("^提示$"), timeout=20)
+        self.assertEqual(len(boxes), 1)
+        time.sleep(0.5)
+        self.assertEqual(visible_windows("^Brekmoor"), [], "no splash, no login")
+        self.assertIsNone(client.proc.poll(), "waits for the player")
+        xdotool("windowactivate", "--sync", boxes[0])
+        time.sleep(0.2)
+        xdotool("key", "Return")
+        self.assertEqual(client.wait(timeout=10), 0)
+        self.assertEqual(visible_windows("^Brekmoor"), [])
+
+    def test_web_switch_opens_the_portal_in_the_system_browser_and_ends(self):
+        record = self.tmp / "opened.txt"
+        script = recorder_script(self.tmp, record)
+        data, config = self.tmp / "data", self.tmp / "config"
+        (data / "applications").mkdir(parents=True)
+        config.mkdir()
+        (data / "applications/brek-recorder.desktop").write_text(textwrap.dedent(f"""\
+            [Desktop Entry]
+            Type=Application
+            Name=Recorder
+            Exec={script} %u
+            MimeType=x-scheme-handler/http;x-scheme-handler/https;
+            """))
+        (config / "mimeapps.list").write_text(
+            "[Default Applications]\nx-scheme-handler/http=brek-recorder.desktop\n"
+            "x-scheme-handler/https=brek-recorder.desktop\n")
+        env = dict(os.environ, XDG_DATA_HOME=str(data), XDG_CONFIG_HOME=str(config),
+                   XDG_DATA_DIRS=str(data), GIO_USE_VFS="local", GTK_USE_PORTAL="0")
+        client = self.start("/web", env=env)
+        seen_window = False
+        end = time.monotonic() + 15
+        while client.proc.poll() is None and time.monotonic() < end:
+            seen_window = seen_window or bool(visible_windows("^Brekmoor"))
+            time.sleep(0.02)
+        self.assertEqual(client.wait(timeout=5), 0)
+        self.assertFalse(seen_window, "no window with /web")
+        wait_for(record.exists, timeout=5)
+        self.assertEqual(record.read_text().split(), [PORTAL])
+
+    def test_other_switches_start_normally(self):
+        set_root_colour("#20c040")
+        self.start("/WEB")
+        self.assert_splash_centred_and_see_through()
+
+
+@unittest.skipUnless(WIN32_CLIENT.exists(), "Windows build missing")
+class WindowsStartup(StartupCase):
+    @staticmethod
+    def client_argv(*args):
+        return wine_argv(WIN32_CLIENT, *args)
+
+    def test_splash_is_centred_and_its_transparent_pixels_show_the_desktop(self):
+        set_root_colour("#20c040")
+        self.start()
+        self.assert_splash_centred_and_see_through()
+
+    def test_web_switch_hands_the_portal_to_the_shell_and_ends(self):
+        record = self.tmp / "opened.txt"
+        script = recorder_script(self.tmp, record)
+        key = r"HKCU\Software\Wine\WineBrowser"
+        wine_reg("add", key, "/v", "Browsers", "/d", str(script), "/f")
+        self.addCleanup(wine_reg, "delete", key, "/v", "Browsers", "/f")
+        client = self.start("/web")
+        seen_window = False
+        end = time.monotonic() + 30
+        while client.proc.poll() is None and time.monotonic() < end:
+            seen_window = seen_window or bool(visible_windows("^Brekmoor"))
+            time.sleep(0.02)
+        self.assertEqual(client.wait(timeout=5), 0)
+        self.assertFalse(seen_window, "no window with /web")
+        self.assertTrue(wait_for(record.exists, timeout=10), "the shell received the address")
+        self.assertEqual(record.read_text().split(), [PORTAL])
+
+
+del StartupCase  # only the platform classes run
+
+if __name__ == "__main__":
+    unittest.main()

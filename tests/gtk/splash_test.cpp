@@ -1,0 +1,116 @@
+// The splash as a player sees it: a picture-shaped window at the centre of
+// the screen whose transparent pixels show, and pass presses to, what lies
+// below.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/public_data.h"
+#include "gtk/gtk_test_env.h"
+#include "platform/gtk/gtk_form.h"
+
+namespace brek {
+namespace {
+
+constexpr unsigned kBelowColour = 0x20C040;
+
+struct Below {
+  GtkWidget* window = nullptr;
+  int presses = 0;
+};
+
+gboolean DrawBelow(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_set_source_rgb(cr, 0x20 / 255.0, 0xC0 / 255.0, 0x40 / 255.0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+gboolean PressBelow(GtkWidget*, GdkEventButton*, gpointer data) {
+  ++static_cast<Below*>(data)->presses;
+  return TRUE;
+}
+
+class SplashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::GtkTestApp();
+    below.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(below.window), FALSE);
+    gtk_widget_set_app_paintable(below.window, TRUE);
+    gtk_widget_add_events(below.window, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(below.window, "draw", G_CALLBACK(DrawBelow), nullptr);
+    g_signal_connect(below.window, "button-press-event", G_CALLBACK(PressBelow), &below);
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+    // A window under the centre of the screen (not screen-sized, which a
+    // window manager may keep on top as if full-screen).
+    gtk_window_move(GTK_WINDOW(below.window), screen.width / 2 - 300, screen.height / 2 - 200);
+    gtk_window_set_default_size(GTK_WINDOW(below.window), 600, 400);
+    gtk_widget_show(below.window);
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return test::ScreenPixel(screen.width / 2, screen.height / 2) == kBelowColour; }));
+    screenSize = {screen.width, screen.height};
+
+    plat::FormOptions options;
+    options.clientSize = {356, 122};
+    splash = test::GtkTestApp().CreateForm(options, nullptr);
+    splash->SetCaption(GameTitle);
+    splash->ShowLayeredPng(kSplashPng);
+    splash->CenterOnScreen();
+    splash->Show();
+    // Wait until the picture is on the screen at its place.
+    ASSERT_TRUE(test::PumpUntil([&] {
+      const Rect b = splash->Bounds();
+      return b.Width() == 356 && test::ScreenPixel(b.left + 178, b.top + 61) != kBelowColour;
+    }));
+    test::PumpFor(200);
+  }
+  void TearDown() override {
+    splash.reset();
+    gtk_widget_destroy(below.window);
+    test::PumpFor(50);
+  }
+
+  Below below;
+  Size screenSize;
+  std::unique_ptr<plat::Form> splash;
+};
+
+TEST_F(SplashTest, IsThePicturesSizeAtTheCentreOfTheScreen) {
+  int x = 0, y = 0, w = 0, h = 0;
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(reinterpret_cast<GtkWindow*>(splash->Handle())));
+  gdk_window_get_origin(gdkWindow, &x, &y);
+  w = gdk_window_get_width(gdkWindow);
+  h = gdk_window_get_height(gdkWindow);
+  EXPECT_EQ(w, 356);
+  EXPECT_EQ(h, 122);
+  EXPECT_EQ(x, (screenSize.cx - 356) / 2);
+  EXPECT_EQ(y, (screenSize.cy - 122) / 2);
+}
+
+TEST_F(SplashTest, TransparentPixelsShowWhatLiesBelow) {
+  const Rect b = splash->Bounds();
+  // The picture's corner pixel is fully transparent; its centre is opaque.
+  EXPECT_EQ(test::ScreenPixel(b.left, b.top), kBelowColour);
+  EXPECT_EQ(test::ScreenPixel(b.right - 1, b.bottom - 1), kBelowColour);
+  EXPECT_NE(test::ScreenPixel(b.left + 178, b.top + 61), kBelowColour);
+  EXPECT_NE(test::ScreenPixel(b.left + 20, b.top + 60), kBelowColour);
+}
+
+TEST_F(SplashTest, PressesOnTransparentPixelsReachTheWindowBelow) {
+  const Rect b = splash->Bounds();
+  char command[160];
+  std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1", b.left + 178, b.top + 61);
+  ASSERT_EQ(test::RunX(command), 0);
+  test::PumpFor(300);
+  EXPECT_EQ(below.presses, 0) << "the opaque picture takes the press";
+
+  std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1", b.left, b.top);
+  ASSERT_EQ(test::RunX(command), 0);
+  EXPECT_TRUE(test::PumpUntil([&] { return below.presses == 1; }, 3000));
+}
+
+}  // namespace
+}  // namespace brek
