@@ -84,6 +84,11 @@ class Canvas : public Surface {
 
   // Limits all later drawing to r; nothing limits it after SetClip({}).
   virtual void SetClip(const std::optional<Rect>& r) = 0;
+
+  // The dotted keyboard-focus outline just inside r, drawn by inverting the
+  // pixels (drawing it twice removes it). A canvas without its own form
+  // draws a dotted black outline.
+  virtual void DrawFocusRect(const Rect& r);
 };
 
 // Creates off-screen buffers and loads bitmaps; one per backend.
@@ -97,6 +102,23 @@ class Graphics {
   virtual std::unique_ptr<Canvas> CreateBuffer(Size size) = 0;
   // The "BITMAP" resource with the id, or null when the program has none.
   virtual std::unique_ptr<Image> LoadBitmapResource(int id) = 0;
+  // The "PNG" resource with the id, kept with its alpha channel (copies
+  // blend it over the target), or null when the program has none.
+  virtual std::unique_ptr<Image> LoadPngResource(int id) {
+    (void)id;
+    return nullptr;
+  }
 };
+
+inline void Canvas::DrawFocusRect(const Rect& r) {
+  for (int x = r.left; x < r.right; x += 2) {
+    FillRect({x, r.top, x + 1, r.top + 1}, 0);
+    FillRect({x, r.bottom - 1, x + 1, r.bottom}, 0);
+  }
+  for (int y = r.top; y < r.bottom; y += 2) {
+    FillRect({r.left, y, r.left + 1, y + 1}, 0);
+    FillRect({r.right - 1, y, r.right, y + 1}, 0);
+  }
+}
 
 }  // namespace brek::plat

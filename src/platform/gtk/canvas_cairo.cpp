@@ -223,6 +223,27 @@ void CairoCanvas::SetClip(const std::optional<Rect>& r) {
   }
 }
 
+void CairoCanvas::DrawFocusRect(const Rect& r) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  // Every other pixel of the outline, inverted (white DIFFERENCE), so a
+  // second call restores the pixels as the system's focus rectangle does.
+  cairo_save(m_cr);
+  cairo_set_operator(m_cr, CAIRO_OPERATOR_DIFFERENCE);
+  cairo_set_source_rgb(m_cr, 1, 1, 1);
+  cairo_new_path(m_cr);
+  for (int x = r.left; x < r.right; x += 2) {
+    cairo_rectangle(m_cr, x, r.top, 1, 1);
+    if (r.bottom - 1 > r.top) cairo_rectangle(m_cr, x, r.bottom - 1, 1, 1);
+  }
+  for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
+    cairo_rectangle(m_cr, r.left, y, 1, 1);
+    if (r.right - 1 > r.left) cairo_rectangle(m_cr, r.right - 1, y, 1, 1);
+  }
+  cairo_fill(m_cr);
+  cairo_restore(m_cr);
+  Touch();
+}
+
 std::unique_ptr<plat::Canvas> CairoGraphics::CreateBuffer(Size size) { return CairoCanvas::CreateBuffer(size); }
 
 std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size) {

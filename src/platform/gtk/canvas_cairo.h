@@ -78,6 +78,7 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
                 unsigned format) override;
   Size TextExtent(std::string_view utf8, const plat::FontSpec& font) override;
   void SetClip(const std::optional<Rect>& r) override;
+  void DrawFocusRect(const Rect& r) override;
 
   cairo_t* Context() const { return m_cr; }
   // The buffer's surface (null for a canvas over a window's context).

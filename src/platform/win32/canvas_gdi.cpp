@@ -181,6 +181,11 @@ void GdiCanvas::SetClip(const std::optional<Rect>& r) {
   SelectClipRgn(m_dc, region.Get());  // the context keeps its own copy
 }
 
+void GdiCanvas::DrawFocusRect(const Rect& r) {
+  const RECT rc{r.left, r.top, r.right, r.bottom};
+  ::DrawFocusRect(m_dc, &rc);
+}
+
 std::unique_ptr<plat::Canvas> GdiGraphics::CreateBuffer(Size size) { return GdiCanvas::CreateBuffer(size); }
 
 std::unique_ptr<plat::Image> GdiGraphics::LoadBitmapResource(int id) {

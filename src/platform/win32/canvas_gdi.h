@@ -75,6 +75,7 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
                 unsigned format) override;
   Size TextExtent(std::string_view utf8, const plat::FontSpec& font) override;
   void SetClip(const std::optional<Rect>& r) override;
+  void DrawFocusRect(const Rect& r) override;
 
   HDC Dc() const { return m_dc; }
   HDC SourceDc() const override { return m_dc; }
