@@ -14,7 +14,7 @@
 
 namespace brek::tabtest {
 
-class FakeTabHost final : public TabHost {
+class FakeTabHost : public TabHost {
  public:
   // Page window operations, in order, e.g. "Adopt 11 in 900 640x480".
   std::vector<std::string> log;

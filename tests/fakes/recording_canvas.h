@@ -2,6 +2,8 @@
 // A canvas that records every drawing call, with named surfaces, and the
 // Graphics that hands such canvases out; for checking paint recipes.
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +55,10 @@ class RecordingCanvas final : public plat::Canvas, public Named {
   static constexpr int kLineHeight = 13;
 
   RecordingCanvas(std::string name, Size size) : Named(std::move(name)), m_size(size) {}
+  ~RecordingCanvas() override {
+    if (onDestroy) onDestroy(this);
+  }
+  std::function<void(RecordingCanvas*)> onDestroy;
 
   Size GetSize() const override { return m_size; }
   void FillRect(const Rect& r, Color c) override { Push({CanvasOp::Kind::Fill, r}).color = c; }
@@ -105,8 +111,12 @@ class RecordingGraphics final : public plat::Graphics {
   std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override {
     auto canvas = std::make_unique<RecordingCanvas>("buffer" + std::to_string(m_created++), size);
     sizes.push_back(size);
+    live.push_back(canvas.get());
+    canvas->onDestroy = [this](RecordingCanvas* gone) { std::erase(live, gone); };
     return canvas;
   }
+  // A live buffer counted from the newest (0 = the last one made).
+  RecordingCanvas& Newest(std::size_t fromEnd) { return *live.at(live.size() - 1 - fromEnd); }
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override {
     loaded.push_back(id);
     const auto it = bitmaps.find(id);
@@ -117,6 +127,7 @@ class RecordingGraphics final : public plat::Graphics {
   std::map<int, Size> bitmaps{{106, {415, 25}}, {107, {421, 28}}};
   std::vector<Size> sizes;  // of every buffer created, in order
   std::vector<int> loaded;
+  std::vector<RecordingCanvas*> live;  // buffers not yet destroyed, oldest first
 
  private:
   int m_created = 0;
