@@ -5,6 +5,9 @@ pkg_check_modules(BREKMOOR_GCRYPT IMPORTED_TARGET libgcrypt)
 
 file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/platform/gtk/*.cpp)
 list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+# Signature checks over libgcrypt, shared with the Windows backend.
+file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/platform/crypto/*.cpp)
+list(APPEND BREKMOOR_GTK_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
 add_library(brekmoor_gtk STATIC ${BREKMOOR_GTK_SOURCES})
 target_link_libraries(brekmoor_gtk PUBLIC brekmoor_core PkgConfig::BREKMOOR_GTK)
 if(BREKMOOR_GCRYPT_FOUND)

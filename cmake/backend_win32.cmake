@@ -1,6 +1,9 @@
 # Windows backend: user32, GDI, GDI+, WinINet, shell, COM; 32-bit, GUI subsystem.
 file(GLOB BREKMOOR_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(FILTER BREKMOOR_WIN32_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+# Signature checks over libgcrypt, shared with the Linux backend.
+file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/platform/crypto/*.cpp)
+list(APPEND BREKMOOR_WIN32_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
 add_library(brekmoor_win32 STATIC ${BREKMOOR_WIN32_SOURCES})
 target_compile_definitions(brekmoor_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_definitions(brekmoor_core PUBLIC NOMINMAX)

@@ -2,6 +2,10 @@
 #include <gtk/gtk.h>
 
 #include "app/load_frm.h"
+#include "app/update_check.h"
+#include "platform/crypto/gcrypt_verifier.h"
+#include "platform/file_service.h"
+#include "platform/gtk/http_curl.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/services.h"
 
@@ -11,8 +15,16 @@ int main(int argc, char** argv) {
   brek::plat::Services services;
   services.app = &app;
   services.forms = &app;
+  brek::gtk::CurlHttpClient http;
+  brek::plat::StdFileService files;
+  brek::crypto::GcryptVerifier signatures;
+  services.http = &http;
+  services.files = &files;
+  services.signatures = &signatures;
 
-  brek::LoadFrm loadFrm(services, {});
+  brek::LoadFrm::Hooks hooks;
+  hooks.checkForUpdate = brek::StartupUpdateCheck();
+  brek::LoadFrm loadFrm(services, hooks);
   loadFrm.Start();
   if (loadFrm.GetState() == brek::LoadFrm::State::SplashShown) gtk_main();
   return 0;

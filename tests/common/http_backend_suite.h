@@ -1,0 +1,324 @@
+#pragma once
+// The download and signature checks of a backend against the devserver,
+// shared by the Linux (libcurl) and Windows (WinINet, under Wine) test
+// programs. The including file defines the three factories below and adds
+// its platform's own cases.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "app/manifest.h"
+#include "app/public_data.h"
+#include "app/trx_download.h"
+#include "common/devserver_process.h"
+#include "fakes/fake_app.h"
+#include "platform/file_service.h"
+#include "platform/http.h"
+#include "platform/services.h"
+#include "platform/signature.h"
+
+namespace brek::test {
+
+std::unique_ptr<plat::HttpClient> MakeHttpClient();
+std::unique_ptr<plat::FileService> MakeFileService();
+std::unique_ptr<plat::SignatureVerifier> MakeVerifier();
+
+// A fresh folder for one test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::mt19937_64 random(std::random_device{}());
+    m_path = (std::filesystem::temp_directory_path() / ("brek-http-" + std::to_string(random() % 1000000000)))
+                 .string();
+    std::filesystem::create_directories(m_path);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  std::string File(const std::string& name) const {
+    return (std::filesystem::path(m_path) / name).string();
+  }
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(File(name), std::ios::binary) << content;
+  }
+  std::optional<std::string> Read(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(m_path); it != std::filesystem::directory_iterator(); ++it) ++n;
+    return n;
+  }
+
+ private:
+  std::string m_path;
+};
+
+// What /big/N serves: byte i is i mod 256.
+inline std::string BigBody(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i & 0xff);
+  return s;
+}
+
+class RecordedEvents : public DownloadEvents {
+ public:
+  std::vector<std::string> journal;
+  std::vector<std::uint64_t> loading;
+  std::function<void(std::uint64_t)> onLoading;
+  void QueryFileInfo(std::uint64_t total) override { journal.push_back("info " + std::to_string(total)); }
+  void Loading(std::uint64_t received) override {
+    loading.push_back(received);
+    if (onLoading) onLoading(received);
+  }
+  void Complete() override { journal.push_back("complete"); }
+};
+
+class HttpBackendTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    server = new DevServer({
+        "static:/t/notfound=status:404",
+        "static:/t/chunked=chunked,serve:/big/100000",
+        "static:/t/nolength=nolength,serve:/big/100000",
+        "static:/t/zero=zerolength,serve:/big/10",
+        "static:/t/short=short,serve:/big/100000",
+        "static:/t/slow=slow:20,serve:/big/1638400",
+        "static:/t/forged=forged,serve:/gamehome/brek2/update.txt",
+    });
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+ protected:
+  void SetUp() override { ASSERT_TRUE(server->Running()) << server->Error(); }
+
+  std::string Url(const std::string& path) const { return server->StaticUrl(path); }
+  bool Download(const std::string& path, const std::string& name, bool hidden = false) {
+    return download.DownLoadFile(Url(path), dir.File(name), hidden, true);
+  }
+  // The whole body of an address, through the backend's client alone.
+  std::optional<std::string> Fetch(const std::string& path) {
+    std::string error;
+    auto request = http->Open(Url(path), error);
+    if (!request || request->StatusCode() != 200) return std::nullopt;
+    std::string body;
+    std::byte buffer[8192];
+    while (true) {
+      auto r = request->Read(buffer);
+      if (!r.ok) return std::nullopt;
+      if (r.count == 0) return body;
+      body.append(reinterpret_cast<const char*>(buffer), r.count);
+    }
+  }
+  static std::span<const std::byte> Bytes(const std::string& s) {
+    return {reinterpret_cast<const std::byte*>(s.data()), s.size()};
+  }
+
+  static inline DevServer* server = nullptr;
+  ScratchDir dir;
+  FakeApp app;
+  std::unique_ptr<plat::HttpClient> http = MakeHttpClient();
+  std::unique_ptr<plat::FileService> files = MakeFileService();
+  std::unique_ptr<plat::SignatureVerifier> verifier = MakeVerifier();
+  plat::Services services{.app = &app, .http = http.get(), .files = files.get()};
+  RecordedEvents events;
+  TrxDownLoadFile download{services, &events};
+};
+
+TEST_F(HttpBackendTest, TwoHundredWithLengthIsWrittenWholeWithCumulativeCounts) {
+  ASSERT_TRUE(Download("/big/100000", "data.bin"));
+  EXPECT_EQ(dir.Read("data.bin"), BigBody(100000));
+  EXPECT_THAT(events.journal, ::testing::ElementsAre("info 100000", "complete"));
+  ASSERT_FALSE(events.loading.empty());
+  std::uint64_t previous = 0;
+  for (std::uint64_t n : events.loading) {
+    EXPECT_GT(n, previous);
+    EXPECT_LE(n - previous, 8192u);
+    previous = n;
+  }
+  EXPECT_EQ(events.loading.back(), 100000u);
+  EXPECT_GE(events.loading.size(), 13u);  // 100000 bytes need at least 13 blocks
+  EXPECT_EQ(app.doEvents, static_cast<int>(events.loading.size()));
+  EXPECT_EQ(dir.Count(), 1u);  // no temporary file left beside it
+}
+
+TEST_F(HttpBackendTest, ReplacingAnExistingFileLeavesExactlyTheBody) {
+  dir.Write("data.bin", std::string(300000, 'x'));
+  ASSERT_TRUE(Download("/big/20000", "data.bin"));
+  EXPECT_EQ(dir.Read("data.bin"), BigBody(20000));
+}
+
+// Answers that are never downloaded, and bodies that do not arrive whole.
+struct RefusedAnswer {
+  const char* name;
+  const char* path;
+  bool announced;  // QueryFileInfo is raised
+};
+
+class HttpBackendRefusalTest : public HttpBackendTest, public ::testing::WithParamInterface<RefusedAnswer> {};
+
+TEST_P(HttpBackendRefusalTest, FailsAndLeavesTheTargetAsItWas) {
+  dir.Write("kept.bin", "old content");
+  EXPECT_FALSE(Download(GetParam().path, "kept.bin"));
+  EXPECT_EQ(dir.Read("kept.bin"), "old content");
+  EXPECT_FALSE(Download(GetParam().path, "absent.bin"));
+  EXPECT_FALSE(dir.Read("absent.bin"));
+  EXPECT_EQ(dir.Count(), 1u);
+  ASSERT_FALSE(events.journal.empty());
+  EXPECT_EQ(events.journal.back(), "complete");
+  EXPECT_EQ(events.journal.front() == "info 100000", GetParam().announced);
+}
+
+const RefusedAnswer kRefused[] = {
+    {"NotFound", "/t/notfound", false},   {"ChunkedWithoutLength", "/t/chunked", false},
+    {"NoLength", "/t/nolength", false},   {"ZeroLength", "/t/zero", false},
+    {"BodyCutShort", "/t/short", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, HttpBackendRefusalTest, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpBackendTest, ARefusedConnectionFails) {
+  // A port that was just free: nothing listens there.
+  download.DownLoadFile("http://127.0.0.1:1/none", dir.File("x.bin"), false, true);
+  EXPECT_FALSE(dir.Read("x.bin"));
+  EXPECT_THAT(events.journal, ::testing::ElementsAre("complete"));
+}
+
+TEST_F(HttpBackendTest, ASlowBodyStoppedFromLoadingFailsAndTheNextCallDownloads) {
+  dir.Write("slow.bin", "old content");
+  events.onLoading = [&](std::uint64_t received) {
+    if (received >= 3 * 8192) download.StopDownLoad();
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Download("/t/slow", "slow.bin"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));  // 1.6 MB would take 4 s
+  EXPECT_EQ(dir.Read("slow.bin"), "old content");
+  EXPECT_EQ(events.journal.back(), "complete");
+
+  events.onLoading = nullptr;
+  ASSERT_TRUE(Download("/big/50000", "slow.bin"));
+  EXPECT_EQ(dir.Read("slow.bin"), BigBody(50000));
+}
+
+TEST_F(HttpBackendTest, LengthsBeyond32BitsAreAnnouncedWhole) {
+  std::string error;
+  auto request = http->Open(Url("/big/5368709120"), error);
+  ASSERT_TRUE(request) << error;
+  EXPECT_EQ(request->StatusCode(), 200);
+  EXPECT_EQ(request->ContentLength(), std::uint64_t{5} << 30);
+}
+
+TEST_F(HttpBackendTest, TheServedManifestVerifiesWithTheBuildsKeyAndNamesTheReleaseHashes) {
+  const auto manifest = Fetch("/gamehome/brek2/update.txt");
+  const auto signature = Fetch("/gamehome/brek2/update.txt.minisig");
+  ASSERT_TRUE(manifest && signature);
+  std::string why;
+  EXPECT_TRUE(verifier->VerifyMinisign(UpdatePublicKey, Bytes(*manifest), *signature, why)) << why;
+
+  const Manifest parsed = ParseManifest(*manifest);
+  ASSERT_FALSE(parsed.files.empty());
+  for (const ManifestFile& f : parsed.files) {
+    const std::string path = f.address.substr(f.address.find('/', f.address.find("//") + 2));
+    const auto body = Fetch(path);
+    ASSERT_TRUE(body) << f.address;
+    auto sha = verifier->NewSha256();
+    sha->Update(Bytes(*body));
+    EXPECT_EQ(sha->FinalHex(), f.sha256) << f.name;
+  }
+}
+
+TEST_F(HttpBackendTest, AForgedManifestDoesNotVerify) {
+  const auto forged = Fetch("/t/forged");
+  const auto signature = Fetch("/gamehome/brek2/update.txt.minisig");
+  ASSERT_TRUE(forged && signature);
+  std::string why;
+  EXPECT_FALSE(verifier->VerifyMinisign(UpdatePublicKey, Bytes(*forged), *signature, why));
+  EXPECT_FALSE(why.empty());
+}
+
+// Signatures made with a throwaway key by Debian's minisign, of kSigned.
+const std::string kSigned = "version=1.0.0\r\nBrekmoor|http://127.0.0.1/files/brekmoor|00\r\n";
+const std::string kFixtureKey = "RWSy/u1gqgg9k9TgTKQJNf3KR+pFOVLRHqCesrhiywen6qooIa9hVCMh";
+const std::string kPrehashed =
+    "untrusted comment: signature from minisign secret key\n"
+    "RUSy/u1gqgg9k19Pd7u17RNZhrbhYH9kx0k7OxMtfIIG/uV/zIpSF9dvExRqNSN4cZ65XL5i6uNyjoItUmCNDjpgl2kwkUABoQQ=\n"
+    "trusted comment: fixture prehashed\n"
+    "Tp9/+ZGeItdB8l73ZDzUEs2VWIWvYi/8ZKRQQkvrvBihiKZFQJHM9LZ9pgx0cxfGpiJRwwlabP7tRM7saarfBA==\n";
+const std::string kLegacy =
+    "untrusted comment: signature from minisign secret key\n"
+    "RWSy/u1gqgg9k58xqbvZtQHcsfgOpY6cQXTptGaDkbzCJ4GtbMY5v+BN1IzK8h9i+iFaSpG2/gnIyG3Fw4fdTBFqvwp6cFbsfgE=\n"
+    "trusted comment: fixture legacy\n"
+    "6ZAT+SzDpCwesIrFaK942emUMMt2H/faMxMN4zZukNRubU6LlrtqWokQJXOq23Nojil2loQxgDu5C3liVPRiDg==\n";
+
+inline std::string Replace(std::string s, const std::string& from, const std::string& to) {
+  s.replace(s.find(from), from.size(), to);
+  return s;
+}
+
+struct SignatureCase {
+  const char* name;
+  std::string key;
+  std::string data;
+  std::string signature;
+  bool valid;
+};
+
+class SignatureTest : public ::testing::TestWithParam<SignatureCase> {};
+
+TEST_P(SignatureTest, VerifiesOnlyWhatTheKeySigned) {
+  auto verifier = MakeVerifier();
+  const SignatureCase& c = GetParam();
+  std::string why;
+  const bool valid = verifier->VerifyMinisign(
+      c.key, {reinterpret_cast<const std::byte*>(c.data.data()), c.data.size()}, c.signature, why);
+  EXPECT_EQ(valid, c.valid) << why;
+  EXPECT_EQ(why.empty(), c.valid);
+}
+
+const SignatureCase kSignatures[] = {
+    {"Prehashed", kFixtureKey, kSigned, kPrehashed, true},
+    {"Legacy", kFixtureKey, kSigned, kLegacy, true},
+    {"WholePublicKeyFile", "untrusted comment: minisign public key 933D08AA60EDFEB2\n" + kFixtureKey + "\n",
+     kSigned, kPrehashed, true},
+    {"CrLfSignatureFile", kFixtureKey, kSigned, Replace(Replace(kPrehashed, "key\n", "key\r\n"), "hed\n", "hed\r\n"),
+     true},
+    {"ChangedData", kFixtureKey, Replace(kSigned, "1.0.0", "1.0.1"), kPrehashed, false},
+    {"ChangedTrustedComment", kFixtureKey, kSigned, Replace(kPrehashed, "fixture prehashed", "fixture prehashet"),
+     false},
+    {"AnotherKey", std::string(UpdatePublicKey), kSigned, kPrehashed, false},
+    {"SameKeyIdOtherKey", Replace(kFixtureKey, "TgTKQJ", "TgTKQK"), kSigned, kPrehashed, false},
+    {"EmptyKey", "", kSigned, kPrehashed, false},
+    {"EmptySignature", kFixtureKey, kSigned, "", false},
+    {"TruncatedSignatureFile", kFixtureKey, kSigned, kPrehashed.substr(0, kPrehashed.find("trusted comment:", 30)),
+     false},
+    {"NotBase64", kFixtureKey, kSigned, Replace(kPrehashed, "RUSy/u1g", "RUSy*u1g"), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignatureTest, ::testing::ValuesIn(kSignatures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sha256Test, KnownDigestsAlsoWhenFedInPieces) {
+  auto verifier = MakeVerifier();
+  auto sha = verifier->NewSha256();
+  sha->Update({reinterpret_cast<const std::byte*>("ab"), 2});
+  sha->Update({reinterpret_cast<const std::byte*>("c"), 1});
+  EXPECT_EQ(sha->FinalHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(verifier->NewSha256()->FinalHex(),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+}  // namespace brek::test

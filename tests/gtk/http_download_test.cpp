@@ -1,0 +1,34 @@
+// The Linux backend's HTTP client (libcurl), file service and signature
+// check against the devserver. Needs no display.
+#include "platform/crypto/gcrypt_verifier.h"
+#include "platform/gtk/http_curl.h"
+
+#include "common/http_backend_suite.h"
+
+namespace brek::test {
+
+std::unique_ptr<plat::HttpClient> MakeHttpClient() { return std::make_unique<gtk::CurlHttpClient>(); }
+std::unique_ptr<plat::FileService> MakeFileService() { return std::make_unique<plat::StdFileService>(); }
+std::unique_ptr<plat::SignatureVerifier> MakeVerifier() { return std::make_unique<crypto::GcryptVerifier>(); }
+
+namespace {
+
+TEST_F(HttpBackendTest, ATargetThatCannotBeReplacedFailsAndStaysAsItWas) {
+  std::filesystem::create_directory(dir.File("folder"));
+  EXPECT_FALSE(Download("/big/100", "folder"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
+  EXPECT_THAT(events.journal, ::testing::ElementsAre("info 100", "complete"));
+}
+
+TEST_F(HttpBackendTest, AnExecutableStagedFileGetsTheExecuteBits) {
+  std::string error;
+  auto staged = files->Stage(dir.File("tool"), {.executable = true}, error);
+  ASSERT_TRUE(staged) << error;
+  ASSERT_TRUE(staged->Write(Bytes("#!/bin/sh\n")));
+  ASSERT_TRUE(staged->Commit(error)) << error;
+  const auto perms = std::filesystem::status(dir.File("tool")).permissions();
+  EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+}
+
+}  // namespace
+}  // namespace brek::test
