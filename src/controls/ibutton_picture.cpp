@@ -23,6 +23,16 @@ std::optional<PictureResource> ParsePictureResource(std::string_view name) {
   return r;
 }
 
+ControlPicture GraphicsPictureLoader::LoadPicture(std::string_view type, int id) {
+  std::unique_ptr<plat::Image> image;
+  if (type == "BITMAP")
+    image = m_graphics.LoadBitmapResource(id);
+  else if (type == "PNG")
+    image = m_graphics.LoadPngResource(id);
+  if (!image) return {};
+  return {std::shared_ptr<const plat::Surface>(std::move(image)), PictureResourceName(type, id)};
+}
+
 ControlPicture ReadPictureProperty(const plat::PropertyBag& bag, std::string_view name, PictureLoader* loader) {
   const plat::PropertyValue stored = bag.ReadProperty(name, std::string());
   const auto* text = std::get_if<std::string>(&stored);

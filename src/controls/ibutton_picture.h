@@ -43,6 +43,16 @@ class PictureLoader {
   virtual ControlPicture LoadPicture(std::string_view type, int id) = 0;
 };
 
+// Loads "BITMAP" and "PNG" resources through a backend's graphics service.
+class GraphicsPictureLoader final : public PictureLoader {
+ public:
+  explicit GraphicsPictureLoader(plat::Graphics& graphics) : m_graphics(graphics) {}
+  ControlPicture LoadPicture(std::string_view type, int id) override;
+
+ private:
+  plat::Graphics& m_graphics;
+};
+
 // Reads a picture property stored as its resource name; none when nothing is
 // stored, the name is not a resource reference, or the loader has no such picture.
 ControlPicture ReadPictureProperty(const plat::PropertyBag& bag, std::string_view name, PictureLoader* loader);

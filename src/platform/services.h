@@ -2,6 +2,11 @@
 // What a backend hands the portable code: one pointer per platform service.
 // The backend's start-up fills every field; a unit test fills those it uses.
 
+namespace brek {
+class iButtonFactory;
+class BFormFactory;
+}  // namespace brek
+
 namespace brek::plat {
 
 class App;
@@ -18,6 +23,8 @@ struct Services {
   HttpClient* http = nullptr;
   FileService* files = nullptr;
   SignatureVerifier* signatures = nullptr;
+  brek::iButtonFactory* buttons = nullptr;  // skinned buttons (controls/ibutton.h)
+  brek::BFormFactory* frames = nullptr;     // skinned title frames (controls/bform.h)
 };
 
 }  // namespace brek::plat

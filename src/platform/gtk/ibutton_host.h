@@ -1,0 +1,113 @@
+#pragma once
+// The Linux hosts of the skinned controls: a GtkDrawingArea per control that
+// shows the control's surface and forwards pointer, key and focus events.
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "controls/bform.h"
+#include "controls/ibutton.h"
+#include "controls/ibutton_picture.h"
+#include "platform/canvas.h"
+
+namespace brek::gtk {
+
+// Puts a child widget at (x, y) pixels of the parent: a GtkFixed or
+// GtkLayout directly, a window into the GtkFixed it holds (made if it holds
+// nothing yet).
+void PlaceChild(GtkWidget* parent, GtkWidget* child, Point at);
+void MoveChild(GtkWidget* child, Point at);
+// 1 left, 2 right, 4 middle, as the controls number mouse buttons.
+std::int16_t ButtonOf(guint gdkButton);
+std::int16_t ButtonsHeld(guint state);
+// 1 Shift, 2 Ctrl, 4 Alt.
+std::int16_t ShiftOf(guint state);
+// Paints a control's surface (a cairo buffer) on the widget.
+void PaintSurface(cairo_t* cr, const plat::Canvas& surface);
+GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor);
+
+class GtkButtonSite final : public iButtonSite {
+ public:
+  GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics);
+  ~GtkButtonSite() override;
+  void Attach(iButton* button) { m_button = button; }
+  GtkWidget* Widget() const { return m_widget; }
+
+  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  bool IsMouseOver() const override;
+  void SetCursor(SystemCursor cursor) override;
+  void EnableHoverTimer(bool enabled) override;
+  void SizeChanged(Size pixels) override;
+  void PositionChanged(Point pixels) override;
+  void EnabledChanged(bool enabled) override;
+  void SurfaceChanged() override;
+  void PropertyChanged(std::string_view) override {}
+  plat::Graphics& Graphics() override { return m_graphics; }
+  double ScreenTwipsPerPixelX() const override;
+  double ScreenTwipsPerPixelY() const override { return ScreenTwipsPerPixelX(); }
+  void SetMaskPicture(const plat::Surface* picture) override;
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean OnPress(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean OnRelease(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
+  static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer self);
+  static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer self);
+  static void OnMap(GtkWidget*, gpointer self);
+  static gboolean OnTick(gpointer self);
+
+  GtkWidget* m_widget;
+  plat::Graphics& m_graphics;
+  iButton* m_button = nullptr;
+  guint m_timer = 0;
+  // The previous press, to tell a double click (reported instead of the
+  // second press, as the other platform does).
+  guint m_lastPressButton = 0;
+  guint32 m_lastPressTime = 0;
+  double m_lastPressX = 0, m_lastPressY = 0;
+};
+
+class GtkFrameSite final : public BFormSite {
+ public:
+  GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics);
+  ~GtkFrameSite() override;
+  void Attach(BForm* frame) { m_frame = frame; }
+
+  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  void SetCursor(SystemCursor cursor) override;
+  void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) override;
+  void SizeChanged(Size pixels) override;
+  void PositionChanged(Point pixels) override;
+  void SurfaceChanged() override { gtk_widget_queue_draw(m_widget); }
+  void PropertyChanged(std::string_view) override {}
+  plat::Graphics& Graphics() override { return m_graphics; }
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean OnPress(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
+  static gboolean OnDragPoll(gpointer self);
+
+  GtkWidget* m_widget;
+  plat::Graphics& m_graphics;
+  BForm* m_frame = nullptr;
+  GdkEventButton m_press{};  // the press a drag starts from
+  guint m_dragPoll = 0;
+  std::function<void()> m_dragEnded;
+};
+
+// Creates the controls on GTK windows.
+class GtkControlFactory final : public iButtonFactory, public BFormFactory {
+ public:
+  explicit GtkControlFactory(plat::Graphics& graphics) : m_graphics(graphics), m_pictures(graphics) {}
+  std::unique_ptr<iButton> CreateiButton(WindowHandle parent) override;
+  std::unique_ptr<BForm> CreateBForm(WindowHandle parent) override;
+  PictureLoader& Pictures() { return m_pictures; }
+
+ private:
+  plat::Graphics& m_graphics;
+  GraphicsPictureLoader m_pictures;
+};
+
+}  // namespace brek::gtk
