@@ -2,7 +2,10 @@
 // What the login window needs of the main game window: hand it a game
 // address and show it. The main window implements it; the login window
 // reaches it through a function that loads it on first use.
+#include <string>
 #include <string_view>
+
+#include "platform/app.h"
 
 namespace brek {
 
@@ -13,6 +16,18 @@ class IGameWindow {
   virtual void SetURL(std::string_view strURL) = 0;
   // Shows the window, modeless and without an owner.
   virtual void Show() = 0;
+};
+
+// Stands in for the main window where there is none: the address only goes
+// to the event log.
+class LoggingGameWindow : public IGameWindow {
+ public:
+  explicit LoggingGameWindow(plat::App& app) : m_app(app) {}
+  void SetURL(std::string_view strURL) override { m_app.LogEvent("WebMainFrm.SetURL: " + std::string(strURL)); }
+  void Show() override { m_app.LogEvent("WebMainFrm.Show"); }
+
+ private:
+  plat::App& m_app;
 };
 
 }  // namespace brek

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/gtk_form_picture.h"
 
 namespace brek::gtk {
 namespace {
@@ -34,7 +35,8 @@ CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
 
 }  // namespace
 
-GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events) : m_events(events) {
+GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
+    : m_events(events), m_options(options) {
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(m_window);
   gtk_window_set_decorated(GTK_WINDOW(m_window), !options.frameless);
@@ -45,10 +47,13 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events) : m
   if (options.owner)
     gtk_window_set_transient_for(GTK_WINDOW(m_window), reinterpret_cast<GtkWindow*>(options.owner));
   g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+  gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnPress), this);
   TheApp().FormCreated();
 }
 
 GtkForm::~GtkForm() {
+  DisconnectPictures();
   g_signal_handlers_disconnect_by_data(m_window, this);
   gtk_widget_destroy(m_window);
   g_object_unref(m_window);

@@ -1,6 +1,10 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "platform/form.h"
 #include "platform/gtk/gobject_ptr.h"
 
@@ -22,6 +26,17 @@ class GtkForm final : public plat::Form {
   void CenterOnScreen() override;
   void ShowLayeredPng(int pngId) override;
   void ReleaseLayeredPng() override;
+  void SetOwner(WindowHandle owner) override;
+  void SetBackColor(Color color) override;
+  void SetColorKey(Color key) override;
+  void RemoveCaptionAndFrame() override;
+  void SetIconFromFile(const std::string& path, int size, bool big) override;
+  void Minimize() override;
+  bool IsMinimized() const override;
+  void BeginDragMove() override;
+  void SetMoveFollower(WindowHandle follower) override;
+  void AddPicture(int childId, Rect bounds, int bitmapId) override;
+  WindowHandle AddHolder(int childId, Rect bounds) override;
 
   GtkWindow* Window() const { return GTK_WINDOW(m_window); }
 
@@ -36,6 +51,31 @@ class GtkForm final : public plat::Form {
   // The layered picture: the window shows exactly this surface.
   CairoSurfacePtr m_picture;
   CairoRegionPtr m_opaque;  // pixels with any coverage
+
+  // Children, owners and moving.
+  struct Picture;
+  GtkWidget* Children();
+  void DisconnectPictures();  // in gtk_form_children.cpp
+  void ApplyColorKey();
+  static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+  static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean OnDrawBack(GtkWidget* widget, cairo_t* cr, gpointer self);
+  static void OnRealizeKeyed(GtkWidget* widget, gpointer self);
+
+  GtkWidget* m_children = nullptr;  // a GtkFixed of the client size, made on first use
+  plat::FormOptions m_options;
+  std::optional<Color> m_backColor;
+  std::optional<Color> m_colorKey;
+  GtkWindow* m_follower = nullptr;
+  GObjectPtr<GdkPixbuf> m_icons[2];  // small, big
+  struct Press {
+    guint button = 0;
+    double xRoot = 0, yRoot = 0;
+    guint32 time = 0;
+  };
+  std::optional<Press> m_lastPress;
+  std::vector<std::unique_ptr<Picture>> m_pictures;
+  CairoRegionPtr m_keyedVisible;  // what the colour key leaves visible
 };
 
 }  // namespace brek::gtk

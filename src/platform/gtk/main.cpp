@@ -1,11 +1,16 @@
 // The Linux client: GTK start-up, then the start-up window takes over.
 #include <gtk/gtk.h>
 
+#include <memory>
+
+#include "app/game_window.h"
 #include "app/load_frm.h"
 #include "app/update_check.h"
 #include "platform/crypto/gcrypt_verifier.h"
 #include "platform/file_service.h"
 #include "platform/gtk/http_curl.h"
+#include "app/login_frm.h"
+#include "platform/gtk/browser_webkit.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/services.h"
 
@@ -21,9 +26,18 @@ int main(int argc, char** argv) {
   services.http = &http;
   services.files = &files;
   services.signatures = &signatures;
+  brek::gtk::WebKitBrowserFactory browsers;
+  services.browsers = &browsers;
 
+  brek::LoggingGameWindow gameWindow(app);
+  std::unique_ptr<brek::LoginFrm> login;
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();
+  hooks.loadLogin = [&](brek::LoadFrm& splash) {
+    login = std::make_unique<brek::LoginFrm>(
+        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return gameWindow; }});
+    login->Load();
+  };
   brek::LoadFrm loadFrm(services, hooks);
   loadFrm.Start();
   if (loadFrm.GetState() == brek::LoadFrm::State::SplashShown) gtk_main();

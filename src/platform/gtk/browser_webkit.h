@@ -1,0 +1,42 @@
+#pragma once
+// The embedded browser on Linux: a WebKitWebView in a holder (a GtkLayout,
+// see GtkForm::AddHolder), in the default web context so that every
+// browser of the client shares cookies and cache.
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "platform/browser.h"
+
+namespace brek::gtk {
+
+class WebKitBrowser final : public plat::Browser {
+ public:
+  WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events);
+  // A handler of one of this browser's events may destroy it: the view then
+  // leaves its holder at once and is destroyed once the event has returned.
+  ~WebKitBrowser() override;
+  WebKitBrowser(const WebKitBrowser&) = delete;
+  WebKitBrowser& operator=(const WebKitBrowser&) = delete;
+
+  void Navigate(std::string_view url) override;
+  void Refresh() override;
+  void SetSilent(bool silent) override;
+  bool Silent() const override;
+  void Move(Rect bounds) override;
+  std::shared_ptr<plat::HtmlDocument> Document() override;
+
+  GtkWidget* View() const;
+
+  struct Core;  // what the signal handlers reach
+
+ private:
+  std::shared_ptr<Core> m_core;
+};
+
+class WebKitBrowserFactory final : public plat::BrowserFactory {
+ public:
+  std::unique_ptr<plat::Browser> CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) override;
+};
+
+}  // namespace brek::gtk

@@ -1,0 +1,206 @@
+// The WebKit browser for real: the events the client relies on, against the
+// devserver's pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtk/browser_devserver.h"
+#include "gtk/gtk_test_env.h"
+#include "platform/gtk/browser_webkit.h"
+
+namespace brek {
+namespace {
+
+struct Completion {
+  std::string url;
+  bool topLevel;
+};
+
+class Recorder : public plat::BrowserEvents {
+ public:
+  std::vector<std::string> navigations;
+  std::vector<Completion> completions;
+  std::vector<bool> emptyAtCompletion;
+  std::vector<std::string> titles;
+  std::vector<std::string> newWindows;
+  int downloads = 0;
+  std::string cancelContaining;  // navigations whose address contains this are cancelled
+  std::function<void()> onNavigate;
+  plat::Browser* browser = nullptr;
+
+  void BeforeNavigate2(std::string_view url, bool& cancel) override {
+    navigations.emplace_back(url);
+    if (!cancelContaining.empty() && url.find(cancelContaining) != std::string_view::npos) cancel = true;
+    if (onNavigate) onNavigate();
+  }
+  void DownloadBegin() override { ++downloads; }
+  void DocumentComplete(std::string_view url, bool topLevel) override {
+    completions.push_back({std::string(url), topLevel});
+    auto doc = browser ? browser->Document() : nullptr;
+    emptyAtCompletion.push_back(!doc || doc->RootMarkupEmpty());
+  }
+  void TitleChange(std::string_view title) override { titles.emplace_back(title); }
+  void NewWindow(std::string_view url, bool& processed) override {
+    newWindows.emplace_back(url);
+    processed = true;
+  }
+  bool TopCompleted() const {
+    for (const auto& c : completions)
+      if (c.topLevel) return true;
+    return false;
+  }
+};
+
+constexpr Rect kHolder{20, 20, 20 + 731, 20 + 369};
+
+class WebKitBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Ok());
+    plat::FormOptions options;
+    options.clientSize = {800, 420};
+    form = test::GtkTestApp().CreateForm(options, nullptr);
+    form->SetBackColor(Rgb(10, 200, 30));
+    holder = form->AddHolder(1, kHolder);
+    browser = factory.CreateBrowser(holder, &events);
+    events.browser = browser.get();
+    browser->Move({-1, -1, 750, 388});
+    form->Move({40, 40});
+    form->Show();
+  }
+  void TearDown() override {
+    browser.reset();
+    form.reset();
+    test::PumpFor(50);
+  }
+  bool Load(const std::string& url) {
+    events.completions.clear();
+    browser->Navigate(url);
+    return test::PumpUntil([&] { return events.TopCompleted(); }, 10000);
+  }
+
+  test::BrowserDevServer server;
+  gtk::WebKitBrowserFactory factory;
+  Recorder events;
+  std::unique_ptr<plat::Form> form;
+  WindowHandle holder = 0;
+  std::unique_ptr<plat::Browser> browser;
+};
+
+TEST_F(WebKitBrowserTest, NavigateReturnsAtOnceAndEveryFrameIsReportedBeforeAndAfter) {
+  browser->Navigate(server.Game("/micro/frames.html"));
+  EXPECT_TRUE(events.completions.empty()) << "loading is reported by the events only";
+  ASSERT_TRUE(test::PumpUntil([&] { return events.TopCompleted(); }, 10000));
+
+  const std::vector<std::string> pages = {"/micro/frames.html", "/micro/frame-a.html", "/micro/frame-b.html",
+                                          "/micro/frame-c.html"};
+  for (const auto& p : pages) {
+    EXPECT_NE(std::find(events.navigations.begin(), events.navigations.end(), server.Game(p)),
+              events.navigations.end())
+        << "BeforeNavigate2 for " << p;
+  }
+  // Each frame completes before the top-level document, which comes last.
+  ASSERT_EQ(events.completions.size(), 4u);
+  for (std::size_t i = 0; i + 1 < events.completions.size(); ++i) EXPECT_FALSE(events.completions[i].topLevel);
+  EXPECT_EQ(events.completions.back().url, server.Game("/micro/frames.html"));
+  EXPECT_TRUE(events.completions.back().topLevel);
+  EXPECT_GE(events.downloads, 1);
+  ASSERT_TRUE(browser->Document());
+  EXPECT_EQ(browser->Document()->URL(), server.Game("/micro/frames.html"));
+}
+
+TEST_F(WebKitBrowserTest, ACancelledFrameNavigationNeverCompletes) {
+  events.cancelContaining = "frame-c.html";
+  ASSERT_TRUE(Load(server.Game("/micro/frames.html")));
+  test::PumpFor(300);
+  for (const auto& c : events.completions) EXPECT_EQ(c.url.find("frame-c.html"), std::string::npos);
+  EXPECT_EQ(events.completions.size(), 3u);
+}
+
+TEST_F(WebKitBrowserTest, ACancelledTopNavigationKeepsThePage) {
+  ASSERT_TRUE(Load(server.Game("/micro/")));
+  events.cancelContaining = "commands.html";
+  events.completions.clear();
+  browser->Navigate(server.Game("/micro/commands.html"));
+  test::PumpFor(800);
+  EXPECT_TRUE(events.completions.empty());
+  EXPECT_EQ(browser->Document()->URL(), server.Game("/micro/"));
+}
+
+struct EmptyCase {
+  const char* path;
+  bool empty;
+};
+
+TEST_F(WebKitBrowserTest, RootMarkupEmptinessIsKnownWhenTheDocumentCompletes) {
+  const EmptyCase cases[] = {{"/micro/empty.html", true}, {"/micro/empty.xhtml", true}, {"/micro/", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(Load(server.Game(c.path)));
+    ASSERT_FALSE(events.emptyAtCompletion.empty());
+    EXPECT_EQ(events.emptyAtCompletion.back(), c.empty);
+  }
+}
+
+TEST_F(WebKitBrowserTest, TitleChangesAreReported) {
+  ASSERT_TRUE(Load(server.Game("/game/retitle.html?from=before&to=after&after=100")));
+  EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "after"; }));
+  EXPECT_NE(std::find(events.titles.begin(), events.titles.end(), "before"), events.titles.end());
+}
+
+TEST_F(WebKitBrowserTest, ANewWindowRequestCarriesItsAddressAndOpensNothing) {
+  const std::string target = server.Portal("/news.html");
+  ASSERT_TRUE(Load("data:text/html,<script>window.open('" + target + "')</script>"));
+  ASSERT_TRUE(test::PumpUntil([&] { return !events.newWindows.empty(); }));
+  EXPECT_EQ(events.newWindows[0], target);
+}
+
+TEST_F(WebKitBrowserTest, ScriptDialogsAreAnsweredUnseenWhileSilent) {
+  browser->SetSilent(true);
+  ASSERT_TRUE(Load("data:text/html,<title>t</title><script>onload=function(){alert('a');"
+                   "document.title='confirm:'+confirm('c');}</script>"));
+  EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "confirm:false"; }));
+}
+
+TEST_F(WebKitBrowserTest, RootOverflowIsSetByScript) {
+  ASSERT_TRUE(Load("data:text/html,<title>-</title><script>setInterval(function(){"
+                   "document.title='o:'+document.documentElement.style.overflow;},30)</script>"));
+  browser->Document()->SetRootOverflow("hidden");
+  EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "o:hidden"; }));
+}
+
+TEST_F(WebKitBrowserTest, TheBrowserMayBeDestroyedFromItsOwnNavigationEvent) {
+  ASSERT_TRUE(Load(server.Game("/micro/")));
+  events.onNavigate = [&] {
+    events.browser = nullptr;
+    browser.reset();
+  };
+  browser->Navigate(server.Game("/micro/commands.html"));
+  ASSERT_TRUE(test::PumpUntil([&] { return !browser; }));
+  test::PumpFor(300);  // the view's teardown runs from the main loop
+  GList* kids = gtk_container_get_children(GTK_CONTAINER(reinterpret_cast<GtkWidget*>(holder)));
+  EXPECT_EQ(kids, nullptr) << "the view left its holder";
+  g_list_free(kids);
+}
+
+// The holder cuts off the browser's first row and column and everything
+// beyond its size.
+TEST_F(WebKitBrowserTest, TheHolderCutsTheBrowserOffAtItsEdges) {
+  ASSERT_TRUE(Load("data:text/html,<style>html,body{margin:0;background:rgb(200,30,40)}"
+                   "#m{position:absolute;left:0;top:0;width:1px;height:1px;background:rgb(30,40,200)}"
+                   "</style><div id=m></div>"));
+  test::PumpFor(300);
+  const Rect b = form->Bounds();
+  const int left = b.left + kHolder.left, top = b.top + kHolder.top;
+  EXPECT_EQ(test::ScreenPixel(left, top), 0xC81E28u) << "page pixel (1, 1) at the holder's corner";
+  EXPECT_EQ(test::ScreenPixel(left + 730, top + 368), 0xC81E28u);
+  EXPECT_EQ(test::ScreenPixel(left + 731, top + 100), 0x0AC81Eu) << "the form's colour right of the holder";
+  EXPECT_EQ(test::ScreenPixel(left + 100, top + 369), 0x0AC81Eu) << "and below it";
+}
+
+}  // namespace
+}  // namespace brek
