@@ -4,14 +4,46 @@
 // GDI+ is used through its flat interface.
 #include <gdiplus.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win_app.h"
 
 namespace brek::win32 {
 
 using namespace Gdiplus::DllExports;
+
+namespace {
+
+// The region of the pixels whose alpha is not zero. The system already lets
+// presses on fully transparent pixels of a layered window through; the
+// region makes that hold wherever hit testing ignores the alpha channel.
+HRGN RegionOfCoveredPixels(const std::uint32_t* pixels, int width, int height) {
+  std::vector<RECT> runs;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = 0; x < width;) {
+      while (x < width && (row[x] >> 24) == 0) ++x;
+      const int start = x;
+      while (x < width && (row[x] >> 24) != 0) ++x;
+      if (x > start) runs.push_back({start, y, x, y + 1});
+    }
+  }
+  std::vector<std::byte> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+  auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+  header->dwSize = sizeof(RGNDATAHEADER);
+  header->iType = RDH_RECTANGLES;
+  header->nCount = static_cast<DWORD>(runs.size());
+  header->nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
+  header->rcBound = {0, 0, width, height};
+  std::memcpy(data.data() + sizeof(RGNDATAHEADER), runs.data(), runs.size() * sizeof(RECT));
+  return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+}
+
+}  // namespace
 
 struct DecodedPng {
   UniqueHGlobal memory;  // the resource's bytes; the stream does not own it
@@ -98,6 +130,10 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   UpdateLayeredWindow(hwnd, windowDc.Get(), nullptr, &size, m_memDc.Get(), &source, 0, &blend, ULW_ALPHA);
+  // The window owns the region from here on.
+  SetWindowRgn(hwnd, RegionOfCoveredPixels(static_cast<const std::uint32_t*>(bits), static_cast<int>(width),
+                                           static_cast<int>(height)),
+               TRUE);
 }
 
 void LayeredSurface::Release() {

@@ -1,0 +1,96 @@
+// The splash window of the Windows build: layered, exactly the picture's
+// size, centred, and letting presses on its transparent pixels through.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/public_data.h"
+#include "win32/win_test_env.h"
+
+namespace brek {
+namespace {
+
+int g_belowPresses = 0;
+
+LRESULT CALLBACK BelowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+  if (msg == WM_LBUTTONDOWN) ++g_belowPresses;
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+class SplashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WinTestApp();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = BelowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = CreateSolidBrush(RGB(0x20, 0xC0, 0x40));
+    wc.lpszClassName = "SplashTestBelow";
+    RegisterClassA(&wc);
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    below = CreateWindowExA(0, "SplashTestBelow", "below", WS_POPUP | WS_VISIBLE, sw / 2 - 300, sh / 2 - 200,
+                            600, 400, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(below);
+    test::PumpFor(100);
+    g_belowPresses = 0;
+
+    plat::FormOptions options;
+    options.clientSize = {356, 122};
+    splash = test::WinTestApp().CreateForm(options, nullptr);
+    splash->ShowLayeredPng(kSplashPng);
+    splash->CenterOnScreen();
+    splash->Show();
+    hwnd = reinterpret_cast<HWND>(splash->Handle());
+    test::PumpFor(300);
+  }
+  void TearDown() override {
+    splash.reset();
+    DestroyWindow(below);
+    test::PumpFor(50);
+  }
+
+  HWND below = nullptr;
+  HWND hwnd = nullptr;
+  std::unique_ptr<plat::Form> splash;
+};
+
+TEST_F(SplashTest, IsALayeredWindowOfThePicturesSizeAtTheCentre) {
+  EXPECT_TRUE(GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_POPUP);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(r.right - r.left, 356);
+  EXPECT_EQ(r.bottom - r.top, 122);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 356) / 2);
+  EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 122) / 2);
+}
+
+TEST_F(SplashTest, PressesOnTransparentPixelsReachTheWindowBelow) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  test::ClickAt(r.left + 178, r.top + 61);
+  test::PumpFor(300);
+  EXPECT_EQ(g_belowPresses, 0) << "the opaque picture takes the press";
+
+  test::ClickAt(r.left, r.top);  // the corner pixel is fully transparent
+  EXPECT_TRUE(test::PumpUntil([] { return g_belowPresses == 1; }, 3000));
+}
+
+TEST_F(SplashTest, ReleasingAndShowingAgainKeepsThePicture) {
+  // Each surface starts and shuts down its own GDI+ session.
+  plat::FormOptions options;
+  auto second = test::WinTestApp().CreateForm(options, nullptr);
+  second->ShowLayeredPng(kSplashPng);
+  second->ReleaseLayeredPng();
+  second.reset();
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(r.right - r.left, 356);
+  splash->ReleaseLayeredPng();
+  splash->ShowLayeredPng(kSplashPng);
+  GetWindowRect(hwnd, &r);
+  EXPECT_EQ(r.right - r.left, 356);
+}
+
+}  // namespace
+}  // namespace brek
