@@ -16,8 +16,12 @@ constexpr std::int16_t kKeySpace = 32;
 
 // A font in the property bag: "face|points|weight|italic|underline".
 std::string FontToText(const plat::FontSpec& f) {
-  return f.face + "|" + std::to_string(f.pointSize) + "|" + std::to_string(f.weight) + "|" + (f.italic ? "1" : "0") +
-         "|" + (f.underline ? "1" : "0");
+  std::string text = f.face;
+  for (const int n : {f.pointSize, f.weight, f.italic ? 1 : 0, f.underline ? 1 : 0}) {
+    text += '|';
+    text += std::to_string(n);
+  }
+  return text;
 }
 
 std::optional<plat::FontSpec> FontFromText(std::string_view text) {
@@ -341,9 +345,9 @@ void iButton::OnGotFocus() {
 void iButton::OnLostFocus() { Repaint(); }
 
 void iButton::OnShow() {
-  if (!m_tag.empty()) return;
+  if (m_tagged) return;
   BuildStatePictures();
-  m_tag = "1";
+  m_tagged = true;
 }
 
 }  // namespace brek

@@ -219,7 +219,7 @@ class iButton {
   Color m_foreColor = kSysButtonText;
   Color m_backColor = kSysButtonFace;
   std::int16_t m_drawMode = 13;
-  std::string m_tag;
+  bool m_tagged = false;  // the tag's mark that the first showing has built the pictures
 
   Point m_position;  // twips
   Size m_size;       // twips
