@@ -114,3 +114,24 @@ TEST_F(SplashTest, PressesOnTransparentPixelsReachTheWindowBelow) {
 
 }  // namespace
 }  // namespace brek
+
+namespace brek {
+namespace {
+
+TEST(LayeredPicture, AMissingPictureLeavesAnEmptyWindowWithoutCrashing) {
+  test::GtkTestApp();
+  plat::FormOptions options;
+  options.clientSize = {50, 40};
+  auto form = test::GtkTestApp().CreateForm(options, nullptr);
+  testing::internal::CaptureStderr();
+  form->ShowLayeredPng(999);
+  form->Show();
+  test::PumpFor(100);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "PublicData.LoadPngResource: resource PNG/999 is missing\n");
+  EXPECT_TRUE(form->IsVisible());
+  form->ReleaseLayeredPng();
+}
+
+}  // namespace
+}  // namespace brek

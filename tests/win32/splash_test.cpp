@@ -2,7 +2,9 @@
 // size, centred, and letting presses on its transparent pixels through.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/public_data.h"
 #include "win32/win_test_env.h"
@@ -90,6 +92,37 @@ TEST_F(SplashTest, ReleasingAndShowingAgainKeepsThePicture) {
   splash->ShowLayeredPng(kSplashPng);
   GetWindowRect(hwnd, &r);
   EXPECT_EQ(r.right - r.left, 356);
+}
+
+}  // namespace
+}  // namespace brek
+
+namespace brek {
+namespace {
+
+TEST(LayeredPicture, AMissingPictureLeavesAnInvisibleWindowAndALogLine) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string logPath = std::string(temp) + "brek_missing_png.log";
+  DeleteFileA(logPath.c_str());
+  SetEnvironmentVariableA("BREKMOOR_EVENT_LOG", logPath.c_str());
+
+  plat::FormOptions options;
+  options.clientSize = {50, 40};
+  auto form = test::WinTestApp().CreateForm(options, nullptr);
+  form->ShowLayeredPng(999);
+  form->Show();
+  test::PumpFor(50);
+  form->ReleaseLayeredPng();
+  form.reset();
+  SetEnvironmentVariableA("BREKMOOR_EVENT_LOG", nullptr);
+
+  char line[256] = {};
+  FILE* f = std::fopen(logPath.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(line, n), "PublicData.LoadPngResource: resource PNG/999 is missing\n");
 }
 
 }  // namespace
