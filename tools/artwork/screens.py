@@ -253,12 +253,12 @@ def login_background():
     return _finish(img, silhouette, shadow)
 
 
-def _login_button(bg, spec, close):
-    w, h = spec["size"]
-    x, y = spec["pos"]
+def _login_button(bg, layout, close):
+    w, h = layout["size"]
+    x, y = layout["pos"]
     size = (w, h)
     img = bg.crop((x, y, x + w, y + h)).convert("RGB")
-    cx, cy = spec["centre"]
+    cx, cy = layout["centre"]
     r = LOGIN_DISC / 2
     disc = P.ellipse_mask(size, (cx - r, cy - r, cx + r, cy + r))
     body = P.ellipse_mask(size, (cx - r + 1.2, cy - r + 1.2, cx + r - 1.2, cy + r - 1.2))

@@ -132,8 +132,8 @@ class App:
         self.quiet = args.quiet
         self.ports = {}
         self.start_faults = {}
-        for spec in args.fault:
-            server, path, fault = faultlib.parse_switch(spec)
+        for switch in args.fault:
+            server, path, fault = faultlib.parse_switch(switch)
             self.start_faults[(server, path)] = fault
         self.faults = dict(self.start_faults)
         self.start_template = None

@@ -93,11 +93,11 @@ def parse_key(key):
     return server, key
 
 
-def parse_switch(spec):
+def parse_switch(switch):
     """(server, path, Fault) from a --fault "[server:]PATH=KIND" switch."""
-    key, sep, kind = spec.partition("=")
+    key, sep, kind = switch.partition("=")
     if not sep:
-        raise ValueError("expected [server:]PATH=KIND: " + spec)
+        raise ValueError("expected [server:]PATH=KIND: " + switch)
     server, path = parse_key(key)
     return server, path, Fault(kind)
 
