@@ -12,6 +12,8 @@
 #include "app/login_frm.h"
 #include "platform/gtk/browser_webkit.h"
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/canvas_cairo.h"
+#include "platform/gtk/ibutton_host.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
   services.signatures = &signatures;
   brek::gtk::WebKitBrowserFactory browsers;
   services.browsers = &browsers;
+  brek::gtk::CairoGraphics graphics(app);
+  brek::gtk::GtkControlFactory controls(graphics);
+  services.buttons = &controls;
+  services.frames = &controls;
 
   brek::LoggingGameWindow gameWindow(app);
   std::unique_ptr<brek::LoginFrm> login;
