@@ -1,0 +1,102 @@
+#pragma once
+// The Linux host of the tab strip: a GtkDrawingArea that shows the strip's
+// composite buffer and forwards pointer events, and the page hosting with
+// GTK means. Pages are windows (GtkWindow) whose content moves into an
+// overlay in the container while they are hosted, so that the selected page
+// can be raised above the others and sized to the container.
+//
+//   GtkTabStripHost host(graphics);
+//   gtk_fixed_put(GTK_FIXED(form), host.Widget(), x, y);  // or any container
+//   host.SetWidth(800);
+//   host.Strip().ReadProperties(bag);
+//   host.Strip().SethContainerWnd(reinterpret_cast<WindowHandle>(container));
+//   host.Strip().LockReDraw(false);
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/canvas.h"
+#include "tabstrip/tab_host.h"
+#include "tabstrip/utab.h"
+
+namespace brek::gtk {
+
+class GtkTabStripHost final : public TabHost {
+ public:
+  explicit GtkTabStripHost(plat::Graphics& graphics, bool runMode = true);
+  ~GtkTabStripHost() override;
+  GtkTabStripHost(const GtkTabStripHost&) = delete;
+  GtkTabStripHost& operator=(const GtkTabStripHost&) = delete;
+
+  GtkWidget* Widget() const { return m_widget; }
+  uTab& Strip() { return *m_strip; }
+  // The strip's width in pixels (its height follows its style).
+  void SetWidth(int width);
+
+  // TabHost
+  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  WindowHandle ParentForm() const override;
+  double ScaleWidth() const override;
+  void SetStripHeight(int height) override;
+  void Present() override;
+  void TrackMouseLeave() override { m_leaveArmed = true; }
+  void WatchOwnWindow() override { m_watchingOwn = true; }
+  void WatchContainer(WindowHandle container) override;
+  bool RunMode() const override { return m_runMode; }
+  plat::Graphics& Graphics() override { return m_graphics; }
+
+  // PageWindows
+  std::uint32_t SavedStyle(WindowHandle) override { return 0; }
+  Size ClientSize(WindowHandle container) override;
+  void Adopt(WindowHandle page, WindowHandle container, Size size) override;
+  void ShowOnTop(WindowHandle page, Size size) override;
+  void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) override;
+  Size ScreenSize() override;
+  Rect WindowRect(WindowHandle window) override;
+  void MoveAndShow(WindowHandle window, Point topLeft) override;
+  void Invalidate(WindowHandle window) override;
+  void Activate(WindowHandle window) override;
+
+  // The overlay that holds the pages of a container (made on first use).
+  GtkWidget* OverlayOf(GtkWidget* container);
+  // The widget that stands for a page inside the container.
+  GtkWidget* ContentOf(WindowHandle page) const;
+
+ private:
+  struct Page {
+    GtkWidget* window;   // the page's own window, or null for a bare widget
+    GtkWidget* content;  // what moves into the overlay
+  };
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean OnPress(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean OnRelease(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer self);
+  static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self);
+  static void OnContainerAllocate(GtkWidget* container, GdkRectangle* a, gpointer widget);
+  static void OnPageWindowDestroyed(GtkWidget* window, gpointer widget);
+  static GtkTabStripHost* From(gpointer widget);
+  static gboolean OnResizeIdle(gpointer self);
+  bool IsSecondClick(const GdkEventButton* e);
+
+  plat::Graphics& m_graphics;
+  bool m_runMode;
+  GtkWidget* m_widget;
+  std::unique_ptr<uTab> m_strip;
+  int m_width = 0;
+  Size m_allocated{-1, -1};
+  guint m_resizeIdle = 0;
+  bool m_leaveArmed = false;
+  bool m_watchingOwn = false;
+  std::map<WindowHandle, Page> m_pages;
+  std::map<GtkWidget*, GtkWidget*> m_overlays;  // container -> overlay
+  // The previous press, to tell the second press of a double click, which
+  // the strip receives as a double click only.
+  guint m_lastButton = 0;
+  guint32 m_lastTime = 0;
+  double m_lastX = 0, m_lastY = 0;
+  bool m_lastWasSecond = false;
+};
+
+}  // namespace brek::gtk
