@@ -2,8 +2,13 @@
 // runs until no window is left.
 #include "platform/win32/win.h"
 
+#include <memory>
+
+#include "app/game_window.h"
 #include "app/load_frm.h"
+#include "app/login_frm.h"
 #include "platform/services.h"
+#include "platform/win32/browser_ole.h"
 #include "platform/win32/win_app.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -11,8 +16,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::plat::Services services;
   services.app = &app;
   services.forms = &app;
+  brek::win32::OleBrowserFactory browsers;
+  services.browsers = &browsers;
 
-  brek::LoadFrm loadFrm(services, {});
+  brek::LoadFrm::Hooks hooks;
+  brek::LoggingGameWindow gameWindow(app);
+  std::unique_ptr<brek::LoginFrm> login;
+  hooks.loadLogin = [&](brek::LoadFrm& splash) {
+    login = std::make_unique<brek::LoginFrm>(
+        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return gameWindow; }});
+    login->Load();
+  };
+  brek::LoadFrm loadFrm(services, hooks);
   loadFrm.Start();
   if (loadFrm.GetState() != brek::LoadFrm::State::SplashShown) return 0;
   return app.Run();

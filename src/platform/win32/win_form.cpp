@@ -40,7 +40,9 @@ WinForm::WinForm(const plat::FormOptions& options, plat::FormEvents* events) : m
 
 WinForm::~WinForm() {
   m_surface.Release();
+  SetMoveFollower(0);
   if (m_hwnd) DestroyWindow(m_hwnd);
+  m_pictures.clear();  // after their windows
   TheApp().FormDestroyed();
 }
 
@@ -87,6 +89,7 @@ LRESULT CALLBACK WinForm::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT WinForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT result = 0; HandleChildrenMessage(msg, wParam, lParam, result)) return result;
   if (msg == WM_CLOSE) {
     // The portable form decides; the window is destroyed by its owner.
     bool cancel = false;

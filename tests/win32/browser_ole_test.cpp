@@ -1,0 +1,281 @@
+// The WebBrowser control host and the login windows under Wine. Wine has no
+// HTML engine here: navigations are reported, pages do not render.
+#include "platform/win32/win.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_window.h"
+#include "app/login_frm.h"
+#include "app/public_data.h"
+#include "platform/win32/browser_ole.h"
+#include "platform/win32/login_bg_hook.h"
+#include "platform/win32/text.h"
+#include "win32/win_test_env.h"
+
+namespace brek {
+namespace {
+
+class Recorder : public plat::BrowserEvents {
+ public:
+  std::vector<std::string> navigations;
+  int completions = 0;
+  std::function<void(std::string_view, bool&)> onNavigate;
+  void BeforeNavigate2(std::string_view url, bool& cancel) override {
+    navigations.emplace_back(url);
+    if (onNavigate) onNavigate(url, cancel);
+  }
+  void DocumentComplete(std::string_view, bool) override { ++completions; }
+};
+
+win32::OleBrowserFactory& Browsers() {
+  static win32::OleBrowserFactory* factory = new win32::OleBrowserFactory;
+  return *factory;
+}
+
+Rect ChildRect(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+class OleBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::FormOptions options;
+    options.clientSize = {800, 420};
+    form = test::WinTestApp().CreateForm(options, nullptr);
+    holder = reinterpret_cast<HWND>(form->AddHolder(1, {20, 20, 20 + 731, 20 + 369}));
+    browser = Browsers().CreateBrowser(reinterpret_cast<WindowHandle>(holder), &events);
+    browser->Move({-1, -1, 750, 388});
+  }
+  void TearDown() override {
+    browser.reset();
+    form.reset();
+    test::PumpFor(50);
+  }
+  win32::OleBrowser& Ole() { return static_cast<win32::OleBrowser&>(*browser); }
+
+  Recorder events;
+  std::unique_ptr<plat::Form> form;
+  HWND holder = nullptr;
+  std::unique_ptr<plat::Browser> browser;
+};
+
+TEST_F(OleBrowserTest, TheControlLiesInItsHostBeyondTheHoldersEdges) {
+  ASSERT_TRUE(Ole().HasControl());
+  HWND host = Ole().HostWindow();
+  EXPECT_EQ(GetParent(host), holder);
+  EXPECT_EQ(ChildRect(host), (Rect{-1, -1, 750, 388}));
+  EXPECT_NE(GetWindow(host, GW_CHILD), nullptr) << "the control's own window";
+}
+
+TEST_F(OleBrowserTest, NavigateReturnsBeforeTheLoadIsReportedAndBeforeNavigate2Follows) {
+  browser->Navigate("http://127.0.0.1:9/brekmoor-nothing-here");
+  EXPECT_EQ(events.completions, 0);
+  ASSERT_TRUE(test::PumpUntil([&] { return !events.navigations.empty(); }));
+  EXPECT_EQ(events.navigations[0], "http://127.0.0.1:9/brekmoor-nothing-here");
+}
+
+TEST_F(OleBrowserTest, SilentIsTheControlsOwnProperty) {
+  browser->SetSilent(true);
+  EXPECT_TRUE(browser->Silent());
+  browser->SetSilent(false);
+  EXPECT_FALSE(browser->Silent());
+}
+
+TEST_F(OleBrowserTest, TheBrowserMayBeDestroyedFromItsOwnBeforeNavigate2) {
+  HWND host = Ole().HostWindow();
+  events.onNavigate = [&](std::string_view, bool& cancel) {
+    cancel = true;
+    browser.reset();
+  };
+  browser->Navigate("http://127.0.0.1:9/x");
+  ASSERT_TRUE(test::PumpUntil([&] { return !browser; }));
+  EXPECT_FALSE(IsChild(holder, host)) << "the host left the holder at once";
+  EXPECT_TRUE(test::PumpUntil([&] { return !IsWindow(host); })) << "and is closed from the message loop";
+}
+
+class RecordingGameWindow : public IGameWindow {
+ public:
+  std::vector<std::string> urls;
+  int shows = 0;
+  void SetURL(std::string_view url) override { urls.emplace_back(url); }
+  void Show() override { ++shows; }
+};
+
+class LoginWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services.app = &test::WinTestApp();
+    services.forms = &test::WinTestApp();
+    services.browsers = &Browsers();
+    login = std::make_unique<LoginFrm>(services, LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
+    login->Load();
+    bg = reinterpret_cast<HWND>(login->Background().Window()->Handle());
+    frm = reinterpret_cast<HWND>(login->Window()->Handle());
+  }
+  void TearDown() override {
+    login.reset();
+    test::PumpFor(50);
+  }
+  // Navigates the login browser and lets its events run.
+  void NavigateTo(const std::string& url) {
+    login->WebBrowser1()->Navigate(url);
+    test::PumpFor(400);
+  }
+
+  plat::Services services;
+  RecordingGameWindow game;
+  std::unique_ptr<LoginFrm> login;
+  HWND bg = nullptr;
+  HWND frm = nullptr;
+};
+
+TEST_F(LoginWindowsTest, WindowsAreStyledOwnedAndKeyedAsDesigned) {
+  const LONG_PTR bgStyle = GetWindowLongPtrA(bg, GWL_STYLE);
+  EXPECT_EQ(bgStyle & (WS_CAPTION | WS_THICKFRAME), 0) << std::hex << bgStyle;
+  const LONG_PTR bgEx = GetWindowLongPtrA(bg, GWL_EXSTYLE);
+  EXPECT_TRUE(bgEx & WS_EX_LAYERED) << "the layered picture";
+  EXPECT_TRUE(bgEx & WS_EX_APPWINDOW) << "the taskbar button";
+  RECT r{};
+  GetWindowRect(bg, &r);
+  EXPECT_EQ(r.right - r.left, 1191);
+  EXPECT_EQ(r.bottom - r.top, 700);
+  EXPECT_EQ(r.left, 15);
+  EXPECT_EQ(r.top, 37);
+
+  wchar_t caption[64] = {};
+  GetWindowTextW(bg, caption, 64);
+  EXPECT_EQ(win32::WideToUtf8(caption), std::string(ClientCaption));
+  EXPECT_NE(SendMessageA(bg, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_NE(SendMessageA(bg, WM_GETICON, ICON_BIG, 0), 0);
+  const std::string iconFile = *TempFolder(test::WinTestApp()) + "brek2.ico";
+  EXPECT_NE(GetFileAttributesA(win32::Utf8ToAnsi(iconFile).c_str()), INVALID_FILE_ATTRIBUTES);
+
+  EXPECT_TRUE(GetWindowLongPtrA(frm, GWL_EXSTYLE) & WS_EX_LAYERED);
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(frm, &key, &alpha, &flags));
+  EXPECT_EQ(key, RGB(254, 254, 254));
+  EXPECT_EQ(flags & LWA_COLORKEY, static_cast<DWORD>(LWA_COLORKEY));
+  EXPECT_EQ(GetWindow(frm, GW_OWNER), bg);
+  RECT client{};
+  GetClientRect(frm, &client);
+  EXPECT_EQ(client.right, 1237);
+  EXPECT_EQ(client.bottom, 696);
+
+  HWND mini = GetDlgItem(frm, LoginFrm::kMiniBtn);
+  HWND close = GetDlgItem(frm, LoginFrm::kCloseBtn);
+  HWND holder = GetDlgItem(frm, LoginFrm::kPicture1);
+  ASSERT_TRUE(mini && close && holder);
+  EXPECT_EQ(ChildRect(mini), LoginFrm::kMiniBtnBounds);
+  EXPECT_EQ(ChildRect(close), LoginFrm::kCloseBtnBounds);
+  EXPECT_EQ(ChildRect(holder), LoginFrm::kPicture1Bounds);
+  HWND host = GetWindow(holder, GW_CHILD);
+  ASSERT_TRUE(host);
+  EXPECT_EQ(ChildRect(host), LoginFrm::kWebBrowser1Bounds);
+
+  EXPECT_FALSE(IsWindowVisible(bg)) << "both wait for the page";
+  EXPECT_FALSE(IsWindowVisible(frm));
+}
+
+TEST_F(LoginWindowsTest, TheBackgroundWindowProcedureMovesTheLoginWindowAlong) {
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(bg, GWLP_WNDPROC)), win32::LoginBgWindowProc);
+  RECT r{};
+  GetWindowRect(frm, &r);
+  EXPECT_EQ(r.left, 15);
+  EXPECT_EQ(r.top, 37);
+  SetWindowPos(bg, nullptr, 140, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(frm, &r);
+  EXPECT_EQ(r.left, 140);
+  EXPECT_EQ(r.top, 90);
+  EXPECT_EQ(r.right - r.left, 1237) << "the size is not touched";
+
+  WNDPROC classProc = nullptr;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  char name[64] = {};
+  GetClassNameA(bg, name, 64);
+  GetClassInfoExA(test::WinTestApp().Instance(), name, &wc);
+  classProc = wc.lpfnWndProc;
+  login->Background().Unload();
+  EXPECT_FALSE(IsWindow(bg));
+  EXPECT_NE(classProc, nullptr);
+}
+
+struct CommandCase {
+  const char* url;
+  bool closed;
+  bool minimised;
+  const char* gameUrl;  // nullptr: SetURL not called
+};
+
+TEST_F(LoginWindowsTest, EveryNavigationReachesTheCommandRouting) {
+  const CommandCase cases[] = {
+      {"app://minimize", false, true, nullptr},
+      {"APP://MINIMIZE", false, false, nullptr},
+      {"app://loadgame", false, false, nullptr},
+      {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|extra", true, false,
+       "http://127.0.0.1:18732/game/?account=aldric"},
+      {"app://exitgame", true, false, nullptr},
+      {"http://127.0.0.1:9/x?next=app://exitgame", true, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    if (!login->IsLoaded()) {
+      login->Load();
+      bg = reinterpret_cast<HWND>(login->Background().Window()->Handle());
+      frm = reinterpret_cast<HWND>(login->Window()->Handle());
+    }
+    game.urls.clear();
+    NavigateTo(c.url);
+    EXPECT_EQ(!IsWindow(bg) && !IsWindow(frm), c.closed);
+    EXPECT_EQ(login->IsLoaded(), !c.closed);
+    if (!c.closed) {
+      EXPECT_EQ(IsIconic(bg) != FALSE, c.minimised);
+      ShowWindow(bg, SW_RESTORE);
+      ShowWindow(bg, SW_HIDE);
+    }
+    if (c.gameUrl) {
+      EXPECT_EQ(game.urls, (std::vector<std::string>{c.gameUrl}));
+    } else {
+      EXPECT_TRUE(game.urls.empty());
+    }
+  }
+}
+
+TEST_F(LoginWindowsTest, TheLoginBrowserIsMadeSilentWhenADownloadBegins) {
+  login->WebBrowser1()->SetSilent(false);
+  NavigateTo("http://127.0.0.1:9/brekmoor-download");
+  EXPECT_TRUE(login->WebBrowser1()->Silent());
+}
+
+TEST_F(LoginWindowsTest, ClickingTheClosePictureUnloadsBothWindows) {
+  HWND close = GetDlgItem(frm, LoginFrm::kCloseBtn);
+  ASSERT_TRUE(close);
+  SendMessageA(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageA(close, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  test::PumpFor(100);
+  EXPECT_FALSE(IsWindow(bg));
+  EXPECT_FALSE(IsWindow(frm));
+  EXPECT_FALSE(login->IsLoaded());
+}
+
+TEST_F(LoginWindowsTest, ClickingTheMinimisePictureMinimisesTheBackground) {
+  HWND mini = GetDlgItem(frm, LoginFrm::kMiniBtn);
+  ASSERT_TRUE(mini);
+  SendMessageA(mini, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(mini, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  test::PumpFor(100);
+  EXPECT_TRUE(IsIconic(bg));
+  EXPECT_TRUE(login->IsLoaded());
+}
+
+}  // namespace
+}  // namespace brek
