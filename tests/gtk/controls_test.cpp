@@ -211,3 +211,22 @@ TEST_F(ControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) {
 
 }  // namespace
 }  // namespace brek
+
+namespace brek {
+namespace {
+
+// "宋体" is not installed here: its text, Latin letters included, comes out
+// in the installed CJK face rather than the desktop's Latin default.
+TEST(ControlsFont, MissingChineseFaceFallsBackToAnInstalledCjkFace) {
+  test::GtkTestApp();
+  auto canvas = gtk::CairoCanvas::CreateBuffer({10, 10});
+  const plat::FontSpec simsun{"宋体", 9, 700};
+  const plat::FontSpec wqy{"WenQuanYi Zen Hei", 9, 700};
+  const plat::FontSpec latin{"DejaVu Sans", 9, 700};
+  const std::string text = "Brekmoor 1.0 笔刻摩尔";
+  EXPECT_EQ(canvas->TextExtent(text, simsun), canvas->TextExtent(text, wqy));
+  EXPECT_NE(canvas->TextExtent(text, latin), canvas->TextExtent(text, wqy)) << "the faces tell apart";
+}
+
+}  // namespace
+}  // namespace brek

@@ -4,10 +4,13 @@
 #include <gdk/gdk.h>
 
 #include <cstring>
+#include <string>
 #include <stdexcept>
 
 namespace brek::gtk {
 namespace {
+
+constexpr char kCjkFallbackFamilies[] = ",SimSun,WenQuanYi Zen Hei,Noto Sans CJK SC";
 
 void SetColor(cairo_t* cr, Color c) {
   cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
@@ -156,7 +159,10 @@ PangoLayout* CairoCanvas::LayoutFor(const plat::FontSpec& font) {
   }
   if (!desc) {
     desc = pango_font_description_new();
-    pango_font_description_set_family(desc, font.face.empty() ? "Sans" : font.face.c_str());
+    // A named face that is not installed (the Chinese faces of the other
+    // platform) falls back to an installed CJK face, not to a Latin one.
+    const std::string family = font.face.empty() ? "Sans" : font.face + kCjkFallbackFamilies;
+    pango_font_description_set_family(desc, family.c_str());
     // The system GUI font of the other platform is about 8 points at 96 dpi.
     pango_font_description_set_size(desc, (font.pointSize > 0 ? font.pointSize : 9) * PANGO_SCALE);
     pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.weight));
