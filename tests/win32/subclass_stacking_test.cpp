@@ -263,6 +263,23 @@ TEST_F(StackingTest, FrameHookAndSubclassComeOffInEitherOrder) {
   }
 }
 
+TEST_F(StackingTest, OriginalProcedureOfAnOuterHookRunsTheInnerHooks) {
+  HWND w = Window();
+  g_onOwnAsk = [](HWND, WPARAM) { g_trace.push_back({0, 'O'}); };
+  SubclassSink inner(1), outer(2);
+  CSubclass a(&inner), b(&outer);
+  ASSERT_TRUE(a.ssc_Subclass(w));
+  a.ssc_AddMsg(w, kAsk, MSG_BEFORE_AFTER);
+  ASSERT_TRUE(b.ssc_Subclass(w));
+  b.ssc_AddMsg(w, kAsk, MSG_BEFORE_AFTER);
+  g_trace.clear();
+  EXPECT_EQ(b.ssc_CallOrigWndProc(w, kAsk, 0, 0), kOwnResult);
+  EXPECT_EQ(g_trace, (std::vector<Seen>{{1, 'B'}, {0, 'O'}, {1, 'A'}}));
+  g_trace.clear();
+  EXPECT_EQ(a.ssc_CallOrigWndProc(w, kAsk, 0, 0), kOwnResult);
+  EXPECT_EQ(g_trace, (std::vector<Seen>{{0, 'O'}}));
+}
+
 // A hook that other code sets with SetWindowLongPtrA, keeping what it replaced.
 WNDPROC g_rawKept = nullptr;
 LRESULT CALLBACK RawHookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
