@@ -95,6 +95,8 @@ class HttpBackendTest : public ::testing::Test {
         "static:/t/short=short,serve:/big/100000",
         "static:/t/slow=slow:20,serve:/big/1638400",
         "static:/t/forged=forged,serve:/gamehome/brek2/update.txt",
+        // Announces 5 GiB but ends after a few bytes: only the head is wanted.
+        "static:/t/huge=short:10,serve:/big/5368709120",
     });
   }
   static void TearDownTestSuite() {
@@ -216,7 +218,7 @@ TEST_F(HttpBackendTest, ASlowBodyStoppedFromLoadingFailsAndTheNextCallDownloads)
 
 TEST_F(HttpBackendTest, LengthsBeyond32BitsAreAnnouncedWhole) {
   std::string error;
-  auto request = http->Open(Url("/big/5368709120"), error);
+  auto request = http->Open(Url("/t/huge"), error);
   ASSERT_TRUE(request) << error;
   EXPECT_EQ(request->StatusCode(), 200);
   EXPECT_EQ(request->ContentLength(), std::uint64_t{5} << 30);

@@ -63,7 +63,9 @@ class CurlRequest final : public plat::HttpRequest {
     }
     m_added = true;
     while (!m_headersDone && !m_done && m_pending.empty()) Pump();
-    if (m_done && m_result != CURLE_OK) {
+    // A transfer that already failed after its head still answers with
+    // that head; the failure comes with the body.
+    if (m_done && m_result != CURLE_OK && !m_headersDone) {
       error = m_errorText[0] ? m_errorText : curl_easy_strerror(m_result);
       return false;
     }

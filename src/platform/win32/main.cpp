@@ -6,6 +6,10 @@
 
 #include "app/game_window.h"
 #include "app/load_frm.h"
+#include "app/update_check.h"
+#include "platform/crypto/gcrypt_verifier.h"
+#include "platform/win32/http_wininet.h"
+#include "platform/win32/win_file_service.h"
 #include "app/login_frm.h"
 #include "platform/services.h"
 #include "platform/win32/browser_ole.h"
@@ -16,10 +20,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::plat::Services services;
   services.app = &app;
   services.forms = &app;
+  brek::win32::WinInetHttpClient http;
+  brek::win32::WinFileService files;
+  brek::crypto::GcryptVerifier signatures;
+  services.http = &http;
+  services.files = &files;
+  services.signatures = &signatures;
   brek::win32::OleBrowserFactory browsers;
   services.browsers = &browsers;
 
   brek::LoadFrm::Hooks hooks;
+  hooks.checkForUpdate = brek::StartupUpdateCheck();
   brek::LoggingGameWindow gameWindow(app);
   std::unique_ptr<brek::LoginFrm> login;
   hooks.loadLogin = [&](brek::LoadFrm& splash) {

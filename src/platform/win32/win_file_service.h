@@ -1,0 +1,16 @@
+#pragma once
+// The Windows file service: new contents are written with the ANSI file
+// functions under a temporary name beside the target, with the hidden or
+// normal attribute, and moved over the target once complete.
+#include "platform/file_service.h"
+
+namespace brek::win32 {
+
+class WinFileService final : public plat::StdFileService {
+ public:
+  std::unique_ptr<plat::StagedFile> Stage(const std::string& target, plat::FileAttributes attributes,
+                                          std::string& error) override;
+  bool MarkExecutable(const std::string&) override { return true; }
+};
+
+}  // namespace brek::win32
