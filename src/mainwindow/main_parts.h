@@ -1,0 +1,51 @@
+#pragma once
+// What the main window is built from: the platform services, the control
+// factories and the hooks into the parts of the client that are not its own.
+#include <functional>
+#include <memory>
+
+#include "mainwindow/msg_frm.h"
+#include "mainwindow/web_url.h"
+#include "platform/browser.h"
+#include "platform/property_bag.h"
+#include "platform/screen.h"
+#include "platform/window_frame.h"
+#include "tabstrip/utab.h"
+
+namespace brek {
+
+// A tab strip placed on a window together with its native host.
+class TabStripSite {
+ public:
+  virtual ~TabStripSite() = default;
+  virtual uTab& Strip() = 0;
+  virtual WindowHandle Handle() const = 0;
+  // Client pixels of the parent.
+  virtual void Move(const Rect& r) = 0;
+  virtual Size SizePixels() const = 0;
+};
+
+class TabStripFactory {
+ public:
+  virtual ~TabStripFactory() = default;
+  // A strip on the parent whose persisted properties are read from design.
+  virtual std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent, const plat::PropertyBag& design) = 0;
+};
+
+struct MainParts {
+  SkinParts skin;
+  plat::BrowserFactory* browsers = nullptr;
+  plat::Screen* screen = nullptr;
+  plat::WindowFrameFactory* windowFrames = nullptr;
+  TabStripFactory* tabStrips = nullptr;
+
+  // The places other parts of the client fill; each may be empty.
+  std::function<void()> checkForUpdate;      // the update command
+  std::function<void()> showLogin;           // the other-account button
+  std::function<void()> clearCache;          // the cache command, before its notice
+  std::function<void(WindowHandle)> hookMainWindow;    // hot key and tray messages
+  std::function<void(WindowHandle)> unhookMainWindow;
+  std::function<void(WindowHandle, const std::string& tip)> addNotifyIcon;
+};
+
+}  // namespace brek

@@ -1,0 +1,491 @@
+#include "mainwindow/web_main_frm.h"
+
+#include <exception>
+
+#include "app/public_data.h"
+#include "tabstrip/tab_item.h"
+
+namespace brek {
+namespace {
+
+constexpr int kTwips = 15;  // twips per pixel of the design
+constexpr int kCloseBitmap = 103, kMinMaxBitmap = 102, kMinBitmap = 101, kToolBitmap = 104;
+constexpr int kTextButtonBitmap = 203, kOtherUserIcon = 204, kGameSiteIcon = 205;
+
+}  // namespace
+
+std::string VersionCaption(Version v) {
+  return "版本号:" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
+}
+
+WebMainFrm::WebMainFrm(const MainParts& parts) : m_parts(parts) {}
+
+WebMainFrm::~WebMainFrm() {
+  if (m_form) Unload();
+}
+
+int WebMainFrm::Tpp() const { return m_parts.screen ? m_parts.screen->TwipsPerPixel() : kTwips; }
+
+iButton* WebMainFrm::Button(MainControl c) const {
+  switch (c) {
+    case MainControl::OtherUserBtn: return m_OtherUserBtn.get();
+    case MainControl::GameSpaceBtn: return m_GameSpaceBtn.get();
+    case MainControl::web_tool: return m_web_tool.get();
+    case MainControl::web_min: return m_web_min.get();
+    case MainControl::web_minmax: return m_web_minmax.get();
+    case MainControl::web_close: return m_web_close.get();
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<iButton> WebMainFrm::MakeButton(MainControl c) {
+  if (!m_parts.skin.buttons) return nullptr;
+  std::unique_ptr<iButton> b = m_parts.skin.buttons->CreateiButton(m_form->Handle());
+  if (!b) return b;
+  const TwipsRect r = MainDesignGeometry(c);
+  b->Move(r.left, r.top, r.width, r.height);
+  return b;
+}
+
+void WebMainFrm::CreateControls() {
+  const WindowHandle hwnd = m_form->Handle();
+  plat::WindowExtras* extras = m_parts.skin.extras;
+  PictureLoader* pictures = m_parts.skin.pictures;
+
+  if (m_parts.skin.titleFrames) {
+    m_WebBForm = m_parts.skin.titleFrames->CreateBForm(hwnd);
+    if (m_WebBForm) {
+      m_WebBForm->BackColor("14606046");  // RGB(222, 222, 222)
+      m_WebBForm->HasLogo(true);
+      const TwipsRect r = MainDesignGeometry(MainControl::WebBForm);
+      m_WebBForm->Move(r.left, r.top, r.width, r.height);
+      m_WebBForm->events.MouseMove = [this](std::int16_t&, std::int16_t&, float&, float&) {
+        if (m_parts.screen) m_parts.screen->SetArrowCursor();
+      };
+    }
+  }
+
+  const auto arrow = [this] {
+    if (m_parts.screen) m_parts.screen->SetArrowCursor();
+  };
+  if (extras) {
+    const TwipsRect logo = MainDesignGeometry(MainControl::PicLogo);
+    const int tpp = Tpp();
+    m_PicLogo = extras->AddBitmap(hwnd,
+                                  {TwipsToPixels(logo.left, tpp), TwipsToPixels(logo.top, tpp),
+                                   TwipsToPixels(logo.left + logo.width, tpp), TwipsToPixels(logo.top + logo.height, tpp)},
+                                  kLogoBitmap, arrow);
+  }
+
+  if (m_parts.tabStrips) {
+    plat::PropertyBag design;
+    const plat::PropertyValue none = std::string();
+    design.WriteProperty("TabStyle", std::int32_t{1}, none);
+    design.WriteProperty("TabLeftSize", std::int32_t{10}, none);
+    design.WriteProperty("TabRightSize", std::int32_t{0}, none);
+    m_WebuTab = m_parts.tabStrips->CreateTabStrip(hwnd, design);
+    if (m_WebuTab) {
+      const TwipsRect r = MainDesignGeometry(MainControl::WebuTab);
+      const int tpp = Tpp();
+      m_WebuTab->Move({TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp), TwipsToPixels(r.left + r.width, tpp),
+                       TwipsToPixels(r.top + r.height, tpp)});
+      uTab& strip = m_WebuTab->Strip();
+      strip.TabChanged = [this] { WebuTab_TabChanged(); };
+      strip.OnMouseDown = [this](std::int32_t i, std::int16_t& button, std::int16_t&, float&, float&) {
+        WebuTab_OnMouseDown(i, button);
+      };
+      strip.OnMouseHover = [this](std::int32_t i, std::int16_t&, std::int16_t&, float&, float&) {
+        WebuTab_OnMouseHover(i);
+      };
+      strip.OnMouseMove = [this](std::int32_t, std::int16_t&, std::int16_t&, float&, float&) { WebuTab_OnMouseMove(); };
+      strip.OnItemColose = [this](std::int32_t i, bool& cancel) { WebuTab_OnItemColose(i, cancel); };
+    }
+  }
+
+  m_OtherUserBtn = MakeButton(MainControl::OtherUserBtn);
+  m_GameSpaceBtn = MakeButton(MainControl::GameSpaceBtn);
+  m_web_tool = MakeButton(MainControl::web_tool);
+  m_web_min = MakeButton(MainControl::web_min);
+  m_web_minmax = MakeButton(MainControl::web_minmax);
+  m_web_close = MakeButton(MainControl::web_close);
+  const plat::FontSpec textFont{"宋体", 9, 400, false, true};
+  struct TextButton {
+    iButton* button;
+    const char* caption;
+    int icon;
+  } textButtons[] = {{m_OtherUserBtn.get(), "登录其他帐号", kOtherUserIcon},
+                     {m_GameSpaceBtn.get(), "游戏官网", kGameSiteIcon}};
+  for (const TextButton& t : textButtons) {
+    if (!t.button) continue;
+    t.button->cFont(textFont);
+    t.button->cForeColor(Rgb(255, 255, 255));
+    if (pictures) {
+      t.button->BackPicture(pictures->LoadPicture("BITMAP", kTextButtonBitmap));
+      t.button->Icon(pictures->LoadPicture("PNG", t.icon));
+    }
+    t.button->Caption(t.caption);
+  }
+  if (m_web_minmax) m_web_minmax->Style(1);
+  if (m_OtherUserBtn) m_OtherUserBtn->events.Click = [this] { OtherUserBtn_Click(); };
+  if (m_GameSpaceBtn) m_GameSpaceBtn->events.Click = [this] { GameSpaceBtn_Click(); };
+  if (m_web_tool) m_web_tool->events.Click = [this] { web_tool_Click(); };
+  if (m_web_min) m_web_min->events.Click = [this] { web_min_Click(); };
+  if (m_web_minmax) m_web_minmax->events.Click = [this] { web_minmax_Click(); };
+  if (m_web_close) m_web_close->events.Click = [this] { web_close_Click(); };
+
+  if (extras) {
+    m_pCnt = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, kBackColor, arrow);
+    m_Picture1 = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, Rgb(255, 255, 255), nullptr);
+    if (m_parts.browsers && m_Picture1) m_WebBrowser1 = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), nullptr);
+  }
+
+  m_appmenu = {{kMenuRefresh, "刷新(F5)"}, {kMenuHideRestore, "隐藏/恢复(F10)"}, {kMenuClearCache, "清除缓存"},
+               {kMenuLine, "-"},           {kMenuUpdate, "更新"},                {kMenuVersion, "版本号:"},
+               {kMenuExit, "退出"}};
+}
+
+void WebMainFrm::Load() {
+  if (m_form) return;
+  m_bExit = false;
+  plat::FormOptions options;
+  options.clientSize = {TwipsToPixels(kMainDesignSize.cx, kTwips), TwipsToPixels(kMainDesignSize.cy, kTwips)};
+  options.frameless = true;
+  options.taskbarButton = true;
+  m_form = m_parts.skin.forms->CreateForm(options, this);
+  m_form->SetBackColor(kBackColor);
+  CreateControls();
+  StartUp();
+}
+
+void WebMainFrm::StartUp() {
+  const WindowHandle hwnd = m_form->Handle();
+  plat::App* app = m_parts.skin.app;
+  const std::optional<std::string> temp = app ? TempFolder(*app) : std::nullopt;
+  const std::string iconFile = temp ? *temp + std::string(GameCode) + ".ico" : std::string();
+
+  // 1-4: icons, the notification icon and the hot-key hook.
+  if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 16, false);
+  if (m_parts.addNotifyIcon) m_parts.addNotifyIcon(hwnd, std::string(ClientCaption));
+  if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 32, true);
+  if (m_parts.hookMainWindow) m_parts.hookMainWindow(hwnd);
+
+  // 5, 6: captions.
+  if (app) {
+    for (plat::MenuItem& item : m_appmenu)
+      if (item.id == kMenuVersion) item.caption = VersionCaption(app->GetVersion());
+  }
+  if (m_WebBForm) m_WebBForm->Caption(std::string(GameTitle));
+  m_form->SetCaption(ClientCaption);
+
+  // 7: the frame object; persistent drawing; no caption or border from now.
+  if (m_parts.windowFrames && m_parts.screen) {
+    m_objStyle = std::make_unique<cSetStyle>(*m_parts.windowFrames, *m_parts.screen, this);
+  }
+  if (m_parts.skin.extras) {
+    m_surface = m_parts.skin.extras->PersistentSurface(hwnd, kBackColor);
+    m_sizeWatch = m_parts.skin.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  }
+  if (m_objStyle) m_objStyle->SetWindowStyle(hwnd);
+
+  // 8: dragging the title frame moves the window.
+  if (m_WebBForm) m_WebBForm->frmHwnd(hwnd);
+
+  // 9: centred on the screen, computed in twips as the window measures.
+  if (m_parts.screen) {
+    const int tpp = Tpp();
+    const Size screen = m_parts.screen->ScreenSize();
+    const Rect b = m_form->Bounds();
+    const int left = (screen.cx * tpp - b.Width() * tpp) / 2;
+    const int top = (screen.cy * tpp - b.Height() * tpp) / 2;
+    m_form->Move({TwipsToPixels(left, tpp), TwipsToPixels(top, tpp)});
+  } else {
+    m_form->CenterOnScreen();
+  }
+
+  // 10: the caption-row skins; the maximise button shows its restore face.
+  if (PictureLoader* pictures = m_parts.skin.pictures) {
+    if (m_web_close) m_web_close->BackPicture(pictures->LoadPicture("BITMAP", kCloseBitmap));
+    if (m_web_minmax) m_web_minmax->BackPicture(pictures->LoadPicture("BITMAP", kMinMaxBitmap));
+    if (m_web_min) m_web_min->BackPicture(pictures->LoadPicture("BITMAP", kMinBitmap));
+    if (m_web_tool) m_web_tool->BackPicture(pictures->LoadPicture("BITMAP", kToolBitmap));
+  }
+  if (m_web_minmax) m_web_minmax->Value(true);
+
+  // 11: pages live in pCnt; the strip may draw from now on.
+  if (m_WebuTab) {
+    if (m_pCnt) m_WebuTab->Strip().SethContainerWnd(m_pCnt->Handle());
+    m_WebuTab->Strip().LockReDraw(false);
+  }
+
+  // 12: the logo (its child shows the bitmap from creation on).
+  if (m_PicLogo) m_PicLogo->SetVisible(true);
+
+  // 13: maximised to the work area; the centred rectangle is remembered.
+  web_minmax_Click();
+
+  if (m_parts.skin.extras) Form_Resize(m_parts.skin.extras->ClientSize(hwnd));
+}
+
+void WebMainFrm::PlaceTwips(MainControl c, const TwipsRect& r) {
+  const int tpp = Tpp();
+  const Rect px{TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp), TwipsToPixels(r.left + r.width, tpp),
+                TwipsToPixels(r.top + r.height, tpp)};
+  switch (c) {
+    case MainControl::WebBForm:
+      if (m_WebBForm) {
+        m_WebBForm->Move(r.left, r.top, r.width, r.height);
+        if (m_surface) {
+          m_WebBForm->Printform(m_surface->Surface(), kBackColor);
+          m_surface->Present();
+        }
+      }
+      break;
+    case MainControl::WebuTab:
+      if (m_WebuTab) m_WebuTab->Move(px);
+      break;
+    case MainControl::Picture1:
+      if (m_Picture1) {
+        m_Picture1->Move(px);
+        Picture1_Resize({px.Width(), px.Height()});
+      }
+      break;
+    case MainControl::pCnt:
+      if (m_pCnt) m_pCnt->Move(px);
+      break;
+    default:
+      if (iButton* b = Button(c)) b->Move(r.left, r.top);
+      break;
+  }
+}
+
+void WebMainFrm::Form_Resize(Size px) {
+  if (!m_form || m_form->IsMinimized() || px.cx <= 0 || px.cy <= 0) return;
+  const int tpp = Tpp();
+  const int w = px.cx * tpp;
+  const int h = px.cy * tpp;
+  const int titleHeight = m_WebBForm ? m_WebBForm->SizeTwips().cy : BForm::kHeight;
+  const int tabHeight = m_WebuTab ? m_WebuTab->SizePixels().cy * tpp : 0;
+  m_lastLayout = LayoutMainWindow(w, h, titleHeight, tabHeight, tpp);
+  bool shaped = false;
+  for (const LayoutStep& step : m_lastLayout.steps) {
+    // Each step on its own: one that cannot be carried out is skipped.
+    if (step.geometry) {
+      try {
+        PlaceTwips(step.control, *step.geometry);
+      } catch (const std::exception&) {
+      }
+    }
+    if (!shaped) {
+      shaped = true;  // the shape comes right after the title frame
+      std::int16_t right = static_cast<std::int16_t>(m_lastLayout.shape.right);
+      std::int16_t bottom = static_cast<std::int16_t>(m_lastLayout.shape.bottom);
+      std::int16_t ew = kMainCornerEllipse, eh = kMainCornerEllipse;
+      RectRgn(m_form->Handle(), right, bottom, ew, eh);
+    }
+  }
+}
+
+void WebMainFrm::Picture1_Resize(Size px) {
+  // The placeholder browser's border lies outside the pane and is cut off.
+  if (m_WebBrowser1) m_WebBrowser1->Move({-2, -2, px.cx + 2, px.cy + 2});
+}
+
+void WebMainFrm::RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& bottom, std::int16_t& ellipseWidth,
+                         std::int16_t& ellipseHeight) {
+  if (m_parts.skin.extras) m_parts.skin.extras->SetRoundRectRegion(hWnd, right, bottom, ellipseWidth, ellipseHeight);
+}
+
+void WebMainFrm::SetURL(std::string_view strURL) {
+  Load();
+  OpenGameTab(strURL);
+}
+
+void WebMainFrm::Show() {
+  Load();
+  m_form->Show();
+}
+
+void WebMainFrm::OpenGameTab(std::string_view url) {
+  if (!m_WebuTab) return;
+  const std::string key = "Game" + std::string(url);
+  CTabItems& items = m_WebuTab->Strip().TabItems();
+  const std::int32_t found = items.FindItem(key);
+  if (found < 0) {
+    PageParts parts{m_parts.skin.app, m_parts.skin.forms, m_parts.browsers, m_parts.skin.extras};
+    auto page = std::make_shared<WebUrl>(parts);
+    page->Load();
+    page->OpenURL(url);
+    items.Add(key, page, key);
+    m_WebuTab->Strip().SetSelected(items.Count() - 1);
+  } else {
+    m_WebuTab->Strip().SetSelected(found);
+  }
+  if (m_Picture1) m_Picture1->SetVisible(false);
+}
+
+// ---- closing ----------------------------------------------------------------
+
+void WebMainFrm::RequestClose() {
+  // Run from the message loop, after the event that asked for it: the
+  // closing sequence may unload the control that raised the event.
+  if (m_closePosted || !m_form) return;
+  if (!m_parts.skin.extras) {
+    QueryUnload();
+    return;
+  }
+  m_closePosted = true;
+  m_parts.skin.extras->Post([this] {
+    m_closePosted = false;
+    QueryUnload();
+  });
+}
+
+bool WebMainFrm::QueryUnload() {
+  if (!m_form) return true;
+  // A request while the dialog is open is the same request: ask once.
+  if (m_closing) return false;
+  if (!m_bExit) {
+    m_closing = true;
+    MsgFrm dialog(m_parts.skin, *this);
+    dialog.ShowModal(m_form->Handle());
+    m_closing = false;
+    if (!m_bExit) return false;
+  }
+  Unload();
+  return true;
+}
+
+void WebMainFrm::OnQueryClose(bool& cancel) {
+  // The window's own close handling (a close that did not come through the
+  // system close command, which the frame object reports instead).
+  cancel = true;
+  RequestClose();
+}
+
+void WebMainFrm::CloseClick() { web_close_Click(); }
+
+void WebMainFrm::Unload() {
+  if (!m_form) return;
+  const WindowHandle hwnd = m_form->Handle();
+  if (m_parts.unhookMainWindow) m_parts.unhookMainWindow(hwnd);
+  if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
+  m_objStyle.reset();
+  m_sizeWatch.reset();
+  m_WebBrowser1.reset();
+  m_Picture1.reset();
+  m_web_close.reset();
+  m_web_minmax.reset();
+  m_web_min.reset();
+  m_web_tool.reset();
+  m_GameSpaceBtn.reset();
+  m_OtherUserBtn.reset();
+  m_WebuTab.reset();
+  m_pCnt.reset();
+  m_PicLogo.reset();
+  m_WebBForm.reset();
+  m_surface.reset();
+  m_form.reset();
+}
+
+// ---- commands -----------------------------------------------------------------
+
+void WebMainFrm::web_close_Click() { RequestClose(); }
+
+void WebMainFrm::web_min_Click() {
+  if (m_form) m_form->Minimize();
+}
+
+void WebMainFrm::web_minmax_Click() {
+  if (!m_objStyle) return;
+  const bool maximised = m_objStyle->CallWindowStateChange();
+  // Only a restored window can be dragged by its title frame.
+  if (m_WebBForm) m_WebBForm->frmHwnd(maximised ? 0 : hWnd());
+}
+
+void WebMainFrm::web_tool_Click() {
+  if (!m_parts.skin.extras || !m_form) return;
+  const int id = m_parts.skin.extras->TrackPopupMenu(m_form->Handle(), m_appmenu);
+  if (id) appmenu_Click(id);
+}
+
+void WebMainFrm::GameSpaceBtn_Click() {
+  if (m_parts.skin.app) m_parts.skin.app->ShellOpen(GameSiteURL, "");
+}
+
+void WebMainFrm::OtherUserBtn_Click() {
+  if (m_parts.showLogin) m_parts.showLogin();
+}
+
+void WebMainFrm::appmenu_Click(int id) {
+  switch (id) {
+    case kMenuRefresh:
+      if (m_Picture1 && m_Picture1->IsVisible()) {
+        if (m_WebBrowser1) m_WebBrowser1->Refresh();
+      } else if (m_WebuTab) {
+        try {
+          m_WebuTab->Strip().RefreshPage();
+        } catch (const std::exception&) {
+          // No tab selected: nothing to refresh.
+        }
+      }
+      break;
+    case kMenuHideRestore:
+      if (m_form) {
+        if (m_form->IsVisible())
+          m_form->Hide();
+        else
+          m_form->Show();
+      }
+      break;
+    case kMenuClearCache:
+      if (m_parts.clearCache) m_parts.clearCache();
+      if (m_parts.skin.app)
+        m_parts.skin.app->MessageBox("缓存已清理完毕！", plat::MsgButtons::Ok, plat::MsgIcon::Information, "缓存清理");
+      break;
+    case kMenuUpdate:
+      if (m_parts.checkForUpdate) m_parts.checkForUpdate();
+      break;
+    case kMenuExit:
+      web_close_Click();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- tab strip ------------------------------------------------------------------
+
+void WebMainFrm::WebuTab_TabChanged() {
+  if (m_Picture1) m_Picture1->SetVisible(false);
+}
+
+void WebMainFrm::WebuTab_OnMouseDown(std::int32_t index, std::int16_t) {
+  if (m_parts.screen) m_parts.screen->SetArrowCursor();
+  // The empty part of the strip works as a caption bar while restored.
+  const bool maximised = m_web_minmax ? m_web_minmax->Value() : (m_objStyle && m_objStyle->IsMaximised());
+  if (!maximised && index < 0 && m_form) m_form->BeginDragMove();
+}
+
+void WebMainFrm::WebuTab_OnMouseHover(std::int32_t index) {
+  if (!m_WebuTab || !m_parts.skin.extras) return;
+  CTabItems& items = m_WebuTab->Strip().TabItems();
+  std::string tip;
+  if (index >= 0 && index < items.Count())
+    if (auto item = items.Item(index)) tip = item->Caption();
+  m_parts.skin.extras->SetToolTip(m_WebuTab->Handle(), tip);
+}
+
+void WebMainFrm::WebuTab_OnMouseMove() {
+  if (m_parts.screen) m_parts.screen->SetArrowCursor();
+}
+
+void WebMainFrm::WebuTab_OnItemColose(std::int32_t, bool& cancel) {
+  if (!m_WebuTab) return;
+  if (m_WebuTab->Strip().TabItems().Count() <= 1) {
+    // The last tab stays; closing it means closing the window.
+    web_close_Click();
+    cancel = true;
+  }
+}
+
+}  // namespace brek

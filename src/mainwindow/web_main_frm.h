@@ -1,0 +1,140 @@
+#pragma once
+// WebMainFrm: the window in which the game is played. A borderless, rounded
+// window with the skinned title frame, the logo, six skinned buttons and the
+// tab strip in its top row, and below it one tab page per game address. It
+// starts maximised to the work area and asks before it closes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/game_window.h"
+#include "controls/bform.h"
+#include "controls/ibutton.h"
+#include "mainwindow/main_parts.h"
+#include "mainwindow/msg_frm.h"
+#include "mainwindow/set_style.h"
+#include "mainwindow/web_main_layout.h"
+#include "platform/form.h"
+#include "platform/window_extras.h"
+
+namespace brek {
+
+// The program menu's items.
+enum AppMenuId : int {
+  kMenuLine = 0,
+  kMenuRefresh = 1,
+  kMenuHideRestore = 2,
+  kMenuClearCache = 3,
+  kMenuUpdate = 4,
+  kMenuVersion = 5,
+  kMenuExit = 6,
+};
+
+// "版本号:" followed by major.minor.revision.
+std::string VersionCaption(Version v);
+
+class WebMainFrm final : public IGameWindow, public IExitOwner, public plat::FormEvents, public cSetStyleEvents {
+ public:
+  static constexpr Color kBackColor = Rgb(222, 222, 222);
+  static constexpr int kLogoBitmap = 105;
+
+  explicit WebMainFrm(const MainParts& parts);
+  ~WebMainFrm() override;
+  WebMainFrm(const WebMainFrm&) = delete;
+  WebMainFrm& operator=(const WebMainFrm&) = delete;
+
+  // Loads the window (controls at their designed places, then the start-up
+  // sequence). Using the window loads it first.
+  void Load();
+  bool IsLoaded() const { return m_form != nullptr; }
+  // The unload order: hooks, tab pages, frame object; then the window.
+  void Unload();
+
+  // IGameWindow
+  void SetURL(std::string_view strURL) override;
+  void Show() override;
+
+  // Opens the tab for a game address, or selects the one that shows it.
+  void OpenGameTab(std::string_view url);
+
+  // IExitOwner
+  void SetExit(bool exit) override { m_bExit = exit; }
+  void RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& bottom, std::int16_t& ellipseWidth,
+               std::int16_t& ellipseHeight) override;
+
+  bool m_bExit = false;
+
+  // The closing sequence: closes at once when leaving was confirmed, asks
+  // through the exit dialog otherwise. Returns whether the window unloaded.
+  bool QueryUnload();
+
+  // Commands and handlers.
+  void web_close_Click();
+  void web_min_Click();
+  void web_minmax_Click();
+  void web_tool_Click();
+  void GameSpaceBtn_Click();
+  void OtherUserBtn_Click();
+  void appmenu_Click(int id);
+  void Form_Resize(Size pixels);
+  void Picture1_Resize(Size pixels);
+  void OnQueryClose(bool& cancel) override;
+  void CloseClick() override;  // objStyle_CloseClick
+
+  // Tab strip handlers.
+  void WebuTab_TabChanged();
+  void WebuTab_OnMouseDown(std::int32_t index, std::int16_t button);
+  void WebuTab_OnMouseHover(std::int32_t index);
+  void WebuTab_OnMouseMove();
+  void WebuTab_OnItemColose(std::int32_t index, bool& cancel);
+
+  // For the next parts and for tests.
+  plat::Form* Window() const { return m_form.get(); }
+  WindowHandle hWnd() const { return m_form ? m_form->Handle() : 0; }
+  cSetStyle* objStyle() const { return m_objStyle.get(); }
+  BForm* WebBForm() const { return m_WebBForm.get(); }
+  uTab* WebuTab() const { return m_WebuTab ? &m_WebuTab->Strip() : nullptr; }
+  TabStripSite* WebuTabSite() const { return m_WebuTab.get(); }
+  iButton* Button(MainControl c) const;
+  plat::ChildWindow* Picture1() const { return m_Picture1.get(); }
+  plat::ChildWindow* pCnt() const { return m_pCnt.get(); }
+  plat::ChildWindow* PicLogo() const { return m_PicLogo.get(); }
+  plat::Browser* WebBrowser1() const { return m_WebBrowser1.get(); }
+  const std::vector<plat::MenuItem>& appmenu() const { return m_appmenu; }
+  // The last layout carried out (for tests).
+  const MainLayout& LastLayout() const { return m_lastLayout; }
+
+ private:
+  void CreateControls();
+  void StartUp();
+  std::unique_ptr<iButton> MakeButton(MainControl c);
+  void PlaceTwips(MainControl c, const TwipsRect& r);
+  int Tpp() const;
+  void RequestClose();
+
+  MainParts m_parts;
+  std::unique_ptr<plat::Form> m_form;
+  std::unique_ptr<plat::WindowSurface> m_surface;
+  std::shared_ptr<void> m_sizeWatch;
+  std::unique_ptr<cSetStyle> m_objStyle;
+  std::unique_ptr<BForm> m_WebBForm;
+  std::unique_ptr<plat::ChildWindow> m_PicLogo;
+  std::unique_ptr<TabStripSite> m_WebuTab;
+  std::unique_ptr<iButton> m_OtherUserBtn;
+  std::unique_ptr<iButton> m_GameSpaceBtn;
+  std::unique_ptr<iButton> m_web_tool;
+  std::unique_ptr<iButton> m_web_min;
+  std::unique_ptr<iButton> m_web_minmax;
+  std::unique_ptr<iButton> m_web_close;
+  std::unique_ptr<plat::ChildWindow> m_pCnt;
+  std::unique_ptr<plat::ChildWindow> m_Picture1;
+  std::unique_ptr<plat::Browser> m_WebBrowser1;
+  std::vector<plat::MenuItem> m_appmenu;
+  MainLayout m_lastLayout{};
+  bool m_closing = false;
+  bool m_closePosted = false;
+};
+
+}  // namespace brek

@@ -1,0 +1,106 @@
+#include "mainwindow/web_url.h"
+
+#include "tabstrip/tab_item.h"
+
+namespace brek {
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsWebAddress(std::string_view url) {
+  const std::string_view rest = StartsWithNoCase(url, "https://") ? url.substr(8)
+                                : StartsWithNoCase(url, "http://") ? url.substr(7)
+                                                                  : std::string_view{};
+  // A host must follow the scheme.
+  return !rest.empty() && rest.front() != '/';
+}
+
+WebUrl::WebUrl(const PageParts& parts) : m_parts(parts) {}
+
+WebUrl::~WebUrl() { Unload(); }
+
+void WebUrl::Load() {
+  if (m_form) return;
+  plat::FormOptions options;
+  options.clientSize = {640, 480};
+  options.frameless = true;
+  options.taskbarButton = false;
+  m_form = m_parts.forms->CreateForm(options, this);
+  const WindowHandle hwnd = m_form->Handle();
+  const Size client = m_parts.extras ? m_parts.extras->ClientSize(hwnd) : options.clientSize;
+  if (m_parts.extras) {
+    m_Picture1 = m_parts.extras->AddPanel(hwnd, {0, 0, client.cx, client.cy}, Rgb(255, 255, 255), nullptr);
+  }
+  if (m_parts.browsers && m_Picture1) m_wb = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), this);
+  if (m_parts.extras) m_sizeWatch = m_parts.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  Form_Resize(client);
+  if (m_wb) m_wb->Navigate("about:blank");
+}
+
+void WebUrl::OpenURL(std::string_view url) {
+  if (m_wb) m_wb->Navigate(url);
+}
+
+WindowHandle WebUrl::hWnd() const { return m_form ? m_form->Handle() : 0; }
+
+void WebUrl::Initialize(IuTab& implement, const std::shared_ptr<CTabItem>& item) {
+  m_strip = &implement;
+  m_item = item;
+}
+
+void WebUrl::RefreshPage() {
+  if (m_wb) m_wb->Refresh();
+}
+
+void WebUrl::Unload() {
+  m_sizeWatch.reset();
+  m_wb.reset();
+  m_Picture1.reset();
+  m_form.reset();
+  // Lets go of the tab so that item and page do not keep each other.
+  m_item.reset();
+  m_strip = nullptr;
+}
+
+void WebUrl::Form_Resize(Size px) {
+  if (!m_Picture1 || px.cx < 0 || px.cy < 0) return;
+  m_Picture1->Move({0, 0, px.cx, px.cy});
+  Picture1_Resize(px);
+}
+
+void WebUrl::Picture1_Resize(Size px) {
+  // The browser's 2-pixel border lies outside the holder and is cut off.
+  if (m_wb) m_wb->Move({-2, -2, px.cx + 2, px.cy + 2});
+}
+
+void WebUrl::DownloadBegin() {
+  if (m_wb) m_wb->SetSilent(true);
+}
+
+void WebUrl::TitleChange(std::string_view title) {
+  if (m_item) m_item->SetCaption(std::string(title));
+}
+
+void WebUrl::DocumentComplete(std::string_view, bool) {
+  if (!m_wb) return;
+  m_wb->SetSilent(true);
+  // A document without a root element (not an HTML page) is left alone.
+  if (auto doc = m_wb->Document()) doc->SetRootOverflow("hidden");
+}
+
+void WebUrl::NewWindow(std::string_view url, bool& processed) {
+  processed = true;
+  if (m_parts.app && IsWebAddress(url)) m_parts.app->ShellOpen(url, "");
+}
+
+}  // namespace brek

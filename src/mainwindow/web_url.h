@@ -1,0 +1,71 @@
+#pragma once
+// WebUrl: one tab page of the main window, a window holding one embedded
+// browser that shows a game page. The tab strip adopts the window into the
+// main window's page container. The page's title becomes its tab's caption,
+// and a window the page opens goes to the system's browser instead.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/app.h"
+#include "platform/browser.h"
+#include "platform/form.h"
+#include "platform/window_extras.h"
+#include "tabstrip/itab.h"
+
+namespace brek {
+
+// Whether an address may be handed to the system's browser: only http and
+// https addresses. A page could otherwise make the shell open a local file,
+// run a program or reach a network share.
+bool IsWebAddress(std::string_view url);
+
+struct PageParts {
+  plat::App* app = nullptr;
+  plat::FormFactory* forms = nullptr;
+  plat::BrowserFactory* browsers = nullptr;
+  plat::WindowExtras* extras = nullptr;
+};
+
+class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
+ public:
+  explicit WebUrl(const PageParts& parts);
+  ~WebUrl() override;
+  WebUrl(const WebUrl&) = delete;
+  WebUrl& operator=(const WebUrl&) = delete;
+
+  // The page's start-up: the window, its holder and browser, "about:blank".
+  void Load();
+  // Navigates the browser to the address.
+  void OpenURL(std::string_view url);
+
+  // ITabForm
+  WindowHandle hWnd() const override;
+  void Initialize(IuTab& implement, const std::shared_ptr<CTabItem>& item) override;
+  void RefreshPage() override;
+  void Unload() override;
+
+  // Browser events.
+  void DownloadBegin() override;
+  void TitleChange(std::string_view title) override;
+  void DocumentComplete(std::string_view url, bool topLevel) override;
+  void NewWindow(std::string_view url, bool& processed) override;
+
+  void Form_Resize(Size pixels);
+  void Picture1_Resize(Size pixels);
+
+  plat::Browser* wb() const { return m_wb.get(); }
+  plat::Form* Window() const { return m_form.get(); }
+  const std::shared_ptr<CTabItem>& Item() const { return m_item; }
+
+ private:
+  PageParts m_parts;
+  std::unique_ptr<plat::Form> m_form;
+  std::unique_ptr<plat::ChildWindow> m_Picture1;
+  std::unique_ptr<plat::Browser> m_wb;
+  std::shared_ptr<void> m_sizeWatch;
+  IuTab* m_strip = nullptr;
+  std::shared_ptr<CTabItem> m_item;
+};
+
+}  // namespace brek

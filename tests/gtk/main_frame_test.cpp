@@ -1,0 +1,209 @@
+// The borderless frame on Linux as a player meets it: sizing arrows near the
+// edges, a rubber-band outline that the window follows on release, the
+// smallest size, maximising to the work area (following a panel that comes,
+// grows or moves) and the system close command.
+#include <gtest/gtest.h>
+
+#include <gdk/gdkx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtk/gtk_test_env.h"
+#include "mainwindow/set_style.h"
+#include "platform/gtk/set_style_host.h"
+
+namespace brek {
+namespace {
+
+class Recorder : public cSetStyleEvents, public plat::FormEvents {
+ public:
+  std::vector<int> sizes;
+  int closeClicks = 0;
+  int queryCloses = 0;
+  int settingChanges = 0;
+  void CloseClick() override { ++closeClicks; }
+  void SettingChange() override { ++settingChanges; }
+  void MouseSize(int hit) override { sizes.push_back(hit); }
+  void OnQueryClose(bool&) override { ++queryCloses; }
+};
+
+void Xdo(const char* fmt, int a = 0, int b = 0) {
+  char command[200];
+  std::snprintf(command, sizeof command, fmt, a, b);
+  ASSERT_EQ(test::RunX(command), 0) << command;
+}
+
+// A dock along one side of the screen that reserves space, as a panel does.
+class Panel {
+ public:
+  // side: 0 bottom, 1 top, 2 left.
+  Panel(int side, int thickness, Size screen) {
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_DOCK);
+    gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+    int x = 0, y = 0, w = screen.cx, h = thickness;
+    long strut[12] = {};
+    if (side == 0) {
+      y = screen.cy - thickness;
+      strut[3] = thickness, strut[10] = 0, strut[11] = screen.cx - 1;
+    } else if (side == 1) {
+      strut[2] = thickness, strut[8] = 0, strut[9] = screen.cx - 1;
+    } else {
+      w = thickness, h = screen.cy;
+      strut[0] = thickness, strut[4] = 0, strut[5] = screen.cy - 1;
+    }
+    gtk_window_move(GTK_WINDOW(m_window), x, y);
+    gtk_window_set_default_size(GTK_WINDOW(m_window), w, h);
+    gtk_widget_realize(m_window);
+    GdkWindow* gw = gtk_widget_get_window(m_window);
+    Display* dpy = GDK_WINDOW_XDISPLAY(gw);
+    XChangeProperty(dpy, GDK_WINDOW_XID(gw), XInternAtom(dpy, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+    gtk_widget_show(m_window);
+  }
+  ~Panel() { gtk_widget_destroy(m_window); }
+
+ private:
+  GtkWidget* m_window;
+};
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::GtkTestApp();
+    plat::FormOptions options;
+    options.clientSize = {1036, 639};
+    options.taskbarButton = true;
+    form = test::GtkTestApp().CreateForm(options, &recorder);
+    style = std::make_unique<cSetStyle>(frames, screen, &recorder);
+    style->SetWindowStyle(form->Handle());
+    form->Move({100, 80});
+    form->Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return Bounds() == Rect{100, 80, 1136, 719}; })) << Describe(Bounds());
+    test::PumpFor(100);
+  }
+  void TearDown() override {
+    Xdo("xdotool mouseup 1");
+    style.reset();
+    form.reset();
+    test::PumpFor(50);
+  }
+
+  Rect Bounds() {
+    GdkWindow* gw = gtk_widget_get_window(reinterpret_cast<GtkWidget*>(form->Handle()));
+    if (!gw) return {};
+    GdkRectangle r;
+    gdk_window_get_frame_extents(gw, &r);
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+  }
+  static std::string Describe(const Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+           std::to_string(r.Height());
+  }
+  bool WaitBounds(const Rect& r) { return test::PumpUntil([&] { return Bounds() == r; }, 3000); }
+
+  Recorder recorder;
+  gtk::GtkScreen screen;
+  gtk::GtkWindowFrameFactory frames;
+  std::unique_ptr<plat::Form> form;
+  std::unique_ptr<cSetStyle> style;
+};
+
+TEST_F(MainFrameTest, NearTheEdgesTheZonesAreReported) {
+  Xdo("xdotool mousemove %d %d", 102, 400);
+  test::PumpFor(150);
+  Xdo("xdotool mousemove %d %d", 1134, 717);
+  test::PumpFor(150);
+  Xdo("xdotool mousemove %d %d", 600, 716);
+  test::PumpFor(150);
+  Xdo("xdotool mousemove %d %d", 600, 400);
+  test::PumpFor(150);
+  std::vector<int> distinct;
+  for (int s : recorder.sizes)
+    if (distinct.empty() || distinct.back() != s) distinct.push_back(s);
+  EXPECT_EQ(distinct, (std::vector<int>{kHitLeft, kHitBottomRight, kHitBottom, kHitNone}));
+}
+
+TEST_F(MainFrameTest, DraggingTheCornerShowsAnOutlineAndResizesOnRelease) {
+  Xdo("xdotool mousemove %d %d", 1134, 717);
+  test::PumpFor(100);
+  Xdo("xdotool mousedown 1");
+  test::PumpFor(100);
+  Xdo("xdotool mousemove %d %d", 1200, 780);
+  test::PumpFor(100);
+  Xdo("xdotool mousemove %d %d", 1250, 830);
+  test::PumpFor(300);
+  EXPECT_TRUE(style->IsSizing());
+  EXPECT_EQ(Bounds(), (Rect{100, 80, 1136, 719})) << "the window waits for the release";
+  // The outline's bars are on the screen along the new rectangle.
+  const unsigned dark = 0x202020;
+  EXPECT_EQ(test::ScreenPixel(700, 80), dark);
+  EXPECT_EQ(test::ScreenPixel(1248, 500), dark);
+  EXPECT_EQ(test::ScreenPixel(700, 828), dark);
+  Xdo("xdotool mouseup 1");
+  EXPECT_TRUE(WaitBounds({100, 80, 1250, 830})) << Describe(Bounds());
+  EXPECT_FALSE(style->IsSizing());
+  test::PumpFor(100);
+  EXPECT_NE(test::ScreenPixel(700, 828), dark) << "the outline is gone";
+}
+
+TEST_F(MainFrameTest, SizingNeverGoesBelowTheSmallestSize) {
+  Xdo("xdotool mousemove %d %d", 1134, 717);
+  test::PumpFor(100);
+  Xdo("xdotool mousedown 1");
+  test::PumpFor(100);
+  Xdo("xdotool mousemove %d %d", 950, 700);
+  test::PumpFor(100);
+  Xdo("xdotool mousemove %d %d", 300, 200);
+  test::PumpFor(200);
+  Xdo("xdotool mouseup 1");
+  EXPECT_TRUE(WaitBounds({100, 80, 950, 700})) << Describe(Bounds());
+  EXPECT_GT(Bounds().Width(), kSmallestWidth);
+  EXPECT_GT(Bounds().Height(), kSmallestHeight);
+}
+
+TEST_F(MainFrameTest, MaximisingFillsTheWorkAreaAndFollowsAPanel) {
+  const Size s = screen.ScreenSize();
+  EXPECT_TRUE(style->CallWindowStateChange());
+  EXPECT_TRUE(WaitBounds({0, 0, s.cx, s.cy})) << Describe(Bounds());
+  {
+    Panel bottom(0, 40, s);
+    EXPECT_TRUE(WaitBounds({0, 0, s.cx, s.cy - 40})) << Describe(Bounds());
+    EXPECT_GE(recorder.settingChanges, 1);
+  }
+  EXPECT_TRUE(WaitBounds({0, 0, s.cx, s.cy})) << Describe(Bounds());
+  {
+    // At the top the space below the work area is nothing: the full height.
+    Panel top(1, 30, s);
+    EXPECT_TRUE(test::PumpUntil([&] { return screen.WorkArea().top == 30; }, 3000));
+    test::PumpFor(200);
+    EXPECT_EQ(Bounds(), (Rect{0, 0, s.cx, s.cy}));
+  }
+  EXPECT_FALSE(style->CallWindowStateChange());
+  EXPECT_TRUE(WaitBounds({100, 80, 1136, 719})) << Describe(Bounds());
+}
+
+TEST_F(MainFrameTest, TheSystemCloseCommandRaisesCloseClickOnly) {
+  GdkWindow* gw = gtk_widget_get_window(reinterpret_cast<GtkWidget*>(form->Handle()));
+  Display* dpy = GDK_WINDOW_XDISPLAY(gw);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = GDK_WINDOW_XID(gw);
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, GDK_WINDOW_XID(gw), False, NoEventMask, &e);
+  XFlush(dpy);
+  EXPECT_TRUE(test::PumpUntil([&] { return recorder.closeClicks == 1; }, 3000));
+  test::PumpFor(100);
+  EXPECT_EQ(recorder.queryCloses, 0) << "the window's own close handling would ask a second time";
+}
+
+}  // namespace
+}  // namespace brek

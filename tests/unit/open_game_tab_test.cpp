@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "fakes/fake_main_parts.h"
+#include "mainwindow/web_main_frm.h"
+#include "mainwindow/web_url.h"
+#include "tabstrip/tab_item.h"
+
+namespace brek {
+namespace {
+
+class OpenGameTabTest : public ::testing::Test {
+ protected:
+  OpenGameTabTest() : main(f.Parts()) { main.Load(); }
+  CTabItems& Items() { return main.WebuTab()->TabItems(); }
+  std::shared_ptr<WebUrl> Page(int i) { return std::static_pointer_cast<WebUrl>(Items().Item(i)->Form()); }
+  test::FakeBrowser& Browser(int i) { return *static_cast<test::FakeBrowser*>(Page(i)->wb()); }
+
+  test::MainFixture f;
+  WebMainFrm main;
+};
+
+TEST_F(OpenGameTabTest, ANewAddressGetsATabKeyedAndCaptionedGamePlusAddress) {
+  main.SetURL("http://127.0.0.1:18732/game?u=1");
+  ASSERT_EQ(Items().Count(), 1);
+  EXPECT_EQ(Items().FindItem("Gamehttp://127.0.0.1:18732/game?u=1"), 0);
+  EXPECT_EQ(Items().Item(0)->Caption(), "Gamehttp://127.0.0.1:18732/game?u=1");
+  EXPECT_EQ(main.WebuTab()->Selected(), 0);
+  EXPECT_FALSE(main.Picture1()->IsVisible());
+  // The page starts on a blank document, then goes to the address.
+  EXPECT_EQ(Browser(0).navigations, (std::vector<std::string>{"about:blank", "http://127.0.0.1:18732/game?u=1"}));
+}
+
+TEST_F(OpenGameTabTest, AnAddressThatHasATabSelectsItWhateverItsCapitals) {
+  main.SetURL("http://127.0.0.1:18732/game?u=1");
+  main.SetURL("http://127.0.0.1:18732/game?u=2");
+  ASSERT_EQ(main.WebuTab()->Selected(), 1);
+  main.SetURL("http://127.0.0.1:18732/game?u=1");
+  EXPECT_EQ(Items().Count(), 2);
+  EXPECT_EQ(main.WebuTab()->Selected(), 0);
+  main.SetURL("HTTP://127.0.0.1:18732/GAME?U=2");
+  EXPECT_EQ(Items().Count(), 2);
+  EXPECT_EQ(main.WebuTab()->Selected(), 1);
+}
+
+TEST_F(OpenGameTabTest, AnyOtherDifferenceAddsATab) {
+  main.SetURL("http://127.0.0.1:18732/game");
+  main.SetURL("http://127.0.0.1:18732/game?server=2");
+  main.SetURL("http://127.0.0.1:18732/game/");
+  EXPECT_EQ(Items().Count(), 3);
+  EXPECT_EQ(main.WebuTab()->Selected(), 2);
+}
+
+TEST_F(OpenGameTabTest, ThePagesTitleBecomesItsTabsCaption) {
+  main.SetURL("http://127.0.0.1:18732/game");
+  Browser(0).events->TitleChange("Brekmoor - Server 1");
+  EXPECT_EQ(Items().Item(0)->Caption(), "Brekmoor - Server 1");
+}
+
+TEST_F(OpenGameTabTest, ThePageStaysSilentAndHidesItsScrollBars) {
+  main.SetURL("http://127.0.0.1:18732/game");
+  test::FakeBrowser& b = Browser(0);
+  b.events->DownloadBegin();
+  EXPECT_TRUE(b.silent);
+  b.silent = false;
+  b.events->DocumentComplete("http://127.0.0.1:18732/game", true);  // no document yet: nothing breaks
+  EXPECT_TRUE(b.silent);
+  b.document = std::make_shared<test::FakeDocument>();
+  b.events->DocumentComplete("http://127.0.0.1:18732/frame", false);
+  EXPECT_EQ(b.document->overflow, "hidden");
+}
+
+TEST_F(OpenGameTabTest, NewWindowsGoToTheSystemBrowserOnlyForWebAddresses) {
+  main.SetURL("http://127.0.0.1:18732/game");
+  struct Case {
+    const char* url;
+    bool opened;
+  } cases[] = {
+      {"http://127.0.0.1:18732/news", true},
+      {"HTTPS://example.test/a?b", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"C:\\Windows\\system32\\calc.exe", false},
+      {"\\\\server\\share\\run.exe", false},
+      {"http:/no-host", false},
+      {"ftp://example.test/", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    f.app.shellOpens.clear();
+    bool processed = false;
+    Browser(0).events->NewWindow(c.url, processed);
+    EXPECT_TRUE(processed) << "the browser never opens a window of its own";
+    EXPECT_EQ(f.app.shellOpens.size(), c.opened ? 1u : 0u);
+    if (c.opened && !f.app.shellOpens.empty()) {
+      EXPECT_EQ(f.app.shellOpens[0].first, c.url);
+    }
+  }
+  EXPECT_EQ(Items().Count(), 1) << "a new window adds no tab";
+}
+
+TEST_F(OpenGameTabTest, ThePagesBrowserReachesBeyondItsHolderByTwoPixels) {
+  main.SetURL("http://127.0.0.1:18732/game");
+  auto page = Page(0);
+  test::RecordingForm* form = test::AsForm(page->hWnd());
+  form->bounds = {0, 0, 800, 500};
+  f.extras.Resized(page->hWnd());
+  EXPECT_EQ(Browser(0).bounds, (Rect{-2, -2, 802, 502}));
+}
+
+TEST_F(OpenGameTabTest, InitializeTwiceKeepsOneItemAndUnloadLetsItGo) {
+  main.SetURL("http://127.0.0.1:18732/game");
+  auto page = Page(0);
+  auto item = Items().Item(0);
+  page->Initialize(*main.WebuTab(), item);
+  page->Initialize(*main.WebuTab(), item);
+  EXPECT_EQ(page->Item(), item);
+  page->RefreshPage();
+  EXPECT_EQ(Browser(0).refreshes, 1);
+  page->Unload();
+  EXPECT_EQ(page->Item(), nullptr);
+  EXPECT_EQ(page->hWnd(), 0u);
+  page->Unload();  // a second unload does nothing
+}
+
+}  // namespace
+}  // namespace brek
