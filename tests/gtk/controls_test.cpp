@@ -230,3 +230,35 @@ TEST(ControlsFont, MissingChineseFaceFallsBackToAnInstalledCjkFace) {
 
 }  // namespace
 }  // namespace brek
+
+namespace brek {
+namespace {
+
+// Icons are PNG pictures with alpha: a copy blends them over the button.
+TEST(ControlsIcon, PngIconKeepsItsAlphaWhenCopied) {
+  gtk::CairoGraphics graphics(test::GtkTestApp());
+  const std::unique_ptr<plat::Image> icon = graphics.LoadPngResource(204);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetSize(), (Size{13, 22}));
+  cairo_surface_t* s = dynamic_cast<const gtk::CairoSource&>(*icon).CairoSurface();
+  cairo_surface_flush(s);
+  // One fully transparent and one opaque pixel of the icon.
+  Point clear{-1, -1}, solid{-1, -1};
+  for (int y = 0; y < 22; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                    y * cairo_image_surface_get_stride(s))[x];
+      if ((p >> 24) == 0 && clear.x < 0) clear = {x, y};
+      if ((p >> 24) == 0xFF && solid.x < 0) solid = {x, y};
+    }
+  ASSERT_GE(clear.x, 0);
+  ASSERT_GE(solid.x, 0);
+  auto target = graphics.CreateBuffer({13, 22});
+  target->FillRect({0, 0, 13, 22}, Rgb(255, 0, 0));
+  target->Blit({0, 0, 13, 22}, *icon, {0, 0, 13, 22});
+  EXPECT_EQ(PixelOf(*target, clear.x, clear.y), 0xFF0000u) << "the button shows through";
+  EXPECT_EQ(PixelOf(*target, solid.x, solid.y), PixelOf(*icon, solid.x, solid.y) & 0xFFFFFF);
+}
+
+}  // namespace
+}  // namespace brek

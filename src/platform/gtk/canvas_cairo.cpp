@@ -288,4 +288,19 @@ std::unique_ptr<plat::Image> CairoGraphics::LoadBitmapResource(int id) {
   return DecodeImage(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
 }
 
+std::unique_ptr<plat::Image> CairoGraphics::LoadPngResource(int id) {
+  const auto bytes = m_app.FindResource("PNG", id);
+  if (!bytes) return nullptr;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
+                                    nullptr) != FALSE;
+  ok = gdk_pixbuf_loader_close(loader.Get(), nullptr) && ok;
+  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
+  if (!pixbuf) return nullptr;
+  // Copies of an ARGB surface blend its alpha over the target.
+  CairoSurfacePtr surface(gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr));
+  if (!surface || cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return std::make_unique<CairoImage>(std::move(surface));
+}
+
 }  // namespace brek::gtk

@@ -104,6 +104,8 @@ class CairoGraphics final : public plat::Graphics {
   std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
   // Decodes the resource's .bmp bytes into an RGB24 surface.
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override;
+  // Decodes the "PNG" resource into a premultiplied ARGB surface.
+  std::unique_ptr<plat::Image> LoadPngResource(int id) override;
 
  private:
   const plat::App& m_app;
