@@ -146,7 +146,7 @@ HFONT GdiCanvas::FontFor(const plat::FontSpec& font) {
   return m_fonts.back().second.Get();
 }
 
-void GdiCanvas::SelectFont(HFONT font) {
+void GdiCanvas::UseFont(HFONT font) {
   HGDIOBJ old = SelectObject(m_dc, font);
   if (!m_fontSelected) {
     m_oldFont = old;
@@ -156,7 +156,7 @@ void GdiCanvas::SelectFont(HFONT font) {
 
 void GdiCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::FontSpec& font, Color color,
                          unsigned format) {
-  SelectFont(FontFor(font));
+  UseFont(FontFor(font));
   SetBkMode(m_dc, TRANSPARENT);
   SetTextColor(m_dc, ToColorRef(color));
   m_ansi = Utf8ToAnsi(utf8);
@@ -165,7 +165,7 @@ void GdiCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::FontS
 }
 
 Size GdiCanvas::TextExtent(std::string_view utf8, const plat::FontSpec& font) {
-  SelectFont(FontFor(font));
+  UseFont(FontFor(font));
   m_ansi = Utf8ToAnsi(utf8);
   SIZE size{};
   GetTextExtentPoint32A(m_dc, m_ansi.c_str(), lstrlenA(m_ansi.c_str()), &size);

@@ -83,7 +83,7 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
  private:
   GdiCanvas() = default;
   HFONT FontFor(const plat::FontSpec& font);
-  void SelectFont(HFONT font);
+  void UseFont(HFONT font);
 
   MemoryDc m_buffer;  // only for buffers
   HDC m_dc = nullptr;
