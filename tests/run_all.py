@@ -88,7 +88,8 @@ def main() -> int:
             "win32", [WITH_DISPLAY, "--", WINE_ENV, "--", "wine"], BUILD / "win32/bin/brekmoor_win32_tests.exe")),
         ("devserver", lambda: python_suite("devserver", ROOT / "tests/devserver")),
         ("artwork", lambda: python_suite("artwork", ROOT / "tests/artwork")),
-        ("end to end", lambda: python_suite("e2e", ROOT / "tests/e2e")),
+        ("end to end", lambda: python_suite(
+            "e2e", ROOT / "tests/e2e", prefix=[WITH_DISPLAY, "--wm", "--dbus", "--"])),
     ]
     only = set(sys.argv[1:])
     total_passed = 0
