@@ -248,3 +248,28 @@ TEST_F(WinControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) 
 
 }  // namespace
 }  // namespace brek
+
+namespace brek {
+namespace {
+
+// Captions in "宋体" render in an installed Chinese face: the text measures
+// as in that face, and the Chinese characters are not the missing-glyph box.
+TEST(WinControlsFont, CaptionFaceResolvesToAnInstalledCjkFace) {
+  test::WinTestApp();
+  auto canvas = win32::GdiCanvas::CreateBuffer({10, 10});
+  const plat::FontSpec caption = BForm::CaptionFont();
+  const Size chinese = canvas->TextExtent("笔刻摩尔", caption);
+  EXPECT_GT(chinese.cx, 0);
+  win32::UniqueFont font = win32::CreateFontFromSpec(caption);
+  SelectObject(canvas->Dc(), font.Get());
+  // Characters the selected font lacks are marked with 0xFFFF.
+  const wchar_t text[] = {0x7B14, 0x523B, 0};  // "笔刻"
+  WORD glyphs[2] = {};
+  ASSERT_NE(GetGlyphIndicesW(canvas->Dc(), text, 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS), GDI_ERROR);
+  EXPECT_NE(glyphs[0], 0xFFFF);
+  EXPECT_NE(glyphs[1], 0xFFFF);
+  SelectObject(canvas->Dc(), GetStockObject(SYSTEM_FONT));
+}
+
+}  // namespace
+}  // namespace brek
