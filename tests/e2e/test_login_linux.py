@@ -1,0 +1,239 @@
+"""The login screen of the Linux build as a player meets it: the splash gives
+way to both login windows once the page has arrived, the page's login
+commands, the buttons, dragging, and the empty page."""
+import os
+import re
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.parse
+import urllib.request
+from pathlib import Path
+
+from brekmoor_e2e import (BUILD_LINUX, LINUX_CLIENT, ROOT, Client, DevServer, pixel, screenshot,
+                          visible_windows, wait_for, window_geometry, xdotool)
+
+BG_SIZE = (1191, 700)
+LOGIN_SIZE = (1237, 696)
+# Page pixels of the login page's links (see tools/devserver/README.md);
+# the page's (1, 1) lies at (389, 152) of the login window.
+PAGE_IN_LOGIN = (388, 151)
+ACCOUNT_ALDRIC = (551, 127)
+MINIMIZE_LINK = (471, 335)
+EXIT_LINK = (631, 335)
+
+
+def build_ports():
+    """The ports the build's compiled-in hosts name (CMakeCache.txt)."""
+    ports = {"static": 18731, "game": 18732, "portal": 18733}
+    cache = BUILD_LINUX / "CMakeCache.txt"
+    if cache.exists():
+        for line in cache.read_text().splitlines():
+            m = re.match(r"BREKMOOR_(STATIC|GAME|PORTAL)_HOST:STRING=[^:]+:(\d+)$", line)
+            if m:
+                ports[m.group(1).lower()] = int(m.group(2))
+    return ports
+
+
+def set_fault(server, path, kind):
+    data = urllib.parse.urlencode({"path": path, "kind": kind}).encode()
+    url = f"http://127.0.0.1:{server.ports['static']}/__devserver/fault"
+    with urllib.request.urlopen(url, data=data, timeout=5) as r:
+        r.read()
+
+
+def wm_state(window):
+    out = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], capture_output=True, text=True).stdout
+    return "Iconic" if "Iconic" in out else ("Normal" if "Normal" in out else "")
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxLogin(unittest.TestCase):
+    def setUp(self):
+        ports = build_ports()
+        self.game = f"http://127.0.0.1:{ports['game']}"
+        self.server = DevServer("--static-port", str(ports["static"]), "--game-port", str(ports["game"]),
+                                "--portal-port", str(ports["portal"]))
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-login-e2e-"))
+        self.client = None
+
+    def serve_login(self, path):
+        """Puts another page at the login address."""
+        set_fault(self.server, "game:/micro/", "serve:" + path)
+
+    def auto_to(self, address, after=300):
+        # By a link: WebKit refuses "app://loadgame|..." as a script's location.
+        query = urllib.parse.urlencode({"to": address, "after": after, "via": "link"})
+        self.serve_login("/micro/auto.html?" + query)
+
+    def start(self):
+        env = dict(os.environ, TMPDIR=str(self.tmp))
+        self.client = Client([str(LINUX_CLIENT)], env=env)
+        self.addCleanup(self.client.stop)
+        return self.client
+
+    def login_windows(self, timeout=20):
+        """(background, login) once both are visible."""
+        def both():
+            bg = visible_windows("^Brekmoor客户端$")
+            if not bg:
+                return None
+            pid = self.client.proc.pid
+            out = xdotool("search", "--onlyvisible", "--pid", pid)
+            for w in (int(x) for x in out.split()):
+                if w != bg[0] and window_geometry(w)[2:] == LOGIN_SIZE:
+                    return bg[0], w
+            return None
+        found = wait_for(both, timeout=timeout)
+        self.assertIsNotNone(found, "both login windows are shown")
+        return found
+
+    def click_page(self, login, page_point, button=1):
+        x, y, _, _ = window_geometry(login)
+        xdotool("mousemove", x + PAGE_IN_LOGIN[0] + page_point[0], y + PAGE_IN_LOGIN[1] + page_point[1])
+        time.sleep(0.2)
+        xdotool("click", button)
+
+    def exits(self, timeout=10):
+        try:
+            self.client.wait(timeout=timeout)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    @staticmethod
+    def splash_shown():
+        # xdotool matches names regardless of case: the size tells the splash.
+        return [w for w in visible_windows("^Brekmoor$") if window_geometry(w)[2:] == (356, 122)]
+
+    def test_splash_first_then_both_login_windows_and_the_splash_is_gone(self):
+        set_fault(self.server, "game:/micro/", "slow:2500")
+        self.start()
+        self.assertTrue(wait_for(self.splash_shown, timeout=20), "the splash first")
+        self.assertFalse(visible_windows("^Brekmoor客户端$"), "no login window before the page")
+        bg, login = self.login_windows()
+        self.assertTrue(wait_for(lambda: not self.splash_shown(), timeout=5), "the splash is gone")
+        bx, by, bw, bh = window_geometry(bg)
+        self.assertEqual((bw, bh), BG_SIZE)
+        self.assertEqual(window_geometry(login)[:2], (bx, by), "the login window lies on the background")
+        icon = self.tmp / "brek2.ico"
+        self.assertEqual(icon.read_bytes(), (ROOT / "resources/brekmoor.ico").read_bytes())
+
+        time.sleep(1.0)
+        shot = screenshot(self.tmp / "shown.png")
+        page = pixel(shot, bx + 389 + 200, by + 152 + 20)
+        self.assertNotIn(page, [(0, 0, 0), (254, 254, 254)], "the page shows in the holder")
+        # The key colour of the login window shows the background picture.
+        self.assertNotEqual(pixel(shot, bx + 200, by + 600), (254, 254, 254))
+
+    def test_minimise_link_minimises_both_windows(self):
+        self.start()
+        bg, login = self.login_windows()
+        time.sleep(0.5)
+        self.click_page(login, MINIMIZE_LINK)
+        self.assertTrue(wait_for(lambda: wm_state(bg) == "Iconic", timeout=5))
+        self.assertTrue(wait_for(lambda: wm_state(login) == "Iconic", timeout=5), "the login goes along")
+        self.assertIsNone(self.client.proc.poll())
+
+    def test_exit_link_ends_the_client_at_the_first_login(self):
+        self.start()
+        _, login = self.login_windows()
+        time.sleep(0.5)
+        self.click_page(login, EXIT_LINK)
+        self.assertTrue(self.exits())
+        self.assertEqual(self.client.proc.returncode, 0)
+
+    def test_load_link_hands_exactly_the_game_address_to_the_main_window(self):
+        self.start()
+        _, login = self.login_windows()
+        time.sleep(0.5)
+        self.click_page(login, ACCOUNT_ALDRIC)
+        self.assertTrue(self.exits(), "no window is left without a main window")
+        calls = re.findall(r"WebMainFrm\.SetURL: (.*)", self.client.output())
+        self.assertEqual(calls, [self.game + "/game/?account=aldric"])
+
+    def test_commands_by_script_navigation(self):
+        cases = [
+            # address, minimised, exits, SetURL argument
+            ("APP://MINIMIZE", False, False, None),
+            ("APP://EXITGAME", False, False, None),
+            (self.game + "/x?next=app://minimize&y", True, False, None),
+            ("app://loadgame|%s/game/?account=aldric|app://exitgame" % self.game, False, True, None),
+            ("app://loadgame|%s/game/?account=corvin|extra|more" % self.game, False, True,
+             self.game + "/game/?account=corvin"),
+            ("app://loadgame", False, False, None),
+        ]
+        for address, minimised, exits, set_url in cases:
+            with self.subTest(address=address):
+                self.auto_to(address)
+                self.start()
+                bg, _ = self.login_windows()
+                ended = self.exits(timeout=3)
+                self.assertEqual(ended, exits)
+                if not ended:
+                    self.assertEqual(wm_state(bg) == "Iconic", minimised)
+                    self.client.stop()
+                calls = re.findall(r"WebMainFrm\.SetURL: (.*)", self.client.proc.stdout.read())
+                self.assertEqual(calls, [set_url] if set_url else [])
+
+    def test_a_frame_navigating_to_a_command_reaches_the_routing(self):
+        self.serve_login("/micro/frames.html")
+        set_fault(self.server, "game:/micro/frame-a.html", "serve:/micro/frame-a.html?go=app://minimize")
+        self.start()
+        # The frame minimises before the top-level document has arrived, so
+        # the windows come up minimised.
+        found = wait_for(lambda: xdotool("search", "--name", "^Brekmoor客户端$"), timeout=20)
+        self.assertTrue(found)
+        bg = int(found.split()[0])
+        self.assertTrue(wait_for(lambda: wm_state(bg) == "Iconic", timeout=10))
+        self.assertIsNone(self.client.proc.poll())
+
+    def test_empty_page_shows_the_message_then_ends(self):
+        self.serve_login("/micro/empty.html")
+        self.start()
+        box = wait_for(lambda: visible_windows("^提示$"), timeout=20)
+        self.assertTrue(box, "the connection message")
+        self.assertFalse(visible_windows("^Brekmoor客户端$"), "no login window")
+        xdotool("windowactivate", "--sync", box[0])
+        xdotool("key", "Return")
+        self.assertTrue(self.exits())
+
+    def test_right_click_on_the_page_opens_no_menu(self):
+        self.start()
+        _, login = self.login_windows()
+        time.sleep(1.0)
+        x, y, _, _ = window_geometry(login)
+        at = (x + PAGE_IN_LOGIN[0] + 150, y + PAGE_IN_LOGIN[1] + 300)
+        before = screenshot(self.tmp / "before.png")
+        xdotool("mousemove", *at)
+        time.sleep(0.2)
+        xdotool("click", 3)
+        time.sleep(1.0)
+        after = screenshot(self.tmp / "after.png")
+        for dx, dy in [(20, 10), (60, 30), (100, 60), (40, 90)]:
+            self.assertEqual(pixel(after, at[0] + dx, at[1] + dy), pixel(before, at[0] + dx, at[1] + dy))
+
+    def test_dragging_the_background_moves_the_login_window_pixel_for_pixel(self):
+        self.start()
+        bg, login = self.login_windows()
+        time.sleep(0.5)
+        bx, by, _, _ = window_geometry(bg)
+        # A point of the background picture where the login window is keyed out.
+        start = (bx + 150, by + 560)
+        xdotool("mousemove", *start)
+        time.sleep(0.2)
+        xdotool("mousedown", 1)
+        for step in range(1, 6):
+            xdotool("mousemove", start[0] + 8 * step, start[1] + 5 * step)
+            time.sleep(0.1)
+        xdotool("mouseup", 1)
+        moved = wait_for(lambda: window_geometry(bg)[:2] == (bx + 40, by + 25), timeout=5)
+        self.assertTrue(moved, window_geometry(bg))
+        self.assertTrue(wait_for(lambda: window_geometry(login)[:2] == (bx + 40, by + 25), timeout=5),
+                        window_geometry(login))
+
+
+if __name__ == "__main__":
+    unittest.main()
