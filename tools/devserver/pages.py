@@ -175,13 +175,20 @@ def _js_string(text):
 
 
 def auto_page(ctx, query):
-    """Navigates to ?to=<address> after ?after=<ms> (default 200) by script."""
+    """Navigates to ?to=<address> after ?after=<ms> (default 200) by script;
+    with ?via=link by clicking a link to it (WebKit refuses to assign
+    addresses such as "app://loadgame|..." to location.href, a "|" being no
+    valid host character, but follows links to them)."""
     to = query.get("to", [""])[0]
     try:
         after = max(0, int(query.get("after", ["200"])[0]))
     except ValueError:
         after = 200
-    script = "<script>setTimeout(function(){location.href=%s;},%d);</script>" % (_js_string(to), after)
+    go = "location.href=%s;" % _js_string(to)
+    if query.get("via", [""])[0] == "link":
+        go = ("var a=document.createElement('a');a.href=%s;document.body.appendChild(a);a.click();"
+              % _js_string(to))
+    script = "<script>setTimeout(function(){%s},%d);</script>" % (go, after)
     return _page("Brekmoor 自动跳转", "<p>即将跳转：%s</p>" % html.escape(to), LOGIN_STYLE, script)
 
 
