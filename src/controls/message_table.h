@@ -35,7 +35,7 @@ class MessageTable {
   bool Contains(std::int32_t uMsg) const {
     if (m_count == ALL_MESSAGES) return true;
     for (std::int32_t i = 0; i < m_count; ++i)
-      if (m_used[i] && m_words[i] == uMsg) return true;
+      if (m_words[i] == uMsg && m_used[i]) return true;
     return false;
   }
 
