@@ -49,7 +49,10 @@ function(brekmoor_add_resources target)
   if(ARG_UPDATER)
     list(APPEND types UPDATE)
     list(APPEND ids 101)
-    list(APPEND files "$<TARGET_FILE:${ARG_UPDATER}>")
+    # A plain path, not $<TARGET_FILE:>: OBJECT_DEPENDS takes no generator
+    # expressions in this CMake version.
+    list(APPEND files "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${ARG_UPDATER}${CMAKE_EXECUTABLE_SUFFIX}")
+    add_dependencies(${target} ${ARG_UPDATER})
   endif()
   list(LENGTH types count)
   set(out "${CMAKE_BINARY_DIR}/generated/res_${target}")

@@ -1,0 +1,219 @@
+"""The start-up update check end to end, on both builds: the real client
+against the devserver, with the stand-in updater the build carries (it
+records the command line it was started with). The menu's entry point
+(update_Click) has no window to come from yet; its outcomes are covered by
+the unit tests of the update check."""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.request
+from pathlib import Path
+
+from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, WINE_ENV, Client, DevServer, visible_windows,
+                          wait_for, wine_argv, xdotool)
+
+QUESTION = "^提示$"
+SPLASH = "^Brekmoor$"
+MANIFEST = "/gamehome/brek2/update.txt"
+
+
+def build_hosts(build):
+    """The ports the build's client talks to (compile-time settings)."""
+    cache = (build / "CMakeCache.txt").read_text(errors="replace")
+    ports = {}
+    for role in ("STATIC", "GAME", "PORTAL"):
+        m = re.search(r"^BREKMOOR_%s_HOST:\w+=127\.0\.0\.1:(\d+)$" % role, cache, re.M)
+        ports[role.lower()] = int(m.group(1)) if m else {"STATIC": 18731, "GAME": 18732, "PORTAL": 18733}[role]
+    return ports
+
+
+class UpdateCase:
+    """Shared cases; the platform classes say how to start the client, where
+    its temporary folder is and what command line the updater should get."""
+
+    build = None
+
+    def setUp(self):
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-e2e-update-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.record = self.tmp / "updater-record.txt"
+        self.ports = build_hosts(self.build)
+        self.clean_temp()
+        self.addCleanup(self.clean_temp)
+
+    def serve(self, *extra):
+        p = self.ports
+        server = DevServer("--static-port", str(p["static"]), "--game-port", str(p["game"]),
+                           "--portal-port", str(p["portal"]), *extra)
+        self.addCleanup(server.stop)
+        return server
+
+    def start(self):
+        client = Client(self.client_argv(), env=self.client_env())
+        self.addCleanup(client.stop)
+        return client
+
+    def answer(self, box, key):
+        xdotool("windowactivate", "--sync", box)
+        time.sleep(0.3)
+        xdotool("key", key)
+
+    def question_or_splash(self):
+        """Waits for the update question or, without one, the splash."""
+        found = wait_for(lambda: visible_windows(QUESTION) or visible_windows(SPLASH), timeout=40)
+        questions = visible_windows(QUESTION)
+        return questions[0] if questions else None, found
+
+    def assert_goes_on_without_asking(self, server=None):
+        box, found = self.question_or_splash()
+        self.assertIsNone(box, "no update question")
+        self.assertTrue(found, "the splash appears")
+        self.assertFalse(self.record.exists(), "no updater started")
+
+    def clean_temp(self):
+        for name in ("update.txt", "update.txt.minisig", self.updater_name):
+            try:
+                (self.temp_folder() / name).unlink()
+            except FileNotFoundError:
+                pass
+
+    # The cases ---------------------------------------------------------------
+
+    def test_equal_versions_ask_nothing_and_the_manifest_and_signature_stay_in_temp(self):
+        server = self.serve()
+        self.start()
+        self.assert_goes_on_without_asking()
+        paths = [r["path"] for r in server.log()]
+        self.assertEqual(paths[:2], [MANIFEST, MANIFEST + ".minisig"])
+        self.assertTrue((self.temp_folder() / "update.txt").exists())
+        self.assertTrue((self.temp_folder() / "update.txt.minisig").exists())
+
+    def test_differing_versions_ask_and_no_goes_on(self):
+        self.serve("--manifest-version", "0.9.0")
+        self.start()
+        box, _ = self.question_or_splash()
+        self.assertIsNotNone(box, "the update question")
+        self.answer(box, self.no_key)
+        self.assertTrue(wait_for(lambda: visible_windows(SPLASH), timeout=30), "the client goes on")
+        self.assertFalse(self.record.exists())
+
+    def test_yes_writes_the_updater_starts_it_with_the_install_folder_and_path_and_ends(self):
+        self.serve("--manifest-version", "9.9.9")
+        client = self.start()
+        box, _ = self.question_or_splash()
+        self.assertIsNotNone(box, "the update question")
+        self.answer(box, self.yes_key)
+        self.assertEqual(client.wait(timeout=30), 0)
+        self.assertEqual(visible_windows(SPLASH), [], "no splash after an accepted update")
+        self.assertTrue(wait_for(self.record.exists, timeout=20), "the updater was started")
+        time.sleep(0.3)
+        self.assertEqual(self.record.read_text(errors="replace"), self.expected_record())
+        updater = self.temp_folder() / self.updater_name
+        self.assertTrue(updater.exists())
+        self.assertTrue((self.temp_folder() / "update.txt").exists(), "the manifest stays for the updater")
+        self.check_updater_file(updater)
+
+    def test_no_manifest_asks_nothing(self):
+        self.serve("--fault", MANIFEST + "=status:404")
+        self.start()
+        self.assert_goes_on_without_asking()
+        self.assertFalse((self.temp_folder() / "update.txt").exists())
+
+    def test_manifest_without_version_line_asks_nothing(self):
+        template = self.tmp / "update.txt"
+        template.write_bytes(b"readme|{static}/gamehome/brek2/files/readme.txt|{sha256:readme.txt}\r\n")
+        self.serve("--manifest", str(template))
+        self.start()
+        self.assert_goes_on_without_asking()
+
+    def test_forged_manifest_is_read_as_none(self):
+        self.serve("--manifest-version", "9.9.9", "--fault", MANIFEST + "=forged")
+        self.start()
+        self.assert_goes_on_without_asking()
+
+    def test_manifest_without_signature_is_read_as_none(self):
+        self.serve("--manifest-version", "9.9.9", "--fault", MANIFEST + "=nosig")
+        self.start()
+        self.assert_goes_on_without_asking()
+
+    def test_server_down_the_manifest_of_an_earlier_run_decides(self):
+        server = self.serve("--manifest-version", "9.9.9")
+        base = "http://127.0.0.1:%d" % self.ports["static"]
+        for name in ("update.txt", "update.txt.minisig"):
+            with urllib.request.urlopen(base + "/gamehome/brek2/" + name, timeout=5) as r:
+                (self.temp_folder() / name).write_bytes(r.read())
+        server.stop()
+        self.start()
+        box = wait_for(lambda: visible_windows(QUESTION), timeout=40)
+        self.assertTrue(box, "the old manifest offers the update")
+        self.answer(box[0], self.no_key)
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxUpdate(UpdateCase, unittest.TestCase):
+    build = LINUX_CLIENT.parents[1]
+    updater_name = "brekmoor-update"
+    yes_key = "alt+y"
+    no_key = "alt+n"
+
+    def temp_folder(self):
+        folder = self.tmp / "temp"
+        folder.mkdir(exist_ok=True)
+        return folder
+
+    def client_argv(self):
+        return [str(LINUX_CLIENT)]
+
+    def client_env(self):
+        return dict(os.environ, TMPDIR=str(self.temp_folder()), BREKMOOR_UPDATER_RECORD=str(self.record))
+
+    def expected_record(self):
+        folder = str(LINUX_CLIENT.parent)
+        return "stand-in updater, arguments: 1\n[%s|%s/brekmoor]\n" % (folder, folder)
+
+    def check_updater_file(self, updater):
+        self.assertTrue(updater.stat().st_mode & stat.S_IXUSR, "the updater is executable")
+
+
+def wine_output(*argv):
+    out = subprocess.run([str(WINE_ENV), "--", *argv], capture_output=True, text=True,
+                         errors="replace").stdout
+    return out.strip().replace("\r", "")
+
+
+@unittest.skipUnless(WIN32_CLIENT.exists(), "Windows build missing")
+class WindowsUpdate(UpdateCase, unittest.TestCase):
+    build = WIN32_CLIENT.parents[1]
+    updater_name = "Update.exe"
+    yes_key = "y"
+    no_key = "n"
+    _temp = None
+
+    def temp_folder(self):
+        if WindowsUpdate._temp is None:
+            windows = wine_output("wine", "cmd", "/c", "echo %TEMP%").splitlines()[-1]
+            WindowsUpdate._temp = Path(wine_output("winepath", "-u", windows).splitlines()[-1])
+        return WindowsUpdate._temp
+
+    def client_argv(self):
+        return wine_argv(WIN32_CLIENT)
+
+    def client_env(self):
+        record = "Z:" + str(self.record).replace("/", "\\")
+        return dict(os.environ, BREKMOOR_UPDATER_RECORD=record)
+
+    def expected_record(self):
+        folder = "Z:" + str(WIN32_CLIENT.parent).replace("/", "\\")
+        return "stand-in updater, command line:\n[%s|%s\\Brekmoor.exe]\n" % (folder, folder)
+
+    def check_updater_file(self, updater):
+        self.assertEqual(updater.read_bytes()[:2], b"MZ")
+
+
+if __name__ == "__main__":
+    unittest.main()
