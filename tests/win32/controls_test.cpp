@@ -273,3 +273,26 @@ TEST(WinControlsFont, CaptionFaceResolvesToAnInstalledCjkFace) {
 
 }  // namespace
 }  // namespace brek
+
+namespace brek {
+namespace {
+
+// Icons are PNG pictures with alpha: a copy blends them over the button.
+TEST(WinControlsIcon, PngIconKeepsItsAlphaWhenCopied) {
+  test::WinTestApp();
+  win32::GdiGraphics graphics(GetModuleHandleA(nullptr));
+  const std::unique_ptr<plat::Image> icon = graphics.LoadPngResource(204);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetSize(), (Size{13, 22}));
+  auto target = graphics.CreateBuffer({13, 22});
+  target->FillRect({0, 0, 13, 22}, Rgb(255, 0, 0));
+  target->Blit({0, 0, 13, 22}, *icon, {0, 0, 13, 22});
+  int red = 0, other = 0;
+  for (int y = 0; y < 22; ++y)
+    for (int x = 0; x < 13; ++x) (PixelOf(*target, x, y) == RGB(255, 0, 0) ? red : other)++;
+  EXPECT_GT(red, 0) << "transparent pixels show the button";
+  EXPECT_GT(other, 0) << "opaque pixels show the icon";
+}
+
+}  // namespace
+}  // namespace brek

@@ -1,7 +1,13 @@
 #include "platform/win32/canvas_gdi.h"
 
+#include <objidl.h>
+// GDI+ is used through its flat interface.
+#include <gdiplus.h>
+
+#include <cstring>
 #include <stdexcept>
 
+#include "platform/win32/layered_surface.h"
 #include "platform/win32/text.h"
 
 namespace brek::win32 {
@@ -111,6 +117,10 @@ void GdiCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcR
   if (options.key) {
     TransparentBlt(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top,
                    srcRect.Width(), srcRect.Height(), ToColorRef(*options.key));
+  } else if (source->HasAlpha()) {
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top, srcRect.Width(),
+               srcRect.Height(), blend);
   } else if (dst.Width() == srcRect.Width() && dst.Height() == srcRect.Height()) {
     BitBlt(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top, SRCCOPY);
   } else {
@@ -195,6 +205,54 @@ std::unique_ptr<plat::Image> GdiGraphics::LoadBitmapResource(int id) {
   GetObjectA(bitmap.Get(), sizeof info, &info);
   MemoryDc dc = CreateDCForBitmap(std::move(bitmap));
   return std::make_unique<GdiImage>(std::move(dc), Size{info.bmWidth, info.bmHeight});
+}
+
+std::unique_ptr<plat::Image> GdiGraphics::LoadPngResource(int id) {
+  using namespace Gdiplus::DllExports;
+  // One GDI+ session for the process's pictures, kept to the end.
+  static const bool started = [] {
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+  }();
+  if (!started) return nullptr;
+  DecodedPng* png = win32::LoadPngResource(id);
+  if (!png) return nullptr;
+  auto* image = static_cast<Gdiplus::GpImage*>(PngImage(png));
+  UINT width = 0, height = 0;
+  GdipGetImageWidth(image, &width);
+  GdipGetImageHeight(image, &height);
+  std::unique_ptr<plat::Image> result;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+  bmi.bmiHeader.biWidth = static_cast<LONG>(width);
+  bmi.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap dib(width && height ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
+  if (dib && bits) {
+    std::memset(bits, 0, static_cast<std::size_t>(width) * height * 4);
+    // Drawn through a GDI+ bitmap over the DIB's own pixels, premultiplied
+    // as AlphaBlend expects.
+    Gdiplus::GpBitmap* target = nullptr;
+    GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), static_cast<INT>(width * 4),
+                              PixelFormat32bppPARGB, static_cast<BYTE*>(bits), &target);
+    Gdiplus::GpGraphics* g = nullptr;
+    if (target && GdipGetImageGraphicsContext(target, &g) == Gdiplus::Ok) {
+      GdipSetCompositingMode(g, Gdiplus::CompositingModeSourceCopy);
+      GdipDrawImageRectI(g, image, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+      GdipFlush(g, Gdiplus::FlushIntentionSync);
+      GdipDeleteGraphics(g);
+    }
+    if (target) GdipDisposeImage(target);
+    GdiFlush();
+    result = std::make_unique<GdiImage>(CreateDCForBitmap(std::move(dib)),
+                                        Size{static_cast<int>(width), static_cast<int>(height)}, true);
+  }
+  DisposePng(png);
+  return result;
 }
 
 }  // namespace brek::win32

@@ -19,6 +19,8 @@ class GdiSource {
  public:
   virtual ~GdiSource() = default;
   virtual HDC SourceDc() const = 0;
+  // Premultiplied alpha in the source's pixels: copies blend it.
+  virtual bool HasAlpha() const { return false; }
 };
 
 // A memory device context holding a bitmap; frees both (the bitmap after
@@ -48,13 +50,15 @@ MemoryDc CreateDCForBitmap(UniqueBitmap bitmap);
 
 class GdiImage final : public plat::Image, public GdiSource {
  public:
-  GdiImage(MemoryDc dc, Size size) : m_dc(std::move(dc)), m_size(size) {}
+  GdiImage(MemoryDc dc, Size size, bool alpha = false) : m_dc(std::move(dc)), m_size(size), m_alpha(alpha) {}
   Size GetSize() const override { return m_size; }
   HDC SourceDc() const override { return m_dc.Get(); }
+  bool HasAlpha() const override { return m_alpha; }
 
  private:
   MemoryDc m_dc;
   Size m_size;
+  bool m_alpha;
 };
 
 class GdiCanvas final : public plat::Canvas, public GdiSource {
@@ -104,6 +108,8 @@ class GdiGraphics final : public plat::Graphics {
   std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
   // LoadBitmapA of the RT_BITMAP resource, selected into a memory context.
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override;
+  // GDI+ decodes the "PNG" resource into a premultiplied 32-bit DIB.
+  std::unique_ptr<plat::Image> LoadPngResource(int id) override;
 
  private:
   HINSTANCE m_instance;
