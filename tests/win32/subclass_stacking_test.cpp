@@ -345,5 +345,40 @@ TEST_F(StackingTest, HookSetByOtherCodeBelowTheRecordsHooksStaysInTheChain) {
   EXPECT_EQ(ProcOf(w), OwnProc(w));
 }
 
+// Other code that hooked first and puts back what it kept while hooks of
+// the service sit above it (the main window's tray hook comes off before the
+// frame hook) cuts the record out of the chain: the record is let go when its
+// last hook goes, and goes back on top when a new hook comes.
+TEST_F(StackingTest, RecordCutOutByOtherCodeIsLetGoOrComesBackOnTop) {
+  for (bool newHookComes : {false, true}) {
+    SCOPED_TRACE(newHookComes ? "a new hook comes" : "the last hook goes");
+    HWND w = Window();
+    g_onOwnAsk = [](HWND, WPARAM) { g_trace.push_back({0, 'O'}); };
+    SubclassSink s1(1), s2(2);
+    CSubclass a(&s1), b(&s2);
+    RawHook(w);
+    ASSERT_TRUE(a.ssc_Subclass(w));
+    a.ssc_AddMsg(w, kAsk, MSG_BEFORE);
+    RawUnhook(w);  // the window's own procedure again: the record is out
+    g_trace.clear();
+    SendMessageA(w, kAsk, 0, 0);
+    EXPECT_EQ(g_trace, (std::vector<Seen>{{0, 'O'}}));
+    if (newHookComes) {
+      ASSERT_TRUE(b.ssc_Subclass(w));
+      b.ssc_AddMsg(w, kAsk, MSG_BEFORE);
+      g_trace.clear();
+      SendMessageA(w, kAsk, 0, 0);
+      EXPECT_EQ(g_trace, (std::vector<Seen>{{2, 'B'}, {1, 'B'}, {0, 'O'}}));
+      b.ssc_UnSubclass(w);
+    }
+    a.ssc_UnSubclass(w);
+    EXPECT_EQ(ProcOf(w), OwnProc(w));
+    EXPECT_TRUE(PumpUntil([&] { return subclass_detail::LiveWindowRecords() == m_windows0; }, 2000));
+    g_trace.clear();
+    EXPECT_EQ(SendMessageA(w, kAsk, 0, 0), kOwnResult);
+    EXPECT_EQ(g_trace, (std::vector<Seen>{{0, 'O'}}));
+  }
+}
+
 }  // namespace
 }  // namespace brek::win32::subclass_test

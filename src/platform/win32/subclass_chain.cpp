@@ -19,6 +19,7 @@ struct WindowRecord {
   bool destroyed = false;  // WM_NCDESTROY has passed
   int inUse = 0;           // dispatches of the window under way
   UINT_PTR timer = 0;      // pending release, 0 when none
+  bool probed = false;     // the probe message reached the record
   std::vector<HookRecord*> hooks;  // oldest first; the newest is outermost
 };
 
@@ -51,6 +52,26 @@ bool OnTop(const WindowRecord& w) {
   const LONG_PTR current = w.unicode ? GetWindowLongPtrW(w.hwnd, GWLP_WNDPROC)
                                      : GetWindowLongPtrA(w.hwnd, GWLP_WNDPROC);
   return current == reinterpret_cast<LONG_PTR>(&RecordWndProc);
+}
+
+// A private message that only tells whether messages of the window still
+// pass the record.
+UINT ProbeMessage() {
+  static const UINT probe = RegisterWindowMessageA("BrekmoorSubclassProbe");
+  return probe;
+}
+
+// Whether the record is still in the window's chain. Under a procedure set
+// by other code it normally is; but when that code puts back a procedure it
+// kept from before the record, the record is cut out of the chain and no
+// message reaches it any more.
+bool Reachable(WindowRecord& w) {
+  if (OnTop(w)) return true;
+  w.probed = false;
+  ++w.inUse;  // the probe must not settle the record under us
+  SendMessageA(w.hwnd, ProbeMessage(), 0, 0);
+  --w.inUse;
+  return w.probed;
 }
 
 void PutBack(WindowRecord& w) {
@@ -125,8 +146,12 @@ void Settle(WindowRecord* w, bool mayDestroy) {
   }
   if (w->hooks.empty()) {
     // Someone who hooked the window after the record keeps it as their
-    // previous procedure: the record stays and passes messages on.
-    if (w->installed && OnTop(*w)) PutBack(*w);
+    // previous procedure: the record stays and passes messages on. Outside a
+    // dispatch a record cut out of the chain is let go.
+    if (w->installed && OnTop(*w))
+      PutBack(*w);
+    else if (w->installed && !mayDestroy && !Reachable(*w))
+      w->installed = false;
     if (!w->installed && !w->timer) {
       w->timer = SetTimer(nullptr, 0, kQuietPeriodMs, ReleaseTimerProc);
       if (!w->timer) Forget(w);
@@ -147,6 +172,10 @@ LRESULT CALLBACK RecordWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lPara
     // here; there is nothing left to pass the message on to.
     return IsWindowUnicode(hwnd) ? DefWindowProcW(hwnd, uMsg, wParam, lParam)
                                  : DefWindowProcA(hwnd, uMsg, wParam, lParam);
+  }
+  if (uMsg == ProbeMessage()) {
+    w->probed = true;
+    return 0;
   }
   if (w->timer) {
     // A message through a record that waits for release postpones it.
@@ -185,6 +214,8 @@ InstallResult Install(HWND hwnd, HookOwner* owner, bool wantUnicode) {
     w->hwnd = hwnd;
     Windows()[hwnd] = w;
   }
+  // A record cut out of the chain goes back on top, with its hooks.
+  if (w->installed && w->inUse == 0 && !Reachable(*w)) w->installed = false;
   if (!w->installed) {
     if (w->hooks.empty()) w->unicode = wantUnicode && IsWindowUnicode(hwnd);
     const auto proc = reinterpret_cast<LONG_PTR>(&RecordWndProc);

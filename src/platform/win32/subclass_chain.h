@@ -58,7 +58,9 @@ struct InstallResult {
 // Adds a new outermost hook of owner to the window, installing the window's
 // record first if it has none. wantUnicode asks for the wide functions when
 // the window is a Unicode window; a window that already has hooks keeps the
-// choice made when its record was installed.
+// choice made when its record was installed. A record that other code cut
+// out of the chain (by putting back a procedure it kept from before the
+// record) goes back on top with its hooks.
 InstallResult Install(HWND hwnd, HookOwner* owner, bool wantUnicode);
 // Detaches the hook from its owner at once. Its memory is freed, and the
 // window's own procedure put back when no hook is left, as soon as no
