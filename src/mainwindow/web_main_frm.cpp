@@ -153,6 +153,8 @@ void WebMainFrm::Load() {
   options.taskbarButton = true;
   m_form = m_parts.skin.forms->CreateForm(options, this);
   m_form->SetBackColor(kBackColor);
+  // The persistent surface exists before the children, which lie above it.
+  if (m_parts.skin.extras) m_surface = m_parts.skin.extras->PersistentSurface(m_form->Handle(), kBackColor);
   CreateControls();
   StartUp();
 }
@@ -181,10 +183,7 @@ void WebMainFrm::StartUp() {
   if (m_parts.windowFrames && m_parts.screen) {
     m_objStyle = std::make_unique<cSetStyle>(*m_parts.windowFrames, *m_parts.screen, this);
   }
-  if (m_parts.skin.extras) {
-    m_surface = m_parts.skin.extras->PersistentSurface(hwnd, kBackColor);
-    m_sizeWatch = m_parts.skin.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
-  }
+  if (m_parts.skin.extras) m_sizeWatch = m_parts.skin.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   if (m_objStyle) m_objStyle->SetWindowStyle(hwnd);
 
   // 8: dragging the title frame moves the window.
@@ -296,6 +295,7 @@ void WebMainFrm::RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& b
 }
 
 void WebMainFrm::SetURL(std::string_view strURL) {
+  if (m_parts.skin.app) m_parts.skin.app->LogEvent("WebMainFrm.SetURL: " + std::string(strURL));
   Load();
   OpenGameTab(strURL);
 }

@@ -113,8 +113,17 @@ void GtkApp::End() {
   std::exit(0);
 }
 
+namespace {
+// Checked once the current event is over: a handler may close the last
+// window and open the next one (the login hands over to the main window).
+gboolean QuitIfNoForms(gpointer app) {
+  if (static_cast<GtkApp*>(app)->FormCount() == 0 && gtk_main_level() > 0) gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
 void GtkApp::FormDestroyed() {
-  if (--m_forms == 0 && gtk_main_level() > 0) gtk_main_quit();
+  if (--m_forms == 0 && gtk_main_level() > 0) g_idle_add(QuitIfNoForms, this);
 }
 
 GObjectPtr<GdkPixbuf> LoadPngResource(int id) {

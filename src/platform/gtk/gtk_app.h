@@ -36,6 +36,7 @@ class GtkApp final : public plat::App, public plat::FormFactory {
   // The main loop ends when the last form is gone.
   void FormCreated() { ++m_forms; }
   void FormDestroyed();
+  int FormCount() const { return m_forms; }
 
  private:
   std::string m_folder;

@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/canvas_cairo.h"
 #include "platform/gtk/ibutton_host.h"
+#include "platform/gtk/main_window_parts.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
@@ -35,13 +36,17 @@ int main(int argc, char** argv) {
   services.buttons = &controls;
   services.frames = &controls;
 
-  brek::LoggingGameWindow gameWindow(app);
   std::unique_ptr<brek::LoginFrm> login;
+  brek::MainParts mainHooks;
+  mainHooks.showLogin = [&] {
+    if (login) login->Show();
+  };
+  brek::gtk::GtkMainWindow mainWindow(services, graphics, controls, mainHooks);
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();
   hooks.loadLogin = [&](brek::LoadFrm& splash) {
     login = std::make_unique<brek::LoginFrm>(
-        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return gameWindow; }});
+        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
     login->Load();
   };
   brek::LoadFrm loadFrm(services, hooks);

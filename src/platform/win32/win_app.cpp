@@ -124,12 +124,15 @@ void WinApp::ShellOpen(std::string_view file, std::string_view parameters) {
 void WinApp::End() { ExitProcess(0); }
 
 void WinApp::FormDestroyed() {
-  if (--m_forms == 0) PostQuitMessage(0);
+  // Wakes the loop, which ends once the current message is over and still
+  // no window is left: a handler may close the last window and open the
+  // next one (the login hands over to the main window).
+  if (--m_forms == 0) PostMessageA(nullptr, WM_NULL, 0, 0);
 }
 
 int WinApp::Run() {
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (m_forms > 0 && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

@@ -1,0 +1,46 @@
+#include "platform/gtk/main_window_parts.h"
+
+namespace brek::gtk {
+
+GtkTabStripSite::GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design)
+    : m_host(graphics) {
+  PlaceChild(parent, m_host.Widget(), {0, 0});
+  m_host.Strip().ReadProperties(design);
+  gtk_widget_show(m_host.Widget());
+}
+
+void GtkTabStripSite::Move(const Rect& r) {
+  MoveChild(m_host.Widget(), {r.left, r.top});
+  m_host.SetWidth(r.Width());
+}
+
+Size GtkTabStripSite::SizePixels() const {
+  int w = 0, h = 0;
+  gtk_widget_get_size_request(m_host.Widget(), &w, &h);
+  return {w, h};
+}
+
+std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle parent, const plat::PropertyBag& design) {
+  GtkWidget* window = reinterpret_cast<GtkWidget*>(parent);
+  // The window's children live in the container that lets it shrink.
+  ChildContainerOf(window);
+  return std::make_unique<GtkTabStripSite>(window, m_graphics, design);
+}
+
+GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
+                             MainParts hooks)
+    : m_extras(graphics), m_tabStrips(graphics), m_parts(std::move(hooks)) {
+  m_parts.skin = {services.app, services.forms, &m_extras, &controls, &controls, &controls.Pictures()};
+  m_parts.browsers = services.browsers;
+  m_parts.screen = &m_screen;
+  m_parts.windowFrames = &m_frames;
+  m_parts.tabStrips = &m_tabStrips;
+}
+
+WebMainFrm& GtkMainWindow::Window() {
+  if (!m_window) m_window = std::make_unique<WebMainFrm>(m_parts);
+  m_window->Load();
+  return *m_window;
+}
+
+}  // namespace brek::gtk
