@@ -17,6 +17,8 @@ BUILD = ROOT / "build"
 PY = "/usr/bin/python3"
 WITH_DISPLAY = str(ROOT / "tools/with-display")
 WINE_ENV = str(ROOT / "tools/wine-env")
+# Suites that start game servers run with a loopback of their own.
+PRIVATE_NET = [str(ROOT / "tools/with-private-net"), "--"]
 
 
 def gtest_counts(xml_path: Path):
@@ -83,13 +85,13 @@ def main() -> int:
         ("unit", lambda: gtest_suite("unit", [], BUILD / "linux/bin/brekmoor_unit")),
         ("unit (asan+ubsan)", lambda: gtest_suite("unit-asan", [], BUILD / "asan/bin/brekmoor_unit")),
         ("gtk backend (Xvfb)", lambda: gtest_suite(
-            "gtk", [WITH_DISPLAY, "--wm", "--dbus", "--"], BUILD / "linux/bin/brekmoor_gtk_tests")),
+            "gtk", PRIVATE_NET + [WITH_DISPLAY, "--wm", "--dbus", "--"], BUILD / "linux/bin/brekmoor_gtk_tests")),
         ("win32 backend (Wine)", lambda: gtest_suite(
-            "win32", [WITH_DISPLAY, "--", WINE_ENV, "--", "wine"], BUILD / "win32/bin/brekmoor_win32_tests.exe")),
+            "win32", PRIVATE_NET + [WITH_DISPLAY, "--", WINE_ENV, "--", "wine"], BUILD / "win32/bin/brekmoor_win32_tests.exe")),
         ("devserver", lambda: python_suite("devserver", ROOT / "tests/devserver")),
         ("artwork", lambda: python_suite("artwork", ROOT / "tests/artwork")),
         ("end to end", lambda: python_suite(
-            "e2e", ROOT / "tests/e2e", prefix=[WITH_DISPLAY, "--wm", "--dbus", "--"])),
+            "e2e", ROOT / "tests/e2e", prefix=PRIVATE_NET + [WITH_DISPLAY, "--wm", "--dbus", "--"])),
     ]
     only = set(sys.argv[1:])
     total_passed = 0

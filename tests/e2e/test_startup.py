@@ -29,7 +29,8 @@ class StartupCase(unittest.TestCase):
     client_argv = None  # set by the platform classes
 
     def setUp(self):
-        self.server = DevServer()
+        # A login page that never completes keeps the splash on the screen.
+        self.server = DevServer("--fault", "game:/micro/=slow:600000")
         self.addCleanup(self.server.stop)
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-e2e-"))
 
