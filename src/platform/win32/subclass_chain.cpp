@@ -127,8 +127,9 @@ LRESULT Inward(WindowRecord& w, std::size_t pos, HWND hwnd, UINT uMsg, WPARAM wP
 
 // Runs when no dispatch of the window is under way: frees released hooks,
 // puts the window's procedure back when no hook is left, and lets the timer
-// free the record after the quiet period. May free w.
-void Settle(WindowRecord* w, bool mayDestroy) {
+// free the record after the quiet period. May free w. atDispatchEnd: the
+// outermost dispatch of the window just ended (so the record is reachable).
+void Settle(WindowRecord* w, bool atDispatchEnd) {
   bool destroyOrphan = false;
   std::erase_if(w->hooks, [&](HookRecord* h) {
     if (h->state == ReleaseState::Active) return false;
@@ -150,7 +151,7 @@ void Settle(WindowRecord* w, bool mayDestroy) {
     // dispatch a record cut out of the chain is let go.
     if (w->installed && OnTop(*w))
       PutBack(*w);
-    else if (w->installed && !mayDestroy && !Reachable(*w))
+    else if (w->installed && !atDispatchEnd && !Reachable(*w))
       w->installed = false;
     if (!w->installed && !w->timer) {
       w->timer = SetTimer(nullptr, 0, kQuietPeriodMs, ReleaseTimerProc);
@@ -158,7 +159,7 @@ void Settle(WindowRecord* w, bool mayDestroy) {
     }
   }
   // Last, since destroying sends messages through the record.
-  if (destroyOrphan && mayDestroy && IsWindow(hwnd)) DestroyWindow(hwnd);
+  if (destroyOrphan && atDispatchEnd && IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
 void EndDispatch(WindowRecord* w) {
