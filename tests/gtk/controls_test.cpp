@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/bform.h"
 #include "controls/ibutton.h"
@@ -162,6 +163,26 @@ TEST_F(ControlsTest, RightClickGivesNoClickAndNoPressedFace) {
   ASSERT_TRUE(test::PumpUntil([&] { return ups == 1; }));
   EXPECT_TRUE(Shows(*button, 1, at));
   EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ControlsTest, DoubleClickTakesThePlaceOfTheSecondPress) {
+  MouseTo({5, 5});
+  button = factory->CreateiButton(reinterpret_cast<WindowHandle>(window));
+  std::vector<std::string> seen;
+  button->events.Click = [&] { seen.push_back("Click"); };
+  button->events.DBClick = [&] { seen.push_back("DBClick"); };
+  button->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseDown"); };
+  button->events.MouseUp = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseUp"); };
+  button->AutoSize(true);
+  button->BackPicture(factory->Pictures().LoadPicture("BITMAP", kMinStrip));
+  const Point at = Distinct(*button, 0);
+  ASSERT_TRUE(Shows(*button, 0, at));
+  MouseTo(OnScreen(button->hWnd(), 12, 9));
+  ASSERT_TRUE(Shows(*button, 1, at));
+  Mouse("click --repeat 2 --delay 80 1");
+  ASSERT_TRUE(test::PumpUntil([&] { return seen.size() >= 5; }));
+  test::PumpFor(100);
+  EXPECT_EQ(seen, (std::vector<std::string>{"MouseDown", "MouseUp", "Click", "DBClick", "MouseUp"}));
 }
 
 TEST_F(ControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) {

@@ -77,12 +77,12 @@ gboolean GtkFrameSite::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   return TRUE;
 }
 
-gboolean GtkFrameSite::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
+gboolean GtkFrameSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer self) {
   auto* site = static_cast<GtkFrameSite*>(self);
-  if (!site->m_frame) return TRUE;
-  if (e->type == GDK_2BUTTON_PRESS) {
+  if (!site->m_frame || e->type != GDK_BUTTON_PRESS) return TRUE;  // GDK's own double clicks are ignored
+  if (site->m_clicks.IsSecondPress(widget, e)) {
     site->m_frame->OnDblClick();
-  } else if (e->type == GDK_BUTTON_PRESS) {
+  } else {
     site->m_press = *e;
     site->m_frame->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
   }

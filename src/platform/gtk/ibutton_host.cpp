@@ -106,6 +106,24 @@ GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor) {
   return slot;
 }
 
+bool DoubleClickTracker::IsSecondPress(GtkWidget* widget, const GdkEventButton* e) {
+  gint time = 400;
+  gint distance = 5;
+  g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
+               &distance, nullptr);
+  const bool second = m_button == e->button && e->time - m_time <= static_cast<guint32>(time) &&
+                      std::abs(e->x - m_x) <= distance && std::abs(e->y - m_y) <= distance;
+  if (second) {
+    m_button = 0;  // a third press starts afresh
+  } else {
+    m_button = e->button;
+    m_time = e->time;
+    m_x = e->x;
+    m_y = e->y;
+  }
+  return second;
+}
+
 // ---- button -----------------------------------------------------------------
 
 GtkButtonSite::GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics)
@@ -214,24 +232,12 @@ gboolean GtkButtonSite::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
 
 gboolean GtkButtonSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer self) {
   auto* site = static_cast<GtkButtonSite*>(self);
-  if (e->type != GDK_BUTTON_PRESS || !site->m_button) return TRUE;  // own double-click detection below
+  if (e->type != GDK_BUTTON_PRESS || !site->m_button) return TRUE;  // GDK's own double clicks are ignored
   if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
-  gint time = 400;
-  gint distance = 5;
-  g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
-               &distance, nullptr);
-  const bool dbl = site->m_lastPressButton == e->button && e->time - site->m_lastPressTime <= static_cast<guint32>(time) &&
-                   std::abs(e->x - site->m_lastPressX) <= distance && std::abs(e->y - site->m_lastPressY) <= distance;
-  if (dbl) {
-    site->m_lastPressButton = 0;  // a third press starts afresh
+  if (site->m_clicks.IsSecondPress(widget, e))
     site->m_button->OnDblClick();
-  } else {
-    site->m_lastPressButton = e->button;
-    site->m_lastPressTime = e->time;
-    site->m_lastPressX = e->x;
-    site->m_lastPressY = e->y;
+  else
     site->m_button->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
-  }
   return TRUE;
 }
 

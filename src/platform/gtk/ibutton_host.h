@@ -26,6 +26,18 @@ std::int16_t ShiftOf(guint state);
 void PaintSurface(cairo_t* cr, const plat::Canvas& surface);
 GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor);
 
+// Tells the press that completes a double click, which the controls get as
+// a double click in place of that second press (as on the other platform).
+class DoubleClickTracker {
+ public:
+  bool IsSecondPress(GtkWidget* widget, const GdkEventButton* e);
+
+ private:
+  guint m_button = 0;
+  guint32 m_time = 0;
+  double m_x = 0, m_y = 0;
+};
+
 class GtkButtonSite final : public iButtonSite {
  public:
   GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics);
@@ -61,11 +73,7 @@ class GtkButtonSite final : public iButtonSite {
   plat::Graphics& m_graphics;
   iButton* m_button = nullptr;
   guint m_timer = 0;
-  // The previous press, to tell a double click (reported instead of the
-  // second press, as the other platform does).
-  guint m_lastPressButton = 0;
-  guint32 m_lastPressTime = 0;
-  double m_lastPressX = 0, m_lastPressY = 0;
+  DoubleClickTracker m_clicks;
 };
 
 class GtkFrameSite final : public BFormSite {
@@ -92,6 +100,7 @@ class GtkFrameSite final : public BFormSite {
   GtkWidget* m_widget;
   plat::Graphics& m_graphics;
   BForm* m_frame = nullptr;
+  DoubleClickTracker m_clicks;
   GdkEventButton m_press{};  // the press a drag starts from
   guint m_dragPoll = 0;
   std::function<void()> m_dragEnded;
