@@ -24,9 +24,9 @@ int DrawSkinPart(plat::Canvas& dst, const Rect& d, const plat::Surface& src, con
   const int sx = s.left;
   const int sy = s.top;
   // The pieces go straight to the target: a temporary buffer per call
-  // would allocate on every repaint, and stretching key-coloured pixels in
-  // one would blend them into colours that no longer count as transparent.
-  const plat::BlitOptions options{key, plat::StretchMode::Smooth};
+  // would allocate on every repaint, and a filtered stretch would blend
+  // key-coloured pixels into colours that no longer count as transparent.
+  const plat::BlitOptions options{key, plat::StretchMode::Plain};
   auto piece = [&](int dx, int dy, int dw, int dh, int px, int py, int pw, int ph) {
     if (dw > 0 && dh > 0 && pw > 0 && ph > 0)
       dst.Blit(XYWH(x + dx, y + dy, dw, dh), src, XYWH(px, py, pw, ph), options);

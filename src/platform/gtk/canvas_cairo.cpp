@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <stdexcept>
@@ -124,11 +125,121 @@ void CairoCanvas::DrawLine(Point from, Point to, Color c) {
   Touch();
 }
 
+bool CairoCanvas::CanTouchPixels() const {
+  return m_surface && !m_clipped && cairo_image_surface_get_format(m_surface.Get()) == CAIRO_FORMAT_RGB24;
+}
+
+// Unclipped copies between RGB24 images, stretched by repeating or dropping
+// pixels, by hand: cairo wraps the source in a new pixman image at every
+// composite, and repaints make hundreds of these copies.
+bool CairoCanvas::CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& s, std::optional<Color> key) {
+  if (!CanTouchPixels() || !src || cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(src) != CAIRO_FORMAT_RGB24)
+    return false;
+  cairo_surface_flush(src);
+  cairo_surface_flush(m_surface.Get());
+  const int srcW = cairo_image_surface_get_width(src);
+  const int srcH = cairo_image_surface_get_height(src);
+  const unsigned char* in = cairo_image_surface_get_data(src);
+  const int inStride = cairo_image_surface_get_stride(src);
+  unsigned char* out = cairo_image_surface_get_data(m_surface.Get());
+  const int outStride = cairo_image_surface_get_stride(m_surface.Get());
+  const std::int64_t dw = dst.Width(), dh = dst.Height(), sw = s.Width(), sh = s.Height();
+  const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, m_size.cx);
+  const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, m_size.cy);
+  const std::uint32_t keyPixel =
+      key ? static_cast<std::uint32_t>((RedOf(*key) << 16) | (GreenOf(*key) << 8) | BlueOf(*key)) : 0;
+  // Target columns inside the source, and the source column of the first:
+  // the source pixel under the centre of each target pixel.
+  const std::int64_t den = 2 * dw;
+  auto sourceX = [&](int x) { return s.left + ((2 * (x - dst.left) + 1) * sw) / den; };
+  int cx0 = x0;
+  while (cx0 < x1 && sourceX(cx0) < 0) ++cx0;
+  int cx1 = x1;
+  while (cx1 > cx0 && sourceX(cx1 - 1) >= srcW) --cx1;
+  const bool sameWidth = dw == sw;
+  for (int y = y0; y < y1 && cx0 < cx1; ++y) {
+    const std::int64_t sy = s.top + ((2 * (y - dst.top) + 1) * sh) / (2 * dh);
+    if (sy < 0 || sy >= srcH) continue;
+    const auto* row = reinterpret_cast<const std::uint32_t*>(in + sy * inStride);
+    auto* target = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
+    if (sameWidth) {
+      const std::uint32_t* from = row + sourceX(cx0);
+      if (!key) {
+        std::memcpy(target + cx0, from, static_cast<std::size_t>(cx1 - cx0) * 4);
+        continue;
+      }
+      for (int x = cx0; x < cx1; ++x, ++from) {
+        const std::uint32_t p = *from & 0x00FFFFFFu;
+        if (p != keyPixel) target[x] = 0xFF000000u | p;
+      }
+      continue;
+    }
+    // Step through the source columns without a division per pixel.
+    std::int64_t q = sourceX(cx0);
+    std::int64_t rem = ((2 * (cx0 - dst.left) + 1) * sw) % den;
+    const std::int64_t stepQ = (2 * sw) / den;
+    const std::int64_t stepR = (2 * sw) % den;
+    for (int x = cx0; x < cx1; ++x) {
+      const std::uint32_t p = row[q] & 0x00FFFFFFu;
+      if (!key || p != keyPixel) target[x] = 0xFF000000u | p;
+      q += stepQ;
+      rem += stepR;
+      if (rem >= den) {
+        ++q;
+        rem -= den;
+      }
+    }
+  }
+  if (x1 > x0 && y1 > y0) cairo_surface_mark_dirty_rectangle(m_surface.Get(), x0, y0, x1 - x0, y1 - y0);
+  Touch();
+  return true;
+}
+
+// Premultiplied ARGB over this RGB24 image, by hand for the same reason.
+bool CairoCanvas::BlendPixels(int x, int y, cairo_surface_t* src) {
+  if (!CanTouchPixels() || cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(m_surface.Get());
+  const int w = cairo_image_surface_get_width(src);
+  const int h = cairo_image_surface_get_height(src);
+  const unsigned char* in = cairo_image_surface_get_data(src);
+  const int inStride = cairo_image_surface_get_stride(src);
+  unsigned char* out = cairo_image_surface_get_data(m_surface.Get());
+  const int outStride = cairo_image_surface_get_stride(m_surface.Get());
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, m_size.cx);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, m_size.cy);
+  for (int ty = y0; ty < y1; ++ty) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(in + (ty - y) * inStride);
+    auto* target = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(ty) * outStride);
+    for (int tx = x0; tx < x1; ++tx) {
+      const std::uint32_t p = row[tx - x];
+      const std::uint32_t a = p >> 24;
+      if (a == 0) continue;
+      if (a == 255) {
+        target[tx] = p;
+        continue;
+      }
+      const std::uint32_t d = target[tx];
+      std::uint32_t result = 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t c = ((p >> shift) & 255) + (((d >> shift) & 255) * (255 - a) + 127) / 255;
+        result |= (c > 255 ? 255 : c) << shift;
+      }
+      target[tx] = result;
+    }
+  }
+  if (x1 > x0 && y1 > y0) cairo_surface_mark_dirty_rectangle(m_surface.Get(), x0, y0, x1 - x0, y1 - y0);
+  Touch();
+  return true;
+}
+
 void CairoCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect,
                        const plat::BlitOptions& options) {
   if (dst.Width() <= 0 || dst.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
   const auto* source = dynamic_cast<const CairoSource*>(&src);
   if (!source || source == this) return;
+  if (options.stretch == plat::StretchMode::Plain && CopyPixels(dst, source->CairoSurface(), srcRect, options.key))
+    return;
   cairo_pattern_t* pattern = source->Pattern(options.key);
   if (!pattern) return;
   // The pattern matrix maps this canvas's space onto the source's.
@@ -148,79 +259,118 @@ void CairoCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& sr
   Touch();
 }
 
+PangoFontDescription* CairoCanvas::DescriptionFor(const plat::FontSpec& font) {
+  for (auto& entry : m_fonts)
+    if (entry.first == font) return entry.second;
+  PangoFontDescription* desc = pango_font_description_new();
+  // A named face that is not installed (the Chinese faces of the other
+  // platform) falls back to an installed CJK face, not to a Latin one.
+  const std::string family = font.face.empty() ? "Sans" : font.face + kCjkFallbackFamilies;
+  pango_font_description_set_family(desc, family.c_str());
+  // The system GUI font of the other platform is about 8 points at 96 dpi.
+  pango_font_description_set_size(desc, (font.pointSize > 0 ? font.pointSize : 9) * PANGO_SCALE);
+  pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.weight));
+  pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  m_fonts.emplace_back(font, desc);
+  return desc;
+}
+
 PangoLayout* CairoCanvas::LayoutFor(const plat::FontSpec& font) {
   if (!m_layout) m_layout.Reset(pango_cairo_create_layout(m_cr));
-  PangoFontDescription* desc = nullptr;
-  for (auto& entry : m_fonts) {
-    if (entry.first == font) {
-      desc = entry.second;
-      break;
-    }
-  }
-  if (!desc) {
-    desc = pango_font_description_new();
-    // A named face that is not installed (the Chinese faces of the other
-    // platform) falls back to an installed CJK face, not to a Latin one.
-    const std::string family = font.face.empty() ? "Sans" : font.face + kCjkFallbackFamilies;
-    pango_font_description_set_family(desc, family.c_str());
-    // The system GUI font of the other platform is about 8 points at 96 dpi.
-    pango_font_description_set_size(desc, (font.pointSize > 0 ? font.pointSize : 9) * PANGO_SCALE);
-    pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.weight));
-    pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    m_fonts.emplace_back(font, desc);
-  }
-  const plat::FontSpec* key = nullptr;
-  for (auto& entry : m_fonts)
-    if (entry.second == desc) key = &entry.first;
-  if (m_layoutFont != key) {
+  PangoFontDescription* desc = DescriptionFor(font);
+  if (m_layoutFont != desc) {
     pango_layout_set_font_description(m_layout.Get(), desc);
     PangoAttrList* attrs = pango_attr_list_new();
     if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     pango_layout_set_attributes(m_layout.Get(), attrs);
     pango_attr_list_unref(attrs);
-    m_layoutFont = key;
+    m_layoutFont = desc;
   }
   return m_layout.Get();
 }
 
-void CairoCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::FontSpec& font, Color color,
-                           unsigned format) {
+const CairoCanvas::TextImage& CairoCanvas::TextImageFor(std::string_view utf8, Size box, const plat::FontSpec& font,
+                                                         Color color, unsigned format) {
+  for (const TextImage& image : m_texts)
+    if (image.box == box && image.color == color && image.format == format && image.text == utf8 &&
+        image.font == font)
+      return image;
+  if (m_texts.size() >= kTextCacheSize) m_texts.clear();
+
   PangoLayout* layout = LayoutFor(font);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   const bool ellipsis = (format & plat::kTextEndEllipsis) != 0;
-  pango_layout_set_width(layout, ellipsis ? (r.Width() > 0 ? r.Width() : 0) * PANGO_SCALE : -1);
+  pango_layout_set_width(layout, ellipsis ? (box.cx > 0 ? box.cx : 0) * PANGO_SCALE : -1);
   pango_layout_set_ellipsize(layout, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
   int tw = 0;
   int th = 0;
   pango_layout_get_pixel_size(layout, &tw, &th);
-  int x = r.left;
-  int y = r.top;
-  if (format & plat::kTextCenter) x = r.left + (r.Width() - tw) / 2;
-  if ((format & plat::kTextVCenter) && (format & plat::kTextSingleLine)) y = r.top + (r.Height() - th) / 2;
+  int x = 0;
+  int y = 0;
+  if (format & plat::kTextCenter) x = (box.cx - tw) / 2;
+  if ((format & plat::kTextVCenter) && (format & plat::kTextSingleLine)) y = (box.cy - th) / 2;
+  // Glyphs may reach a little past the logical box; text cut with an
+  // ellipsis stays inside the rectangle.
+  constexpr int kInkMargin = 2;
+  Rect area{x - kInkMargin, y - kInkMargin, x + tw + kInkMargin, y + th + kInkMargin};
   if (ellipsis) {
-    cairo_save(m_cr);
-    cairo_new_path(m_cr);
-    cairo_rectangle(m_cr, r.left, r.top, r.Width(), r.Height());
-    cairo_clip(m_cr);
+    area.left = std::max(area.left, 0);
+    area.top = std::max(area.top, 0);
+    area.right = std::min(area.right, box.cx);
+    area.bottom = std::min(area.bottom, box.cy);
   }
-  SetColor(m_cr, color);
-  cairo_move_to(m_cr, x, y);
-  pango_cairo_show_layout(m_cr, layout);
-  if (ellipsis) cairo_restore(m_cr);
+  TextImage image{font, std::string(utf8), color, format, box, area, {}, {}};
+  if (area.Width() > 0 && area.Height() > 0) {
+    image.surface.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width(), area.Height()));
+    CairoPtr cr(cairo_create(image.surface.Get()));
+    GObjectPtr<PangoLayout> drawn(pango_cairo_create_layout(cr.Get()));
+    pango_layout_set_font_description(drawn.Get(), DescriptionFor(font));
+    pango_layout_set_attributes(drawn.Get(), pango_layout_get_attributes(layout));
+    pango_layout_set_text(drawn.Get(), utf8.data(), static_cast<int>(utf8.size()));
+    pango_layout_set_width(drawn.Get(), pango_layout_get_width(layout));
+    pango_layout_set_ellipsize(drawn.Get(), pango_layout_get_ellipsize(layout));
+    SetColor(cr.Get(), color);
+    cairo_move_to(cr.Get(), x - area.left, y - area.top);
+    pango_cairo_show_layout(cr.Get(), drawn.Get());
+    cairo_surface_flush(image.surface.Get());
+    image.pattern.Reset(cairo_pattern_create_for_surface(image.surface.Get()));
+  }
+  m_texts.push_back(std::move(image));
+  return m_texts.back();
+}
+
+void CairoCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::FontSpec& font, Color color,
+                           unsigned format) {
+  const TextImage& image = TextImageFor(utf8, {r.Width(), r.Height()}, font, color, format);
+  if (!image.pattern) return;
+  const int x = r.left + image.area.left;
+  const int y = r.top + image.area.top;
+  if (BlendPixels(x, y, image.surface.Get())) return;
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -x, -y);
+  cairo_pattern_set_matrix(image.pattern.Get(), &m);
+  cairo_set_source(m_cr, image.pattern.Get());
+  FillBox(m_cr, x, y, image.area.Width(), image.area.Height());
+  cairo_set_source_rgb(m_cr, 0, 0, 0);
   Touch();
 }
 
 Size CairoCanvas::TextExtent(std::string_view utf8, const plat::FontSpec& font) {
+  for (const TextExtentEntry& entry : m_extents)
+    if (entry.text == utf8 && entry.font == font) return entry.size;
+  if (m_extents.size() >= kTextCacheSize) m_extents.clear();
   PangoLayout* layout = LayoutFor(font);
   pango_layout_set_width(layout, -1);
   pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   Size size;
   pango_layout_get_pixel_size(layout, &size.cx, &size.cy);
+  m_extents.push_back({font, std::string(utf8), size});
   return size;
 }
 
 void CairoCanvas::SetClip(const std::optional<Rect>& r) {
+  m_clipped = r.has_value();
   cairo_reset_clip(m_cr);
   if (r) {
     cairo_new_path(m_cr);

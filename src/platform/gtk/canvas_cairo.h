@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,8 +86,33 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   cairo_surface_t* CairoSurface() const override { return m_surface.Get(); }
 
  private:
+  // Text laid out and drawn once, then copied: laying out text is most of
+  // the cost of a repaint, and captions rarely change.
+  struct TextExtentEntry {
+    plat::FontSpec font;
+    std::string text;
+    Size size;
+  };
+  struct TextImage {
+    plat::FontSpec font;
+    std::string text;
+    Color color = 0;
+    unsigned format = 0;
+    Size box;       // the rectangle's size
+    Rect area;      // of the drawn text, relative to the rectangle
+    CairoSurfacePtr surface;
+    CairoPatternPtr pattern;
+  };
+  static constexpr std::size_t kTextCacheSize = 256;
+
   CairoCanvas() = default;
   PangoLayout* LayoutFor(const plat::FontSpec& font);
+  PangoFontDescription* DescriptionFor(const plat::FontSpec& font);
+  bool CanTouchPixels() const;
+  bool CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& srcRect, std::optional<Color> key);
+  bool BlendPixels(int x, int y, cairo_surface_t* src);
+  const TextImage& TextImageFor(std::string_view utf8, Size box, const plat::FontSpec& font, Color color,
+                                unsigned format);
 
   CairoSurfacePtr m_surface;  // only for buffers
   CairoPtr m_ownedCr;         // only for buffers
@@ -94,7 +120,10 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   Size m_size;
   GObjectPtr<PangoLayout> m_layout;
   std::vector<std::pair<plat::FontSpec, PangoFontDescription*>> m_fonts;
-  const plat::FontSpec* m_layoutFont = nullptr;
+  PangoFontDescription* m_layoutFont = nullptr;
+  std::vector<TextExtentEntry> m_extents;
+  std::vector<TextImage> m_texts;
+  bool m_clipped = false;
 };
 
 // Buffers and bitmap resources for the Linux backend.
