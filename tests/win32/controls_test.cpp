@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "controls/bform.h"
 #include "controls/ibutton.h"
@@ -173,6 +175,26 @@ TEST_F(WinControlsTest, ToggleFlipsValueBeforeClickAndShowsTheOnFace) {
   EXPECT_TRUE(Shows(*button, 4, at)) << "hover face of the on set";
   MoveTo({5, 5});
   EXPECT_TRUE(Shows(*button, 3, at)) << "normal face of the on set";
+}
+
+TEST_F(WinControlsTest, DoubleClickTakesThePlaceOfTheSecondPress) {
+  button = factory->CreateiButton(reinterpret_cast<WindowHandle>(host));
+  std::vector<std::string> seen;
+  button->events.Click = [&] { seen.push_back("Click"); };
+  button->events.DBClick = [&] { seen.push_back("DBClick"); };
+  button->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseDown"); };
+  button->events.MouseUp = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseUp"); };
+  button->AutoSize(true);
+  button->BackPicture(factory->Pictures().LoadPicture("BITMAP", kMinStrip));
+  MoveTo(OnScreen(button->hWnd(), 12, 9));
+  test::PumpFor(100);
+  for (int i = 0; i < 2; ++i) {
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+  }
+  ASSERT_TRUE(test::PumpUntil([&] { return seen.size() >= 5; }));
+  test::PumpFor(100);
+  EXPECT_EQ(seen, (std::vector<std::string>{"MouseDown", "MouseUp", "Click", "DBClick", "MouseUp"}));
 }
 
 TEST_F(WinControlsTest, KeyboardSpaceClicksOnRelease) {
