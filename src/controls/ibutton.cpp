@@ -274,6 +274,7 @@ void iButton::OnHoverTimer() {
 
 void iButton::OnMouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
   m_clickArmed = true;
+  m_afterDblClick = false;
   if (!Raise(events.MouseDown, button, shift, x, y)) return;
   m_lastButton = button;
   if (button == kLeftButton) {
@@ -285,6 +286,7 @@ void iButton::OnMouseDown(std::int16_t button, std::int16_t shift, float x, floa
 
 void iButton::OnDblClick() {
   m_clickArmed = false;  // the platform raises no click for a double click
+  m_afterDblClick = true;
   if (m_lastButton == kLeftButton) cMouseAction(kPressed, false);
   Raise(events.DBClick);
 }
@@ -292,10 +294,13 @@ void iButton::OnDblClick() {
 void iButton::OnMouseUp(std::int16_t button, std::int16_t shift, float x, float y) {
   const bool inside = x >= 0 && y >= 0 && x < static_cast<float>(m_size.cx) && y < static_cast<float>(m_size.cy);
   const bool click = std::exchange(m_clickArmed, false) && inside;
+  // The release that ends a double click raises no Click, so it must not
+  // toggle either: a form reads Value in Click and would lose track of it.
+  const bool endsDoubleClick = std::exchange(m_afterDblClick, false);
   if (!Raise(events.MouseUp, button, shift, x, y)) return;
   if (button == kLeftButton) {
     if (MouseOver()) {
-      ToggleIfToggleButton();
+      if (!endsDoubleClick) ToggleIfToggleButton();
       cMouseAction(kHover, true);
     } else {
       cMouseAction(kNormal, true);

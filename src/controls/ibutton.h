@@ -211,6 +211,7 @@ class iButton {
   std::int16_t m_lastButton = 0;
   int m_drawnState = 0;
   bool m_clickArmed = false;  // a plain mouse-down began the current press
+  bool m_afterDblClick = false;  // the current press is the double click's second
 
   // Surface properties.
   bool m_enabled = true;

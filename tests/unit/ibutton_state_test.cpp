@@ -155,6 +155,25 @@ TEST_F(ButtonStateTest, DoubleClickShowsPressedAndRaisesOneClick) {
   EXPECT_EQ(Shown(), 1);
 }
 
+// A double click is one Click, so a toggle flips once: the release that ends
+// the double click does not toggle it back behind the form's Click handler.
+TEST_F(ButtonStateTest, DoubleClickTogglesOnceLikeItsOneClick) {
+  button->Style(1);
+  button->BackPicture(Strip(150, 18));
+  Enter();
+  events.clear();
+  button->OnMouseDown(1, 0, 10, 10);
+  button->OnMouseUp(1, 0, 10, 10);
+  button->OnDblClick();
+  button->OnMouseUp(1, 0, 10, 10);
+  EXPECT_EQ(events, Events({"MouseDown 1", "MouseUp 1", "Click(on)", "DBClick", "MouseUp 1"}));
+  EXPECT_TRUE(button->Value());
+  EXPECT_EQ(Shown(), 4) << "the hover face of the on set, as the form was told";
+  button->OnMouseDown(1, 0, 10, 10);
+  button->OnMouseUp(1, 0, 10, 10);
+  EXPECT_FALSE(button->Value()) << "a later click toggles again";
+}
+
 TEST_F(ButtonStateTest, SpaceShowsPressedWhileDownAndClicksOnRelease) {
   button->OnGotFocus();
   events.clear();
