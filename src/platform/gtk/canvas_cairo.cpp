@@ -149,17 +149,17 @@ bool CairoCanvas::CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& 
   const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, m_size.cy);
   const std::uint32_t keyPixel =
       key ? static_cast<std::uint32_t>((RedOf(*key) << 16) | (GreenOf(*key) << 8) | BlueOf(*key)) : 0;
-  // Target columns inside the source, and the source column of the first:
-  // the source pixel under the centre of each target pixel.
+  // The source pixel under the centre of each target pixel; a centre on a
+  // source pixel's edge takes the pixel before, as cairo's nearest filter does.
   const std::int64_t den = 2 * dw;
-  auto sourceX = [&](int x) { return s.left + ((2 * (x - dst.left) + 1) * sw) / den; };
+  auto sourceX = [&](int x) { return s.left + ((2 * (x - dst.left) + 1) * sw - 1) / den; };
   int cx0 = x0;
   while (cx0 < x1 && sourceX(cx0) < 0) ++cx0;
   int cx1 = x1;
   while (cx1 > cx0 && sourceX(cx1 - 1) >= srcW) --cx1;
   const bool sameWidth = dw == sw;
   for (int y = y0; y < y1 && cx0 < cx1; ++y) {
-    const std::int64_t sy = s.top + ((2 * (y - dst.top) + 1) * sh) / (2 * dh);
+    const std::int64_t sy = s.top + ((2 * (y - dst.top) + 1) * sh - 1) / (2 * dh);
     if (sy < 0 || sy >= srcH) continue;
     const auto* row = reinterpret_cast<const std::uint32_t*>(in + sy * inStride);
     auto* target = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
@@ -177,7 +177,7 @@ bool CairoCanvas::CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& 
     }
     // Step through the source columns without a division per pixel.
     std::int64_t q = sourceX(cx0);
-    std::int64_t rem = ((2 * (cx0 - dst.left) + 1) * sw) % den;
+    std::int64_t rem = ((2 * (cx0 - dst.left) + 1) * sw - 1) % den;
     const std::int64_t stepQ = (2 * sw) / den;
     const std::int64_t stepR = (2 * sw) % den;
     for (int x = cx0; x < cx1; ++x) {
