@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace brek::plat {
 namespace {
@@ -17,7 +18,9 @@ std::filesystem::path ToPath(const std::string& utf8) {
 class StdStagedFile final : public StagedFile {
  public:
   StdStagedFile(std::filesystem::path temp, std::filesystem::path target, FileAttributes attributes)
-      : m_temp(std::move(temp)), m_target(std::move(target)), m_attributes(attributes) {
+      : m_temp(std::move(temp)), m_target(std::move(target)), m_attributes(attributes), m_buffer(kBufferSize) {
+    // Downloads write in 8 KiB blocks; a larger buffer saves most system calls.
+    m_out.rdbuf()->pubsetbuf(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
     m_out.open(m_temp, std::ios::binary | std::ios::trunc);
   }
   ~StdStagedFile() override {
@@ -62,7 +65,9 @@ class StdStagedFile final : public StagedFile {
  private:
   std::filesystem::path m_temp;
   std::filesystem::path m_target;
+  static constexpr std::size_t kBufferSize = 1 << 20;
   FileAttributes m_attributes;
+  std::vector<char> m_buffer;  // declared before m_out, so it outlives the stream
   std::ofstream m_out;
   bool m_committed = false;
 };
