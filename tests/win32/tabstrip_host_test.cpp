@@ -120,7 +120,8 @@ class StripForm {
     Strip().LockReDraw(false);
     for (COLORREF colour : kPageColours) {
       pages.push_back(std::make_shared<ColourPage>(colour));
-      Strip().TabItems().Add("Tab" + std::to_string(pages.size()), pages.back(), "k" + std::to_string(pages.size()));
+      const std::string number = std::to_string(pages.size());
+      Strip().TabItems().Add(std::string("Tab").append(number), pages.back(), std::string("k").append(number));
     }
     UpdateWindow(m_form);
     PumpFor(150);

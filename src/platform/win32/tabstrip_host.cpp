@@ -11,11 +11,13 @@ namespace {
 
 constexpr const char* kClassName = "BrekmoorTabStrip";
 
-void RegisterStripClass() {
+}  // namespace
+
+void WinTabStripHost::RegisterClassOnce() {
   static const bool registered = [] {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;  // double clicks arrive instead of the second press
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = WinTabStripHost::WndProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
@@ -23,6 +25,8 @@ void RegisterStripClass() {
   }();
   (void)registered;
 }
+
+namespace {
 
 HWND AsHwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 
@@ -67,14 +71,12 @@ bool SetWindowStyleBits(HWND hwnd, int index, LONG clear, LONG set, UINT frameFl
 
 WinTabStripHost::WinTabStripHost(HWND parent, plat::Graphics& graphics, bool runMode)
     : m_graphics(graphics), m_runMode(runMode) {
-  RegisterStripClass();
+  RegisterClassOnce();
+  // The host travels to WM_NCCREATE and lives in the window's user data;
+  // messages before the strip exists get the default handling.
   m_hwnd.Reset(CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                               nullptr, GetModuleHandleA(nullptr), nullptr));
+                               nullptr, GetModuleHandleA(nullptr), this));
   if (!m_hwnd) throw std::runtime_error("CreateWindowEx of the tab strip failed");
-  // The object travels in the window's user data; the window's procedure is
-  // set after creation so that no message reaches a half-made host.
-  SetWindowLongPtrA(m_hwnd.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(m_hwnd.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WndProc));
   m_strip = std::make_unique<uTab>(*this);
 }
 
@@ -95,6 +97,10 @@ void WinTabStripHost::SetBounds(int x, int y, int width) {
 }
 
 LRESULT CALLBACK WinTabStripHost::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
   auto* host = reinterpret_cast<WinTabStripHost*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   if (!host || !host->m_strip) return DefWindowProcA(hwnd, msg, wParam, lParam);

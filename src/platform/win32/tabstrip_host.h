@@ -63,6 +63,7 @@ class WinTabStripHost final : public TabHost, private ISubclassEvents {
   void Activate(WindowHandle window) override;
 
  private:
+  static void RegisterClassOnce();
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
   LRESULT OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM wParam,
