@@ -164,21 +164,30 @@ void GdiCanvas::UseFont(HFONT font) {
   }
 }
 
+const std::string& GdiCanvas::AnsiOf(std::string_view utf8) {
+  // Captions repeat at every repaint; converting them once saves an
+  // allocation per caption per repaint.
+  for (const auto& [from, to] : m_ansi)
+    if (from == utf8) return to;
+  if (m_ansi.size() >= kAnsiCacheSize) m_ansi.clear();
+  m_ansi.emplace_back(std::string(utf8), Utf8ToAnsi(utf8));
+  return m_ansi.back().second;
+}
+
 void GdiCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::FontSpec& font, Color color,
                          unsigned format) {
   UseFont(FontFor(font));
   SetBkMode(m_dc, TRANSPARENT);
   SetTextColor(m_dc, ToColorRef(color));
-  m_ansi = Utf8ToAnsi(utf8);
   RECT rc{r.left, r.top, r.right, r.bottom};
-  DrawTextA(m_dc, m_ansi.c_str(), -1, &rc, ToDrawTextFlags(format));
+  DrawTextA(m_dc, AnsiOf(utf8).c_str(), -1, &rc, ToDrawTextFlags(format));
 }
 
 Size GdiCanvas::TextExtent(std::string_view utf8, const plat::FontSpec& font) {
   UseFont(FontFor(font));
-  m_ansi = Utf8ToAnsi(utf8);
+  const std::string& ansi = AnsiOf(utf8);
   SIZE size{};
-  GetTextExtentPoint32A(m_dc, m_ansi.c_str(), lstrlenA(m_ansi.c_str()), &size);
+  GetTextExtentPoint32A(m_dc, ansi.c_str(), lstrlenA(ansi.c_str()), &size);
   return {size.cx, size.cy};
 }
 

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -88,6 +90,7 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
   GdiCanvas() = default;
   HFONT FontFor(const plat::FontSpec& font);
   void UseFont(HFONT font);
+  const std::string& AnsiOf(std::string_view utf8);
 
   MemoryDc m_buffer;  // only for buffers
   HDC m_dc = nullptr;
@@ -95,7 +98,8 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
   std::vector<std::pair<plat::FontSpec, UniqueFont>> m_fonts;
   HGDIOBJ m_oldFont = nullptr;
   bool m_fontSelected = false;
-  std::string m_ansi;  // reused conversion buffer
+  static constexpr std::size_t kAnsiCacheSize = 256;
+  std::vector<std::pair<std::string, std::string>> m_ansi;  // UTF-8 -> ANSI, recent texts
 };
 
 // The logical font of the system's default GUI font with the spec applied.
