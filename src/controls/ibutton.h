@@ -4,9 +4,10 @@
 // How a form embeds one: ask the backend's control factory
 // (Services::buttons->CreateiButton(parentWindow)) for a button placed on a
 // window, keep the returned unique_ptr as long as the form lives, set
-// `BackPicture` (e.g. graphics.LoadBitmapResource through a PictureLoader),
-// `Caption`, `Value` ..., place it with Move(left, top, width, height) in
-// twips and set events.Click. The backend's host owns the native child
+// `BackPicture` (GraphicsPictureLoader(graphics).LoadPicture("BITMAP", 101),
+// which also records the resource for the property bag), `Caption`, `Value`
+// ..., place it with Move(left, top, width, height) in twips (with AutoSize
+// on, the size follows the picture) and set events.Click. The backend's host owns the native child
 // window, implements iButtonSite and forwards the native notifications to the
 // On... members; everything the button decides happens here.
 //
