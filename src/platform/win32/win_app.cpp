@@ -65,11 +65,12 @@ std::optional<std::span<const std::byte>> WinApp::FindResource(std::string_view 
   return std::span<const std::byte>(static_cast<const std::byte*>(data), SizeofResource(m_instance, res));
 }
 
+// Every line the program logs reports a failure: written with the error type.
 void WinApp::LogEvent(std::string_view line) {
   const std::string ansi = Utf8ToAnsi(line);
   if (HANDLE source = RegisterEventSourceA(nullptr, "Brekmoor")) {
     LPCSTR strings[] = {ansi.c_str()};
-    ReportEventA(source, EVENTLOG_INFORMATION_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
+    ReportEventA(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
     DeregisterEventSource(source);
   }
   OutputDebugStringA((ansi + "\n").c_str());
