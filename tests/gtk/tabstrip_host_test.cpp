@@ -262,6 +262,24 @@ TEST(GtkTabStrip, ClickOnACloseButtonRemovesTheTabAndUnloadsItsPage) {
   EXPECT_TRUE(Near(w.ContainerPixel(300, 100), kPageColours[2]));
 }
 
+TEST(GtkTabStrip, DoubleClickArrivesInPlaceOfTheSecondPress) {
+  StripWindow w(0);
+  std::vector<std::string> events;
+  auto record = [&](const char* name) {
+    return [&events, name](std::int32_t i, std::int16_t& button, std::int16_t&, float&, float&) {
+      events.push_back(std::string(name) + " " + std::to_string(i) + " b" + std::to_string(button));
+    };
+  };
+  w.Strip().OnMouseDown = record("Down");
+  w.Strip().OnMouseUp = record("Up");
+  w.Strip().OnDblClick = record("Dbl");
+  w.MoveTo(40 + 250, 12);
+  RunX("xdotool click --repeat 2 --delay 60 1");
+  PumpUntil([&] { return events.size() >= 5; }, 2000);
+  // The double click replays the press it completes, then reports itself.
+  EXPECT_EQ(events, (std::vector<std::string>{"Down 2 b1", "Up 2 b1", "Down 2 b1", "Dbl 2 b1", "Up 2 b1"}));
+}
+
 TEST(GtkTabStrip, ReleasedPageBecomesAWindowAgain) {
   StripWindow w(0);
   auto page = w.pages[0];

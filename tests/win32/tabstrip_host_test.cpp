@@ -256,6 +256,25 @@ TEST(WinTabStrip, ClickOnACloseButtonRemovesTheTabAndUnloadsItsPage) {
   EXPECT_TRUE(Near(f.ContainerPixel(300, 100), kPageColours[2]));
 }
 
+TEST(WinTabStrip, DoubleClickArrivesInPlaceOfTheSecondPress) {
+  StripForm f(0);
+  std::vector<std::string> events;
+  auto record = [&](const char* name) {
+    return [&events, name](std::int32_t i, std::int16_t& button, std::int16_t&, float&, float&) {
+      events.push_back(std::string(name) + " " + std::to_string(i) + " b" + std::to_string(button));
+    };
+  };
+  f.Strip().OnMouseDown = record("Down");
+  f.Strip().OnMouseUp = record("Up");
+  f.Strip().OnDblClick = record("Dbl");
+  f.MoveTo(40 + 250, 12);
+  const POINT p = f.Screen(40 + 250, 12);
+  ClickAt(p.x, p.y);
+  ClickAt(p.x, p.y);
+  PumpUntil([&] { return events.size() >= 5; }, 2000);
+  EXPECT_EQ(events, (std::vector<std::string>{"Down 2 b1", "Up 2 b1", "Down 2 b1", "Dbl 2 b1", "Up 2 b1"}));
+}
+
 TEST(WinTabStrip, ContainerResizeRefitsTheSelectedPage) {
   StripForm f(0);
   f.Strip().SetSelected(1);

@@ -134,10 +134,13 @@ bool GtkTabStripHost::IsSecondClick(const GdkEventButton* e) {
   gint distance = 5;
   g_object_get(gtk_widget_get_settings(m_widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
                &distance, nullptr);
-  const bool second = !m_lastWasSecond && e->button == m_lastButton &&
-                      e->time - m_lastTime <= static_cast<guint32>(time) && std::abs(e->x - m_lastX) <= distance &&
-                      std::abs(e->y - m_lastY) <= distance;
-  m_lastWasSecond = second;
+  // GDK counts clicks the same way: a second within the time and distance
+  // makes a double press, a third a triple press, after which it starts over.
+  const bool near = m_clicks > 0 && e->button == m_lastButton && e->time - m_lastTime <= static_cast<guint32>(time) &&
+                    std::abs(e->x - m_lastX) <= distance && std::abs(e->y - m_lastY) <= distance;
+  m_clicks = near ? m_clicks + 1 : 1;
+  const bool second = m_clicks == 2;
+  if (m_clicks == 3) m_clicks = 0;
   m_lastButton = e->button;
   m_lastTime = e->time;
   m_lastX = e->x;

@@ -96,7 +96,7 @@ class GtkTabStripHost final : public TabHost {
   guint m_lastButton = 0;
   guint32 m_lastTime = 0;
   double m_lastX = 0, m_lastY = 0;
-  bool m_lastWasSecond = false;
+  int m_clicks = 0;  // presses of the current click sequence
 };
 
 }  // namespace brek::gtk
