@@ -44,6 +44,19 @@ void Reparent(GtkWidget* child, GtkWidget* newParent) {
   g_object_unref(child);
 }
 
+// Errors of the list, a page or a handler end here: nothing may unwind
+// through GTK's C frames.
+template <typename F>
+void Guarded(F&& f) noexcept {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    g_warning("tab strip: %s", e.what());
+  } catch (...) {
+    g_warning("tab strip: unknown error");
+  }
+}
+
 }  // namespace
 
 GtkTabStripHost::GtkTabStripHost(plat::Graphics& graphics, bool runMode)
@@ -125,7 +138,7 @@ gboolean GtkTabStripHost::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) 
   auto* host = static_cast<GtkTabStripHost*>(self);
   if (!host->m_watchingOwn) return FALSE;
   CairoCanvas canvas(cr, {gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)});
-  host->m_strip->PaintWindow(canvas);
+  Guarded([&] { host->m_strip->PaintWindow(canvas); });
   return TRUE;
 }
 
@@ -153,25 +166,31 @@ gboolean GtkTabStripHost::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) 
   // A double click arrives as press, release, press, double press, release;
   // the strip sees press, release, double click, release.
   if (e->type == GDK_2BUTTON_PRESS) {
-    host->m_strip->HandleDblClick();
+    Guarded([&] { host->m_strip->HandleDblClick(); });
   } else if (e->type == GDK_BUTTON_PRESS && !host->IsSecondClick(e)) {
-    host->m_strip->HandleMouseDown(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
-                                   static_cast<float>(e->y));
+    Guarded([&] {
+      host->m_strip->HandleMouseDown(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
+                                     static_cast<float>(e->y));
+    });
   }
   return TRUE;
 }
 
 gboolean GtkTabStripHost::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* host = static_cast<GtkTabStripHost*>(self);
-  host->m_strip->HandleMouseUp(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
-                               static_cast<float>(e->y));
+  Guarded([&] {
+    host->m_strip->HandleMouseUp(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
+                                 static_cast<float>(e->y));
+  });
   return TRUE;
 }
 
 gboolean GtkTabStripHost::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* host = static_cast<GtkTabStripHost*>(self);
-  host->m_strip->HandleMouseMove(HeldButtons(e->state), ShiftState(e->state), static_cast<float>(e->x),
-                                 static_cast<float>(e->y));
+  Guarded([&] {
+    host->m_strip->HandleMouseMove(HeldButtons(e->state), ShiftState(e->state), static_cast<float>(e->x),
+                                   static_cast<float>(e->y));
+  });
   return TRUE;
 }
 
@@ -180,7 +199,7 @@ gboolean GtkTabStripHost::OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer self
   if (e->detail == GDK_NOTIFY_INFERIOR || !host->m_watchingOwn || !host->m_leaveArmed) return FALSE;
   // One notification per request, as the strip asks for one at each move.
   host->m_leaveArmed = false;
-  host->m_strip->HandleMouseLeave();
+  Guarded([&] { host->m_strip->HandleMouseLeave(); });
   return FALSE;
 }
 
@@ -188,14 +207,14 @@ void GtkTabStripHost::OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
   auto* host = static_cast<GtkTabStripHost*>(self);
   if (host->m_allocated == Size{a->width, a->height}) return;
   host->m_allocated = {a->width, a->height};
-  host->m_strip->OnResize();
+  Guarded([&] { host->m_strip->OnResize(); });
 }
 
 void GtkTabStripHost::OnContainerAllocate(GtkWidget* container, GdkRectangle* a, gpointer widget) {
   GtkTabStripHost* host = From(widget);
   if (!host) return;
   // An overlay this host put into a fixed-position container follows its size.
-  host->m_strip->OnContainerSized();
+  Guarded([&] { host->m_strip->OnContainerSized(); });
   // A fixed-position container gives its children only their requested
   // size; the overlay of the pages covers all of it.
   const auto it = host->m_overlays.find(container);
