@@ -2,8 +2,9 @@
 // the UI pump running after every block) against the curl tool's "curl -o"
 // on the same 256 MiB body from a loopback server in this process, run one
 // after the other in every iteration. Reports both rates and their ratio
-// (TrxDownLoadFile / curl). A second benchmark leaves the pump out to show
-// what the pump after every 8 KiB block costs. The files go to $TMPDIR.
+// (TrxDownLoadFile / curl). Two more show what the pump after every 8 KiB
+// block costs: one pumps at most once a millisecond, one not at all. The
+// files go to $TMPDIR.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -87,13 +88,20 @@ class LoopbackServer {
   std::thread m_thread;
 };
 
+enum class Pump { EveryBlock, EveryMillisecond, None };
+
 // The application object's pump, as the Linux backend runs it.
 class PumpingApp : public brek::test::FakeApp {
  public:
-  PumpingApp(bool gtk, bool pump) : m_gtk(gtk), m_pump(pump) {}
+  PumpingApp(bool gtk, Pump pump) : m_gtk(gtk), m_pump(pump) {}
   void DoEvents() override {
 #ifdef BREKMOOR_BENCH_GTK
-    if (!m_pump) return;
+    if (m_pump == Pump::None) return;
+    if (m_pump == Pump::EveryMillisecond) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - m_last < std::chrono::milliseconds(1)) return;
+      m_last = now;
+    }
     if (m_gtk) {
       while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     } else {
@@ -104,7 +112,8 @@ class PumpingApp : public brek::test::FakeApp {
 
  private:
   bool m_gtk;
-  bool m_pump;
+  Pump m_pump;
+  std::chrono::steady_clock::time_point m_last{};
 };
 
 class CountingEvents : public brek::DownloadEvents {
@@ -115,7 +124,7 @@ class CountingEvents : public brek::DownloadEvents {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void Compare(benchmark::State& state, bool pump) {
+void Compare(benchmark::State& state, Pump pump) {
 #ifndef BREKMOOR_BENCH_GTK
   (void)pump;
   state.SkipWithError("needs the Linux backend");
@@ -165,9 +174,11 @@ void Compare(benchmark::State& state, bool pump) {
   state.SetBytesProcessed(static_cast<std::int64_t>(kBodySize) * state.iterations());
 #endif
 }
-void BM_Download256MiB(benchmark::State& state) { Compare(state, true); }
-void BM_Download256MiB_WithoutPump(benchmark::State& state) { Compare(state, false); }
+void BM_Download256MiB(benchmark::State& state) { Compare(state, Pump::EveryBlock); }
+void BM_Download256MiB_PumpEveryMillisecond(benchmark::State& state) { Compare(state, Pump::EveryMillisecond); }
+void BM_Download256MiB_WithoutPump(benchmark::State& state) { Compare(state, Pump::None); }
 BENCHMARK(BM_Download256MiB)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Download256MiB_PumpEveryMillisecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Download256MiB_WithoutPump)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
