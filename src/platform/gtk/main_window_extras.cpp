@@ -370,12 +370,17 @@ int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   return run.chosen;
 }
 
-void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle, const std::function<bool()>& done) {
-  // A modal window takes every press and key of the program's windows.
+void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) {
+  // A modal window takes every press and key of the program's windows. The
+  // window manager keeps it above the disabled window only as its transient
+  // (its place on the screen stays the dialog's own).
   GtkWindow* w = GTK_WINDOW(AsWidget(dialog));
+  GtkWidget* below = AsWidget(disabled);
+  if (below && GTK_IS_WINDOW(below)) gtk_window_set_transient_for(w, GTK_WINDOW(below));
   gtk_window_set_modal(w, TRUE);
-  gtk_window_set_keep_above(w, TRUE);
+  gtk_window_present(w);
   while (!done()) gtk_main_iteration_do(TRUE);
+  gtk_window_set_transient_for(w, nullptr);
 }
 
 namespace {
