@@ -223,6 +223,21 @@ void BM_HoverRepaint_Portable(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverRepaint_Portable)->ArgsProduct({{1, 10, 50}, {0, 1}})->ArgNames({"tabs", "style"});
 
+// The tab area alone, composed but not shown.
+void DrawItems(benchmark::State& state, plat::Graphics& graphics) {
+  Strip s(graphics, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  s.strip.DrawItems(false);
+  const long before = g_allocations.load();
+  for (auto _ : state) s.strip.DrawItems(false);
+  CountAllocations(state, before);
+}
+
+void BM_DrawItems_Portable(benchmark::State& state) {
+  NullGraphics graphics;
+  DrawItems(state, graphics);
+}
+BENCHMARK(BM_DrawItems_Portable)->ArgsProduct({{1, 10, 50}, {0, 1}})->ArgNames({"tabs", "style"});
+
 // The whole repaint: background, tab area and the window copy.
 void BM_Repaint_Portable(benchmark::State& state) {
   NullGraphics graphics;
@@ -240,6 +255,15 @@ void BM_HoverRepaint_Cairo(benchmark::State& state) {
   HoverRepaint(state, graphics, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_HoverRepaint_Cairo)
+    ->ArgsProduct({{1, 10, 50}, {0, 1}})
+    ->ArgNames({"tabs", "style"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_DrawItems_Cairo(benchmark::State& state) {
+  CairoBenchGraphics graphics;
+  DrawItems(state, graphics);
+}
+BENCHMARK(BM_DrawItems_Cairo)
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->ArgNames({"tabs", "style"})
     ->Unit(benchmark::kMicrosecond);
