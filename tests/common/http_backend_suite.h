@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 
 #include "app/manifest.h"
@@ -17,6 +16,8 @@
 #include "app/trx_download.h"
 #include "common/devserver_process.h"
 #include "fakes/fake_app.h"
+#include "fakes/recording_events.h"
+#include "fakes/test_files.h"
 #include "platform/file_service.h"
 #include "platform/http.h"
 #include "platform/services.h"
@@ -28,61 +29,12 @@ std::unique_ptr<plat::HttpClient> MakeHttpClient();
 std::unique_ptr<plat::FileService> MakeFileService();
 std::unique_ptr<plat::SignatureVerifier> MakeVerifier();
 
-// A fresh folder for one test, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::mt19937_64 random(std::random_device{}());
-    m_path = (std::filesystem::temp_directory_path() / ("brek-http-" + std::to_string(random() % 1000000000)))
-                 .string();
-    std::filesystem::create_directories(m_path);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  std::string File(const std::string& name) const {
-    return (std::filesystem::path(m_path) / name).string();
-  }
-  void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(File(name), std::ios::binary) << content;
-  }
-  std::optional<std::string> Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  std::size_t Count() const {
-    std::size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(m_path); it != std::filesystem::directory_iterator(); ++it) ++n;
-    return n;
-  }
-
- private:
-  std::string m_path;
-};
-
 // What /big/N serves: byte i is i mod 256.
 inline std::string BigBody(std::size_t n) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i & 0xff);
   return s;
 }
-
-class RecordedEvents : public DownloadEvents {
- public:
-  std::vector<std::string> journal;
-  std::vector<std::uint64_t> loading;
-  std::function<void(std::uint64_t)> onLoading;
-  void QueryFileInfo(std::uint64_t total) override { journal.push_back("info " + std::to_string(total)); }
-  void Loading(std::uint64_t received) override {
-    loading.push_back(received);
-    if (onLoading) onLoading(received);
-  }
-  void Complete() override { journal.push_back("complete"); }
-};
 
 class HttpBackendTest : public ::testing::Test {
  public:
@@ -130,13 +82,13 @@ class HttpBackendTest : public ::testing::Test {
   }
 
   static inline DevServer* server = nullptr;
-  ScratchDir dir;
+  TempDir dir;
   FakeApp app;
   std::unique_ptr<plat::HttpClient> http = MakeHttpClient();
   std::unique_ptr<plat::FileService> files = MakeFileService();
   std::unique_ptr<plat::SignatureVerifier> verifier = MakeVerifier();
   plat::Services services{.app = &app, .http = http.get(), .files = files.get()};
-  RecordedEvents events;
+  RecordingEvents events;
   TrxDownLoadFile download{services, &events};
 };
 
@@ -154,7 +106,7 @@ TEST_F(HttpBackendTest, TwoHundredWithLengthIsWrittenWholeWithCumulativeCounts) 
   EXPECT_EQ(events.loading.back(), 100000u);
   EXPECT_GE(events.loading.size(), 13u);  // 100000 bytes need at least 13 blocks
   EXPECT_EQ(app.doEvents, static_cast<int>(events.loading.size()));
-  EXPECT_EQ(dir.Count(), 1u);  // no temporary file left beside it
+  EXPECT_EQ(dir.Names().size(), 1u);  // no temporary file left beside it
 }
 
 TEST_F(HttpBackendTest, ReplacingAnExistingFileLeavesExactlyTheBody) {
@@ -178,7 +130,7 @@ TEST_P(HttpBackendRefusalTest, FailsAndLeavesTheTargetAsItWas) {
   EXPECT_EQ(dir.Read("kept.bin"), "old content");
   EXPECT_FALSE(Download(GetParam().path, "absent.bin"));
   EXPECT_FALSE(dir.Read("absent.bin"));
-  EXPECT_EQ(dir.Count(), 1u);
+  EXPECT_EQ(dir.Names().size(), 1u);
   ASSERT_FALSE(events.journal.empty());
   EXPECT_EQ(events.journal.back(), "complete");
   EXPECT_EQ(events.journal.front() == "info 100000", GetParam().announced);

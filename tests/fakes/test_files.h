@@ -7,11 +7,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/file_service.h"
 
@@ -21,15 +20,21 @@ namespace brek::test {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brek-test-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    std::mt19937_64 random(std::random_device{}());
+    const auto base = std::filesystem::temp_directory_path();
+    do {
+      m_path = (base / ("brek-test-" + std::to_string(random() % 1000000000))).string();
+    } while (!std::filesystem::create_directory(m_path));
   }
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
   }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
   const std::string& Path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
+  std::string File(const std::string& name) const { return (std::filesystem::path(m_path) / name).string(); }
 
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(File(name), std::ios::binary) << content;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_app.h"
+#include "fakes/recording_events.h"
 #include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
 
@@ -17,19 +18,7 @@ using ::testing::ElementsAreArray;
 
 constexpr const char* kUrl = "http://127.0.0.1:18731/files/data.bin";
 
-class RecordingEvents : public DownloadEvents {
- public:
-  std::vector<std::string> journal;
-  std::vector<std::uint64_t> loading;
-  std::function<void(std::uint64_t)> onLoading;
-  void QueryFileInfo(std::uint64_t total) override { journal.push_back("info " + std::to_string(total)); }
-  void Loading(std::uint64_t received) override {
-    journal.push_back("loading");
-    loading.push_back(received);
-    if (onLoading) onLoading(received);
-  }
-  void Complete() override { journal.push_back("complete"); }
-};
+using test::RecordingEvents;
 
 std::string Pattern(std::size_t n) {
   std::string s(n, '\0');
@@ -58,7 +47,7 @@ TEST_F(TrxDownloadTest, WholeBodyIsWrittenWithCumulativeCountsAndAPumpAfterEvery
   http.scripts[kUrl] = test::HttpScript::Ok(body);
   ASSERT_TRUE(Download());
   EXPECT_EQ(dir.Read("data.bin"), body);
-  EXPECT_THAT(events.journal, ElementsAre("info 24676", "loading", "loading", "loading", "loading", "complete"));
+  EXPECT_THAT(events.journal, ElementsAre("info 24676", "complete"));
   EXPECT_THAT(events.loading, ElementsAre(8192, 16384, 24576, 24676));
   EXPECT_EQ(app.doEvents, 4);
   EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));  // no temporary file left
@@ -76,6 +65,7 @@ TEST_F(TrxDownloadTest, WithoutEventsNothingIsRaisedButThePumpRuns) {
   http.scripts[kUrl] = test::HttpScript::Ok(Pattern(9000));
   ASSERT_TRUE(Download(false, false));
   EXPECT_TRUE(events.journal.empty());
+  EXPECT_TRUE(events.loading.empty());
   EXPECT_EQ(app.doEvents, 2);
 }
 

@@ -47,7 +47,7 @@ TEST_F(HttpBackendTest, AnExistingHiddenTargetIsNotReplacedWithNormalAttributes)
   EXPECT_EQ(dir.Read("hidden.txt"), "old");
   EXPECT_TRUE(Attributes(dir.File("hidden.txt")) & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_THAT(events.journal, ::testing::ElementsAre("info 1000", "complete"));
-  EXPECT_EQ(dir.Count(), 1u);
+  EXPECT_EQ(dir.Names().size(), 1u);
 }
 
 TEST_F(HttpBackendTest, ATargetHeldWithoutWriteSharingIsNotReplaced) {
@@ -58,7 +58,7 @@ TEST_F(HttpBackendTest, ATargetHeldWithoutWriteSharingIsNotReplaced) {
   EXPECT_FALSE(Download("/big/1000", "locked.bin"));
   holder.Reset();
   EXPECT_EQ(dir.Read("locked.bin"), "old");
-  EXPECT_EQ(dir.Count(), 1u);
+  EXPECT_EQ(dir.Names().size(), 1u);
   // Once it is released the download goes through.
   EXPECT_TRUE(Download("/big/1000", "locked.bin"));
 }
