@@ -46,12 +46,16 @@ void* memalign(std::size_t alignment, std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   return __libc_memalign(alignment, n);
 }
-void* aligned_alloc(std::size_t alignment, std::size_t n) { return memalign(alignment, n); }
+void* aligned_alloc(std::size_t alignment, std::size_t n) {
+  return memalign(alignment, n);
+}
 int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
   *out = memalign(alignment, n);
   return *out ? 0 : 12;  // ENOMEM
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+  __libc_free(p);
+}
 }
 
 namespace brek {
@@ -88,7 +92,9 @@ class NullCanvas final : public plat::Canvas {
 
 class NullGraphics final : public plat::Graphics {
  public:
-  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override { return std::make_unique<NullCanvas>(size); }
+  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override {
+    return std::make_unique<NullCanvas>(size);
+  }
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override {
     return std::make_unique<NullSurface>(id == 106 ? Size{415, 25} : Size{421, 28});
   }
@@ -98,12 +104,15 @@ class NullGraphics final : public plat::Graphics {
 // The real skins from the source tree, drawn with cairo.
 class CairoBenchGraphics final : public plat::Graphics {
  public:
-  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override { return gtk::CairoCanvas::CreateBuffer(size); }
+  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override {
+    return gtk::CairoCanvas::CreateBuffer(size);
+  }
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override {
     const std::string path = std::string(BREKMOOR_SOURCE_DIR) + "/resources/" +
                              (id == 106 ? "tab_skin_flat.bmp" : "tab_skin_round.bmp");
     std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
     return gtk::DecodeImage(bytes.data(), bytes.size());
   }
 };
@@ -182,8 +191,8 @@ float MiddleOf(const uTab& strip, int i) {
 }
 
 void CountAllocations(benchmark::State& state, long before) {
-  state.counters["allocs_per_op"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_op"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 
 void BM_HitTest(benchmark::State& state) {

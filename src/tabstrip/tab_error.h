@@ -12,15 +12,14 @@ namespace brek {
 class TabError : public std::runtime_error {
  public:
   // The numbers raised by the tab list and the strip.
-  static constexpr int kInvalidArgument = 5;   // also: a key that is not in the list
-  static constexpr int kOverflow = 6;          // 32-bit arithmetic overflowed
-  static constexpr int kOutOfRange = 9;        // index out of range
-  static constexpr int kTypeMismatch = 13;     // a value that cannot be taken as a number
-  static constexpr int kNoObject = 91;         // a call on an empty reference
-  static constexpr int kDuplicateKey = 457;    // the key is already in the list
+  static constexpr int kInvalidArgument = 5;  // also: a key that is not in the list
+  static constexpr int kOverflow = 6;         // 32-bit arithmetic overflowed
+  static constexpr int kOutOfRange = 9;       // index out of range
+  static constexpr int kTypeMismatch = 13;    // a value that cannot be taken as a number
+  static constexpr int kNoObject = 91;        // a call on an empty reference
+  static constexpr int kDuplicateKey = 457;   // the key is already in the list
 
-  TabError(int number, const std::string& description)
-      : std::runtime_error(description), m_number(number) {}
+  TabError(int number, const std::string& description) : std::runtime_error(description), m_number(number) {}
   int Number() const noexcept { return m_number; }
 
  private:

@@ -76,7 +76,8 @@ void CTabItems::Place(const std::shared_ptr<CTabItem>& item, const std::optional
     at = static_cast<std::size_t>(n);
   }
   if (key && PositionOfKey(*key) != -1)
-    throw TabError(TabError::kDuplicateKey, "This key is already associated with an element of this collection");
+    throw TabError(TabError::kDuplicateKey,
+                   "This key is already associated with an element of this collection");
   m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), item);
   m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(at),
                 key ? std::optional<std::string>(FoldKey(*key)) : std::nullopt);
@@ -164,13 +165,16 @@ bool CTabItems::ReleaseForm(const TabArg& index) {
   windows.MakeTopLevel(window, style);
   const Size screen = windows.ScreenSize();
   const Rect rect = windows.WindowRect(window);
-  const Point centre{RoundHalfEven((screen.cx - rect.Width()) / 2.0), RoundHalfEven((screen.cy - rect.Height()) / 2.0)};
+  const Point centre{RoundHalfEven((screen.cx - rect.Width()) / 2.0),
+                     RoundHalfEven((screen.cy - rect.Height()) / 2.0)};
   windows.MoveAndShow(window, centre);
   if (const WindowHandle parent = m_owner->hParent()) windows.Invalidate(parent);
   return false;
 }
 
-std::int32_t CTabItems::Selected() const { return m_owner ? m_owner->GetSelected() : -1; }
+std::int32_t CTabItems::Selected() const {
+  return m_owner ? m_owner->GetSelected() : -1;
+}
 
 void CTabItems::SetSelected(std::int32_t index) {
   if (m_owner) m_owner->SetSelected(index);

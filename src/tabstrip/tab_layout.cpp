@@ -17,9 +17,12 @@ constexpr std::int32_t kFirstTabReach = 14;
 
 }  // namespace
 
-const TabStyleMetrics& MetricsOf(std::int32_t style) { return style == 0 ? kFlat : kRounded; }
+const TabStyleMetrics& MetricsOf(std::int32_t style) {
+  return style == 0 ? kFlat : kRounded;
+}
 
-std::int32_t ComputeStandardWidth(const TabLayoutInput& in, const std::vector<std::shared_ptr<CTabItem>>& items) {
+std::int32_t ComputeStandardWidth(const TabLayoutInput& in,
+                                  const std::vector<std::shared_ptr<CTabItem>>& items) {
   const TabStyleMetrics& m = MetricsOf(in.style);
   const std::int64_t n = static_cast<std::int64_t>(items.size());
   std::int64_t k = 0;
@@ -45,8 +48,8 @@ void LayoutItems(const TabLayoutInput& in, std::int32_t standardWidth,
   }
 }
 
-HitResult HitTest(const TabLayoutInput& in, const std::vector<std::shared_ptr<CTabItem>>& items, std::int32_t x,
-                  std::int32_t y) {
+HitResult HitTest(const TabLayoutInput& in, const std::vector<std::shared_ptr<CTabItem>>& items,
+                  std::int32_t x, std::int32_t y) {
   HitResult hit;
   if (x < 0 || x > in.width || y < 0 || y > kHitBottom) return hit;
   if (static_cast<std::int64_t>(x) > static_cast<std::int64_t>(in.width) - in.right || x < in.left) {
@@ -69,8 +72,8 @@ HitResult HitTest(const TabLayoutInput& in, const std::vector<std::shared_ptr<CT
     hit.index = static_cast<std::int32_t>(i);
     // The close rectangle includes its right and bottom edges.
     const std::int64_t closeLeft = right - m.closeFromRight;
-    hit.overClose = !item.HideButton() && u >= closeLeft && u <= closeLeft + m.closeSize &&
-                    y >= m.closeTop && y <= m.closeTop + m.closeSize;
+    hit.overClose = !item.HideButton() && u >= closeLeft && u <= closeLeft + m.closeSize && y >= m.closeTop &&
+                    y <= m.closeTop + m.closeSize;
     return hit;
   }
   return hit;

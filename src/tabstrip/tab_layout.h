@@ -12,13 +12,13 @@ class CTabItem;
 
 // The two styles' constants. Style 0 is flat, any other value rounded.
 struct TabStyleMetrics {
-  int stripHeight;   // 25 or 32
-  int fullWidth;     // locked tabs, and the most any tab gets
-  int firstLeft;     // Left of tab 0
-  int gap;           // after each tab
+  int stripHeight;     // 25 or 32
+  int fullWidth;       // locked tabs, and the most any tab gets
+  int firstLeft;       // Left of tab 0
+  int gap;             // after each tab
   int closeFromRight;  // the close button's left edge is Left + Width - this
   int closeTop;
-  int closeSize;     // the glyph is closeSize square
+  int closeSize;  // the glyph is closeSize square
 };
 const TabStyleMetrics& MetricsOf(std::int32_t style);
 
@@ -35,7 +35,8 @@ struct TabLayoutInput {
 };
 
 // The width of every unlocked tab. No lower bound: it may be 0 or negative.
-std::int32_t ComputeStandardWidth(const TabLayoutInput& in, const std::vector<std::shared_ptr<CTabItem>>& items);
+std::int32_t ComputeStandardWidth(const TabLayoutInput& in,
+                                  const std::vector<std::shared_ptr<CTabItem>>& items);
 // Writes Left and Width of every item.
 void LayoutItems(const TabLayoutInput& in, std::int32_t standardWidth,
                  const std::vector<std::shared_ptr<CTabItem>>& items);
@@ -45,7 +46,7 @@ struct HitResult {
   bool overClose = false;
   friend bool operator==(const HitResult&, const HitResult&) = default;
 };
-HitResult HitTest(const TabLayoutInput& in, const std::vector<std::shared_ptr<CTabItem>>& items, std::int32_t x,
-                  std::int32_t y);
+HitResult HitTest(const TabLayoutInput& in, const std::vector<std::shared_ptr<CTabItem>>& items,
+                  std::int32_t x, std::int32_t y);
 
 }  // namespace brek

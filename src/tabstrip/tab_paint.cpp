@@ -10,7 +10,9 @@ constexpr TabSkinRegions kRoundedSkin{28, 124, 26, 1, 125, 249, 373, 385, 397, 4
 
 }  // namespace
 
-const TabSkinRegions& SkinRegionsOf(int style) { return style == 0 ? kFlatSkin : kRoundedSkin; }
+const TabSkinRegions& SkinRegionsOf(int style) {
+  return style == 0 ? kFlatSkin : kRoundedSkin;
+}
 
 int DrawSkinPart(plat::Canvas& dst, const Rect& d, const plat::Surface& src, const Rect& s, int left, int top,
                  int right, int bottom, std::optional<Color> key) {
@@ -46,7 +48,8 @@ int DrawSkinPart(plat::Canvas& dst, const Rect& d, const plat::Surface& src, con
   if (top > 0) piece(left, 0, w - left - right, top, sx + left, sy, sw - left - right, top);
   if (bottom > 0)
     piece(left, h - bottom, w - left - right, bottom, sx + left, sy + sh - bottom, sw - left - right, bottom);
-  piece(left, top, w - left - right, h - top - bottom, sx + left, sy + top, sw - left - right, sh - top - bottom);
+  piece(left, top, w - left - right, h - top - bottom, sx + left, sy + top, sw - left - right,
+        sh - top - bottom);
   return 1;
 }
 

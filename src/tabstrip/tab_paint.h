@@ -34,6 +34,8 @@ void DrawCaption(plat::Canvas& canvas, std::string_view text, int x, int y, int 
                  const plat::FontSpec& font, Color color);
 
 // Rectangle from x, y, width and height.
-constexpr Rect XYWH(int x, int y, int w, int h) { return Rect{x, y, x + w, y + h}; }
+constexpr Rect XYWH(int x, int y, int w, int h) {
+  return Rect{x, y, x + w, y + h};
+}
 
 }  // namespace brek

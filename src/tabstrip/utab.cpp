@@ -63,7 +63,8 @@ void uTab::SetSelected(std::int32_t v) {
 
 void uTab::RefreshPage() {
   const std::shared_ptr<CTabItem> item = m_items.Item(m_selected);
-  if (!item || !item->Form()) throw TabError(TabError::kNoObject, "Object variable or With block variable not set");
+  if (!item || !item->Form())
+    throw TabError(TabError::kNoObject, "Object variable or With block variable not set");
   item->Form()->RefreshPage();
 }
 
@@ -106,11 +107,17 @@ void uTab::OnResize() {
   }
 }
 
-TabLayoutInput uTab::LayoutInput() const { return TabLayoutInput{m_style, StripWidth(), m_leftSize, m_rightSize}; }
+TabLayoutInput uTab::LayoutInput() const {
+  return TabLayoutInput{m_style, StripWidth(), m_leftSize, m_rightSize};
+}
 
-std::int32_t uTab::StripWidth() const { return RoundHalfEven(m_host.ScaleWidth()); }
+std::int32_t uTab::StripWidth() const {
+  return RoundHalfEven(m_host.ScaleWidth());
+}
 
-HitResult uTab::HitTest(std::int32_t x, std::int32_t y) const { return brek::HitTest(LayoutInput(), m_items.Items(), x, y); }
+HitResult uTab::HitTest(std::int32_t x, std::int32_t y) const {
+  return brek::HitTest(LayoutInput(), m_items.Items(), x, y);
+}
 
 void uTab::ComputeStandardWidth() {
   if (m_redraw) m_standardWidth = brek::ComputeStandardWidth(LayoutInput(), m_items.Items());
@@ -120,8 +127,8 @@ void uTab::LayoutItems() {
   if (m_redraw) brek::LayoutItems(LayoutInput(), m_standardWidth, m_items.Items());
 }
 
-void uTab::Raise(const MouseEvent& event, std::int32_t index, std::int16_t button, std::int16_t shift, float x,
-                 float y) {
+void uTab::Raise(const MouseEvent& event, std::int32_t index, std::int16_t button, std::int16_t shift,
+                 float x, float y) {
   if (event) event(index, button, shift, x, y);
 }
 
@@ -219,7 +226,8 @@ void uTab::FitSelectedPage() {
   m_host.ShowOnTop(item->Form()->hWnd(), m_host.ClientSize(m_container));
 }
 
-void uTab::Add(const std::string&, ITabForm& form, const std::optional<std::string>&, const std::optional<TabArg>&) {
+void uTab::Add(const std::string&, ITabForm& form, const std::optional<std::string>&,
+               const std::optional<TabArg>&) {
   AttachPage(form.hWnd());
   if (m_selected > m_items.Count() || m_selected < 0) m_selected = 0;
   ComputeStandardWidth();
@@ -250,7 +258,9 @@ void uTab::Clear() {
   DrawItems(true);
 }
 
-void uTab::Redraw(bool) { Repaint(true); }
+void uTab::Redraw(bool) {
+  Repaint(true);
+}
 
 void uTab::ChangeForm(CTabItem&, ITabForm& form) {
   // Each step runs even when the other fails (a page without a window is

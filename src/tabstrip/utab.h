@@ -82,7 +82,8 @@ class uTab final : public IuTab {
   MouseEvent OnMouseUp;
   std::function<void()> OnMouseLeave;
   std::function<void(std::int32_t itemIndex, bool& cancel)> OnItemColose;
-  std::function<void(plat::Canvas& hdc, std::int32_t cx, std::int32_t cy, bool& bSkipDefault)> OnDrawBackground;
+  std::function<void(plat::Canvas& hdc, std::int32_t cx, std::int32_t cy, bool& bSkipDefault)>
+      OnDrawBackground;
 
   // ---- Persisted properties ---------------------------------------------
   // Reads "TabStyle", "TabLeftSize", "TabRightSize"; in run mode starts

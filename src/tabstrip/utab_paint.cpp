@@ -69,8 +69,8 @@ void uTab::DrawTab(std::int32_t index, const CTabItem& item, bool selected) {
     const int captionWidth = selected ? width - 26 : (closeButton ? width - 38 : width - 14);
     DrawCaption(*m_itemBuffer, item.Caption(), left, 0, captionWidth, r.tabHeight, font, color);
   } else {
-    DrawCaption(*m_itemBuffer, item.Caption(), left + 12, 0, closeButton ? width - 28 : width - 8, r.tabHeight,
-                font, color);
+    DrawCaption(*m_itemBuffer, item.Caption(), left + 12, 0, closeButton ? width - 28 : width - 8,
+                r.tabHeight, font, color);
   }
   if (!closeButton || !skin) return;
   int glyphX = selected ? r.closeSelectedX : r.closeNormalX;

@@ -53,10 +53,13 @@ class FakeTabHost : public TabHost {
   bool RunMode() const override { return runMode; }
   plat::Graphics& Graphics() override { return graphics; }
 
-  std::uint32_t SavedStyle(WindowHandle page) override { return styles.count(page) ? styles[page] : 0x00CF0000u; }
+  std::uint32_t SavedStyle(WindowHandle page) override {
+    return styles.count(page) ? styles[page] : 0x00CF0000u;
+  }
   Size ClientSize(WindowHandle container) override { return clientSizes[container]; }
   void Adopt(WindowHandle page, WindowHandle container, Size size) override {
-    log.push_back("Adopt " + std::to_string(page) + " in " + std::to_string(container) + " " + SizeText(size));
+    log.push_back("Adopt " + std::to_string(page) + " in " + std::to_string(container) + " " +
+                  SizeText(size));
   }
   void ShowOnTop(WindowHandle page, Size size) override {
     log.push_back("ShowOnTop " + std::to_string(page) + " " + SizeText(size));
@@ -67,7 +70,8 @@ class FakeTabHost : public TabHost {
   Size ScreenSize() override { return screen; }
   Rect WindowRect(WindowHandle window) override { return windowRects[window]; }
   void MoveAndShow(WindowHandle window, Point p) override {
-    log.push_back("MoveAndShow " + std::to_string(window) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+    log.push_back("MoveAndShow " + std::to_string(window) + " " + std::to_string(p.x) + "," +
+                  std::to_string(p.y));
   }
   void Invalidate(WindowHandle window) override { log.push_back("Invalidate " + std::to_string(window)); }
   void Activate(WindowHandle window) override { log.push_back("Activate " + std::to_string(window)); }

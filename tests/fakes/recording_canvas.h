@@ -92,7 +92,8 @@ class RecordingCanvas final : public plat::Canvas, public Named {
 
   std::vector<CanvasOp> OpsOf(CanvasOp::Kind kind) const {
     std::vector<CanvasOp> out;
-    std::copy_if(ops.begin(), ops.end(), std::back_inserter(out), [&](const CanvasOp& op) { return op.kind == kind; });
+    std::copy_if(ops.begin(), ops.end(), std::back_inserter(out),
+                 [&](const CanvasOp& op) { return op.kind == kind; });
     return out;
   }
 

@@ -29,8 +29,8 @@ std::unique_ptr<gtk::CairoImage> MakeImage(const std::vector<std::vector<std::ui
 
 std::uint32_t PixelOf(cairo_surface_t* s, int x, int y) {
   cairo_surface_flush(s);
-  const auto* row =
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                           y * cairo_image_surface_get_stride(s));
   return row[x] & 0xFFFFFFu;
 }
 
@@ -76,14 +76,19 @@ TEST(TabStripCanvas, CopiesByHandMatchCairo) {
       {"one column stretched", {0, 0, 8, 2}, {3, 0, 4, 2}, false, {C, C, C, C, C, C, C, C}},
       {"starting left of the target", {-2, 0, 4, 2}, {0, 0, 6, 2}, true, {B, C, E, D, E, E, E, E}},
       {"source reaching past its image", {0, 0, 4, 2}, {4, 0, 8, 2}, false, {kKey, D, E, E, E, E, E, E}},
-      {"halved: a centre on an edge takes the pixel before", {0, 0, 3, 2}, {0, 0, 6, 2}, false, {A, B, kKey, E, E, E, E, E}},
+      {"halved: a centre on an edge takes the pixel before",
+       {0, 0, 3, 2},
+       {0, 0, 6, 2},
+       false,
+       {A, B, kKey, E, E, E, E, E}},
       {"rows doubled", {0, 0, 2, 4}, {0, 0, 2, 2}, false, {A, kKey, E, E, E, E, E, E}},
   };
   for (const Case& c : cases) {
     Pair p({8, 4});
     p.Blit(c.dst, *image, c.src, c.keyed ? std::optional<Color>(Rgb(255, 0, 255)) : std::nullopt);
     EXPECT_EQ(Row(p.buffer->CairoSurface(), 0), c.row0) << c.what;
-    for (int y = 0; y < 4; ++y) EXPECT_EQ(Row(p.buffer->CairoSurface(), y), Row(p.plain.Get(), y)) << c.what << " row " << y;
+    for (int y = 0; y < 4; ++y)
+      EXPECT_EQ(Row(p.buffer->CairoSurface(), y), Row(p.plain.Get(), y)) << c.what << " row " << y;
   }
 }
 
@@ -104,8 +109,10 @@ TEST(TabStripCanvas, CaptionsAreDrawnOnceAndCopiedTheSameWay) {
   Pair p({120, 30});
   const Rect r{10, 2, 110, 28};
   for (int i = 0; i < 2; ++i) {
-    p.buffer->DrawText("Tab caption", r, bold, Rgb(4, 96, 163), plat::kTextCenter | plat::kTextVCenter | plat::kTextSingleLine);
-    p.viaCairo->DrawText("Tab caption", r, bold, Rgb(4, 96, 163), plat::kTextCenter | plat::kTextVCenter | plat::kTextSingleLine);
+    p.buffer->DrawText("Tab caption", r, bold, Rgb(4, 96, 163),
+                       plat::kTextCenter | plat::kTextVCenter | plat::kTextSingleLine);
+    p.viaCairo->DrawText("Tab caption", r, bold, Rgb(4, 96, 163),
+                         plat::kTextCenter | plat::kTextVCenter | plat::kTextSingleLine);
   }
   int inked = 0;
   for (int y = 0; y < 30; ++y)
@@ -113,11 +120,13 @@ TEST(TabStripCanvas, CaptionsAreDrawnOnceAndCopiedTheSameWay) {
       const std::uint32_t hand = PixelOf(p.buffer->CairoSurface(), x, y);
       const std::uint32_t cairo = PixelOf(p.plain.Get(), x, y);
       for (int shift = 0; shift <= 16; shift += 8)
-        ASSERT_LE(std::abs(static_cast<int>((hand >> shift) & 255) - static_cast<int>((cairo >> shift) & 255)), 1)
+        ASSERT_LE(
+            std::abs(static_cast<int>((hand >> shift) & 255) - static_cast<int>((cairo >> shift) & 255)), 1)
             << x << "," << y;
       if (hand != E) {
         ++inked;
-        EXPECT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom) << "ink outside at " << x << "," << y;
+        EXPECT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            << "ink outside at " << x << "," << y;
       }
     }
   EXPECT_GT(inked, 20);
@@ -128,7 +137,8 @@ TEST(TabStripCanvas, TextCutWithAnEllipsisStaysInItsRectangle) {
   auto buffer = gtk::CairoCanvas::CreateBuffer({200, 30});
   buffer->FillRect({0, 0, 200, 30}, Rgb(10, 20, 30));
   const Rect r{20, 0, 60, 25};
-  buffer->DrawText("A caption far too long for its tab", r, plat::FontSpec{}, Rgb(0, 0, 0), plat::kTextEndEllipsis);
+  buffer->DrawText("A caption far too long for its tab", r, plat::FontSpec{}, Rgb(0, 0, 0),
+                   plat::kTextEndEllipsis);
   int inked = 0;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 200; ++x)

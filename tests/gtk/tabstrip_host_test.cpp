@@ -1,5 +1,7 @@
 // The tab strip on the Linux backend for real: drawn from the skin
 // bitmaps, driven with xdotool, hosting GTK windows as pages.
+#include "platform/gtk/tabstrip_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 #include "gtk_test_env.h"
 #include "platform/gtk/canvas_cairo.h"
-#include "platform/gtk/tabstrip_host.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek::test {
@@ -61,7 +62,8 @@ class Skin {
  public:
   explicit Skin(int id) {
     const auto bytes = GtkTestApp().FindResource("BITMAP", id);
-    if (bytes) m_image = gtk::DecodeImage(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+    if (bytes)
+      m_image = gtk::DecodeImage(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
   }
   bool Ok() const { return m_image != nullptr; }
   unsigned Pixel(int x, int y) const {
@@ -106,7 +108,8 @@ class StripWindow {
     Strip().LockReDraw(false);
     for (unsigned colour : kPageColours) {
       pages.push_back(std::make_shared<ColourPage>(colour));
-      Strip().TabItems().Add("Tab" + std::to_string(pages.size()), pages.back(), "k" + std::to_string(pages.size()));
+      Strip().TabItems().Add("Tab" + std::to_string(pages.size()), pages.back(),
+                             "k" + std::to_string(pages.size()));
     }
     RunX("xdotool mousemove 1200 1000");  // the pointer starts away from the strip
     gtk_widget_show_all(m_window);
@@ -180,7 +183,8 @@ TEST(GtkTabStrip, FlatStripShowsTheSkinRegions) {
   for (int y : {2, 12, 22}) {
     EXPECT_TRUE(Near(w.StripPixel(40 + 5, y), Expected(skin, 1 + 5, y, y))) << "tab 0 left piece, row " << y;
     EXPECT_TRUE(Near(w.StripPixel(54 + 3, y), Expected(skin, 1 + 17, y, y))) << "tab 0 centre, row " << y;
-    EXPECT_TRUE(Near(w.StripPixel(162 + 3, y), Expected(skin, 245 + 17, y, y))) << "selected tab 1, row " << y;
+    EXPECT_TRUE(Near(w.StripPixel(162 + 3, y), Expected(skin, 245 + 17, y, y)))
+        << "selected tab 1, row " << y;
   }
   // Close glyphs at Left + Width - 24, row 6: normal on tab 0, selected on tab 1.
   for (auto [x, glyph] : {std::pair{40 + 98, 379}, std::pair{40 + 206, 367}}) {
@@ -204,8 +208,10 @@ TEST(GtkTabStrip, RoundedStripShowsTheSkinRegions) {
   ASSERT_EQ(w.Strip().TabItems().Item(1)->Left(), 187);
   for (int y : {3, 13, 20}) {
     const int bgRow = (2 * y + 1) * 28 / 64;  // the 28-row column stretched to 32
-    EXPECT_TRUE(Near(w.StripPixel(40 + 0 + 4, y), Expected(skin, 249 + 4, bgRow, y), 4)) << "selected, row " << y;
-    EXPECT_TRUE(Near(w.StripPixel(40 + 187 + 4, y), Expected(skin, 1 + 4, bgRow, y), 4)) << "tab 1, row " << y;
+    EXPECT_TRUE(Near(w.StripPixel(40 + 0 + 4, y), Expected(skin, 249 + 4, bgRow, y), 4))
+        << "selected, row " << y;
+    EXPECT_TRUE(Near(w.StripPixel(40 + 187 + 4, y), Expected(skin, 1 + 4, bgRow, y), 4))
+        << "tab 1, row " << y;
   }
   // Rows 26..31 below the tabs show the background.
   EXPECT_TRUE(Near(w.StripPixel(100, 29), skin.Pixel(0, (2 * 29 + 1) * 28 / 64), 4));
@@ -231,7 +237,7 @@ TEST(GtkTabStrip, HoveringACloseButtonLightsItUp) {
   ASSERT_TRUE(skin.Ok());
   StripWindow w(0);
   w.Strip().SetSelected(1);
-  w.MoveTo(300, 60);  // off the strip, over the container
+  w.MoveTo(300, 60);                  // off the strip, over the container
   const int gx = 40 + 14 + 108 - 24;  // tab 0's glyph
   const unsigned before = w.StripPixel(gx + 6, 6 + 6);
   w.MoveTo(gx + 6, 12);

@@ -177,7 +177,9 @@ TEST(TabLifecycle, SkinsAreLoadedAtCreationAndMissingOnesDrawNoTabs) {
 
 TEST(TabLifecycle, ResizeStepsRunEvenWhenBuffersCannotBeMade) {
   struct FailingGraphics final : plat::Graphics {
-    std::unique_ptr<plat::Canvas> CreateBuffer(Size) override { throw std::runtime_error("CreateCompatibleBitmap调用失败"); }
+    std::unique_ptr<plat::Canvas> CreateBuffer(Size) override {
+      throw std::runtime_error("CreateCompatibleBitmap调用失败");
+    }
     std::unique_ptr<plat::Image> LoadBitmapResource(int) override { return nullptr; }
   };
   struct Host : FakeTabHost {

@@ -153,8 +153,8 @@ TEST(TabInput, HoverOverMarginsLeavingAndReentering) {
   f.strip->HandleMouseLeave();
   EXPECT_EQ(f.strip->HoverIndex(), -1);
   f.Move(kTab0);
-  EXPECT_EQ(f.Take(),
-            (Events{"Hover -2 b0", "Move -2 b0", "Hover 0 b0", "Move 0 b0", "Leave", "Hover 0 b0", "Move 0 b0"}));
+  EXPECT_EQ(f.Take(), (Events{"Hover -2 b0", "Move -2 b0", "Hover 0 b0", "Move 0 b0", "Leave", "Hover 0 b0",
+                              "Move 0 b0"}));
   EXPECT_EQ(f.host.leaveRequests, 3) << "a leave notification is asked for at every move";
 }
 
@@ -174,11 +174,16 @@ TEST(TabInput, MouseStateTransitions) {
     std::int32_t state;  // afterwards
   };
   const std::vector<Step> steps{
-      {"move", kClose0, 0, uTab::kMouseOverClose}, {"move", kTab0, 0, uTab::kMouseNone},
-      {"move", kClose0, 0, uTab::kMouseOverClose}, {"down", kClose0, 1, uTab::kMouseClosePressed},
-      {"move", kTab2, 1, uTab::kMouseClosePressed}, {"leave", 0, 0, uTab::kMouseClosePressed},
-      {"up", 500, 1, uTab::kMouseNone},            {"move", kClose2, 0, uTab::kMouseOverClose},
-      {"leave", 0, 0, uTab::kMouseOverClose},      {"down", kTab2, 1, uTab::kMouseOverClose},
+      {"move", kClose0, 0, uTab::kMouseOverClose},
+      {"move", kTab0, 0, uTab::kMouseNone},
+      {"move", kClose0, 0, uTab::kMouseOverClose},
+      {"down", kClose0, 1, uTab::kMouseClosePressed},
+      {"move", kTab2, 1, uTab::kMouseClosePressed},
+      {"leave", 0, 0, uTab::kMouseClosePressed},
+      {"up", 500, 1, uTab::kMouseNone},
+      {"move", kClose2, 0, uTab::kMouseOverClose},
+      {"leave", 0, 0, uTab::kMouseOverClose},
+      {"down", kTab2, 1, uTab::kMouseOverClose},
       {"up", kTab2, 1, uTab::kMouseNone},
   };
   InputFixture f;

@@ -82,7 +82,7 @@ TEST(TabItemsAdd, IndexDecidesThePositionOrRaises) {
     const char* what;
     std::optional<TabArg> index;
     std::string key;
-    int error;                 // 0: added
+    int error;                          // 0: added
     std::vector<std::string> captions;  // afterwards
   } cases[] = {
       {"absent: at the end", std::nullopt, "new", 0, {"Tab0", "Tab1", "Tab2", "New"}},
@@ -93,14 +93,19 @@ TEST(TabItemsAdd, IndexDecidesThePositionOrRaises) {
       {"Count + 1 is out of range", TabArg(4), "new", TabError::kOutOfRange, {"Tab0", "Tab1", "Tab2"}},
       {"-1 is out of range", TabArg(-1), "new", TabError::kOutOfRange, {"Tab0", "Tab1", "Tab2"}},
       {"not numeric", TabArg("x"), "new", TabError::kInvalidArgument, {"Tab0", "Tab1", "Tab2"}},
-      {"duplicate key in other capitals", std::nullopt, "K1", TabError::kDuplicateKey, {"Tab0", "Tab1", "Tab2"}},
+      {"duplicate key in other capitals",
+       std::nullopt,
+       "K1",
+       TabError::kDuplicateKey,
+       {"Tab0", "Tab1", "Tab2"}},
   };
   for (const Case& c : cases) {
     StripFixture f;
     f.AddTabs(3);
     auto page = f.NewPage();
     const auto before = f.host.log.size();
-    const int error = ErrorNumberOf([&] { EXPECT_TRUE(f.strip->TabItems().Add("New", page, c.key, c.index)); });
+    const int error =
+        ErrorNumberOf([&] { EXPECT_TRUE(f.strip->TabItems().Add("New", page, c.key, c.index)); });
     EXPECT_EQ(error, c.error) << c.what;
     std::vector<std::string> captions;
     for (const auto& item : f.strip->TabItems().Items()) captions.push_back(item->Caption());

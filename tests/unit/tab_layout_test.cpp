@@ -1,10 +1,11 @@
 // Tab widths and positions in both styles, and the mapping of points to
 // tabs and close buttons.
+#include "tabstrip/tab_layout.h"
+
 #include <gtest/gtest.h>
 
 #include "tabstrip/tab_error.h"
 #include "tabstrip/tab_item.h"
-#include "tabstrip/tab_layout.h"
 
 namespace brek {
 namespace {
@@ -178,8 +179,8 @@ TEST(TabLayout, OverflowRaisesTheOverflowError) {
 }
 
 TEST(TabRounding, HalvesGoToTheEvenNeighbour) {
-  const std::pair<double, std::int32_t> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {48.5, 48},
-                                                   {49.5, 50}, {0.49, 0}, {-0.5, 0}, {7.51, 8}};
+  const std::pair<double, std::int32_t> cases[] = {{2.5, 2},   {3.5, 4},  {-2.5, -2}, {-3.5, -4}, {48.5, 48},
+                                                   {49.5, 50}, {0.49, 0}, {-0.5, 0},  {7.51, 8}};
   for (const auto& [value, expected] : cases) EXPECT_EQ(RoundHalfEven(value), expected) << value;
 }
 

@@ -1,12 +1,13 @@
 // The strip's paint recipes through a recording canvas: skin regions,
 // destination rectangles, captions, close glyphs and buffer composition.
+#include "tabstrip/tab_paint.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "fakes/fake_tab_host.h"
 #include "tabstrip/tab_item.h"
-#include "tabstrip/tab_paint.h"
 
 namespace brek::tabtest {
 namespace {
@@ -123,8 +124,8 @@ TEST(TabPaint, FlatRecipeDrawsRightToLeftAndTheSelectedTabLast) {
   };
   EXPECT_EQ(DrawTabArea(f), expected);
   Live b = BuffersOf(f.host);
-  EXPECT_EQ(Describe(b.composite.ops),
-            (std::vector<std::string>{"buffer1 0,0,600x25 -> 0,0,600x25", "buffer2 0,0,560x25 -> 40,0,560x25"}));
+  EXPECT_EQ(Describe(b.composite.ops), (std::vector<std::string>{"buffer1 0,0,600x25 -> 0,0,600x25",
+                                                                 "buffer2 0,0,560x25 -> 40,0,560x25"}));
 }
 
 // Rounded strip, W = 711: three 200-pixel tabs at Left 0, 205, 410; tab 0
@@ -139,22 +140,14 @@ TEST(TabPaint, RoundedRecipe) {
   ASSERT_EQ(f.strip->Selected(), 0);
   ASSERT_EQ(f.strip->MouseState(), uTab::kMouseClosePressed);
   const std::vector<std::string> expected{
-      "buffer1 40,0,671x32 -> 0,0,671x32",
-      "bmp107 1,0,14x26 -> 410,0,14x26 key",
-      "bmp107 111,0,14x26 -> 596,0,14x26 key",
-      "bmp107 15,0,96x26 -> 424,0,172x26 key",
-      "TEXT 'Tab2' 422,0,172x26 w100 c0 centre",
-      "bmp107 385,0,12x12 -> 590,7,12x12 key",
-      "bmp107 125,0,14x26 -> 205,0,14x26 key",
-      "bmp107 235,0,14x26 -> 391,0,14x26 key",
-      "bmp107 139,0,96x26 -> 219,0,172x26 key",
-      "TEXT 'Tab1' 217,0,172x26 w100 c0 centre",
-      "bmp107 409,0,12x12 -> 385,7,12x12 key",
-      "bmp107 249,0,14x26 -> 0,0,14x26 key",
-      "bmp107 359,0,14x26 -> 186,0,14x26 key",
-      "bmp107 263,0,96x26 -> 14,0,172x26 key",
-      "TEXT 'Tab0' 12,0,172x26 w700 ca36004 centre",
-      "bmp107 373,0,12x12 -> 180,7,12x12 key",
+      "buffer1 40,0,671x32 -> 0,0,671x32",           "bmp107 1,0,14x26 -> 410,0,14x26 key",
+      "bmp107 111,0,14x26 -> 596,0,14x26 key",       "bmp107 15,0,96x26 -> 424,0,172x26 key",
+      "TEXT 'Tab2' 422,0,172x26 w100 c0 centre",     "bmp107 385,0,12x12 -> 590,7,12x12 key",
+      "bmp107 125,0,14x26 -> 205,0,14x26 key",       "bmp107 235,0,14x26 -> 391,0,14x26 key",
+      "bmp107 139,0,96x26 -> 219,0,172x26 key",      "TEXT 'Tab1' 217,0,172x26 w100 c0 centre",
+      "bmp107 409,0,12x12 -> 385,7,12x12 key",       "bmp107 249,0,14x26 -> 0,0,14x26 key",
+      "bmp107 359,0,14x26 -> 186,0,14x26 key",       "bmp107 263,0,96x26 -> 14,0,172x26 key",
+      "TEXT 'Tab0' 12,0,172x26 w700 ca36004 centre", "bmp107 373,0,12x12 -> 180,7,12x12 key",
   };
   EXPECT_EQ(DrawTabArea(f), expected);
 }
@@ -193,11 +186,11 @@ TEST(TabPaint, CloseGlyphStates) {
     int state;  // 0 none, 1 hovered over close, 2 pressed
     int glyphX;
   } cases[] = {
-      {"flat normal", 0, false, 0, 379},        {"flat hot", 0, false, 1, 391},
-      {"flat pressed", 0, false, 2, 403},       {"flat selected", 0, true, 0, 367},
-      {"flat selected hot", 0, true, 1, 391},   {"flat selected pressed", 0, true, 2, 403},
-      {"rounded normal", 1, false, 0, 385},     {"rounded hot", 1, false, 1, 397},
-      {"rounded pressed", 1, false, 2, 409},    {"rounded selected", 1, true, 0, 373},
+      {"flat normal", 0, false, 0, 379},         {"flat hot", 0, false, 1, 391},
+      {"flat pressed", 0, false, 2, 403},        {"flat selected", 0, true, 0, 367},
+      {"flat selected hot", 0, true, 1, 391},    {"flat selected pressed", 0, true, 2, 403},
+      {"rounded normal", 1, false, 0, 385},      {"rounded hot", 1, false, 1, 397},
+      {"rounded pressed", 1, false, 2, 409},     {"rounded selected", 1, true, 0, 373},
       {"rounded selected hot", 1, true, 1, 397}, {"rounded selected pressed", 1, true, 2, 409},
   };
   for (const Case& c : cases) {
@@ -276,7 +269,8 @@ TEST(TabPaint, CaptionIsCentredUntilItIsWiderThanItsRectangle) {
     std::string expected;
   } cases[] = {
       {"exactly as wide", 10, 0, 36, 25, "TEXT 'abcdef' 10,0,36x25 w100 c0 centre"},
-      {"one pixel narrower: top (25 - 13) / 2 = 6", 10, 0, 35, 25, "TEXT 'abcdef' 10,6,35x25 w100 c0 ellipsis"},
+      {"one pixel narrower: top (25 - 13) / 2 = 6", 10, 0, 35, 25,
+       "TEXT 'abcdef' 10,6,35x25 w100 c0 ellipsis"},
       {"6.5 rounds to 6", 10, 0, 20, 26, "TEXT 'abcdef' 10,6,20x26 w100 c0 ellipsis"},
       {"7.5 rounds to 8", 10, 1, 20, 26, "TEXT 'abcdef' 10,8,20x26 w100 c0 ellipsis"},
       {"negative width", 10, 0, -5, 25, "TEXT 'abcdef' 10,6,-5x25 w100 c0 ellipsis"},
@@ -294,8 +288,8 @@ TEST(TabPaint, CaptionIsCentredUntilItIsWiderThanItsRectangle) {
 TEST(TabPaint, SkinPartWithAnEmptySideDrawsNothing) {
   RecordingImage skin("skin", {415, 25});
   const std::pair<Rect, Rect> cases[] = {
-      {XYWH(0, 0, 0, 25), XYWH(1, 0, 122, 25)},  {XYWH(0, 0, 50, 0), XYWH(1, 0, 122, 25)},
-      {XYWH(0, 0, 50, 25), XYWH(1, 0, 0, 25)},   {XYWH(0, 0, 50, 25), XYWH(1, 0, 122, 0)},
+      {XYWH(0, 0, 0, 25), XYWH(1, 0, 122, 25)},   {XYWH(0, 0, 50, 0), XYWH(1, 0, 122, 25)},
+      {XYWH(0, 0, 50, 25), XYWH(1, 0, 0, 25)},    {XYWH(0, 0, 50, 25), XYWH(1, 0, 122, 0)},
       {XYWH(0, 0, -20, 25), XYWH(1, 0, 122, 25)},
   };
   for (const auto& [d, s] : cases) {
@@ -308,9 +302,10 @@ TEST(TabPaint, SkinPartWithAnEmptySideDrawsNothing) {
 TEST(TabPaint, NarrowTabsKeepTheirSidePiecesAndDropTheCentre) {
   RecordingImage skin("skin", {415, 25});
   RecordingCanvas canvas("c", {100, 30});
-  EXPECT_EQ(DrawSkinPart(canvas, XYWH(5, 0, 20, 25), skin, XYWH(1, 0, 122, 25), 14, 0, 14, 0, plat::kKeyColor), 1);
+  EXPECT_EQ(
+      DrawSkinPart(canvas, XYWH(5, 0, 20, 25), skin, XYWH(1, 0, 122, 25), 14, 0, 14, 0, plat::kKeyColor), 1);
   EXPECT_EQ(Describe(canvas.ops), (std::vector<std::string>{"skin 1,0,14x25 -> 5,0,14x25 key",
-                                                             "skin 109,0,14x25 -> 11,0,14x25 key"}));
+                                                            "skin 109,0,14x25 -> 11,0,14x25 key"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The tab strip on the Windows backend for real, under Wine: drawn from
 // the skin bitmaps with GDI, watched through CSubclass, hosting windows.
+#include "platform/win32/tabstrip_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/win32/canvas_gdi.h"
-#include "platform/win32/tabstrip_host.h"
 #include "tabstrip/tab_item.h"
 #include "win_test_env.h"
 
@@ -54,8 +55,8 @@ void RegisterTestClasses() {
 class ColourPage final : public ITabForm {
  public:
   explicit ColourPage(COLORREF colour) {
-    m_hwnd = CreateWindowExA(0, "BrekTestPage", "page", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
+    m_hwnd = CreateWindowExA(0, "BrekTestPage", "page", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
   }
   ~ColourPage() override {
@@ -82,9 +83,7 @@ class ColourPage final : public ITabForm {
 // The skin bitmap as the program carries it.
 class Skin {
  public:
-  explicit Skin(int id) {
-    m_image = win32::GdiGraphics(GetModuleHandleA(nullptr)).LoadBitmapResource(id);
-  }
+  explicit Skin(int id) { m_image = win32::GdiGraphics(GetModuleHandleA(nullptr)).LoadBitmapResource(id); }
   bool Ok() const { return m_image != nullptr; }
   COLORREF Pixel(int x, int y) const {
     return GetPixel(dynamic_cast<const win32::GdiImage&>(*m_image).SourceDc(), x, y);
@@ -97,7 +96,8 @@ class Skin {
 constexpr COLORREF kKey = RGB(255, 0, 255);
 
 bool Near(COLORREF a, COLORREF b, int tolerance = 2) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+         std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
          std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
@@ -107,10 +107,10 @@ class StripForm {
   explicit StripForm(std::int32_t style) : m_graphics(GetModuleHandleA(nullptr)) {
     RegisterTestClasses();
     SetCursorPos(1200, 1000);
-    m_form = CreateWindowExA(0, "BrekTestPlain", "form", WS_POPUP | WS_VISIBLE, 0, 0, 640, 300, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
-    m_container = CreateWindowExA(0, "BrekTestPlain", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 40, 600, 200,
-                                  m_form, nullptr, GetModuleHandleA(nullptr), nullptr);
+    m_form = CreateWindowExA(0, "BrekTestPlain", "form", WS_POPUP | WS_VISIBLE, 0, 0, 640, 300, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    m_container = CreateWindowExA(0, "BrekTestPlain", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 40, 600,
+                                  200, m_form, nullptr, GetModuleHandleA(nullptr), nullptr);
     host = std::make_unique<win32::WinTabStripHost>(m_form, m_graphics);
     plat::PropertyBag bag;
     bag.WriteProperty("TabStyle", style, std::int32_t{0});
@@ -121,7 +121,8 @@ class StripForm {
     for (COLORREF colour : kPageColours) {
       pages.push_back(std::make_shared<ColourPage>(colour));
       const std::string number = std::to_string(pages.size());
-      Strip().TabItems().Add(std::string("Tab").append(number), pages.back(), std::string("k").append(number));
+      Strip().TabItems().Add(std::string("Tab").append(number), pages.back(),
+                             std::string("k").append(number));
     }
     UpdateWindow(m_form);
     PumpFor(150);
@@ -183,7 +184,8 @@ TEST(WinTabStrip, FlatStripShowsTheSkinRegions) {
   for (int y : {2, 12, 22}) {
     EXPECT_TRUE(Near(f.StripPixel(40 + 5, y), Expected(skin, 1 + 5, y, y))) << "tab 0 left piece, row " << y;
     EXPECT_TRUE(Near(f.StripPixel(54 + 3, y), Expected(skin, 1 + 17, y, y))) << "tab 0 centre, row " << y;
-    EXPECT_TRUE(Near(f.StripPixel(162 + 3, y), Expected(skin, 245 + 17, y, y))) << "selected tab 1, row " << y;
+    EXPECT_TRUE(Near(f.StripPixel(162 + 3, y), Expected(skin, 245 + 17, y, y)))
+        << "selected tab 1, row " << y;
   }
 }
 
@@ -200,7 +202,8 @@ TEST(WinTabStrip, RoundedStripShowsTheSkinRegions) {
     // Rows of the stretched background column may come from either neighbour.
     const int bgRow = y * 28 / 32;
     EXPECT_TRUE(Near(f.StripPixel(40 + 4, y), Expected(skin, 249 + 4, bgRow, y), 6)) << "selected, row " << y;
-    EXPECT_TRUE(Near(f.StripPixel(40 + 187 + 4, y), Expected(skin, 1 + 4, bgRow, y), 6)) << "tab 1, row " << y;
+    EXPECT_TRUE(Near(f.StripPixel(40 + 187 + 4, y), Expected(skin, 1 + 4, bgRow, y), 6))
+        << "tab 1, row " << y;
   }
 }
 

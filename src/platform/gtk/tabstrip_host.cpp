@@ -22,7 +22,8 @@ std::int16_t StripButton(guint gdkButton) {
 }
 
 std::int16_t HeldButtons(guint state) {
-  return static_cast<std::int16_t>(((state & GDK_BUTTON1_MASK) ? 1 : 0) | ((state & GDK_BUTTON3_MASK) ? 2 : 0) |
+  return static_cast<std::int16_t>(((state & GDK_BUTTON1_MASK) ? 1 : 0) |
+                                   ((state & GDK_BUTTON3_MASK) ? 2 : 0) |
                                    ((state & GDK_BUTTON2_MASK) ? 4 : 0));
 }
 
@@ -80,7 +81,8 @@ GtkTabStripHost::~GtkTabStripHost() {
   if (m_resizeIdle) g_source_remove(m_resizeIdle);
   m_strip.reset();
   for (auto& [handle, page] : m_pages) {
-    if (page.window) g_object_remove_weak_pointer(G_OBJECT(page.window), reinterpret_cast<gpointer*>(&page.window));
+    if (page.window)
+      g_object_remove_weak_pointer(G_OBJECT(page.window), reinterpret_cast<gpointer*>(&page.window));
     if (page.content)
       g_object_remove_weak_pointer(G_OBJECT(page.content), reinterpret_cast<gpointer*>(&page.content));
   }
@@ -105,7 +107,9 @@ WindowHandle GtkTabStripHost::ParentForm() const {
   return reinterpret_cast<WindowHandle>(top);
 }
 
-double GtkTabStripHost::ScaleWidth() const { return m_allocated.cx >= 0 ? m_allocated.cx : m_width; }
+double GtkTabStripHost::ScaleWidth() const {
+  return m_allocated.cx >= 0 ? m_allocated.cx : m_width;
+}
 
 void GtkTabStripHost::SetStripHeight(int height) {
   int width = -1;
@@ -125,13 +129,16 @@ gboolean GtkTabStripHost::OnResizeIdle(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
-void GtkTabStripHost::Present() { gtk_widget_queue_draw(m_widget); }
+void GtkTabStripHost::Present() {
+  gtk_widget_queue_draw(m_widget);
+}
 
 void GtkTabStripHost::WatchContainer(WindowHandle container) {
   GtkWidget* widget = AsWidget(container);
   if (!widget) return;
   // Connected to the strip widget's life: gone when the strip is.
-  g_signal_connect_object(widget, "size-allocate", G_CALLBACK(OnContainerAllocate), m_widget, G_CONNECT_AFTER);
+  g_signal_connect_object(widget, "size-allocate", G_CALLBACK(OnContainerAllocate), m_widget,
+                          G_CONNECT_AFTER);
 }
 
 gboolean GtkTabStripHost::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
@@ -149,7 +156,8 @@ bool GtkTabStripHost::IsSecondClick(const GdkEventButton* e) {
                &distance, nullptr);
   // GDK counts clicks the same way: a second within the time and distance
   // makes a double press, a third a triple press, after which it starts over.
-  const bool near = m_clicks > 0 && e->button == m_lastButton && e->time - m_lastTime <= static_cast<guint32>(time) &&
+  const bool near = m_clicks > 0 && e->button == m_lastButton &&
+                    e->time - m_lastTime <= static_cast<guint32>(time) &&
                     std::abs(e->x - m_lastX) <= distance && std::abs(e->y - m_lastY) <= distance;
   m_clicks = near ? m_clicks + 1 : 1;
   const bool second = m_clicks == 2;
@@ -241,7 +249,8 @@ void GtkTabStripHost::OnPageWindowDestroyed(GtkWidget* window, gpointer widget) 
     if (gtk_widget_get_parent(content) != window) gtk_widget_destroy(content);
   }
   if (it->second.window)
-    g_object_remove_weak_pointer(G_OBJECT(it->second.window), reinterpret_cast<gpointer*>(&it->second.window));
+    g_object_remove_weak_pointer(G_OBJECT(it->second.window),
+                                 reinterpret_cast<gpointer*>(&it->second.window));
   host->m_pages.erase(it);
 }
 
@@ -290,7 +299,8 @@ void GtkTabStripHost::Adopt(WindowHandle page, WindowHandle container, Size size
     it = m_pages.emplace(page, Page{window, content}).first;
     if (window) {
       g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&it->second.window));
-      g_signal_connect_object(window, "destroy", G_CALLBACK(OnPageWindowDestroyed), m_widget, GConnectFlags(0));
+      g_signal_connect_object(window, "destroy", G_CALLBACK(OnPageWindowDestroyed), m_widget,
+                              GConnectFlags(0));
     }
     g_object_add_weak_pointer(G_OBJECT(content), reinterpret_cast<gpointer*>(&it->second.content));
   }
@@ -370,7 +380,8 @@ void GtkTabStripHost::Invalidate(WindowHandle window) {
 void GtkTabStripHost::Activate(WindowHandle window) {
   // Only a top-level window can be active; the strip's own window is a child.
   GtkWidget* widget = AsWidget(window);
-  if (widget && GTK_IS_WINDOW(widget) && gtk_widget_get_visible(widget)) gtk_window_present(GTK_WINDOW(widget));
+  if (widget && GTK_IS_WINDOW(widget) && gtk_widget_get_visible(widget))
+    gtk_window_present(GTK_WINDOW(widget));
 }
 
 }  // namespace brek::gtk

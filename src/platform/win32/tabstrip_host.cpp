@@ -28,7 +28,9 @@ void WinTabStripHost::RegisterClassOnce() {
 
 namespace {
 
-HWND AsHwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
+HWND AsHwnd(WindowHandle handle) {
+  return reinterpret_cast<HWND>(handle);
+}
 
 // The strip numbers buttons 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.
 std::int16_t ButtonsOf(WPARAM keys) {
@@ -65,7 +67,8 @@ bool SetWindowStyleBits(HWND hwnd, int index, LONG clear, LONG set, UINT frameFl
   if (bits == old) return false;
   SetWindowLongA(hwnd, index, bits);
   if (frameFlags != 0)
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, frameFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 frameFlags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return false;
 }
 
@@ -193,13 +196,16 @@ WindowHandle WinTabStripHost::ParentForm() const {
   return reinterpret_cast<WindowHandle>(root);
 }
 
-double WinTabStripHost::ScaleWidth() const { return ClientSizeOfStrip().cx; }
+double WinTabStripHost::ScaleWidth() const {
+  return ClientSizeOfStrip().cx;
+}
 
 void WinTabStripHost::SetStripHeight(int height) {
   RECT rc{};
   GetWindowRect(m_hwnd.Get(), &rc);
   if (rc.bottom - rc.top == height) return;
-  SetWindowPos(m_hwnd.Get(), nullptr, 0, 0, rc.right - rc.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(m_hwnd.Get(), nullptr, 0, 0, rc.right - rc.left, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinTabStripHost::Present() {
@@ -209,7 +215,9 @@ void WinTabStripHost::Present() {
   m_strip->PaintWindow(canvas);
 }
 
-void WinTabStripHost::TrackMouseLeave() { c_Subclass.TrackMouseTracking(m_hwnd.Get()); }
+void WinTabStripHost::TrackMouseLeave() {
+  c_Subclass.TrackMouseTracking(m_hwnd.Get());
+}
 
 void WinTabStripHost::WatchOwnWindow() {
   bool unicode = false;
@@ -249,7 +257,9 @@ void WinTabStripHost::MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) 
   SetWindowLongA(AsHwnd(page), GWL_STYLE, static_cast<LONG>(savedStyle));
 }
 
-Size WinTabStripHost::ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size WinTabStripHost::ScreenSize() {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 Rect WinTabStripHost::WindowRect(WindowHandle window) {
   RECT rc{};
@@ -266,6 +276,8 @@ void WinTabStripHost::Invalidate(WindowHandle window) {
   RedrawWindow(AsHwnd(window), nullptr, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT);
 }
 
-void WinTabStripHost::Activate(WindowHandle window) { SetActiveWindow(AsHwnd(window)); }
+void WinTabStripHost::Activate(WindowHandle window) {
+  SetActiveWindow(AsHwnd(window));
+}
 
 }  // namespace brek::win32

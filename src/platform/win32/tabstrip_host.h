@@ -9,13 +9,12 @@
 //   host.SetBounds(x, y, width);        // the height follows the style
 //   host.Strip().SethContainerWnd(reinterpret_cast<WindowHandle>(container));
 //   host.Strip().LockReDraw(false);
-#include "platform/win32/win.h"
-
 #include <memory>
 
 #include "platform/canvas.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/subclass.h"
+#include "platform/win32/win.h"
 #include "tabstrip/tab_host.h"
 #include "tabstrip/utab.h"
 
