@@ -115,6 +115,17 @@ TEST_F(HttpBackendTest, ReplacingAnExistingFileLeavesExactlyTheBody) {
   EXPECT_EQ(dir.Read("data.bin"), BigBody(20000));
 }
 
+TEST_F(HttpBackendTest, ATargetNamedInChineseIsWrittenUnderThatName) {
+  // Paths are UTF-8 here; the Windows backend converts them to the ANSI code page.
+  const std::filesystem::path target = std::filesystem::path(dir.Path()) / std::filesystem::path(u8"更新清单.txt");
+  const std::u8string utf8 = target.u8string();
+  ASSERT_TRUE(download.DownLoadFile(Url("/big/3000"), std::string(utf8.begin(), utf8.end()), false, false));
+  std::ifstream in(target, std::ios::binary);
+  std::ostringstream body;
+  body << in.rdbuf();
+  EXPECT_EQ(body.str(), BigBody(3000));
+}
+
 // Answers that are never downloaded, and bodies that do not arrive whole.
 struct RefusedAnswer {
   const char* name;
