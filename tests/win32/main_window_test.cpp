@@ -1,0 +1,288 @@
+// The main window on Windows under Wine, without page content: its frame
+// (style, rounded region, maximise and restore, sizing by the corner with
+// the smallest size), its layout, its tabs (one per address) and the exit
+// dialog's answers, driven with injected input.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "app/public_data.h"
+#include "mainwindow/web_main_frm.h"
+#include "platform/services.h"
+#include "platform/win32/browser_ole.h"
+#include "platform/win32/canvas_gdi.h"
+#include "platform/win32/ibutton_host.h"
+#include "platform/win32/main_window_parts.h"
+#include "platform/win32/text.h"
+#include "win32/win_test_env.h"
+
+namespace brek {
+namespace {
+
+constexpr int kDesignW = 1036, kDesignH = 639;
+
+struct Env {
+  win32::WinApp& app = test::WinTestApp();
+  win32::GdiGraphics graphics{GetModuleHandleA(nullptr)};
+  win32::WinControlFactory controls{graphics};
+  win32::OleBrowserFactory browsers;
+  plat::Services services;
+  Env() {
+    services.app = &app;
+    services.forms = &app;
+    services.browsers = &browsers;
+    services.buttons = &controls;
+    services.frames = &controls;
+  }
+};
+
+Env& TheEnv() {
+  static Env* env = new Env;  // lives as long as the process, as in the program
+  return *env;
+}
+
+RECT WindowRectOf(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  return r;
+}
+
+struct DialogFinder {
+  HWND found = nullptr;
+  static BOOL CALLBACK Visit(HWND h, LPARAM self) {
+    RECT r = WindowRectOf(h);
+    if (IsWindowVisible(h) && r.right - r.left == 242 && r.bottom - r.top == 140) {
+      reinterpret_cast<DialogFinder*>(self)->found = h;
+      return FALSE;
+    }
+    return TRUE;
+  }
+};
+
+HWND FindDialog(DWORD thread) {
+  DialogFinder f;
+  EnumThreadWindows(thread, DialogFinder::Visit, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+// Plays the player at the exit dialog from another thread: waits for it and
+// clicks the button at (x, y) of the dialog.
+class DialogAnswer {
+ public:
+  DialogAnswer(DWORD uiThread, POINT button) {
+    m_thread = std::thread([this, uiThread, button] {
+      for (int i = 0; i < 400 && !m_stop; ++i) {
+        if (HWND d = FindDialog(uiThread)) {
+          ++m_seen;
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          const RECT r = WindowRectOf(d);
+          test::ClickAt(r.left + button.x, r.top + button.y);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+    });
+  }
+  ~DialogAnswer() {
+    m_stop = true;
+    m_thread.join();
+  }
+  int Seen() const { return m_seen; }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_seen{0};
+  std::thread m_thread;
+};
+
+constexpr POINT kConfirm{56 + 32, 88 + 12};
+constexpr POINT kCancel{136 + 32, 88 + 12};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<win32::WinMainWindow>(TheEnv().services, TheEnv().graphics, TheEnv().controls);
+    main = &window->Window();
+    main->Show();
+    test::PumpFor(200);
+    hwnd = reinterpret_cast<HWND>(main->hWnd());
+  }
+  void TearDown() override {
+    if (main->IsLoaded()) {
+      main->m_bExit = true;
+      main->Unload();
+    }
+    window.reset();
+    test::PumpFor(50);
+  }
+  Rect Maximised() {
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return MaximisedRect({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                         {work.left, work.top, work.right, work.bottom});
+  }
+  Rect Bounds() {
+    const RECT r = WindowRectOf(hwnd);
+    return {r.left, r.top, r.right, r.bottom};
+  }
+  void Restore() {
+    main->Button(MainControl::web_minmax)->Value(false);
+    main->web_minmax_Click();
+    test::PumpFor(100);
+  }
+
+  std::unique_ptr<win32::WinMainWindow> window;
+  WebMainFrm* main = nullptr;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsBorderlessRoundedAndFillingTheWorkArea) {
+  // The system adds clip-siblings to every overlapped window.
+  EXPECT_EQ(GetWindowLongA(hwnd, GWL_STYLE) & ~(WS_VISIBLE | WS_CLIPSIBLINGS), WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(Bounds(), Maximised());
+  EXPECT_TRUE(main->Button(MainControl::web_minmax)->Value());
+  UniqueHandle<win32::GdiTraits<HRGN>> rgn(CreateRectRgn(0, 0, 0, 0));
+  ASSERT_NE(GetWindowRgn(hwnd, rgn.Get()), ERROR);
+  RECT box{};
+  GetRgnBox(rgn.Get(), &box);
+  EXPECT_EQ(box.right, Maximised().Width());
+  EXPECT_EQ(box.bottom, Maximised().Height());
+  // The rounded corner is outside the region.
+  EXPECT_FALSE(PtInRegion(rgn.Get(), 0, 0));
+  EXPECT_TRUE(PtInRegion(rgn.Get(), 3, 3));
+  char caption[64] = {};
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  EXPECT_EQ(win32::AnsiToUtf8(caption), std::string(ClientCaption));
+}
+
+TEST_F(MainWindowTest, LaysOutTheCaptionRowForTheWindowWidth) {
+  const int w = Bounds().Width();
+  const RECT close = WindowRectOf(reinterpret_cast<HWND>(main->Button(MainControl::web_close)->hWnd()));
+  EXPECT_EQ(close.left - Bounds().left, TwipsToPixels(w * 15 - 730, 15));
+  EXPECT_EQ(close.right - close.left, 43);
+  const RECT strip = WindowRectOf(reinterpret_cast<HWND>(main->WebuTabSite()->Handle()));
+  EXPECT_EQ(strip.left - Bounds().left, 153);
+  EXPECT_EQ(strip.right - strip.left, TwipsToPixels(w * 15 - 6900, 15));
+  const RECT page = WindowRectOf(reinterpret_cast<HWND>(main->pCnt()->Handle()));
+  EXPECT_EQ(page.left - Bounds().left, 4);
+  EXPECT_EQ(Bounds().right - page.right, 4);
+  EXPECT_EQ(Bounds().bottom - page.bottom, 4);
+}
+
+TEST_F(MainWindowTest, RestoresToTheCentredDesignRectangleAndBack) {
+  Restore();
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const int left = TwipsToPixels((sw * 15 - kDesignW * 15) / 2, 15);
+  const int top = TwipsToPixels((sh * 15 - kDesignH * 15) / 2, 15);
+  EXPECT_EQ(Bounds(), (Rect{left, top, left + kDesignW, top + kDesignH}));
+  EXPECT_EQ(main->WebBForm()->frmHwnd(), main->hWnd());
+  main->web_minmax_Click();
+  test::PumpFor(100);
+  EXPECT_EQ(Bounds(), Maximised());
+  EXPECT_EQ(main->WebBForm()->frmHwnd(), 0u);
+}
+
+TEST_F(MainWindowTest, DraggingTheCornerResizesOnReleaseAndNeverBelowTheSmallestSize) {
+  Restore();
+  const Rect start = Bounds();
+  test::PumpFor(100);
+  auto input = [](DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+  };
+  auto moveTo = [&](int x, int y) {
+    SetCursorPos(x, y);
+    input(MOUSEEVENTF_MOVE);
+    test::PumpFor(60);
+  };
+  moveTo(start.right - 2, start.bottom - 2);
+  input(MOUSEEVENTF_LEFTDOWN);
+  test::PumpFor(60);
+  EXPECT_TRUE(main->objStyle()->IsSizing());
+  moveTo(start.right + 40, start.bottom + 30);
+  EXPECT_EQ(Bounds(), start) << "the outline moves, the window waits";
+  input(MOUSEEVENTF_LEFTUP);
+  test::PumpFor(150);
+  EXPECT_EQ(Bounds(), (Rect{start.left, start.top, start.right + 40, start.bottom + 30}));
+
+  const Rect grown = Bounds();
+  moveTo(grown.right - 2, grown.bottom - 2);
+  input(MOUSEEVENTF_LEFTDOWN);
+  test::PumpFor(60);
+  moveTo(grown.left + 300, grown.top + 200);
+  input(MOUSEEVENTF_LEFTUP);
+  test::PumpFor(150);
+  EXPECT_GT(Bounds().Width(), kSmallestWidth);
+  EXPECT_GT(Bounds().Height(), kSmallestHeight);
+  EXPECT_EQ(Bounds().left, grown.left);
+}
+
+TEST_F(MainWindowTest, SetURLTwiceWithOneAddressLeavesOneTab) {
+  main->SetURL("http://127.0.0.1:1/game/?account=aldric");
+  main->SetURL("http://127.0.0.1:1/game/?account=aldric");
+  test::PumpFor(100);
+  EXPECT_EQ(main->WebuTab()->TabItems().Count(), 1);
+  EXPECT_EQ(main->WebuTab()->Selected(), 0);
+  EXPECT_FALSE(main->Picture1()->IsVisible());
+  main->SetURL("http://127.0.0.1:1/GAME/?ACCOUNT=ALDRIC");
+  EXPECT_EQ(main->WebuTab()->TabItems().Count(), 1);
+  main->SetURL("http://127.0.0.1:1/game/?account=brenna");
+  EXPECT_EQ(main->WebuTab()->TabItems().Count(), 2);
+  EXPECT_EQ(main->WebuTab()->Selected(), 1);
+}
+
+TEST_F(MainWindowTest, CancelKeepsTheWindowAndTheSystemCloseAsksOnce) {
+  {
+    DialogAnswer player(GetCurrentThreadId(), kCancel);
+    // Alt+F4 or the taskbar's close: the frame object reports it.
+    PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    test::PumpUntil([&] { return player.Seen() == 1 && !FindDialog(GetCurrentThreadId()); }, 8000);
+    test::PumpFor(600);
+    EXPECT_EQ(player.Seen(), 1);
+  }
+  EXPECT_FALSE(FindDialog(GetCurrentThreadId())) << "not asked a second time";
+  EXPECT_TRUE(main->IsLoaded());
+  EXPECT_FALSE(main->m_bExit);
+  EXPECT_TRUE(IsWindowEnabled(hwnd)) << "the window takes input again";
+}
+
+TEST_F(MainWindowTest, ConfirmClosesTheWindow) {
+  DialogAnswer player(GetCurrentThreadId(), kConfirm);
+  main->web_close_Click();
+  EXPECT_TRUE(test::PumpUntil([&] { return !main->IsLoaded(); }, 8000));
+  EXPECT_TRUE(main->m_bExit);
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(MainWindowTest, TheDialogIsCentredOnTheScreenAndTheWindowTakesNoInputMeanwhile) {
+  std::atomic<bool> checked{false};
+  RECT at{};
+  BOOL enabled = TRUE;
+  std::thread look([&] {
+    for (int i = 0; i < 300; ++i) {
+      if (HWND d = FindDialog(GetWindowThreadProcessId(hwnd, nullptr))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        at = WindowRectOf(d);
+        enabled = IsWindowEnabled(hwnd);
+        checked = true;
+        test::ClickAt(at.left + kCancel.x, at.top + kCancel.y);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  });
+  main->web_close_Click();
+  test::PumpUntil([&] { return checked && !FindDialog(GetCurrentThreadId()); }, 8000);
+  look.join();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(at.left, (GetSystemMetrics(SM_CXSCREEN) - 242) / 2);
+  EXPECT_EQ(at.top, (GetSystemMetrics(SM_CYSCREEN) - 140) / 2);
+  EXPECT_FALSE(enabled);
+}
+
+}  // namespace
+}  // namespace brek
