@@ -18,7 +18,8 @@ from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, WINE_ENV, Client, DevServe
                           wait_for, wine_argv, xdotool)
 
 QUESTION = "^提示$"
-SPLASH = "^Brekmoor$"
+# The splash ("Brekmoor") or, once the login page is in, the login windows.
+CLIENT_WINDOW = "^Brekmoor"
 MANIFEST = "/gamehome/brek2/update.txt"
 
 
@@ -63,16 +64,16 @@ class UpdateCase:
         time.sleep(0.3)
         xdotool("key", key)
 
-    def question_or_splash(self):
-        """Waits for the update question or, without one, the splash."""
-        found = wait_for(lambda: visible_windows(QUESTION) or visible_windows(SPLASH), timeout=40)
+    def question_or_window(self):
+        """Waits for the update question or, without one, the client's windows."""
+        found = wait_for(lambda: visible_windows(QUESTION) or visible_windows(CLIENT_WINDOW), timeout=40)
         questions = visible_windows(QUESTION)
         return questions[0] if questions else None, found
 
     def assert_goes_on_without_asking(self, server=None):
-        box, found = self.question_or_splash()
+        box, found = self.question_or_window()
         self.assertIsNone(box, "no update question")
-        self.assertTrue(found, "the splash appears")
+        self.assertTrue(found, "the client goes on to its windows")
         self.assertFalse(self.record.exists(), "no updater started")
 
     def clean_temp(self):
@@ -96,20 +97,20 @@ class UpdateCase:
     def test_differing_versions_ask_and_no_goes_on(self):
         self.serve("--manifest-version", "0.9.0")
         self.start()
-        box, _ = self.question_or_splash()
+        box, _ = self.question_or_window()
         self.assertIsNotNone(box, "the update question")
         self.answer(box, self.no_key)
-        self.assertTrue(wait_for(lambda: visible_windows(SPLASH), timeout=30), "the client goes on")
+        self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=30), "the client goes on")
         self.assertFalse(self.record.exists())
 
     def test_yes_writes_the_updater_starts_it_with_the_install_folder_and_path_and_ends(self):
         self.serve("--manifest-version", "9.9.9")
         client = self.start()
-        box, _ = self.question_or_splash()
+        box, _ = self.question_or_window()
         self.assertIsNotNone(box, "the update question")
         self.answer(box, self.yes_key)
         self.assertEqual(client.wait(timeout=30), 0)
-        self.assertEqual(visible_windows(SPLASH), [], "no splash after an accepted update")
+        self.assertEqual(visible_windows(CLIENT_WINDOW), [], "no window after an accepted update")
         self.assertTrue(wait_for(self.record.exists, timeout=20), "the updater was started")
         time.sleep(0.3)
         self.assertEqual(self.record.read_text(errors="replace"), self.expected_record())
