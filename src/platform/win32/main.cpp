@@ -13,6 +13,9 @@
 #include "app/login_frm.h"
 #include "platform/services.h"
 #include "platform/win32/browser_ole.h"
+#include "platform/win32/canvas_gdi.h"
+#include "platform/win32/ibutton_host.h"
+#include "platform/win32/main_window_parts.h"
 #include "platform/win32/win_app.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -26,16 +29,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   services.http = &http;
   services.files = &files;
   services.signatures = &signatures;
+  brek::win32::GdiGraphics graphics(instance);
+  brek::win32::WinControlFactory controls(graphics);
+  services.buttons = &controls;
+  services.frames = &controls;
   brek::win32::OleBrowserFactory browsers;
   services.browsers = &browsers;
 
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();
-  brek::LoggingGameWindow gameWindow(app);
   std::unique_ptr<brek::LoginFrm> login;
+  brek::MainParts mainHooks;
+  mainHooks.showLogin = [&] {
+    if (login) login->Show();
+  };
+  brek::win32::WinMainWindow mainWindow(services, graphics, controls, mainHooks);
   hooks.loadLogin = [&](brek::LoadFrm& splash) {
     login = std::make_unique<brek::LoginFrm>(
-        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return gameWindow; }});
+        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
     login->Load();
   };
   brek::LoadFrm loadFrm(services, hooks);
