@@ -1,7 +1,9 @@
 #include "app/update_check.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/load_frm.h"
 #include "app/manifest.h"
@@ -30,7 +32,7 @@ struct Fetched {
   std::string temp;
 };
 
-// Steps 1 to 4 of both entry points: download, find the file, verify it and
+// What both entry points do first: download, find the file, verify it and
 // read its version line.
 Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download) {
   plat::App& app = *services.app;
