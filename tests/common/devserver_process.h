@@ -48,14 +48,19 @@ class DevServer {
     }
     Start(args);
   }
+  // Another server program that prints its port the same way.
+  struct Program {
+    std::vector<std::string> argv;
+  };
+  explicit DevServer(const Program& program) { Start(program.argv); }
   ~DevServer() { Stop(); }
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
   bool Running() const { return m_staticPort != 0; }
   int StaticPort() const { return m_staticPort; }
-  std::string StaticUrl(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_staticPort) + path;
+  std::string StaticUrl(const std::string& path, const std::string& scheme = "http") const {
+    return scheme + "://127.0.0.1:" + std::to_string(m_staticPort) + path;
   }
   const std::string& Error() const { return m_error; }
 

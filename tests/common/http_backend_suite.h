@@ -28,6 +28,8 @@ namespace brek::test {
 std::unique_ptr<plat::HttpClient> MakeHttpClient();
 std::unique_ptr<plat::FileService> MakeFileService();
 std::unique_ptr<plat::SignatureVerifier> MakeVerifier();
+// What the backend's logged error says about a certificate it does not trust.
+std::string UntrustedCertificateMarker();
 
 // What /big/N serves: byte i is i mod 256.
 inline std::string BigBody(std::size_t n) {
@@ -157,10 +159,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, HttpBackendRefusalTest, ::testing::ValuesIn(kR
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpBackendTest, ARefusedConnectionFails) {
-  // A port that was just free: nothing listens there.
+  // Nothing listens on port 1.
   download.DownLoadFile("http://127.0.0.1:1/none", dir.File("x.bin"), false, true);
   EXPECT_FALSE(dir.Read("x.bin"));
   EXPECT_THAT(events.journal, ::testing::ElementsAre("complete"));
+}
+
+TEST_F(HttpBackendTest, HttpsIsSpokenAndAnUntrustedCertificateIsRefused) {
+  DevServer tls(DevServer::Program{{"/usr/bin/python3", RepositoryRoot() + "/tests/common/tls_server.py"}});
+  ASSERT_TRUE(tls.Running()) << tls.Error();
+  EXPECT_FALSE(download.DownLoadFile(tls.StaticUrl("/x.bin", "https"), dir.File("x.bin"), false, true));
+  EXPECT_FALSE(dir.Read("x.bin"));
+  ASSERT_FALSE(app.log.empty());
+  EXPECT_THAT(app.log.back(), ::testing::HasSubstr(UntrustedCertificateMarker()));
 }
 
 TEST_F(HttpBackendTest, ASlowBodyStoppedFromLoadingFailsAndTheNextCallDownloads) {

@@ -10,6 +10,7 @@ namespace brek::test {
 std::unique_ptr<plat::HttpClient> MakeHttpClient() { return std::make_unique<gtk::CurlHttpClient>(); }
 std::unique_ptr<plat::FileService> MakeFileService() { return std::make_unique<plat::StdFileService>(); }
 std::unique_ptr<plat::SignatureVerifier> MakeVerifier() { return std::make_unique<crypto::GcryptVerifier>(); }
+std::string UntrustedCertificateMarker() { return "SSL certificate problem"; }
 
 namespace {
 

@@ -15,6 +15,7 @@ namespace brek::test {
 std::unique_ptr<plat::HttpClient> MakeHttpClient() { return std::make_unique<win32::WinInetHttpClient>(); }
 std::unique_ptr<plat::FileService> MakeFileService() { return std::make_unique<win32::WinFileService>(); }
 std::unique_ptr<plat::SignatureVerifier> MakeVerifier() { return std::make_unique<crypto::GcryptVerifier>(); }
+std::string UntrustedCertificateMarker() { return "error 12045"; }  // ERROR_INTERNET_INVALID_CA
 
 namespace {
 
