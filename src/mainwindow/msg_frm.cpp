@@ -113,7 +113,7 @@ void MsgFrm::OnQueryClose(bool& cancel) {
 }
 
 void MsgFrm::BForm1_MouseDown() {
-  if (m_form) m_form->BeginDragMove();
+  if (m_form && m_parts.extras) m_parts.extras->BeginDragMove(m_form->Handle());
 }
 
 void MsgFrm::Unload() {

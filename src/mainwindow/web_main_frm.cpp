@@ -463,7 +463,7 @@ void WebMainFrm::WebuTab_OnMouseDown(std::int32_t index, std::int16_t) {
   if (m_parts.screen) m_parts.screen->SetArrowCursor();
   // The empty part of the strip works as a caption bar while restored.
   const bool maximised = m_web_minmax ? m_web_minmax->Value() : (m_objStyle && m_objStyle->IsMaximised());
-  if (!maximised && index < 0 && m_form) m_form->BeginDragMove();
+  if (!maximised && index < 0 && m_form && m_parts.skin.extras) m_parts.skin.extras->BeginDragMove(m_form->Handle());
 }
 
 void WebMainFrm::WebuTab_OnMouseHover(std::int32_t index) {

@@ -75,6 +75,11 @@ class WindowExtras {
   // input meanwhile (0 for none) and `dialog` above everything else.
   virtual void RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) = 0;
 
+  // Lets the system move the window with the mouse from the press that is
+  // under way (on the window or any of its children), as a press on a
+  // caption would.
+  virtual void BeginDragMove(WindowHandle window) = 0;
+
   // Runs the task from the message loop once the current event has
   // returned (so a handler can close what raised it).
   virtual void Post(std::function<void()> task) = 0;

@@ -131,6 +131,16 @@ class LinuxMainWindow(unittest.TestCase):
         # The page area starts 4 pixels in and at the strip's height (32).
         self.click_window((4 + point[0], 32 + point[1]))
 
+    def drag(self, start, end, steps=5):
+        xdotool("mousemove", *start)
+        time.sleep(0.2)
+        xdotool("mousedown", 1)
+        for step in range(1, steps + 1):
+            xdotool("mousemove", start[0] + (end[0] - start[0]) * step // steps,
+                    start[1] + (end[1] - start[1]) * step // steps)
+            time.sleep(0.05)
+        xdotool("mouseup", 1)
+
     def minmax(self):
         x, y, w, _ = self.geometry()
         self.click_at(x + (w * 15 - 1105) // 15 + 12, y + 10)
@@ -218,6 +228,11 @@ class LinuxMainWindow(unittest.TestCase):
         self.assertIsNotNone(dialog, "closing the last tab asks")
         dx, dy, _, _ = window_geometry(dialog)
         self.assertEqual((dx, dy), ((self.screen[0] - DIALOG[0]) // 2, (self.screen[1] - DIALOG[1]) // 2))
+        # The dialog is dragged by its title bar.
+        self.drag((dx + 60, dy + 12), (dx + 100, dy + 42))
+        self.assertTrue(wait_for(lambda: window_geometry(dialog)[:2] == (dx + 40, dy + 30), timeout=5),
+                        window_geometry(dialog))
+        dx, dy = dx + 40, dy + 30
         self.click_at(dx + 136 + 32, dy + 88 + 12)  # cancel
         self.assertTrue(wait_for(lambda: self.dialog(timeout=0) is None, timeout=5))
         self.assertIsNone(self.client.proc.poll())
@@ -234,14 +249,12 @@ class LinuxMainWindow(unittest.TestCase):
         x, y, w, h = self.geometry()
         self.assertEqual((w, h), DESIGN)
         # Dragging the title frame moves a restored window.
-        xdotool("mousemove", x + 100, y + 15)
-        time.sleep(0.2)
-        xdotool("mousedown", 1)
-        for step in range(1, 6):
-            xdotool("mousemove", x + 100 - 10 * step, y + 15 + 8 * step)
-            time.sleep(0.05)
-        xdotool("mouseup", 1)
+        self.drag((x + 100, y + 15), (x + 50, y + 55))
         self.assertTrue(wait_for(lambda: self.geometry()[:2] == (x - 50, y + 40), timeout=5), self.geometry())
+        # So does the empty part of the tab strip.
+        x, y, w, h = self.geometry()
+        self.drag((x + 700, y + 16), (x + 740, y + 36))
+        self.assertTrue(wait_for(lambda: self.geometry()[:2] == (x + 40, y + 20), timeout=5), self.geometry())
         x, y, w, h = self.geometry()
         # The bottom-right corner: the window changes on release only.
         xdotool("mousemove", x + w - 2, y + h - 2)
@@ -267,10 +280,8 @@ class LinuxMainWindow(unittest.TestCase):
         # Maximised, the title frame does not move the window.
         self.minmax()
         self.assertEqual(self.geometry(), (0, 0) + self.screen)
-        xdotool("mousemove", 100, 15)
-        xdotool("mousedown", 1)
-        xdotool("mousemove", 200, 200)
-        xdotool("mouseup", 1)
+        self.drag((100, 15), (200, 200))
+        self.drag((700, 16), (800, 200))
         time.sleep(0.5)
         self.assertEqual(self.geometry(), (0, 0) + self.screen)
 

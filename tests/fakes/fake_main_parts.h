@@ -142,6 +142,8 @@ class FakeWindowExtras : public plat::WindowExtras {
     if (!done()) throw std::runtime_error("the dialog would never end");
   }
   void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
+  void BeginDragMove(WindowHandle w) override { ++drags[w]; }
+  std::map<WindowHandle, int> drags;
 
   // Runs what was posted, as the message loop would.
   void RunPosted() {

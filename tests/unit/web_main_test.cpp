@@ -216,14 +216,15 @@ TEST_F(WebMainTest, ClosingOneOfTwoTabsAsksNothingAndTheLastClosesTheWindow) {
 
 TEST_F(WebMainTest, TheEmptyStripDragsTheWindowOnlyWhileRestored) {
   main->Load();
+  auto& drags = f.extras.drags[main->hWnd()];
   main->WebuTab_OnMouseDown(-1, 1);
-  EXPECT_EQ(Form().drags, 0);
+  EXPECT_EQ(drags, 0);
   main->Button(MainControl::web_minmax)->Value(false);
   main->web_minmax_Click();
   main->WebuTab_OnMouseDown(0, 1);
-  EXPECT_EQ(Form().drags, 0) << "a press on a tab";
+  EXPECT_EQ(drags, 0) << "a press on a tab";
   main->WebuTab_OnMouseDown(-1, 1);
-  EXPECT_EQ(Form().drags, 1);
+  EXPECT_EQ(drags, 1);
   EXPECT_EQ(f.screen.arrowCalls, 3);
 }
 

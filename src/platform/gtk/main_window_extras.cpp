@@ -397,4 +397,16 @@ void GtkWindowExtras::Post(std::function<void()> task) {
   g_idle_add(RunTask, new std::function<void()>(std::move(task)));
 }
 
+void GtkWindowExtras::BeginDragMove(WindowHandle window) {
+  // The press under way is the current event (the child that got it need
+  // not pass it on to the window).
+  GdkEvent* event = gtk_get_current_event();
+  if (!event) return;
+  if (event->type == GDK_BUTTON_PRESS)
+    gtk_window_begin_move_drag(GTK_WINDOW(AsWidget(window)), static_cast<gint>(event->button.button),
+                               static_cast<gint>(event->button.x_root), static_cast<gint>(event->button.y_root),
+                               event->button.time);
+  gdk_event_free(event);
+}
+
 }  // namespace brek::gtk

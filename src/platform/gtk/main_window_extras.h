@@ -33,6 +33,7 @@ class GtkWindowExtras final : public plat::WindowExtras {
   int TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) override;
   void RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) override;
   void Post(std::function<void()> task) override;
+  void BeginDragMove(WindowHandle window) override;
 
  private:
   plat::Graphics& m_graphics;

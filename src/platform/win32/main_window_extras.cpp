@@ -314,4 +314,10 @@ void WinWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled, const
   if (below) EnableWindow(below, TRUE);
 }
 
+void WinWindowExtras::BeginDragMove(WindowHandle window) {
+  // The system's caption move runs until the button is released.
+  ReleaseCapture();
+  SendMessageA(AsHwnd(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
 }  // namespace brek::win32

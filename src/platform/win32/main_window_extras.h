@@ -30,6 +30,7 @@ class WinWindowExtras final : public plat::WindowExtras {
   int TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) override;
   void RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) override;
   void Post(std::function<void()> task) override;
+  void BeginDragMove(WindowHandle window) override;
 
  private:
   static LRESULT CALLBACK PostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
