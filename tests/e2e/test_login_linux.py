@@ -77,7 +77,8 @@ class LinuxLogin(unittest.TestCase):
     def login_windows(self, timeout=20):
         """(background, login) once both are visible."""
         def both():
-            bg = visible_windows("^Brekmoor客户端$")
+            # The main window has the same caption: the size tells the background.
+            bg = [w for w in visible_windows("^Brekmoor客户端$") if window_geometry(w)[2:] == BG_SIZE]
             if not bg:
                 return None
             pid = self.client.proc.pid
@@ -150,8 +151,13 @@ class LinuxLogin(unittest.TestCase):
         _, login = self.login_windows()
         time.sleep(0.5)
         self.click_page(login, ACCOUNT_ALDRIC)
-        self.assertTrue(self.exits(), "no window is left without a main window")
-        calls = re.findall(r"WebMainFrm\.SetURL: (.*)", self.client.output())
+        # The main window takes over from the login windows.
+        main = wait_for(lambda: [w for w in visible_windows("^Brekmoor客户端$")
+                                 if window_geometry(w)[2:] not in (BG_SIZE, LOGIN_SIZE)], timeout=20)
+        self.assertTrue(main, "the main window is shown")
+        self.assertIsNone(self.client.proc.poll())
+        self.client.stop()
+        calls = re.findall(r"WebMainFrm\.SetURL: (.*)", self.client.proc.stdout.read())
         self.assertEqual(calls, [self.game + "/game/?account=aldric"])
 
     def test_commands_by_script_navigation(self):
@@ -161,7 +167,7 @@ class LinuxLogin(unittest.TestCase):
             ("APP://EXITGAME", False, False, None),
             (self.game + "/x?next=app://minimize&y", True, False, None),
             ("app://loadgame|%s/game/?account=aldric|app://exitgame" % self.game, False, True, None),
-            ("app://loadgame|%s/game/?account=corvin|extra|more" % self.game, False, True,
+            ("app://loadgame|%s/game/?account=corvin|extra|more" % self.game, False, False,
              self.game + "/game/?account=corvin"),
             ("app://loadgame", False, False, None),
         ]
