@@ -137,6 +137,15 @@ UpdateOutcome update_Click(const plat::Services& services, TrxDownLoadFile& down
   return outcome;
 }
 
+std::function<void()> MenuUpdateCommand(const plat::Services& services,
+                                        std::function<void()> closeMainWindow) {
+  auto download = std::make_shared<std::unique_ptr<TrxDownLoadFile>>();
+  return [services, download, closeMainWindow = std::move(closeMainWindow)] {
+    if (!*download) *download = std::make_unique<TrxDownLoadFile>(services);
+    update_Click(services, **download, closeMainWindow);
+  };
+}
+
 std::function<void(LoadFrm&)> StartupUpdateCheck() {
   auto download = std::make_shared<std::unique_ptr<TrxDownLoadFile>>();
   return [download](LoadFrm& frm) {

@@ -48,6 +48,11 @@ UpdateOutcome CheckForUpdate(const plat::Services& services, TrxDownLoadFile& do
 UpdateOutcome update_Click(const plat::Services& services, TrxDownLoadFile& download,
                            const std::function<void()>& closeMainWindow);
 
+// The main window's menu command: update_Click with the window's own
+// download object (created on first use and kept).
+std::function<void()> MenuUpdateCommand(const plat::Services& services,
+                                        std::function<void()> closeMainWindow);
+
 // The start-up window's hook: runs CheckForUpdate with the window's own
 // download object (created on first use) and ends the process through the
 // window after an accepted update.

@@ -245,6 +245,19 @@ TEST_F(UpdateCheckTest, AnUpdaterThatCannotBeWrittenIsNotStartedAndTheClientStil
   EXPECT_EQ(ended, 1);
 }
 
+TEST_F(UpdateCheckTest, TheMenuCommandRunsTheMenuCheckEachTimeAndClosesTheWindowOnYes) {
+  Serve(Manifest("version=1.2.3"));
+  auto command = MenuUpdateCommand(services, [this] { ++closed; });
+  command();
+  Serve(Manifest("version=2.0.0"));
+  app.answers = {plat::MsgResult::Yes};
+  command();
+  EXPECT_THAT(Messages(), ElementsAre("当前版本已是最新，无需更新！", "发现有新版本，是否现在更新！"));
+  EXPECT_EQ(app.shellOpens.size(), 1u);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(ended, 0);
+}
+
 TEST(UpdaterHandOff, WindowsNamesAndCommandLine) {
   test::FakeApp app;
   app.separator = '\\';

@@ -1,0 +1,102 @@
+"""The main window's menu command "更新" end to end on the Linux build: the
+player logs in, opens the program menu and picks the command. Equal versions
+report "当前版本已是最新，无需更新！"; differing versions ask, and Yes starts
+the (stand-in) updater and closes the main window without the exit dialog; a
+forged manifest shows nothing."""
+import os
+import shutil
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from brekmoor_e2e import LINUX_CLIENT, Client, DevServer, visible_windows, wait_for, xdotool
+import test_main_linux
+from test_login_linux import build_ports
+
+QUESTION = "^提示$"
+MANIFEST = "/gamehome/brek2/update.txt"
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxMenuUpdate(unittest.TestCase):
+    # The main window's own test helpers (login, finding windows, clicking),
+    # taken from its test case without taking its tests.
+    login_window = test_main_linux.LinuxMainWindow.login_window
+    main_window = test_main_linux.LinuxMainWindow.main_window
+    log_in = test_main_linux.LinuxMainWindow.log_in
+    geometry = test_main_linux.LinuxMainWindow.geometry
+    click_at = test_main_linux.LinuxMainWindow.click_at
+    dialog = test_main_linux.LinuxMainWindow.dialog
+
+    def start(self, *server_args, answer_startup=None):
+        ports = build_ports()
+        self.server = DevServer("--static-port", str(ports["static"]), "--game-port", str(ports["game"]),
+                                "--portal-port", str(ports["portal"]), *server_args)
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-menu-update-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.record = self.tmp / "updater-record.txt"
+        env = dict(os.environ, TMPDIR=str(self.tmp), BREKMOOR_UPDATER_RECORD=str(self.record),
+                   GTK_USE_PORTAL="0")
+        self.client = Client([str(LINUX_CLIENT)], env=env)
+        self.addCleanup(self.client.stop)
+        if answer_startup:
+            box = wait_for(lambda: visible_windows(QUESTION), timeout=30)
+            self.assertTrue(box, "the start-up check asks first")
+            self.answer(box[0], answer_startup)
+        self.main = self.log_in(test_main_linux.ACCOUNTS[0])
+
+    def answer(self, box, key):
+        xdotool("windowactivate", "--sync", box)
+        time.sleep(0.3)
+        xdotool("key", key)
+
+    def pick_update(self):
+        # The tool button sits 1825 twips left of the right edge; its menu
+        # lists 刷新, 隐藏/恢复, 清除缓存, a line, then 更新.
+        x, y, w, _ = self.geometry()
+        self.click_at(x + (w * 15 - 1825) // 15 + 12, y + 10)
+        time.sleep(0.6)
+        for _ in range(4):
+            xdotool("key", "Down")
+            time.sleep(0.1)
+        xdotool("key", "Return")
+
+    def test_equal_versions_report_that_the_client_is_up_to_date(self):
+        self.start()
+        self.assertEqual(visible_windows(QUESTION), [])
+        self.pick_update()
+        box = wait_for(lambda: visible_windows(QUESTION), timeout=15)
+        self.assertTrue(box, "the up-to-date message")
+        self.answer(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not visible_windows(QUESTION), timeout=5))
+        self.assertIsNotNone(self.main_window(), "the main window stays")
+        self.assertFalse(self.record.exists())
+
+    def test_yes_starts_the_updater_and_closes_the_main_window_without_asking(self):
+        self.start("--manifest-version", "9.9.9", answer_startup="alt+n")
+        self.pick_update()
+        box = wait_for(lambda: visible_windows(QUESTION), timeout=15)
+        self.assertTrue(box, "the update question")
+        self.answer(box[0], "alt+y")
+        self.assertTrue(wait_for(self.record.exists, timeout=15), "the updater was started")
+        folder = str(LINUX_CLIENT.parent)
+        time.sleep(0.3)
+        self.assertEqual(self.record.read_text(), "stand-in updater, arguments: 1\n[%s|%s/brekmoor]\n"
+                         % (folder, folder))
+        # The login windows were hidden at the login: no window of the client is left.
+        self.assertTrue(wait_for(lambda: not visible_windows("^Brekmoor客户端$"), timeout=10),
+                        "the main window closes")
+        self.assertIsNone(self.dialog(timeout=1), "no exit confirmation")
+
+    def test_a_forged_manifest_shows_nothing_from_the_menu(self):
+        self.start("--manifest-version", "9.9.9", "--fault", MANIFEST + "=forged")
+        self.pick_update()
+        time.sleep(3)
+        self.assertEqual(visible_windows(QUESTION), [], "neither the question nor the up-to-date message")
+        self.assertIsNotNone(self.main_window(), "the main window stays")
+
+
+if __name__ == "__main__":
+    unittest.main()
