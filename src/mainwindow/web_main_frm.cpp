@@ -355,6 +355,11 @@ bool WebMainFrm::QueryUnload() {
   return true;
 }
 
+void WebMainFrm::CloseConfirmed() {
+  m_bExit = true;
+  RequestClose();
+}
+
 void WebMainFrm::OnQueryClose(bool& cancel) {
   // The window's own close handling (a close that did not come through the
   // system close command, which the frame object reports instead).

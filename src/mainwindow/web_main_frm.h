@@ -69,6 +69,9 @@ class WebMainFrm final : public IGameWindow, public IExitOwner, public plat::For
   // The closing sequence: closes at once when leaving was confirmed, asks
   // through the exit dialog otherwise. Returns whether the window unloaded.
   bool QueryUnload();
+  // Leaving is confirmed (the update command): the window closes without
+  // asking, once the current event has returned.
+  void CloseConfirmed();
 
   // Commands and handlers.
   void web_close_Click();

@@ -15,6 +15,7 @@
 
 #include "gtk/gtk_test_env.h"
 #include "mainwindow/set_style.h"
+#include "platform/gtk/main_window_extras.h"
 #include "platform/gtk/set_style_host.h"
 
 namespace brek {
@@ -203,6 +204,25 @@ TEST_F(MainFrameTest, TheSystemCloseCommandRaisesCloseClickOnly) {
   EXPECT_TRUE(test::PumpUntil([&] { return recorder.closeClicks == 1; }, 3000));
   test::PumpFor(100);
   EXPECT_EQ(recorder.queryCloses, 0) << "the window's own close handling would ask a second time";
+}
+
+TEST(RoundRectRegion, CutsTheCornersAlongTheEllipseAndEndsOnePixelShort) {
+  // As the main window asks for it: one pixel beyond a 1280 x 984 window.
+  cairo_region_t* r = gtk::RoundRectRegion(1281, 985, 6, 6);
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(r, &extents);
+  EXPECT_EQ(extents.x, 0);
+  EXPECT_EQ(extents.y, 0);
+  EXPECT_EQ(extents.width, 1280);
+  EXPECT_EQ(extents.height, 984);
+  struct Case {
+    int x, y;
+    bool inside;
+  } cases[] = {{0, 0, false}, {1279, 0, false}, {0, 983, false}, {1279, 983, false}, {3, 0, true},
+               {0, 3, true},  {2, 2, true},     {640, 0, true},  {1279, 492, true}, {1280, 492, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(cairo_region_contains_point(r, c.x, c.y) != 0, c.inside) << c.x << "," << c.y;
+  cairo_region_destroy(r);
 }
 
 }  // namespace

@@ -161,6 +161,15 @@ TEST_F(WebMainTest, WithLeavingConfirmedClosingAsksNothing) {
   EXPECT_FALSE(main->IsLoaded());
 }
 
+TEST_F(WebMainTest, AConfirmedCloseFromTheUpdateCommandAsksNothing) {
+  main->Load();
+  main->CloseConfirmed();
+  EXPECT_TRUE(main->IsLoaded()) << "not inside the command's own event";
+  f.extras.RunPosted();
+  EXPECT_TRUE(f.extras.modals.empty());
+  EXPECT_FALSE(main->IsLoaded());
+}
+
 TEST_F(WebMainTest, TheSystemCloseCommandAndTheWindowsOwnCloseAskOnlyOnce) {
   main->Load();
   int asked = 0;

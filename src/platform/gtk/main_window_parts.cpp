@@ -1,5 +1,7 @@
 #include "platform/gtk/main_window_parts.h"
 
+#include "app/update_check.h"
+
 namespace brek::gtk {
 
 GtkTabStripSite::GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design)
@@ -35,6 +37,11 @@ GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& gra
   m_parts.screen = &m_screen;
   m_parts.windowFrames = &m_frames;
   m_parts.tabStrips = &m_tabStrips;
+  if (!m_parts.checkForUpdate) {
+    m_parts.checkForUpdate = MenuUpdateCommand(services, [this] {
+      if (m_window) m_window->CloseConfirmed();
+    });
+  }
 }
 
 WebMainFrm& GtkMainWindow::Window() {

@@ -1,5 +1,7 @@
 #include "platform/win32/main_window_parts.h"
 
+#include "app/update_check.h"
+
 namespace brek::win32 {
 
 WinTabStripSite::WinTabStripSite(HWND parent, plat::Graphics& graphics, const plat::PropertyBag& design)
@@ -21,6 +23,11 @@ WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& gra
   m_parts.screen = &m_screen;
   m_parts.windowFrames = &m_frames;
   m_parts.tabStrips = &m_tabStrips;
+  if (!m_parts.checkForUpdate) {
+    m_parts.checkForUpdate = MenuUpdateCommand(services, [this] {
+      if (m_window) m_window->CloseConfirmed();
+    });
+  }
 }
 
 WebMainFrm& WinMainWindow::Window() {
