@@ -1,13 +1,11 @@
 // The Linux client: GTK start-up, then the start-up window takes over.
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <memory>
 
 #include "app/game_window.h"
 #include "app/load_frm.h"
 #include "app/update_check.h"
-#include "mainwindow/web_main_frm.h"
 #include "platform/crypto/gcrypt_verifier.h"
 #include "platform/file_service.h"
 #include "platform/gtk/http_curl.h"
@@ -43,15 +41,7 @@ int main(int argc, char** argv) {
   mainHooks.showLogin = [&] {
     if (login) login->Show();
   };
-  // The menu's update command closes the main window after an accepted update.
-  std::function<brek::WebMainFrm&()> mainFrm;
-  mainHooks.checkForUpdate = brek::MenuUpdateCommand(services, [&] {
-    brek::WebMainFrm& frm = mainFrm();
-    frm.SetExit(true);
-    frm.QueryUnload();
-  });
   brek::gtk::GtkMainWindow mainWindow(services, graphics, controls, mainHooks);
-  mainFrm = [&]() -> brek::WebMainFrm& { return mainWindow.Window(); };
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();
   hooks.loadLogin = [&](brek::LoadFrm& splash) {

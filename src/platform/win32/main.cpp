@@ -2,13 +2,11 @@
 // runs until no window is left.
 #include "platform/win32/win.h"
 
-#include <functional>
 #include <memory>
 
 #include "app/game_window.h"
 #include "app/load_frm.h"
 #include "app/update_check.h"
-#include "mainwindow/web_main_frm.h"
 #include "platform/crypto/gcrypt_verifier.h"
 #include "platform/win32/http_wininet.h"
 #include "platform/win32/win_file_service.h"
@@ -45,15 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   mainHooks.showLogin = [&] {
     if (login) login->Show();
   };
-  // The menu's update command closes the main window after an accepted update.
-  std::function<brek::WebMainFrm&()> mainFrm;
-  mainHooks.checkForUpdate = brek::MenuUpdateCommand(services, [&] {
-    brek::WebMainFrm& frm = mainFrm();
-    frm.SetExit(true);
-    frm.QueryUnload();
-  });
   brek::win32::WinMainWindow mainWindow(services, graphics, controls, mainHooks);
-  mainFrm = [&]() -> brek::WebMainFrm& { return mainWindow.Window(); };
   hooks.loadLogin = [&](brek::LoadFrm& splash) {
     login = std::make_unique<brek::LoginFrm>(
         services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
