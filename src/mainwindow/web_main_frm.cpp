@@ -334,7 +334,8 @@ void WebMainFrm::RequestClose() {
     return;
   }
   m_closePosted = true;
-  m_parts.skin.extras->Post([this] {
+  m_parts.skin.extras->Post([this, alive = std::weak_ptr<bool>(m_alive)] {
+    if (alive.expired()) return;  // the window object went first
     m_closePosted = false;
     QueryUnload();
   });

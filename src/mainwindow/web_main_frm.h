@@ -138,6 +138,7 @@ class WebMainFrm final : public IGameWindow, public IExitOwner, public plat::For
   MainLayout m_lastLayout{};
   bool m_closing = false;
   bool m_closePosted = false;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // for posted tasks
 };
 
 }  // namespace brek

@@ -277,6 +277,14 @@ TEST_F(WebMainTest, MenuCommandsReachTheirTargets) {
   EXPECT_TRUE(Form().minimized);
 }
 
+TEST_F(WebMainTest, ACloseStillQueuedWhenTheWindowObjectGoesDoesNothing) {
+  main->Load();
+  main->web_close_Click();
+  main.reset();
+  f.extras.RunPosted();
+  EXPECT_TRUE(f.extras.modals.empty());
+}
+
 TEST(VersionCaption, JoinsTheNumbersWithDots) {
   EXPECT_EQ(VersionCaption({1, 0, 12}), "版本号:1.0.12");
   EXPECT_EQ(VersionCaption({2, 10, 0}), "版本号:2.10.0");
