@@ -35,6 +35,14 @@ def grab(tmp, name):
     return screenshot(tmp / name)
 
 
+def keep_for_docs(shot, name):
+    # The pictures in docs/ are refreshed only when asked, so a test run
+    # leaves the checkout as it was.
+    if os.environ.get("BREKMOOR_UPDATE_DOCS"):
+        (ROOT / "docs").mkdir(exist_ok=True)
+        (ROOT / "docs" / name).write_bytes(shot.read_bytes())
+
+
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
 class LinuxMainWindow(unittest.TestCase):
     def setUp(self):
@@ -167,8 +175,7 @@ class LinuxMainWindow(unittest.TestCase):
     def test_after_login_the_window_fills_the_work_area_and_restores_to_the_centred_design_size(self):
         self.assertEqual(self.geometry(), (0, 0) + self.screen)
         shot = grab(self.tmp, "max.png")
-        (ROOT / "docs").mkdir(exist_ok=True)
-        (ROOT / "docs/main_window_maximised.png").write_bytes(shot.read_bytes())
+        keep_for_docs(shot, "main_window_maximised.png")
         # The rounded outline: the very corner shows the desktop.
         self.assertNotEqual(pixel(shot, 0, 0), pixel(shot, 3, 40))
         self.minmax()
@@ -176,7 +183,7 @@ class LinuxMainWindow(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.geometry() == (cx, cy) + DESIGN, timeout=5), self.geometry())
         time.sleep(0.5)
         shot = grab(self.tmp, "restored.png")
-        (ROOT / "docs/main_window_restored.png").write_bytes(shot.read_bytes())
+        keep_for_docs(shot, "main_window_restored.png")
         self.minmax()
         self.assertTrue(wait_for(lambda: self.geometry() == (0, 0) + self.screen, timeout=5))
 
