@@ -184,6 +184,30 @@ TEST_F(MainWindowTest, RestoresToTheCentredDesignRectangleAndBack) {
   EXPECT_EQ(main->WebBForm()->frmHwnd(), 0u);
 }
 
+TEST_F(MainWindowTest, AMaximisedWindowFollowsAChangedWorkArea) {
+  RECT original{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &original, 0);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    RECT work;
+    Rect expected;
+  } cases[] = {
+      {{0, 0, sw, sh - 40}, {0, 0, sw, sh - 40}},  // a taskbar at the bottom stays uncovered
+      {{0, 30, sw, sh}, {0, 0, sw, sh}},           // at the top the full height
+  };
+  for (const Case& c : cases) {
+    RECT work = c.work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0));
+    // What the system announces to every window when the taskbar changes.
+    SendMessageA(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    test::PumpFor(100);
+    EXPECT_EQ(Bounds(), c.expected);
+  }
+  SystemParametersInfoA(SPI_SETWORKAREA, 0, &original, 0);
+  SendMessageA(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+  test::PumpFor(50);
+}
+
 TEST_F(MainWindowTest, DraggingTheCornerResizesOnReleaseAndNeverBelowTheSmallestSize) {
   Restore();
   const Rect start = Bounds();
