@@ -1,6 +1,6 @@
 #include "app/public_data.h"
 
-#include "platform/files.h"
+#include "platform/file_service.h"
 
 namespace brek {
 
@@ -25,9 +25,14 @@ bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std
                  std::to_string(id) + " is missing");
     return false;
   }
+  // Written under a fresh temporary name beside the target, which takes the
+  // target's place only once complete: a failure leaves the old file as it
+  // was, and nobody can prepare the temporary name in a shared folder.
+  plat::StdFileService files;
   std::string error;
-  if (!plat::WriteFileReplacing(path, *bytes, error)) {
-    app.LogEvent("PublicData.SaveResourceToFile: " + error);
+  auto staged = files.Stage(path, {}, error);
+  if (!staged || !staged->Write(*bytes) || !staged->Commit(error)) {
+    app.LogEvent("PublicData.SaveResourceToFile: " + (error.empty() ? "cannot write " + path : error));
     return false;
   }
   return true;

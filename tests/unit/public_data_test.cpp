@@ -44,6 +44,9 @@ class SaveResourceToFileTest : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
+  std::size_t Entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -60,7 +63,7 @@ TEST_F(SaveResourceToFileTest, ReplacesALargerFileWithTheExactBytes) {
   EXPECT_TRUE(SaveResourceToFile(app, 101, "UPDATE", target.string()));
   EXPECT_EQ(Read(target), std::string("MZ\0\x01payload", 11));
   EXPECT_EQ(fs::file_size(target), 11u);
-  EXPECT_FALSE(fs::exists(dir / "Update.exe.part"));
+  EXPECT_EQ(Entries(), 1u) << "no temporary file left beside it";
 }
 
 TEST_F(SaveResourceToFileTest, MissingResourceLeavesTheTargetAndLogs) {
@@ -81,8 +84,22 @@ TEST_F(SaveResourceToFileTest, UnwritableTargetFailsWithoutHalfWrittenFiles) {
 
   EXPECT_FALSE(SaveResourceToFile(app, 101, "UPDATE", target.string()));
   EXPECT_TRUE(fs::is_directory(target / "busy"));
-  EXPECT_FALSE(fs::exists(dir / "Update.exe.part"));
+  EXPECT_EQ(Entries(), 1u) << "no temporary file left beside it";
   EXPECT_EQ(app.log.size(), 1u);
+}
+
+TEST_F(SaveResourceToFileTest, APreparedLinkAtAnyTemporaryNameIsNotWrittenThrough) {
+  // Someone sharing the folder places links at the names a fixed scheme
+  // would use; the file they point to must stay as it is.
+  const fs::path victim = dir / "victim.txt";
+  std::ofstream(victim, std::ios::binary) << "precious";
+  for (const char* name : {"Update.exe.part", "Update.exe.tmp", "Update.exe.new"})
+    fs::create_symlink(victim, dir / name);
+  app.AddResource("UPDATE", 101, "payload");
+
+  EXPECT_TRUE(SaveResourceToFile(app, 101, "UPDATE", (dir / "Update.exe").string()));
+  EXPECT_EQ(Read(victim), "precious");
+  EXPECT_EQ(Read(dir / "Update.exe"), "payload");
 }
 
 TEST_F(SaveResourceToFileTest, MissingFolderFails) {
