@@ -6,11 +6,11 @@
 
 #include "app/game_window.h"
 #include "app/load_frm.h"
+#include "app/login_frm.h"
 #include "app/update_check.h"
 #include "platform/crypto/gcrypt_verifier.h"
 #include "platform/win32/http_wininet.h"
 #include "platform/win32/win_file_service.h"
-#include "app/login_frm.h"
 #include "platform/services.h"
 #include "platform/win32/browser_ole.h"
 #include "platform/win32/canvas_gdi.h"
@@ -23,6 +23,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::plat::Services services;
   services.app = &app;
   services.forms = &app;
+  brek::win32::OleBrowserFactory browsers;
+  services.browsers = &browsers;
   brek::win32::WinInetHttpClient http;
   brek::win32::WinFileService files;
   brek::crypto::GcryptVerifier signatures;
@@ -33,8 +35,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinControlFactory controls(graphics);
   services.buttons = &controls;
   services.frames = &controls;
-  brek::win32::OleBrowserFactory browsers;
-  services.browsers = &browsers;
 
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();
