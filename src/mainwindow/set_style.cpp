@@ -97,10 +97,11 @@ Rect SizeOutline(int hit, Rect r, Point c) {
 }
 
 Rect MaximisedRect(Size screen, const Rect& workArea) {
-  // Only the space below the work area counts as taskbar: with the taskbar
-  // at the top or a side the window covers the whole screen height.
-  const int taskbar = screen.cy - workArea.bottom;
-  return {0, 0, screen.cx, screen.cy - taskbar};
+  // The work area is the screen less the taskbar wherever the taskbar is:
+  // measuring only the space below it would cover a taskbar at the top or
+  // at a side. A system that reports no work area leaves the whole screen.
+  if (workArea.Width() <= 0 || workArea.Height() <= 0) return {0, 0, screen.cx, screen.cy};
+  return workArea;
 }
 
 cSetStyle::cSetStyle(plat::WindowFrameFactory& frames, plat::Screen& screen, cSetStyleEvents* events)

@@ -35,8 +35,8 @@ plat::Cursor CursorForHit(int hit);
 // follows the cursor only while the outline stays more than 800 pixels wide
 // and more than 600 high; the top side is held to the same height limit.
 Rect SizeOutline(int hit, Rect outline, Point cursor);
-// The rectangle a maximised window fills: the screen's width and the
-// screen's height less the taskbar height measured below the work area.
+// The rectangle a maximised window fills: the work area (the screen less
+// the taskbar, wherever the taskbar lies).
 Rect MaximisedRect(Size screen, const Rect& workArea);
 
 class cSetStyleEvents {

@@ -179,11 +179,9 @@ TEST_F(MainFrameTest, MaximisingFillsTheWorkAreaAndFollowsAPanel) {
   }
   EXPECT_TRUE(WaitBounds({0, 0, s.cx, s.cy})) << Describe(Bounds());
   {
-    // At the top the space below the work area is nothing: the full height.
+    // A panel at the top is left uncovered too.
     Panel top(1, 30, s);
-    EXPECT_TRUE(test::PumpUntil([&] { return screen.WorkArea().top == 30; }, 3000));
-    test::PumpFor(200);
-    EXPECT_EQ(Bounds(), (Rect{0, 0, s.cx, s.cy}));
+    EXPECT_TRUE(WaitBounds({0, 30, s.cx, s.cy})) << Describe(Bounds());
   }
   EXPECT_FALSE(style->CallWindowStateChange());
   EXPECT_TRUE(WaitBounds({100, 80, 1136, 719})) << Describe(Bounds());

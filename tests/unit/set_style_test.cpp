@@ -83,13 +83,19 @@ TEST(SizeOutline, SidesFollowTheCursorWithinTheSmallestSize) {
   }
 }
 
-TEST(MaximisedRect, LeavesATaskbarAtTheBottomUncoveredAndOthersAreCovered) {
+TEST(MaximisedRect, FillsTheWorkAreaWhereverTheTaskbarLies) {
   const Size screen{1280, 1024};
-  EXPECT_EQ(MaximisedRect(screen, {0, 0, 1280, 984}), (Rect{0, 0, 1280, 984}));
-  // At the top or a side the space below the work area is 0.
-  EXPECT_EQ(MaximisedRect(screen, {0, 40, 1280, 1024}), (Rect{0, 0, 1280, 1024}));
-  EXPECT_EQ(MaximisedRect(screen, {60, 0, 1280, 1024}), (Rect{0, 0, 1280, 1024}));
-  EXPECT_EQ(MaximisedRect(screen, {0, 0, 1220, 1024}), (Rect{0, 0, 1280, 1024}));
+  struct Case {
+    Rect workArea, expected;
+  } cases[] = {
+      {{0, 0, 1280, 984}, {0, 0, 1280, 984}},     // taskbar at the bottom
+      {{0, 40, 1280, 1024}, {0, 40, 1280, 1024}},  // at the top
+      {{60, 0, 1280, 1024}, {60, 0, 1280, 1024}},  // at the left
+      {{0, 0, 1220, 1024}, {0, 0, 1220, 1024}},    // at the right
+      {{0, 0, 1280, 1024}, {0, 0, 1280, 1024}},    // hidden
+      {{0, 0, 0, 0}, {0, 0, 1280, 1024}},          // none reported
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaximisedRect(screen, c.workArea), c.expected);
 }
 
 class RecordingStyleEvents : public cSetStyleEvents {
@@ -210,7 +216,7 @@ TEST_F(SetStyleTest, ASettingChangeRefitsOnlyAMaximisedWindowThatIsNotMinimised)
   EXPECT_EQ(frames.window, (Rect{0, 0, 1280, 964}));
   Frame().minimized = false;
   style.OnSettingChange();
-  EXPECT_EQ(frames.window, (Rect{0, 0, 1280, 1024}));
+  EXPECT_EQ(frames.window, (Rect{0, 30, 1280, 1024}));
   EXPECT_EQ(events.events, (std::vector<std::string>{"setting", "setting", "setting", "setting"}));
 }
 

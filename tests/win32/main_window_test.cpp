@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, AMaximisedWindowFollowsAChangedWorkArea) {
     Rect expected;
   } cases[] = {
       {{0, 0, sw, sh - 40}, {0, 0, sw, sh - 40}},  // a taskbar at the bottom stays uncovered
-      {{0, 30, sw, sh}, {0, 0, sw, sh}},           // at the top the full height
+      {{0, 30, sw, sh}, {0, 30, sw, sh}},          // and so does one at the top
   };
   for (const Case& c : cases) {
     RECT work = c.work;
