@@ -102,7 +102,7 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
   std::vector<std::pair<std::string, std::string>> m_ansi;  // UTF-8 -> ANSI, recent texts
 };
 
-// The logical font of the system's default GUI font with the spec applied.
+// The logical font of the system's default GUI font with the requested face, size and weight.
 UniqueFont CreateFontFromSpec(const plat::FontSpec& font);
 
 // Buffers and bitmap resources for the Windows backend.
