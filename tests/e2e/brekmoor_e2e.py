@@ -51,6 +51,13 @@ def window_geometry(window):
             int(fields["Width"]), int(fields["Height"]))
 
 
+def stacking_order():
+    """The managed windows from bottom to top, as the window manager stacks them."""
+    out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True, text=True).stdout
+    _, _, ids = out.partition("#")
+    return [int(w.strip(), 16) for w in ids.split(",") if w.strip()]
+
+
 def screen_size():
     out = subprocess.run(["xdpyinfo"], capture_output=True, text=True).stdout
     for line in out.splitlines():

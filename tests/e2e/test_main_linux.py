@@ -11,7 +11,7 @@ import unittest
 from pathlib import Path
 
 from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, screen_size, screenshot,
-                          visible_windows, wait_for, window_geometry, xdotool)
+                          stacking_order, visible_windows, wait_for, window_geometry, xdotool)
 from test_login_linux import PAGE_IN_LOGIN, build_ports
 from test_startup import recorder_script
 
@@ -105,13 +105,19 @@ class LinuxMainWindow(unittest.TestCase):
     def log_in(self, account):
         login = self.login_window()
         # The page has arrived once the background shows.
-        self.assertTrue(wait_for(lambda: [w for w in visible_windows(CAPTION)
-                                          if window_geometry(w)[2:] == (1191, 700)], timeout=20))
+        backgrounds = wait_for(lambda: [w for w in visible_windows(CAPTION)
+                                        if window_geometry(w)[2:] == (1191, 700)], timeout=20)
+        self.assertTrue(backgrounds)
         time.sleep(0.7)
-        # Opened over the running game, the background may be stacked above
-        # the login window (see the report); the player would click it up.
-        xdotool("windowraise", login)
-        time.sleep(0.3)
+        # The login window lies on top: above its background (shown after it
+        # when opened over a running game) and above the game.
+        below = backgrounds + ([self.main] if getattr(self, "main", None) else [])
+        stack = stacking_order()
+        self.assertIn(login, stack)
+        for w in below:
+            self.assertIn(w, stack)
+            self.assertGreater(stack.index(login), stack.index(w),
+                               f"login window {login:#x} above {w:#x}: {[hex(s) for s in stack]}")
         x, y, _, _ = window_geometry(login)
         xdotool("mousemove", x + PAGE_IN_LOGIN[0] + account[0], y + PAGE_IN_LOGIN[1] + account[1])
         time.sleep(0.2)

@@ -44,8 +44,7 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
   gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
   if (options.clientSize.cx > 0 && options.clientSize.cy > 0)
     gtk_window_set_default_size(GTK_WINDOW(m_window), options.clientSize.cx, options.clientSize.cy);
-  if (options.owner)
-    gtk_window_set_transient_for(GTK_WINDOW(m_window), reinterpret_cast<GtkWindow*>(options.owner));
+  if (options.owner) SetOwner(options.owner);
   g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
   gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK);
   g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnPress), this);
@@ -53,6 +52,7 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
 }
 
 GtkForm::~GtkForm() {
+  SetOwner(0);
   DisconnectPictures();
   g_signal_handlers_disconnect_by_data(m_window, this);
   gtk_widget_destroy(m_window);

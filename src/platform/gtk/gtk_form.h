@@ -60,6 +60,7 @@ class GtkForm final : public plat::Form {
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
   static gboolean OnDrawBack(GtkWidget* widget, cairo_t* cr, gpointer self);
+  static gboolean OnOwnerMapped(GtkWidget* owner, GdkEvent* event, gpointer self);
   static void OnRealizeKeyed(GtkWidget* widget, gpointer self);
 
   GtkWidget* m_children = nullptr;  // a GtkFixed of the client size, made on first use
@@ -67,6 +68,7 @@ class GtkForm final : public plat::Form {
   std::optional<Color> m_backColor;
   std::optional<Color> m_colorKey;
   GtkWindow* m_follower = nullptr;
+  GObjectPtr<GtkWidget> m_owner;  // referenced, so its handlers can always be disconnected
   GObjectPtr<GdkPixbuf> m_icons[2];  // small, big
   struct Press {
     guint button = 0;

@@ -111,8 +111,29 @@ void GtkForm::DisconnectPictures() {
   g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnConfigure), this);
 }
 
+// An owned window lies above its owner. The window manager keeps a
+// transient above its parent only when the parent was known as the
+// transient's parent: an owned window shown while its owner is still
+// unmapped is managed as a window of its own, and the owner, mapped later,
+// lands on top of it. So whenever the owner maps, the owned window names its
+// parent again (the window manager reads the hint anew) and is raised.
 void GtkForm::SetOwner(WindowHandle owner) {
-  gtk_window_set_transient_for(GTK_WINDOW(m_window), reinterpret_cast<GtkWindow*>(owner));
+  if (m_owner) g_signal_handlers_disconnect_by_func(m_owner.Get(), reinterpret_cast<gpointer>(OnOwnerMapped), this);
+  auto* widget = reinterpret_cast<GtkWidget*>(owner);
+  m_owner.Reset(widget ? GTK_WIDGET(g_object_ref(widget)) : nullptr);
+  gtk_window_set_transient_for(GTK_WINDOW(m_window), widget ? GTK_WINDOW(widget) : nullptr);
+  if (widget) g_signal_connect(widget, "map-event", G_CALLBACK(OnOwnerMapped), this);
+}
+
+gboolean GtkForm::OnOwnerMapped(GtkWidget* owner, GdkEvent*, gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  GdkWindow* owned = gtk_widget_get_window(form->m_window);
+  GdkWindow* parent = gtk_widget_get_window(owner);
+  if (owned && parent && gtk_widget_get_mapped(form->m_window)) {
+    gdk_window_set_transient_for(owned, parent);
+    gdk_window_raise(owned);
+  }
+  return FALSE;
 }
 
 void GtkForm::SetBackColor(Color color) {
