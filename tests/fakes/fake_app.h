@@ -1,5 +1,6 @@
 #pragma once
 // A scripted application object and form factory for unit tests.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ class FakeApp : public plat::App {
   std::vector<std::pair<std::string, std::string>> shellOpens;
   int ends = 0;
   int doEvents = 0;
+  // Plays what the pending window messages do when the pump runs them.
+  std::function<void()> duringDoEvents;
 
   void AddResource(std::string type, int id, std::string_view bytes) {
     auto& r = resources[{std::move(type), id}];
@@ -55,7 +58,10 @@ class FakeApp : public plat::App {
     return std::span<const std::byte>(it->second);
   }
   void LogEvent(std::string_view line) override { log.emplace_back(line); }
-  void DoEvents() override { ++doEvents; }
+  void DoEvents() override {
+    ++doEvents;
+    if (duringDoEvents) duringDoEvents();
+  }
   bool IsOnline() override { return online; }
   plat::MsgResult MessageBox(std::string_view text, plat::MsgButtons buttons, plat::MsgIcon icon,
                              std::string_view title) override {
