@@ -1,6 +1,7 @@
 #include "platform/gtk/set_style_host.h"
 
 #include <gdk/gdkx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace brek::gtk {
@@ -91,6 +92,7 @@ GtkWindowFrame::GtkWindowFrame(GtkWidget* window, plat::FrameEvents* events)
 GtkWindowFrame::~GtkWindowFrame() {
   HideOutline();
   if (m_root) gdk_window_remove_filter(m_root, RootFilter, this);
+  if (m_workAreaTimer) g_source_remove(m_workAreaTimer);
   g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_window), this);
   g_signal_handlers_disconnect_by_data(m_window, this);
   for (GtkWidget* bar : m_outline) {
@@ -224,9 +226,21 @@ GdkFilterReturn GtkWindowFrame::RootFilter(GdkXEvent* xevent, GdkEvent*, gpointe
   if (xe->type == PropertyNotify) {
     static Atom workArea = None;
     if (workArea == None) workArea = XInternAtom(xe->xproperty.display, "_NET_WORKAREA", False);
-    if (xe->xproperty.atom == workArea) self->m_events->OnSettingChange();
+    // The window manager rearranges its windows around the change; acting
+    // once it has settled keeps a resize from meeting the old struts.
+    if (xe->xproperty.atom == workArea) {
+      if (self->m_workAreaTimer) g_source_remove(self->m_workAreaTimer);
+      self->m_workAreaTimer = g_timeout_add(100, OnWorkAreaSettled, self);
+    }
   }
   return GDK_FILTER_CONTINUE;
+}
+
+gboolean GtkWindowFrame::OnWorkAreaSettled(gpointer data) {
+  auto* self = static_cast<GtkWindowFrame*>(data);
+  self->m_workAreaTimer = 0;
+  self->m_events->OnSettingChange();
+  return G_SOURCE_REMOVE;
 }
 
 std::unique_ptr<plat::WindowFrame> GtkWindowFrameFactory::SetWindowStyle(WindowHandle window,
@@ -247,6 +261,29 @@ Rect GtkScreen::WorkArea() const {
   if (!monitor) return {};
   GdkRectangle r;
   gdk_monitor_get_workarea(monitor, &r);
+  // The window manager's current _NET_WORKAREA, read afresh: GDK's own copy
+  // may not yet follow the change whose notification we are handling.
+  GdkDisplay* display = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(display)) {
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom workArea = XInternAtom(dpy, "_NET_WORKAREA", False);
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      GdkRectangle desk{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                        static_cast<int>(v[3])};
+      GdkRectangle geometry;
+      gdk_monitor_get_geometry(monitor, &geometry);
+      GdkRectangle both;
+      if (gdk_rectangle_intersect(&desk, &geometry, &both)) r = both;
+    }
+    if (data) XFree(data);
+  }
   return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 

@@ -32,6 +32,7 @@ class GtkWindowFrame final : public plat::WindowFrame {
   static gboolean OnEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnScreenChanged(GdkScreen* screen, gpointer self);
   static GdkFilterReturn RootFilter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  static gboolean OnWorkAreaSettled(gpointer self);
   std::array<GdkWindow*, 2> SurfaceWindows() const;
   bool IsOwnSurface(GdkWindow* w) const;
   void ApplyPointer();
@@ -42,6 +43,7 @@ class GtkWindowFrame final : public plat::WindowFrame {
   std::array<GtkWidget*, 4> m_outline{};  // top, right, bottom, left bars
   bool m_outlineShown = false;
   GdkWindow* m_root = nullptr;
+  guint m_workAreaTimer = 0;  // a work-area change waiting to settle
 };
 
 class GtkWindowFrameFactory final : public plat::WindowFrameFactory {
