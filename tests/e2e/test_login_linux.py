@@ -63,7 +63,9 @@ class LinuxLogin(unittest.TestCase):
         """Puts another page at the login address."""
         set_fault(self.server, "game:/micro/", "serve:" + path)
 
-    def auto_to(self, address, after=300):
+    def auto_to(self, address, after=1500):
+        # Late enough for a loaded machine to have shown both login windows
+        # before the command takes them away.
         # By a link: WebKit refuses "app://loadgame|..." as a script's location.
         query = urllib.parse.urlencode({"to": address, "after": after, "via": "link"})
         self.serve_login("/micro/auto.html?" + query)
