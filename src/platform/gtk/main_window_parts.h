@@ -2,10 +2,10 @@
 // The main window on Linux: the platform pieces it is built from and the
 // window itself, loaded on first use (the login's "app://loadgame" reaches
 // it through GameWindow()).
-#include <functional>
 #include <memory>
 
 #include "app/game_window.h"
+#include "mainwindow/main_window_slot.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/gtk/canvas_cairo.h"
 #include "platform/gtk/ibutton_host.h"
@@ -44,17 +44,16 @@ class GtkMainWindow {
   GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
                 MainParts hooks = {});
   // The main window, created and loaded on first use.
-  WebMainFrm& Window();
-  IGameWindow& GameWindow() { return Window(); }
-  bool Created() const { return m_window != nullptr; }
+  WebMainFrm& Window() { return m_slot.Window(); }
+  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
+  bool Created() const { return m_slot.Created(); }
 
  private:
   GtkWindowExtras m_extras;
   GtkScreen m_screen;
   GtkWindowFrameFactory m_frames;
   GtkTabStripFactory m_tabStrips;
-  MainParts m_parts;
-  std::unique_ptr<WebMainFrm> m_window;
+  MainWindowSlot m_slot;  // after the pieces it points to
 };
 
 }  // namespace brek::gtk

@@ -1,6 +1,5 @@
 #include "platform/win32/main_window_parts.h"
 
-#include "app/update_check.h"
 
 namespace brek::win32 {
 
@@ -17,23 +16,9 @@ Size WinTabStripSite::SizePixels() const {
 
 WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
                              MainParts hooks)
-    : m_extras(graphics), m_tabStrips(graphics), m_parts(std::move(hooks)) {
-  m_parts.skin = {services.app, services.forms, &m_extras, &controls, &controls, &controls.Pictures()};
-  m_parts.browsers = services.browsers;
-  m_parts.screen = &m_screen;
-  m_parts.windowFrames = &m_frames;
-  m_parts.tabStrips = &m_tabStrips;
-  if (!m_parts.checkForUpdate) {
-    m_parts.checkForUpdate = MenuUpdateCommand(services, [this] {
-      if (m_window) m_window->CloseConfirmed();
-    });
-  }
-}
-
-WebMainFrm& WinMainWindow::Window() {
-  if (!m_window) m_window = std::make_unique<WebMainFrm>(m_parts);
-  m_window->Load();
-  return *m_window;
-}
+    : m_extras(graphics),
+      m_tabStrips(graphics),
+      m_slot(services, {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
+             std::move(hooks)) {}
 
 }  // namespace brek::win32

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/game_window.h"
+#include "mainwindow/main_window_slot.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
 #include "platform/win32/ibutton_host.h"
@@ -45,8 +46,8 @@ class WinMainWindow {
   WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
                 MainParts hooks = {});
   // The main window, created and loaded on first use.
-  WebMainFrm& Window();
-  IGameWindow& GameWindow() { return Window(); }
+  WebMainFrm& Window() { return m_slot.Window(); }
+  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
   WinWindowExtras& Extras() { return m_extras; }
 
  private:
@@ -54,8 +55,7 @@ class WinMainWindow {
   WinScreen m_screen;
   WinWindowFrameFactory m_frames;
   WinTabStripFactory m_tabStrips;
-  MainParts m_parts;
-  std::unique_ptr<WebMainFrm> m_window;
+  MainWindowSlot m_slot;  // after the pieces it points to
 };
 
 }  // namespace brek::win32
