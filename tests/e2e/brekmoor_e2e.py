@@ -138,6 +138,31 @@ class Client:
                 self.proc.wait()
 
 
+def recorder_script(folder: Path, record: Path) -> Path:
+    """A program that appends the arguments it is started with to record."""
+    script = folder / "record-open.sh"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    script.chmod(0o755)
+    return script
+
+
+def recording_browser_env(folder: Path, record: Path, schemes=("http", "https")):
+    """Environment under which the system's default browser (XDG) for these
+    schemes is a recorder writing the addresses it is given to record."""
+    script = recorder_script(folder, record)
+    data, config = folder / "data", folder / "config"
+    (data / "applications").mkdir(parents=True, exist_ok=True)
+    config.mkdir(exist_ok=True)
+    mime = "".join(f"x-scheme-handler/{s};" for s in schemes)
+    (data / "applications/brek-recorder.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Recorder\n"
+        f"Exec={script} %u\nMimeType={mime}\n")
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\n" + "".join(f"x-scheme-handler/{s}=brek-recorder.desktop\n" for s in schemes))
+    return dict(os.environ, XDG_DATA_HOME=str(data), XDG_CONFIG_HOME=str(config),
+                XDG_DATA_DIRS=f"{data}:/usr/local/share:/usr/share", GIO_USE_VFS="local", GTK_USE_PORTAL="0")
+
+
 def wine_argv(exe, *args):
     return [str(WINE_ENV), "--", "wine", str(exe), *args]
 

@@ -5,15 +5,13 @@ last tab; restoring, dragging and resizing by the edges."""
 import os
 import re
 import tempfile
-import textwrap
 import time
 import unittest
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, screen_size, screenshot,
-                          stacking_order, visible_windows, wait_for, window_geometry, xdotool)
+from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, recording_browser_env, screen_size,
+                          screenshot, stacking_order, visible_windows, wait_for, window_geometry, xdotool)
 from test_login_linux import PAGE_IN_LOGIN, build_ports
-from test_startup import recorder_script
 
 CAPTION = "^Brekmoor客户端$"
 DESIGN = (1036, 639)
@@ -53,22 +51,8 @@ class LinuxMainWindow(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-main-e2e-"))
         self.record = self.tmp / "opened.txt"
-        script = recorder_script(self.tmp, self.record)
-        data, config = self.tmp / "data", self.tmp / "config"
-        (data / "applications").mkdir(parents=True)
-        config.mkdir()
-        (data / "applications/brek-recorder.desktop").write_text(textwrap.dedent(f"""\
-            [Desktop Entry]
-            Type=Application
-            Name=Recorder
-            Exec={script} %u
-            MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/file;
-            """))
-        (config / "mimeapps.list").write_text(
-            "[Default Applications]\nx-scheme-handler/http=brek-recorder.desktop\n"
-            "x-scheme-handler/https=brek-recorder.desktop\nx-scheme-handler/file=brek-recorder.desktop\n")
-        env = dict(os.environ, TMPDIR=str(self.tmp), XDG_DATA_HOME=str(data), XDG_CONFIG_HOME=str(config),
-                   XDG_DATA_DIRS=f"{data}:/usr/local/share:/usr/share", GTK_USE_PORTAL="0")
+        env = recording_browser_env(self.tmp, self.record, schemes=("http", "https", "file"))
+        env["TMPDIR"] = str(self.tmp)
         self.client = Client([str(LINUX_CLIENT)], env=env)
         self.addCleanup(self.client.stop)
         self.screen = screen_size()

@@ -1,28 +1,17 @@
 """Start-up as a player meets it: the splash, the offline message, and the
 "/web" switch, on both builds."""
-import os
-import stat
-import subprocess
 import tempfile
-import textwrap
 import time
 import unittest
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, Client, DevServer, pixel, screen_size,
-                          screenshot, set_root_colour, visible_windows, wait_for, window_geometry,
-                          wine_argv, wine_reg, xdotool)
+from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, Client, DevServer, pixel, recorder_script,
+                          recording_browser_env, screen_size, screenshot, set_root_colour, visible_windows,
+                          wait_for, window_geometry, wine_argv, wine_reg, xdotool)
 
 SPLASH = (356, 122)
 PORTAL = "http://127.0.0.1:18733/"
 BACKDROP = (0x20, 0xC0, 0x40)
-
-
-def recorder_script(folder: Path, record: Path) -> Path:
-    script = folder / "record-open.sh"
-    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
-    script.chmod(script.stat().st_mode | stat.S_IEXEC)
-    return script
 
 
 class StartupCase(unittest.TestCase):
@@ -81,23 +70,7 @@ class LinuxStartup(StartupCase):
 
     def test_web_switch_opens_the_portal_in_the_system_browser_and_ends(self):
         record = self.tmp / "opened.txt"
-        script = recorder_script(self.tmp, record)
-        data, config = self.tmp / "data", self.tmp / "config"
-        (data / "applications").mkdir(parents=True)
-        config.mkdir()
-        (data / "applications/brek-recorder.desktop").write_text(textwrap.dedent(f"""\
-            [Desktop Entry]
-            Type=Application
-            Name=Recorder
-            Exec={script} %u
-            MimeType=x-scheme-handler/http;x-scheme-handler/https;
-            """))
-        (config / "mimeapps.list").write_text(
-            "[Default Applications]\nx-scheme-handler/http=brek-recorder.desktop\n"
-            "x-scheme-handler/https=brek-recorder.desktop\n")
-        env = dict(os.environ, XDG_DATA_HOME=str(data), XDG_CONFIG_HOME=str(config),
-                   XDG_DATA_DIRS=str(data), GIO_USE_VFS="local", GTK_USE_PORTAL="0")
-        client = self.start("/web", env=env)
+        client = self.start("/web", env=recording_browser_env(self.tmp, record))
         seen_window = False
         end = time.monotonic() + 15
         while client.proc.poll() is None and time.monotonic() < end:
