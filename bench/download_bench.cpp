@@ -1,10 +1,10 @@
 // Download throughput: TrxDownLoadFile (libcurl backend, Loading events on,
-// the UI pump running after every block) against the curl tool's "curl -o"
-// on the same 256 MiB body from a loopback server in this process, run one
-// after the other in every iteration. Reports both rates and their ratio
-// (TrxDownLoadFile / curl). Two more show what the pump after every 8 KiB
-// block costs: one pumps at most once a millisecond, one not at all. The
-// files go to $TMPDIR.
+// the Linux application object's pump running after every block, a window
+// shown) against the curl tool's "curl -o" on the same 256 MiB body from a
+// loopback server in this process, run one after the other in every
+// iteration. Reports both rates and their ratio (TrxDownLoadFile / curl).
+// A second run without the pump shows what the pump costs. Needs an X
+// display; the files go to $TMPDIR.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -26,6 +26,7 @@
 #ifdef BREKMOOR_BENCH_GTK
 #include <gtk/gtk.h>
 
+#include "platform/gtk/gtk_app.h"
 #include "platform/gtk/http_curl.h"
 #endif
 
@@ -88,32 +89,16 @@ class LoopbackServer {
   std::thread m_thread;
 };
 
-enum class Pump { EveryBlock, EveryMillisecond, None };
-
-// The application object's pump, as the Linux backend runs it.
+// The fake application object with the Linux backend's pump, or none.
 class PumpingApp : public brek::test::FakeApp {
  public:
-  PumpingApp(bool gtk, Pump pump) : m_gtk(gtk), m_pump(pump) {}
+  explicit PumpingApp(brek::plat::App* pump) : m_pump(pump) {}
   void DoEvents() override {
-#ifdef BREKMOOR_BENCH_GTK
-    if (m_pump == Pump::None) return;
-    if (m_pump == Pump::EveryMillisecond) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - m_last < std::chrono::milliseconds(1)) return;
-      m_last = now;
-    }
-    if (m_gtk) {
-      while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    } else {
-      while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    }
-#endif
+    if (m_pump) m_pump->DoEvents();
   }
 
  private:
-  bool m_gtk;
-  Pump m_pump;
-  std::chrono::steady_clock::time_point m_last{};
+  brek::plat::App* m_pump;
 };
 
 class CountingEvents : public brek::DownloadEvents {
@@ -124,20 +109,30 @@ class CountingEvents : public brek::DownloadEvents {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void Compare(benchmark::State& state, Pump pump) {
+void Compare(benchmark::State& state, bool pump) {
 #ifndef BREKMOOR_BENCH_GTK
   (void)pump;
   state.SkipWithError("needs the Linux backend");
   return;
 #else
-  const bool gtk = gtk_init_check(nullptr, nullptr);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    state.SkipWithError("needs an X display");
+    return;
+  }
+  static char name[] = "download_bench";
+  static char* argv[] = {name, nullptr};
+  static brek::gtk::GtkApp gtkApp(1, argv);
+  // A window on the display, so the pump has a window system to ask.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(window);
+  gtkApp.DoEvents();
   LoopbackServer server;
   const std::string dir = (std::filesystem::temp_directory_path() / "brek-download-bench").string();
   std::filesystem::create_directories(dir);
   const std::string ours = dir + "/trx.bin";
   const std::string theirs = dir + "/curl.bin";
 
-  PumpingApp app(gtk, pump);
+  PumpingApp app(pump ? &gtkApp : nullptr);
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
   brek::plat::Services services{.app = &app, .http = &http, .files = &files};
@@ -165,6 +160,7 @@ void Compare(benchmark::State& state, Pump pump) {
     state.SetIterationTime(t);
   }
   std::filesystem::remove_all(dir);
+  gtk_widget_destroy(window);
   const double mib = static_cast<double>(kBodySize >> 20) * static_cast<double>(state.iterations());
   if (trxSeconds > 0 && curlSeconds > 0) {
     state.counters["trx_MiB/s"] = mib / trxSeconds;
@@ -174,11 +170,9 @@ void Compare(benchmark::State& state, Pump pump) {
   state.SetBytesProcessed(static_cast<std::int64_t>(kBodySize) * state.iterations());
 #endif
 }
-void BM_Download256MiB(benchmark::State& state) { Compare(state, Pump::EveryBlock); }
-void BM_Download256MiB_PumpEveryMillisecond(benchmark::State& state) { Compare(state, Pump::EveryMillisecond); }
-void BM_Download256MiB_WithoutPump(benchmark::State& state) { Compare(state, Pump::None); }
+void BM_Download256MiB(benchmark::State& state) { Compare(state, true); }
+void BM_Download256MiB_WithoutPump(benchmark::State& state) { Compare(state, false); }
 BENCHMARK(BM_Download256MiB)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Download256MiB_PumpEveryMillisecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Download256MiB_WithoutPump)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,10 +18,9 @@ std::filesystem::path ToPath(const std::string& utf8) {
 class StdStagedFile final : public StagedFile {
  public:
   StdStagedFile(std::filesystem::path temp, std::filesystem::path target, FileAttributes attributes)
-      : m_temp(std::move(temp)), m_target(std::move(target)), m_attributes(attributes), m_buffer(kBufferSize) {
-    // Downloads write in 8 KiB blocks; a larger buffer saves most system calls.
-    m_out.rdbuf()->pubsetbuf(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+      : m_temp(std::move(temp)), m_target(std::move(target)), m_attributes(attributes) {
     m_out.open(m_temp, std::ios::binary | std::ios::trunc);
+    m_buffer.reserve(kBufferSize);
   }
   ~StdStagedFile() override {
     if (m_committed) return;
@@ -32,12 +31,17 @@ class StdStagedFile final : public StagedFile {
 
   bool IsOpen() const { return m_out.is_open(); }
 
+  // Downloads write in 8 KiB blocks. The stream itself would pass each of
+  // them straight to the system (it buffers only writes below 1 KiB), so
+  // they are gathered here and written a megabyte at a time.
   bool Write(std::span<const std::byte> bytes) override {
-    m_out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(m_out);
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    m_buffer.insert(m_buffer.end(), data, data + bytes.size());
+    return m_buffer.size() < kBufferSize || Flush();
   }
 
   bool Commit(std::string& error) override {
+    Flush();
     m_out.close();
     if (!m_out) {
       error = "cannot write " + m_temp.string();
@@ -63,12 +67,18 @@ class StdStagedFile final : public StagedFile {
   }
 
  private:
+  bool Flush() {
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    m_buffer.clear();
+    return static_cast<bool>(m_out);
+  }
+
   std::filesystem::path m_temp;
   std::filesystem::path m_target;
   static constexpr std::size_t kBufferSize = 1 << 20;
   FileAttributes m_attributes;
-  std::vector<char> m_buffer;  // declared before m_out, so it outlives the stream
   std::ofstream m_out;
+  std::vector<char> m_buffer;
   bool m_committed = false;
 };
 

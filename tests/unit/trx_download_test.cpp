@@ -53,6 +53,17 @@ TEST_F(TrxDownloadTest, WholeBodyIsWrittenWithCumulativeCountsAndAPumpAfterEvery
   EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));  // no temporary file left
 }
 
+TEST_F(TrxDownloadTest, ABodyOfSeveralMegabytesArrivesByteForByte) {
+  // Longer than the file service gathers before it writes, and no multiple
+  // of the block size or of the pattern's period.
+  const std::string body = Pattern((3 << 20) + 4321);
+  http.scripts[kUrl] = test::HttpScript::Ok(body);
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), body);
+  EXPECT_EQ(events.loading.back(), body.size());
+  EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));
+}
+
 TEST_F(TrxDownloadTest, ShortReadsStillCountCumulatively) {
   auto script = test::HttpScript::Ok(Pattern(10000));
   script.pieces = {100, 5000, 8192};
@@ -119,6 +130,13 @@ const FailureCase kFailures[] = {
      [](test::ScriptedHttp& h, auto&) {
        auto s = test::HttpScript::Ok(Pattern(20000));
        s.length = 40000;
+       h.scripts[kUrl] = s;
+     },
+     true},
+    {"BodyEndsEarlyAfterSeveralMegabytes",
+     [](test::ScriptedHttp& h, auto&) {
+       auto s = test::HttpScript::Ok(Pattern(3 << 20));
+       s.length = 4 << 20;
        h.scripts[kUrl] = s;
      },
      true},
