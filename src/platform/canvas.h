@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/types.h"
 
@@ -109,6 +110,21 @@ class Graphics {
     return nullptr;
   }
 };
+
+// Keeps a window's persistent canvas at the window's size: a new buffer of
+// `size` filled with `back`, with the old content copied to its top left.
+// False, and nothing done, when the canvas already has that size.
+inline bool FitCanvas(Graphics& graphics, std::unique_ptr<Canvas>& canvas, Size size, Color back) {
+  if (canvas && canvas->GetSize() == size) return false;
+  std::unique_ptr<Canvas> next = graphics.CreateBuffer(size);
+  next->FillRect({0, 0, size.cx, size.cy}, back);
+  if (canvas) {
+    const Size old = canvas->GetSize();
+    next->Blit({0, 0, old.cx, old.cy}, *canvas, {0, 0, old.cx, old.cy});
+  }
+  canvas = std::move(next);
+  return true;
+}
 
 inline void Canvas::DrawFocusRect(const Rect& r) {
   for (int x = r.left; x < r.right; x += 2) {

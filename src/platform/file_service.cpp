@@ -41,9 +41,9 @@ class StdStagedFile final : public StagedFile {
   }
 
   bool Commit(std::string& error) override {
-    Flush();
+    const bool flushed = Flush();
     m_out.close();
-    if (!m_out) {
+    if (!flushed || !m_out) {
       error = "cannot write " + m_temp.string();
       return false;
     }

@@ -4,6 +4,7 @@ local game servers, windows found and driven with xdotool, screenshots.
 """
 import json
 import os
+import re
 import subprocess
 import time
 from pathlib import Path
@@ -82,8 +83,27 @@ def set_root_colour(hex_colour):
     subprocess.run(["xsetroot", "-solid", hex_colour], check=True)
 
 
+def build_ports():
+    """The ports the Linux build's compiled-in hosts name (CMakeCache.txt)."""
+    ports = {"static": 18731, "game": 18732, "portal": 18733}
+    cache = BUILD_LINUX / "CMakeCache.txt"
+    if cache.exists():
+        for line in cache.read_text().splitlines():
+            m = re.match(r"BREKMOOR_(STATIC|GAME|PORTAL)_HOST:STRING=[^:]+:(\d+)$", line)
+            if m:
+                ports[m.group(1).lower()] = int(m.group(2))
+    return ports
+
+
 class DevServer:
     """The local game servers on the ports the client's build names."""
+
+    @classmethod
+    def on_build_ports(cls, *extra):
+        """The servers on the ports the Linux build's hosts name."""
+        ports = build_ports()
+        return cls("--static-port", str(ports["static"]), "--game-port", str(ports["game"]),
+                   "--portal-port", str(ports["portal"]), *extra)
 
     def __init__(self, *extra):
         self.proc = subprocess.Popen(

@@ -11,7 +11,7 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from brekmoor_e2e import (BUILD_LINUX, LINUX_CLIENT, ROOT, Client, DevServer, pixel, screenshot,
+from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, screenshot,
                           visible_windows, wait_for, window_geometry, xdotool)
 
 BG_SIZE = (1191, 700)
@@ -22,18 +22,6 @@ PAGE_IN_LOGIN = (388, 151)
 ACCOUNT_ALDRIC = (551, 127)
 MINIMIZE_LINK = (471, 335)
 EXIT_LINK = (631, 335)
-
-
-def build_ports():
-    """The ports the build's compiled-in hosts name (CMakeCache.txt)."""
-    ports = {"static": 18731, "game": 18732, "portal": 18733}
-    cache = BUILD_LINUX / "CMakeCache.txt"
-    if cache.exists():
-        for line in cache.read_text().splitlines():
-            m = re.match(r"BREKMOOR_(STATIC|GAME|PORTAL)_HOST:STRING=[^:]+:(\d+)$", line)
-            if m:
-                ports[m.group(1).lower()] = int(m.group(2))
-    return ports
 
 
 def set_fault(server, path, kind):
@@ -51,10 +39,8 @@ def wm_state(window):
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
 class LinuxLogin(unittest.TestCase):
     def setUp(self):
-        ports = build_ports()
-        self.game = f"http://127.0.0.1:{ports['game']}"
-        self.server = DevServer("--static-port", str(ports["static"]), "--game-port", str(ports["game"]),
-                                "--portal-port", str(ports["portal"]))
+        self.server = DevServer.on_build_ports()
+        self.game = f"http://127.0.0.1:{self.server.ports['game']}"
         self.addCleanup(self.server.stop)
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-login-e2e-"))
         self.client = None

@@ -11,7 +11,7 @@ from pathlib import Path
 
 from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, recording_browser_env, screen_size,
                           screenshot, stacking_order, visible_windows, wait_for, window_geometry, xdotool)
-from test_login_linux import PAGE_IN_LOGIN, build_ports
+from test_login_linux import PAGE_IN_LOGIN
 
 CAPTION = "^Brekmoor客户端$"
 DESIGN = (1036, 639)
@@ -44,10 +44,8 @@ def keep_for_docs(shot, name):
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
 class LinuxMainWindow(unittest.TestCase):
     def setUp(self):
-        ports = build_ports()
-        self.game = f"http://127.0.0.1:{ports['game']}"
-        self.server = DevServer("--static-port", str(ports["static"]), "--game-port", str(ports["game"]),
-                                "--portal-port", str(ports["portal"]))
+        self.server = DevServer.on_build_ports()
+        self.game = f"http://127.0.0.1:{self.server.ports['game']}"
         self.addCleanup(self.server.stop)
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-main-e2e-"))
         self.record = self.tmp / "opened.txt"

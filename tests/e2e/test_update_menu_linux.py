@@ -12,7 +12,6 @@ from pathlib import Path
 
 from brekmoor_e2e import LINUX_CLIENT, Client, DevServer, visible_windows, wait_for, xdotool
 import test_main_linux
-from test_login_linux import build_ports
 
 QUESTION = "^提示$"
 MANIFEST = "/gamehome/brek2/update.txt"
@@ -30,9 +29,7 @@ class LinuxMenuUpdate(unittest.TestCase):
     dialog = test_main_linux.LinuxMainWindow.dialog
 
     def start(self, *server_args, answer_startup=None):
-        ports = build_ports()
-        self.server = DevServer("--static-port", str(ports["static"]), "--game-port", str(ports["game"]),
-                                "--portal-port", str(ports["portal"]), *server_args)
+        self.server = DevServer.on_build_ports(*server_args)
         self.addCleanup(self.server.stop)
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-menu-update-"))
         self.addCleanup(shutil.rmtree, self.tmp, True)

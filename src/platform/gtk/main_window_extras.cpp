@@ -108,16 +108,8 @@ class GtkSurface final : public plat::WindowSurface {
     return {w, h};
   }
   void Fit() {
-    const Size s = Current();
-    if (m_canvas && m_canvas->GetSize() == s) return;
-    std::unique_ptr<plat::Canvas> next = m_graphics.CreateBuffer(s);
-    next->FillRect({0, 0, s.cx, s.cy}, m_back);
-    if (m_canvas) {
-      const Size old = m_canvas->GetSize();
-      next->Blit({0, 0, old.cx, old.cy}, *m_canvas, {0, 0, old.cx, old.cy});
-    }
-    m_canvas = std::move(next);
-    g_object_set_data(G_OBJECT(m_container), kSurfaceKey, m_canvas.get());
+    if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
+      g_object_set_data(G_OBJECT(m_container), kSurfaceKey, m_canvas.get());
   }
 
   GtkWidget* m_container;

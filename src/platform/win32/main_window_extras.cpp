@@ -41,15 +41,7 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
   void Fit() {
     RECT rc{};
     GetClientRect(m_hwnd, &rc);
-    const Size s{rc.right, rc.bottom};
-    if (m_canvas && m_canvas->GetSize() == s) return;
-    std::unique_ptr<plat::Canvas> next = m_graphics.CreateBuffer(s);
-    next->FillRect({0, 0, s.cx, s.cy}, m_back);
-    if (m_canvas) {
-      const Size old = m_canvas->GetSize();
-      next->Blit({0, 0, old.cx, old.cy}, *m_canvas, {0, 0, old.cx, old.cy});
-    }
-    m_canvas = std::move(next);
+    plat::FitCanvas(m_graphics, m_canvas, {rc.right, rc.bottom}, m_back);
   }
   void WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM, LPARAM,
                   LONG_PTR&) override {
