@@ -26,8 +26,8 @@
 #ifdef BREKMOOR_BENCH_GTK
 #include <gtk/gtk.h>
 
-#include "platform/gtk/gtk_app.h"
-#include "platform/gtk/http_curl.h"
+#include "backend/gtk/gtk_app.h"
+#include "backend/gtk/http_curl.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 // program: prints nanoseconds per SendMessage and the ratios to the bare
 // window. Only meaningful for the Windows build.
 #if defined(_WIN32)
-#include "platform/win32/win.h"
+#include "backend/win32/win.h"
 
 #include <commctrl.h>
 
@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win32/form_subclass.h"
-#include "platform/win32/subclass.h"
-#include "platform/win32/win_app.h"
+#include "backend/win32/form_subclass.h"
+#include "backend/win32/subclass.h"
+#include "backend/win32/win_app.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tabstrip/tab_item.h"
 #include "tabstrip/utab.h"
 #if BREKMOOR_BENCH_GTK
-#include "platform/gtk/canvas_cairo.h"
+#include "backend/gtk/canvas_cairo.h"
 #endif
 
 // ---- Allocation counting: every malloc-family call of the process --------

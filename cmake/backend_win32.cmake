@@ -1,8 +1,8 @@
 # Windows backend: user32, GDI, GDI+, WinINet, shell, COM; 32-bit, GUI subsystem.
-file(GLOB BREKMOOR_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+file(GLOB BREKMOOR_WIN32_SOURCES CONFIGURE_DEPENDS src/backend/win32/*.cpp)
 list(FILTER BREKMOOR_WIN32_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 # Signature checks over libgcrypt, shared with the Linux backend.
-file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/platform/crypto/*.cpp)
+file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/gcrypt_*.cpp)
 list(APPEND BREKMOOR_WIN32_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
 add_library(brekmoor_win32 STATIC ${BREKMOOR_WIN32_SOURCES})
 target_compile_definitions(brekmoor_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
@@ -16,8 +16,8 @@ if(BREKMOOR_GCRYPT_LIB AND BREKMOOR_GPGERROR_LIB)
 endif()
 
 set(BREKMOOR_RC_DIR "${CMAKE_BINARY_DIR}/generated")
-configure_file(src/platform/win32/version.rc.in "${BREKMOOR_RC_DIR}/version.rc" @ONLY)
-configure_file(src/platform/win32/brekmoor.manifest "${BREKMOOR_RC_DIR}/brekmoor.manifest" COPYONLY)
+configure_file(src/backend/win32/version.rc.in "${BREKMOOR_RC_DIR}/version.rc" @ONLY)
+configure_file(src/backend/win32/brekmoor.manifest "${BREKMOOR_RC_DIR}/brekmoor.manifest" COPYONLY)
 
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/win32_main.cpp")
   file(GLOB BREKMOOR_UPDATER_SOURCES CONFIGURE_DEPENDS src/updater/*.cpp)
@@ -29,7 +29,7 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/win32_main.cpp")
   set(BREKMOOR_UPDATER_TARGET Update)
 endif()
 
-add_executable(Brekmoor WIN32 src/platform/win32/main.cpp)
+add_executable(Brekmoor WIN32 src/backend/win32/main.cpp)
 target_link_libraries(Brekmoor PRIVATE brekmoor_win32)
 target_link_options(Brekmoor PRIVATE $<$<CONFIG:Release>:-s>)
 brekmoor_add_resources(Brekmoor UPDATER ${BREKMOOR_UPDATER_TARGET} RC_EXTRA "${BREKMOOR_RC_DIR}/version.rc")

@@ -1,7 +1,7 @@
 #pragma once
 // Signatures and hashes for the update: a detached minisign signature
 // (Ed25519) over the update manifest and SHA-256 digests of release files.
-// One implementation serves both backends (src/platform/crypto/).
+// One implementation serves both backends (src/backend/common/).
 #include <cstddef>
 #include <memory>
 #include <span>

@@ -7,7 +7,7 @@
 // How a host embeds it
 // --------------------
 // A backend creates the strip's native child window and an implementation
-// of TabHost for it (src/platform/gtk/tabstrip_host.h, win32/tabstrip_host.h
+// of TabHost for it (src/backend/gtk/tabstrip_host.h, win32/tabstrip_host.h
 // do this), then:
 //   1. constructs uTab(host)                       (loads skins, makes the list);
 //   2. calls ReadProperties(bag)                   (style and margins; starts

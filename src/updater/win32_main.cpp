@@ -3,12 +3,12 @@
 // seen: it appends the text after its own path on the command line to the
 // file named by the environment variable BREKMOOR_UPDATER_RECORD (if set)
 // and ends.
-#include "platform/win32/win.h"
+#include "backend/win32/win.h"
 
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/win32/win_app.h"
+#include "backend/win32/win_app.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const char* record = std::getenv("BREKMOOR_UPDATER_RECORD");

@@ -10,7 +10,7 @@
 
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
-#include "platform/gtk/browser_webkit.h"
+#include "backend/gtk/browser_webkit.h"
 
 namespace brek {
 namespace {

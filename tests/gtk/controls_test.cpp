@@ -10,8 +10,8 @@
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "gtk/gtk_test_env.h"
-#include "platform/gtk/canvas_cairo.h"
-#include "platform/gtk/ibutton_host.h"
+#include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/ibutton_host.h"
 
 namespace brek {
 namespace {

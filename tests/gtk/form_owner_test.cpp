@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gtk/gtk_test_env.h"
-#include "platform/gtk/gtk_form.h"
+#include "backend/gtk/gtk_form.h"
 
 namespace brek {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/gtk/gtk_app.h"
+#include "backend/gtk/gtk_app.h"
 
 namespace brek::test {
 

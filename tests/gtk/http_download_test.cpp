@@ -1,7 +1,7 @@
 // The Linux backend's HTTP client (libcurl), file service and signature
 // check against the devserver. Needs no display.
-#include "platform/crypto/gcrypt_verifier.h"
-#include "platform/gtk/http_curl.h"
+#include "backend/common/gcrypt_verifier.h"
+#include "backend/gtk/http_curl.h"
 
 #include "common/http_backend_suite.h"
 

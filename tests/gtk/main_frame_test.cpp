@@ -15,8 +15,8 @@
 
 #include "gtk/gtk_test_env.h"
 #include "mainwindow/set_style.h"
-#include "platform/gtk/main_window_extras.h"
-#include "platform/gtk/set_style_host.h"
+#include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/set_style_host.h"
 
 namespace brek {
 namespace {

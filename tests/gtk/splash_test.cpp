@@ -9,7 +9,7 @@
 
 #include "app/public_data.h"
 #include "gtk/gtk_test_env.h"
-#include "platform/gtk/gtk_form.h"
+#include "backend/gtk/gtk_form.h"
 
 namespace brek {
 namespace {

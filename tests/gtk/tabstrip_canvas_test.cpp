@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtk_test_env.h"
-#include "platform/gtk/canvas_cairo.h"
+#include "backend/gtk/canvas_cairo.h"
 
 namespace brek::test {
 namespace {

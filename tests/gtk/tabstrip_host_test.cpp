@@ -1,6 +1,6 @@
 // The tab strip on the Linux backend for real: drawn from the skin
 // bitmaps, driven with xdotool, hosting GTK windows as pages.
-#include "platform/gtk/tabstrip_host.h"
+#include "backend/gtk/tabstrip_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gtk_test_env.h"
-#include "platform/gtk/canvas_cairo.h"
+#include "backend/gtk/canvas_cairo.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek::test {

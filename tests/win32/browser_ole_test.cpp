@@ -1,6 +1,6 @@
 // The WebBrowser control host and the login windows under Wine. Wine has no
 // HTML engine here: navigations are reported, pages do not render.
-#include "platform/win32/win.h"
+#include "backend/win32/win.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "app/game_window.h"
 #include "app/login_frm.h"
 #include "app/public_data.h"
-#include "platform/win32/browser_ole.h"
-#include "platform/win32/login_bg_hook.h"
-#include "platform/win32/text.h"
+#include "backend/win32/browser_ole.h"
+#include "backend/win32/login_bg_hook.h"
+#include "backend/win32/text.h"
 #include "win32/win_test_env.h"
 
 namespace brek {

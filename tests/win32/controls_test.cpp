@@ -12,9 +12,9 @@
 
 #include "controls/bform.h"
 #include "controls/ibutton.h"
-#include "platform/win32/canvas_gdi.h"
-#include "platform/win32/handles.h"
-#include "platform/win32/ibutton_host.h"
+#include "backend/win32/canvas_gdi.h"
+#include "backend/win32/handles.h"
+#include "backend/win32/ibutton_host.h"
 #include "win32/win_test_env.h"
 
 namespace brek {

@@ -1,12 +1,12 @@
 // The Windows backend's HTTP client (WinINet), file service and signature
 // check against the devserver, under Wine. The test starts the devserver
 // itself: Wine runs the Unix python through /bin/sh.
-#include "platform/win32/win.h"
+#include "backend/win32/win.h"
 
-#include "platform/crypto/gcrypt_verifier.h"
-#include "platform/win32/handles.h"
-#include "platform/win32/http_wininet.h"
-#include "platform/win32/win_file_service.h"
+#include "backend/common/gcrypt_verifier.h"
+#include "backend/win32/handles.h"
+#include "backend/win32/http_wininet.h"
+#include "backend/win32/win_file_service.h"
 
 #include "common/http_backend_suite.h"
 

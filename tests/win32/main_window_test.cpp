@@ -11,11 +11,11 @@
 #include "app/public_data.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
-#include "platform/win32/browser_ole.h"
-#include "platform/win32/canvas_gdi.h"
-#include "platform/win32/ibutton_host.h"
-#include "platform/win32/main_window_parts.h"
-#include "platform/win32/text.h"
+#include "backend/win32/browser_ole.h"
+#include "backend/win32/canvas_gdi.h"
+#include "backend/win32/ibutton_host.h"
+#include "backend/win32/main_window_parts.h"
+#include "backend/win32/text.h"
 #include "win32/win_test_env.h"
 
 namespace brek {

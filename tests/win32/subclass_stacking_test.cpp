@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/win32/form_subclass.h"
+#include "backend/win32/form_subclass.h"
 #include "subclass_support.h"
 
 namespace brek::win32::subclass_test {

@@ -1,7 +1,7 @@
 #pragma once
 // Real windows, an event-log file and a message pump for the tests of the
 // subclassing service under Wine.
-#include "platform/win32/win.h"
+#include "backend/win32/win.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/subclass.h"
-#include "platform/win32/subclass_chain.h"
-#include "platform/win32/win_app.h"
+#include "backend/win32/subclass.h"
+#include "backend/win32/subclass_chain.h"
+#include "backend/win32/win_app.h"
 
 namespace brek::win32::subclass_test {
 

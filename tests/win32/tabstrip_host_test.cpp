@@ -1,6 +1,6 @@
 // The tab strip on the Windows backend for real, under Wine: drawn from
 // the skin bitmaps with GDI, watched through CSubclass, hosting windows.
-#include "platform/win32/tabstrip_host.h"
+#include "backend/win32/tabstrip_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/canvas_gdi.h"
+#include "backend/win32/canvas_gdi.h"
 #include "tabstrip/tab_item.h"
 #include "win_test_env.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 // Shared set-up for the Windows backend tests under Wine.
-#include "platform/win32/win.h"
+#include "backend/win32/win.h"
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-#include "platform/win32/win_app.h"
+#include "backend/win32/win_app.h"
 
 namespace brek::test {
 

@@ -1,0 +1,229 @@
+#include "backend/common/gcrypt_verifier.h"
+
+#include <gcrypt.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+namespace brek::crypto {
+namespace {
+
+// The layout of minisign's keys and signatures.
+constexpr std::size_t kKeyIdSize = 8;
+constexpr std::size_t kPublicKeySize = 32;
+constexpr std::size_t kSignatureSize = 64;
+constexpr std::string_view kUntrustedPrefix = "untrusted comment:";
+constexpr std::string_view kTrustedPrefix = "trusted comment: ";
+
+using Bytes = std::vector<std::uint8_t>;
+
+void InitializeOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gcry_check_version(nullptr);
+    // Only public keys are handled: no secure memory is needed.
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+  });
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Strict standard base64 with padding; nothing on any other character.
+std::optional<Bytes> Base64Decode(std::string_view text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+  Bytes out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        v[k] = 0;
+        ++pad;
+        continue;
+      }
+      if (pad) return std::nullopt;  // data after padding
+      v[k] = Base64Value(c);
+      if (v[k] < 0) return std::nullopt;
+    }
+    const std::uint32_t n = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) |
+                            (std::uint32_t(v[2]) << 6) | std::uint32_t(v[3]);
+    out.push_back(static_cast<std::uint8_t>(n >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
+  }
+  return out;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+struct PublicKey {
+  std::array<std::uint8_t, kKeyIdSize> keyId;
+  std::array<std::uint8_t, kPublicKeySize> key;
+};
+
+// The key line alone or a whole .pub file (its comment line is skipped).
+std::optional<PublicKey> ParsePublicKey(std::string_view text) {
+  std::string_view keyLine;
+  for (std::string_view line : Lines(text)) {
+    line = Trim(line);
+    if (line.empty() || line.substr(0, kUntrustedPrefix.size()) == kUntrustedPrefix) continue;
+    keyLine = line;
+  }
+  const auto raw = Base64Decode(keyLine);
+  if (!raw || raw->size() != 2 + kKeyIdSize + kPublicKeySize || (*raw)[0] != 'E' || (*raw)[1] != 'd')
+    return std::nullopt;
+  PublicKey key;
+  std::copy_n(raw->begin() + 2, kKeyIdSize, key.keyId.begin());
+  std::copy_n(raw->begin() + 2 + kKeyIdSize, kPublicKeySize, key.key.begin());
+  return key;
+}
+
+struct SexpDeleter {
+  void operator()(gcry_sexp_t s) const { gcry_sexp_release(s); }
+};
+using Sexp = std::unique_ptr<std::remove_pointer_t<gcry_sexp_t>, SexpDeleter>;
+
+bool Ed25519Verify(const std::array<std::uint8_t, kPublicKeySize>& key, const std::uint8_t* message,
+                   std::size_t size, const std::uint8_t* signature) {
+  gcry_sexp_t k = nullptr, s = nullptr, d = nullptr;
+  if (gcry_sexp_build(&k, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
+                      static_cast<int>(key.size()), key.data()))
+    return false;
+  Sexp keySexp(k);
+  if (gcry_sexp_build(&s, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32, signature, 32, signature + 32))
+    return false;
+  Sexp sigSexp(s);
+  if (gcry_sexp_build(&d, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
+                      static_cast<int>(size), message))
+    return false;
+  Sexp dataSexp(d);
+  return gcry_pk_verify(sigSexp.get(), dataSexp.get(), keySexp.get()) == 0;
+}
+
+class GcryptSha256 final : public plat::Sha256 {
+ public:
+  GcryptSha256() { gcry_md_open(&m_md, GCRY_MD_SHA256, 0); }
+  ~GcryptSha256() override {
+    if (m_md) gcry_md_close(m_md);
+  }
+  GcryptSha256(const GcryptSha256&) = delete;
+  GcryptSha256& operator=(const GcryptSha256&) = delete;
+
+  void Update(std::span<const std::byte> bytes) override {
+    if (m_md) gcry_md_write(m_md, bytes.data(), bytes.size());
+  }
+  std::string FinalHex() override {
+    if (!m_md) return {};
+    const unsigned char* digest = gcry_md_read(m_md, GCRY_MD_SHA256);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (int i = 0; digest && i < 32; ++i) {
+      hex.push_back(kHex[digest[i] >> 4]);
+      hex.push_back(kHex[digest[i] & 15]);
+    }
+    gcry_md_close(m_md);
+    m_md = nullptr;
+    return hex;
+  }
+
+ private:
+  gcry_md_hd_t m_md = nullptr;
+};
+
+}  // namespace
+
+GcryptVerifier::GcryptVerifier() { InitializeOnce(); }
+
+bool GcryptVerifier::VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
+                                    std::string_view signatureFile, std::string& why) {
+  const std::optional<PublicKey> key = ParsePublicKey(publicKey);
+  if (!key) {
+    why = "the public key is not a minisign Ed25519 key";
+    return false;
+  }
+  const std::vector<std::string_view> lines = Lines(signatureFile);
+  if (lines.size() < 4 || lines[0].substr(0, kUntrustedPrefix.size()) != kUntrustedPrefix ||
+      lines[2].substr(0, kTrustedPrefix.size()) != kTrustedPrefix) {
+    why = "the signature file is not in minisign's form";
+    return false;
+  }
+  const auto signature = Base64Decode(Trim(lines[1]));
+  const auto global = Base64Decode(Trim(lines[3]));
+  if (!signature || signature->size() != 2 + kKeyIdSize + kSignatureSize || !global ||
+      global->size() != kSignatureSize) {
+    why = "the signature file's signatures are malformed";
+    return false;
+  }
+  const bool prehashed = (*signature)[0] == 'E' && (*signature)[1] == 'D';
+  const bool plain = (*signature)[0] == 'E' && (*signature)[1] == 'd';
+  if (!prehashed && !plain) {
+    why = "unknown signature algorithm";
+    return false;
+  }
+  if (!std::equal(key->keyId.begin(), key->keyId.end(), signature->begin() + 2)) {
+    why = "signed with another key";
+    return false;
+  }
+  const std::uint8_t* sig = signature->data() + 2 + kKeyIdSize;
+
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  bool valid;
+  if (prehashed) {
+    std::array<std::uint8_t, 64> digest;
+    gcry_md_hash_buffer(GCRY_MD_BLAKE2B_512, digest.data(), bytes, data.size());
+    valid = Ed25519Verify(key->key, digest.data(), digest.size(), sig);
+  } else {
+    valid = Ed25519Verify(key->key, bytes, data.size(), sig);
+  }
+  if (!valid) {
+    why = "the signature does not match the data";
+    return false;
+  }
+
+  // The global signature covers the signature and the trusted comment.
+  const std::string_view comment = lines[2].substr(kTrustedPrefix.size());
+  Bytes signedComment(sig, sig + kSignatureSize);
+  signedComment.insert(signedComment.end(), comment.begin(), comment.end());
+  if (!Ed25519Verify(key->key, signedComment.data(), signedComment.size(), global->data())) {
+    why = "the trusted comment's signature does not match";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<plat::Sha256> GcryptVerifier::NewSha256() { return std::make_unique<GcryptSha256>(); }
+
+}  // namespace brek::crypto

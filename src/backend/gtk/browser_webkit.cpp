@@ -1,0 +1,341 @@
+#include "backend/gtk/browser_webkit.h"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/gtk_app.h"
+
+namespace brek::gtk {
+namespace {
+
+// The client's own scripts run in a world of their own: the page's scripts
+// can neither see nor replace them.
+constexpr char kWorld[] = "brekmoor";
+constexpr char kFrameLoaded[] = "brekFrameLoaded";
+
+// Every frame but the top one reports its completion; the top document's
+// completion comes from the view's load-finished.
+constexpr char kFrameScript[] =
+    "if (window !== window.top) {"
+    "  window.addEventListener('load', function () {"
+    "    window.webkit.messageHandlers.brekFrameLoaded.postMessage(String(location.href));"
+    "  });"
+    "}";
+
+constexpr char kRootMarkupEmptyScript[] =
+    "(function () { var e = document.documentElement; return !e || e.innerHTML === ''; })()";
+
+// A JavaScript string literal for any text.
+std::string JsString(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == '<' || c == '>') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
+  struct Completion {
+    std::string url;
+    bool topLevel;
+  };
+
+  plat::BrowserEvents* events = nullptr;
+  GtkWidget* holder = nullptr;
+  GObjectPtr<GtkWidget> view;  // our own reference, besides the holder's
+  GObjectPtr<WebKitUserContentManager> content;
+  GObjectPtr<GCancellable> cancellable;
+  bool closed = false;
+  bool silent = false;
+  bool suppressContextMenu = false;
+  int depth = 0;  // events being delivered
+  std::shared_ptr<plat::HtmlDocument> document;
+  std::deque<Completion> completions;
+  bool evaluating = false;
+
+  WebKitWebView* View() const { return WEBKIT_WEB_VIEW(view.Get()); }
+
+  // Runs an event handler while keeping this object alive; nothing once
+  // the browser is gone.
+  template <typename F>
+  void Deliver(F&& f) {
+    if (closed || !events) return;
+    auto keep = shared_from_this();
+    ++depth;
+    f(*events);
+    --depth;
+  }
+
+  void Close();
+  void QueueCompletion(std::string url, bool topLevel);
+  void NextCompletion();
+  void Evaluate(const std::string& script);
+
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void OnTitle(GObject* view, GParamSpec*, gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  static void OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void OnRootMarkupEmpty(GObject* view, GAsyncResult* result, gpointer self);
+};
+
+namespace {
+
+// The top-level document as it was when its completion was reported.
+class WebKitDocument final : public plat::HtmlDocument {
+ public:
+  WebKitDocument(std::weak_ptr<WebKitBrowser::Core> core, std::string url, bool empty)
+      : m_core(std::move(core)), m_url(std::move(url)), m_empty(empty) {}
+
+  std::string URL() const override { return m_url; }
+  bool RootMarkupEmpty() const override { return m_empty; }
+  void SetRootOverflow(std::string_view value) override {
+    if (auto core = m_core.lock())
+      core->Evaluate("document.documentElement && (document.documentElement.style.overflow = " +
+                     JsString(value) + ");");
+  }
+  void SuppressContextMenu() override {
+    if (auto core = m_core.lock()) core->suppressContextMenu = true;
+  }
+
+ private:
+  std::weak_ptr<WebKitBrowser::Core> m_core;
+  std::string m_url;
+  bool m_empty;
+};
+
+gboolean DestroyViewLater(gpointer view) {
+  gtk_widget_destroy(GTK_WIDGET(view));
+  g_object_unref(view);
+  TheApp().FormDestroyed();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void WebKitBrowser::Core::Close() {
+  if (closed) return;
+  closed = true;
+  events = nullptr;
+  g_cancellable_cancel(cancellable.Get());
+  g_signal_handlers_disconnect_by_data(view.Get(), this);
+  g_signal_handlers_disconnect_by_data(content.Get(), this);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content.Get(), kFrameLoaded, kWorld);
+  // The view leaves its holder now, since the holder's window may go next.
+  if (GtkWidget* parent = gtk_widget_get_parent(view.Get()))
+    gtk_container_remove(GTK_CONTAINER(parent), view.Get());
+  if (depth > 0) {
+    // Inside one of the view's own signals: destroying it there would pull
+    // it from under WebKit, so that waits for the main loop. It counts as
+    // a window so that the loop runs until then.
+    TheApp().FormCreated();
+    g_idle_add(DestroyViewLater, view.Release());
+  } else {
+    gtk_widget_destroy(view.Get());
+    view.Reset();
+  }
+}
+
+void WebKitBrowser::Core::Evaluate(const std::string& script) {
+  if (closed) return;
+  webkit_web_view_evaluate_javascript(View(), script.c_str(), -1, kWorld, nullptr, cancellable.Get(), nullptr,
+                                      nullptr);
+}
+
+void WebKitBrowser::Core::QueueCompletion(std::string url, bool topLevel) {
+  completions.push_back({std::move(url), topLevel});
+  NextCompletion();
+}
+
+// The root element's markup cannot be read synchronously: each completion
+// asks the page first, and completions are delivered one by one in the
+// order they happened.
+void WebKitBrowser::Core::NextCompletion() {
+  if (closed || evaluating || completions.empty()) return;
+  evaluating = true;
+  auto* keep = new std::shared_ptr<Core>(shared_from_this());
+  webkit_web_view_evaluate_javascript(View(), kRootMarkupEmptyScript, -1, kWorld, nullptr, cancellable.Get(),
+                                      OnRootMarkupEmpty, keep);
+}
+
+void WebKitBrowser::Core::OnRootMarkupEmpty(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<Core>> keep(static_cast<std::shared_ptr<Core>*>(data));
+  Core& core = **keep;
+  GError* raw = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw);
+  GErrorPtr error(raw);
+  GObjectPtr<JSCValue> owned(value);
+  if (core.closed) return;
+  core.evaluating = false;
+  if (core.completions.empty()) return;
+  const Completion done = core.completions.front();
+  core.completions.pop_front();
+  // A page that cannot answer (no script context) has no markup to show.
+  const bool empty = value ? jsc_value_to_boolean(value) != FALSE : true;
+  const char* uri = webkit_web_view_get_uri(core.View());
+  core.document = std::make_shared<WebKitDocument>(core.weak_from_this(), uri ? uri : "", empty);
+  core.Deliver([&](plat::BrowserEvents& e) { e.DocumentComplete(done.url, done.topLevel); });
+  core.NextCompletion();
+}
+
+gboolean WebKitBrowser::Core::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                             WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* core = static_cast<Core*>(self);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  GObjectPtr<WebKitPolicyDecision> hold(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+  bool cancel = false;
+  auto keep = core->shared_from_this();
+  core->Deliver([&](plat::BrowserEvents& e) { e.BeforeNavigate2(url, cancel); });
+  // A browser closed by the handler goes nowhere.
+  if (cancel || core->closed)
+    webkit_policy_decision_ignore(decision);
+  else
+    webkit_policy_decision_use(decision);
+  return TRUE;
+}
+
+void WebKitBrowser::Core::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* core = static_cast<Core*>(self);
+  if (event == WEBKIT_LOAD_STARTED) {
+    core->Deliver([](plat::BrowserEvents& e) { e.DownloadBegin(); });
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    const char* uri = webkit_web_view_get_uri(view);
+    core->QueueCompletion(uri ? uri : "", true);
+  }
+}
+
+void WebKitBrowser::Core::OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto* core = static_cast<Core*>(self);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  std::string url = text ? text : "";
+  g_free(text);
+  core->QueueCompletion(std::move(url), false);
+}
+
+void WebKitBrowser::Core::OnTitle(GObject* view, GParamSpec*, gpointer self) {
+  const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+  const std::string text = title ? title : "";
+  static_cast<Core*>(self)->Deliver([&](plat::BrowserEvents& e) { e.TitleChange(text); });
+}
+
+GtkWidget* WebKitBrowser::Core::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  bool processed = false;
+  static_cast<Core*>(self)->Deliver([&](plat::BrowserEvents& e) { e.NewWindow(url, processed); });
+  // The client opens no browser windows of its own: an address that nobody
+  // took is dropped.
+  if (!processed) TheApp().LogEvent("Browser.NewWindow: not opened: " + url);
+  return nullptr;
+}
+
+gboolean WebKitBrowser::Core::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                            gpointer self) {
+  return static_cast<Core*>(self)->suppressContextMenu ? TRUE : FALSE;
+}
+
+gboolean WebKitBrowser::Core::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  if (!static_cast<Core*>(self)->silent) return FALSE;
+  // Hidden dialogs answer as if dismissed; leaving a page is not held up.
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  return TRUE;
+}
+
+WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events) : m_core(std::make_shared<Core>()) {
+  Core& c = *m_core;
+  c.events = events;
+  c.holder = holder;
+  c.cancellable.Reset(g_cancellable_new());
+  c.content.Reset(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_in_world(c.content.Get(), kFrameLoaded, kWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(c.content.Get(), script);
+  webkit_user_script_unref(script);
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", c.content.Get(), nullptr));
+  c.view.Reset(GTK_WIDGET(g_object_ref_sink(view)));
+  // Pages may open windows from script, as in the system's browser control;
+  // each request reaches NewWindow.
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // The composited path draws a view that reaches beyond its holder shifted
+  // by the part cut off; the plain path places it exactly.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+  g_signal_connect(c.content.Get(), "script-message-received::brekFrameLoaded", G_CALLBACK(Core::OnFrameLoaded),
+                   &c);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(Core::OnDecidePolicy), &c);
+  g_signal_connect(view, "load-changed", G_CALLBACK(Core::OnLoadChanged), &c);
+  g_signal_connect(view, "notify::title", G_CALLBACK(Core::OnTitle), &c);
+  g_signal_connect(view, "create", G_CALLBACK(Core::OnCreate), &c);
+  g_signal_connect(view, "context-menu", G_CALLBACK(Core::OnContextMenu), &c);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(Core::OnScriptDialog), &c);
+
+  if (holder && GTK_IS_LAYOUT(holder)) {
+    gtk_layout_put(GTK_LAYOUT(holder), view, 0, 0);
+  } else if (holder && GTK_IS_CONTAINER(holder)) {
+    gtk_container_add(GTK_CONTAINER(holder), view);
+  }
+  gtk_widget_show(view);
+}
+
+WebKitBrowser::~WebKitBrowser() { m_core->Close(); }
+
+void WebKitBrowser::Navigate(std::string_view url) {
+  if (m_core->closed) return;
+  webkit_web_view_load_uri(m_core->View(), std::string(url).c_str());
+}
+
+void WebKitBrowser::Refresh() {
+  if (!m_core->closed) webkit_web_view_reload(m_core->View());
+}
+
+void WebKitBrowser::SetSilent(bool silent) { m_core->silent = silent; }
+bool WebKitBrowser::Silent() const { return m_core->silent; }
+
+void WebKitBrowser::Move(Rect bounds) {
+  if (m_core->closed) return;
+  GtkWidget* view = m_core->view.Get();
+  if (GtkWidget* parent = gtk_widget_get_parent(view); parent && GTK_IS_LAYOUT(parent))
+    gtk_layout_move(GTK_LAYOUT(parent), view, bounds.left, bounds.top);
+  gtk_widget_set_size_request(view, bounds.Width(), bounds.Height());
+}
+
+std::shared_ptr<plat::HtmlDocument> WebKitBrowser::Document() { return m_core->document; }
+
+GtkWidget* WebKitBrowser::View() const { return m_core->view.Get(); }
+
+std::unique_ptr<plat::Browser> WebKitBrowserFactory::CreateBrowser(WindowHandle holder,
+                                                                   plat::BrowserEvents* events) {
+  return std::make_unique<WebKitBrowser>(reinterpret_cast<GtkWidget*>(holder), events);
+}
+
+}  // namespace brek::gtk

@@ -1,0 +1,147 @@
+#pragma once
+// The canvas over cairo and pango: off-screen buffers are RGB24 image
+// surfaces, a window's canvas wraps the cairo context of its "draw" signal.
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/canvas.h"
+#include "backend/gtk/gobject_ptr.h"
+
+namespace brek::gtk {
+
+struct CairoPatternTraits {
+  using Handle = cairo_pattern_t*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { cairo_pattern_destroy(h); }
+};
+using CairoPatternPtr = UniqueHandle<CairoPatternTraits>;
+
+struct CairoTraits {
+  using Handle = cairo_t*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { cairo_destroy(h); }
+};
+using CairoPtr = UniqueHandle<CairoTraits>;
+
+// A surface that a cairo canvas can copy from.
+class CairoSource {
+ public:
+  virtual ~CairoSource() = default;
+  virtual cairo_surface_t* CairoSurface() const = 0;
+  // A pattern over the surface with the key colour made transparent (or the
+  // plain surface without a key). Cached, so repeated copies allocate nothing.
+  cairo_pattern_t* Pattern(std::optional<Color> key) const;
+
+ protected:
+  // Drops cached patterns after the pixels changed.
+  void Touch() const { m_keyedValid = false; }
+
+ private:
+  mutable CairoPatternPtr m_plain;
+  mutable CairoPatternPtr m_keyed;
+  mutable CairoSurfacePtr m_keyedSurface;
+  mutable Color m_keyedColor = 0;
+  mutable bool m_keyedValid = false;
+};
+
+class CairoImage final : public plat::Image, public CairoSource {
+ public:
+  explicit CairoImage(CairoSurfacePtr surface) : m_surface(std::move(surface)) {}
+  Size GetSize() const override;
+  cairo_surface_t* CairoSurface() const override { return m_surface.Get(); }
+
+ private:
+  CairoSurfacePtr m_surface;
+};
+
+class CairoCanvas final : public plat::Canvas, public CairoSource {
+ public:
+  // Draws through cr (not owned), e.g. a widget's "draw" context.
+  CairoCanvas(cairo_t* cr, Size size);
+  // An off-screen RGB24 buffer, black at first.
+  static std::unique_ptr<CairoCanvas> CreateBuffer(Size size);
+  ~CairoCanvas() override;
+
+  Size GetSize() const override { return m_size; }
+  void FillRect(const Rect& r, Color c) override;
+  void FrameRect(const Rect& r, Color c) override;
+  void DrawLine(Point from, Point to, Color c) override;
+  void Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect,
+            const plat::BlitOptions& options = {}) override;
+  void DrawText(std::string_view utf8, const Rect& r, const plat::FontSpec& font, Color color,
+                unsigned format) override;
+  Size TextExtent(std::string_view utf8, const plat::FontSpec& font) override;
+  void SetClip(const std::optional<Rect>& r) override;
+  void DrawFocusRect(const Rect& r) override;
+
+  cairo_t* Context() const { return m_cr; }
+  // The buffer's surface (null for a canvas over a window's context).
+  cairo_surface_t* CairoSurface() const override { return m_surface.Get(); }
+
+ private:
+  // Text laid out and drawn once, then copied: laying out text is most of
+  // the cost of a repaint, and captions rarely change.
+  struct TextExtentEntry {
+    plat::FontSpec font;
+    std::string text;
+    Size size;
+  };
+  struct TextImage {
+    plat::FontSpec font;
+    std::string text;
+    Color color = 0;
+    unsigned format = 0;
+    Size box;       // the rectangle's size
+    Rect area;      // of the drawn text, relative to the rectangle
+    CairoSurfacePtr surface;
+    CairoPatternPtr pattern;
+  };
+  static constexpr std::size_t kTextCacheSize = 256;
+
+  CairoCanvas() = default;
+  PangoLayout* LayoutFor(const plat::FontSpec& font);
+  PangoFontDescription* DescriptionFor(const plat::FontSpec& font);
+  bool CanTouchPixels() const;
+  bool CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& srcRect, std::optional<Color> key);
+  bool BlendPixels(int x, int y, cairo_surface_t* src);
+  const TextImage& TextImageFor(std::string_view utf8, Size box, const plat::FontSpec& font, Color color,
+                                unsigned format);
+
+  CairoSurfacePtr m_surface;  // only for buffers
+  CairoPtr m_ownedCr;         // only for buffers
+  cairo_t* m_cr = nullptr;
+  Size m_size;
+  GObjectPtr<PangoLayout> m_layout;
+  std::vector<std::pair<plat::FontSpec, PangoFontDescription*>> m_fonts;
+  PangoFontDescription* m_layoutFont = nullptr;
+  std::vector<TextExtentEntry> m_extents;
+  std::vector<TextImage> m_texts;
+  bool m_clipped = false;
+};
+
+// Buffers and bitmap resources for the Linux backend.
+class CairoGraphics final : public plat::Graphics {
+ public:
+  explicit CairoGraphics(const plat::App& app) : m_app(app) {}
+  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
+  // Decodes the resource's .bmp bytes into an RGB24 surface.
+  std::unique_ptr<plat::Image> LoadBitmapResource(int id) override;
+  // Decodes the "PNG" resource into a premultiplied ARGB surface.
+  std::unique_ptr<plat::Image> LoadPngResource(int id) override;
+
+ private:
+  const plat::App& m_app;
+};
+
+// Decodes a whole .bmp (or other GdkPixbuf format) file into an image; null
+// when it does not decode.
+std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size);
+
+}  // namespace brek::gtk

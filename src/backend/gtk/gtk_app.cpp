@@ -1,0 +1,154 @@
+#include "backend/gtk/gtk_app.h"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "build_config.h"
+#include "backend/gtk/resource_table.h"
+
+namespace brek::gtk {
+namespace {
+
+GtkApp* g_app = nullptr;
+
+std::string SelfPath() {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+GtkApp::GtkApp(int argc, char** argv) {
+  g_app = this;
+  const std::string self = SelfPath();
+  const auto slash = self.rfind('/');
+  m_folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash == 0 ? 1 : slash);
+  m_exeName = slash == std::string::npos ? self : self.substr(slash + 1);
+  if (auto dot = m_exeName.rfind('.'); dot != std::string::npos && dot > 0) m_exeName.resize(dot);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) m_commandLine += ' ';
+    m_commandLine += argv[i];
+  }
+}
+
+GtkApp& TheApp() { return *g_app; }
+
+Version GtkApp::GetVersion() const {
+  return {BREKMOOR_VERSION_MAJOR, BREKMOOR_VERSION_MINOR, BREKMOOR_VERSION_REVISION};
+}
+
+std::optional<std::string> GtkApp::SystemTempPath() const {
+  const char* dir = g_get_tmp_dir();
+  if (!dir || !*dir) return std::nullopt;
+  return std::string(dir);
+}
+
+std::optional<std::span<const std::byte>> GtkApp::FindResource(std::string_view type, int id) const {
+  for (const ResourceBlob* r = kResourceBlobs; r->type; ++r) {
+    if (r->id == id && type == r->type) {
+      return std::span<const std::byte>(reinterpret_cast<const std::byte*>(r->begin),
+                                        static_cast<std::size_t>(r->end - r->begin));
+    }
+  }
+  return std::nullopt;
+}
+
+void GtkApp::LogEvent(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void GtkApp::DoEvents() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+bool GtkApp::IsOnline() {
+  return g_network_monitor_get_network_available(g_network_monitor_get_default());
+}
+
+plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons buttons,
+                                   plat::MsgIcon icon, std::string_view title) {
+  GtkMessageType type = GTK_MESSAGE_WARNING;
+  if (icon == plat::MsgIcon::Question) type = GTK_MESSAGE_QUESTION;
+  if (icon == plat::MsgIcon::Information) type = GTK_MESSAGE_INFO;
+  const bool yesNo = buttons == plat::MsgButtons::YesNo;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type,
+                                             yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%.*s",
+                                             static_cast<int>(text.size()), text.data());
+  const std::string t(title);
+  gtk_window_set_title(GTK_WINDOW(dialog), t.c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  DoEvents();
+  if (!yesNo) return plat::MsgResult::Ok;
+  return answer == GTK_RESPONSE_YES ? plat::MsgResult::Yes : plat::MsgResult::No;
+}
+
+void GtkApp::ShellOpen(std::string_view file, std::string_view parameters) {
+  const std::string f(file);
+  GErrorPtr error;
+  GError* raw = nullptr;
+  if (f.find("://") != std::string::npos && parameters.empty()) {
+    if (!g_app_info_launch_default_for_uri(f.c_str(), nullptr, &raw)) error.Reset(raw);
+  } else {
+    // A program: the parameters travel as one argument, exactly as given.
+    const std::string p(parameters);
+    char* argv[] = {const_cast<char*>(f.c_str()), p.empty() ? nullptr : const_cast<char*>(p.c_str()),
+                    nullptr};
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &raw))
+      error.Reset(raw);
+  }
+  if (error) LogEvent(std::string("App.ShellOpen: ") + f + ": " + error.Get()->message);
+}
+
+void GtkApp::End() {
+  std::fflush(nullptr);
+  std::exit(0);
+}
+
+namespace {
+// Checked once the current event is over: a handler may close the last
+// window and open the next one (the login hands over to the main window).
+gboolean QuitIfNoForms(gpointer app) {
+  if (static_cast<GtkApp*>(app)->FormCount() == 0 && gtk_main_level() > 0) gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+void GtkApp::FormDestroyed() {
+  if (--m_forms == 0 && gtk_main_level() > 0) g_idle_add(QuitIfNoForms, this);
+}
+
+GObjectPtr<GdkPixbuf> LoadPngResource(int id) {
+  GtkApp& app = TheApp();
+  const auto bytes = app.FindResource("PNG", id);
+  if (!bytes) {
+    app.LogEvent("PublicData.LoadPngResource: resource PNG/" + std::to_string(id) + " is missing");
+    return {};
+  }
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  GError* raw = nullptr;
+  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()),
+                                    bytes->size(), &raw);
+  GErrorPtr error(raw);
+  raw = nullptr;
+  // The loader is always closed, also after a failed write.
+  ok = gdk_pixbuf_loader_close(loader.Get(), ok ? &raw : nullptr) && ok;
+  if (raw) error.Reset(raw);
+  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
+  if (!pixbuf) {
+    app.LogEvent("PublicData.LoadPngResource: PNG/" + std::to_string(id) + " does not decode" +
+                 (error ? std::string(": ") + error.Get()->message : std::string()));
+    return {};
+  }
+  return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
+}
+
+}  // namespace brek::gtk

@@ -1,0 +1,55 @@
+#pragma once
+// The Linux application object and form factory.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/form.h"
+#include "backend/gtk/gobject_ptr.h"
+
+namespace brek::gtk {
+
+class GtkApp final : public plat::App, public plat::FormFactory {
+ public:
+  GtkApp(int argc, char** argv);
+
+  Version GetVersion() const override;
+  std::string ProgramFolder() const override { return m_folder; }
+  std::string ExeName() const override { return m_exeName; }
+  std::string CommandLine() const override { return m_commandLine; }
+  char PathSeparator() const override { return '/'; }
+  std::optional<std::string> SystemTempPath() const override;
+  std::optional<std::span<const std::byte>> FindResource(std::string_view type, int id) const override;
+  void LogEvent(std::string_view line) override;
+  void DoEvents() override;
+  bool IsOnline() override;
+  plat::MsgResult MessageBox(std::string_view text, plat::MsgButtons buttons, plat::MsgIcon icon,
+                             std::string_view title) override;
+  void ShellOpen(std::string_view file, std::string_view parameters) override;
+  void End() override;
+
+  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options,
+                                         plat::FormEvents* events) override;
+
+  // The main loop ends when the last form is gone.
+  void FormCreated() { ++m_forms; }
+  void FormDestroyed();
+  int FormCount() const { return m_forms; }
+
+ private:
+  std::string m_folder;
+  std::string m_exeName;
+  std::string m_commandLine;
+  int m_forms = 0;
+};
+
+// The application object of this process (there is one).
+GtkApp& TheApp();
+
+// Decodes the "PNG" resource with this id; nothing (and a logged line) when
+// it is missing or does not decode.
+GObjectPtr<GdkPixbuf> LoadPngResource(int id);
+
+}  // namespace brek::gtk

@@ -1,0 +1,176 @@
+#include "backend/gtk/gtk_form.h"
+
+#include <string>
+
+#include "backend/gtk/gtk_app.h"
+#include "backend/gtk/gtk_form_picture.h"
+
+namespace brek::gtk {
+namespace {
+
+// The region of pixels whose alpha is not zero: presses anywhere else pass
+// through to what lies below.
+CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  CairoRegionPtr region(cairo_region_create());
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    int x = 0;
+    while (x < width) {
+      while (x < width && (row[x] >> 24) == 0) ++x;
+      const int start = x;
+      while (x < width && (row[x] >> 24) != 0) ++x;
+      if (x > start) {
+        const cairo_rectangle_int_t run{start, y, x - start, 1};
+        cairo_region_union_rectangle(region.Get(), &run);
+      }
+    }
+  }
+  return region;
+}
+
+}  // namespace
+
+GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
+    : m_events(events), m_options(options) {
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(m_window);
+  gtk_window_set_decorated(GTK_WINDOW(m_window), !options.frameless);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), !options.taskbarButton);
+  gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
+  if (options.clientSize.cx > 0 && options.clientSize.cy > 0)
+    gtk_window_set_default_size(GTK_WINDOW(m_window), options.clientSize.cx, options.clientSize.cy);
+  if (options.owner) SetOwner(options.owner);
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+  gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnPress), this);
+  TheApp().FormCreated();
+}
+
+GtkForm::~GtkForm() {
+  SetOwner(0);
+  DisconnectPictures();
+  g_signal_handlers_disconnect_by_data(m_window, this);
+  gtk_widget_destroy(m_window);
+  g_object_unref(m_window);
+  TheApp().FormDestroyed();
+}
+
+void GtkForm::Show() { gtk_widget_show(m_window); }
+void GtkForm::Hide() { gtk_widget_hide(m_window); }
+bool GtkForm::IsVisible() const { return gtk_widget_get_visible(m_window); }
+
+void GtkForm::SetCaption(std::string_view text) {
+  gtk_window_set_title(GTK_WINDOW(m_window), std::string(text).c_str());
+}
+
+Rect GtkForm::Bounds() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+  return {x, y, x + w, y + h};
+}
+
+void GtkForm::Move(Point topLeft) { gtk_window_move(GTK_WINDOW(m_window), topLeft.x, topLeft.y); }
+
+void GtkForm::CenterOnScreen() {
+  GdkDisplay* display = gtk_widget_get_display(m_window);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(monitor, &screen);
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+  gtk_window_move(GTK_WINDOW(m_window), screen.x + (screen.width - w) / 2,
+                  screen.y + (screen.height - h) / 2);
+}
+
+void GtkForm::ShowLayeredPng(int pngId) {
+  ReleaseLayeredPng();
+  GObjectPtr<GdkPixbuf> pixbuf = LoadPngResource(pngId);
+  if (!pixbuf) {
+    // Nothing to show: the window stays without a visible picture.
+    m_opaque.Reset(cairo_region_create());
+    ApplyShapes();
+    return;
+  }
+  const int width = gdk_pixbuf_get_width(pixbuf.Get());
+  const int height = gdk_pixbuf_get_height(pixbuf.Get());
+  m_picture.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  {
+    cairo_t* cr = cairo_create(m_picture.Get());
+    gdk_cairo_set_source_pixbuf(cr, pixbuf.Get(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  m_opaque = RegionOfCoveredPixels(m_picture.Get());
+
+  // Per-pixel alpha needs an RGBA visual, chosen before the window is realized.
+  GdkScreen* screen = gtk_widget_get_screen(m_window);
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && !gtk_widget_get_realized(m_window))
+    gtk_widget_set_visual(m_window, rgba);
+  gtk_widget_set_app_paintable(m_window, TRUE);
+  gtk_widget_set_size_request(m_window, width, height);
+  gtk_window_resize(GTK_WINDOW(m_window), width, height);
+  g_signal_connect(m_window, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeOrComposite), this);
+  g_signal_connect(m_window, "composited-changed", G_CALLBACK(OnRealizeOrComposite), this);
+  ApplyShapes();
+  gtk_widget_queue_draw(m_window);
+}
+
+void GtkForm::ReleaseLayeredPng() {
+  if (!m_picture && !m_opaque) return;
+  g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnDraw), this);
+  g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnRealizeOrComposite), this);
+  m_picture.Reset();
+  m_opaque.Reset();
+}
+
+void GtkForm::ApplyShapes() {
+  if (!m_opaque || !gtk_widget_get_realized(m_window)) return;
+  GdkWindow* window = gtk_widget_get_window(m_window);
+  gdk_window_input_shape_combine_region(window, m_opaque.Get(), 0, 0);
+  // Without a compositor the alpha channel is not blended; the window's
+  // outline then follows the covered pixels so that the desktop still shows
+  // through the transparent ones.
+  if (gdk_screen_is_composited(gtk_widget_get_screen(m_window)))
+    gdk_window_shape_combine_region(window, nullptr, 0, 0);
+  else
+    gdk_window_shape_combine_region(window, m_opaque.Get(), 0, 0);
+}
+
+gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  if (form->m_picture) {
+    cairo_set_source_surface(cr, form->m_picture.Get(), 0, 0);
+  } else {
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  }
+  cairo_paint(cr);
+  return TRUE;
+}
+
+void GtkForm::OnRealizeOrComposite(GtkWidget*, gpointer self) { static_cast<GtkForm*>(self)->ApplyShapes(); }
+
+gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  bool cancel = false;
+  if (form->m_events) form->m_events->OnQueryClose(cancel);
+  // The portable form decides; the window itself is destroyed by its owner.
+  return TRUE;
+}
+
+std::unique_ptr<plat::Form> GtkApp::CreateForm(const plat::FormOptions& options,
+                                               plat::FormEvents* events) {
+  return std::make_unique<GtkForm>(options, events);
+}
+
+}  // namespace brek::gtk

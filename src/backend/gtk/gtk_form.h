@@ -1,0 +1,83 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/form.h"
+#include "backend/gtk/gobject_ptr.h"
+
+namespace brek::gtk {
+
+// A top-level GtkWindow for a portable form.
+class GtkForm final : public plat::Form {
+ public:
+  GtkForm(const plat::FormOptions& options, plat::FormEvents* events);
+  ~GtkForm() override;
+
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_window); }
+  void Show() override;
+  void Hide() override;
+  bool IsVisible() const override;
+  void SetCaption(std::string_view text) override;
+  Rect Bounds() const override;
+  void Move(Point topLeft) override;
+  void CenterOnScreen() override;
+  void ShowLayeredPng(int pngId) override;
+  void ReleaseLayeredPng() override;
+  void SetOwner(WindowHandle owner) override;
+  void SetBackColor(Color color) override;
+  void SetColorKey(Color key) override;
+  void RemoveCaptionAndFrame() override;
+  void SetIconFromFile(const std::string& path, int size, bool big) override;
+  void Minimize() override;
+  bool IsMinimized() const override;
+  void BeginDragMove() override;
+  void SetMoveFollower(WindowHandle follower) override;
+  void AddPicture(int childId, Rect bounds, int bitmapId) override;
+  WindowHandle AddHolder(int childId, Rect bounds) override;
+
+  GtkWindow* Window() const { return GTK_WINDOW(m_window); }
+
+ private:
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
+  static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
+  void ApplyShapes();
+
+  GtkWidget* m_window = nullptr;
+  plat::FormEvents* m_events;
+  // The layered picture: the window shows exactly this surface.
+  CairoSurfacePtr m_picture;
+  CairoRegionPtr m_opaque;  // pixels with any coverage
+
+  // Children, owners and moving.
+  struct Picture;
+  GtkWidget* Children();
+  void DisconnectPictures();  // in gtk_form_children.cpp
+  void ApplyColorKey();
+  static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+  static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean OnDrawBack(GtkWidget* widget, cairo_t* cr, gpointer self);
+  static gboolean OnOwnerMapped(GtkWidget* owner, GdkEvent* event, gpointer self);
+  static void OnRealizeKeyed(GtkWidget* widget, gpointer self);
+
+  GtkWidget* m_children = nullptr;  // a GtkFixed of the client size, made on first use
+  plat::FormOptions m_options;
+  std::optional<Color> m_backColor;
+  std::optional<Color> m_colorKey;
+  GtkWindow* m_follower = nullptr;
+  GObjectPtr<GtkWidget> m_owner;  // referenced, so its handlers can always be disconnected
+  GObjectPtr<GdkPixbuf> m_icons[2];  // small, big
+  struct Press {
+    guint button = 0;
+    double xRoot = 0, yRoot = 0;
+    guint32 time = 0;
+  };
+  std::optional<Press> m_lastPress;
+  std::vector<std::unique_ptr<Picture>> m_pictures;
+  CairoRegionPtr m_keyedVisible;  // what the colour key leaves visible
+};
+
+}  // namespace brek::gtk

@@ -1,0 +1,56 @@
+// The Linux client: GTK start-up, then the start-up window takes over.
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "app/game_window.h"
+#include "app/load_frm.h"
+#include "app/update_check.h"
+#include "backend/common/gcrypt_verifier.h"
+#include "platform/file_service.h"
+#include "backend/gtk/http_curl.h"
+#include "app/login_frm.h"
+#include "backend/gtk/browser_webkit.h"
+#include "backend/gtk/gtk_app.h"
+#include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/main_window_parts.h"
+#include "platform/services.h"
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  brek::gtk::GtkApp app(argc, argv);
+  brek::plat::Services services;
+  services.app = &app;
+  services.forms = &app;
+  brek::gtk::CurlHttpClient http;
+  brek::plat::StdFileService files;
+  brek::crypto::GcryptVerifier signatures;
+  services.http = &http;
+  services.files = &files;
+  services.signatures = &signatures;
+  brek::gtk::WebKitBrowserFactory browsers;
+  services.browsers = &browsers;
+  brek::gtk::CairoGraphics graphics(app);
+  brek::gtk::GtkControlFactory controls(graphics);
+  services.buttons = &controls;
+  services.frames = &controls;
+
+  std::unique_ptr<brek::LoginFrm> login;
+  brek::MainParts mainHooks;
+  mainHooks.showLogin = [&] {
+    if (login) login->Show();
+  };
+  brek::gtk::GtkMainWindow mainWindow(services, graphics, controls, mainHooks);
+  brek::LoadFrm::Hooks hooks;
+  hooks.checkForUpdate = brek::StartupUpdateCheck();
+  hooks.loadLogin = [&](brek::LoadFrm& splash) {
+    login = std::make_unique<brek::LoginFrm>(
+        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
+    login->Load();
+  };
+  brek::LoadFrm loadFrm(services, hooks);
+  loadFrm.Start();
+  if (loadFrm.GetState() == brek::LoadFrm::State::SplashShown) gtk_main();
+  return 0;
+}

@@ -1,0 +1,404 @@
+#include "backend/gtk/main_window_extras.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/gobject_ptr.h"
+
+namespace brek::gtk {
+
+// ---- the child container ------------------------------------------------------
+
+namespace {
+
+struct BrekFixed {
+  GtkFixed parent;
+};
+struct BrekFixedClass {
+  GtkFixedClass parent;
+};
+
+GType brek_fixed_get_type();
+G_DEFINE_TYPE(BrekFixed, brek_fixed, GTK_TYPE_FIXED)
+
+constexpr char kSurfaceKey[] = "brek-persistent-surface";
+
+void NoSize(GtkWidget*, gint* minimum, gint* natural) { *minimum = *natural = 1; }
+
+gboolean DrawFixed(GtkWidget* widget, cairo_t* cr) {
+  // The persistent image lies beneath the children.
+  if (auto* canvas = static_cast<plat::Canvas*>(g_object_get_data(G_OBJECT(widget), kSurfaceKey))) {
+    if (const auto* source = dynamic_cast<const CairoSource*>(canvas); source && source->CairoSurface()) {
+      cairo_save(cr);
+      cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+  }
+  return GTK_WIDGET_CLASS(brek_fixed_parent_class)->draw(widget, cr);
+}
+
+void brek_fixed_class_init(BrekFixedClass* klass) {
+  GtkWidgetClass* w = GTK_WIDGET_CLASS(klass);
+  w->get_preferred_width = NoSize;
+  w->get_preferred_height = NoSize;
+  w->draw = DrawFixed;
+}
+
+void brek_fixed_init(BrekFixed*) {}
+
+GtkWidget* AsWidget(WindowHandle h) { return reinterpret_cast<GtkWidget*>(h); }
+
+void SetSourceColor(cairo_t* cr, Color c) {
+  cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
+}
+
+GtkWidget* ContainerFor(WindowHandle parent) {
+  GtkWidget* w = AsWidget(parent);
+  return GTK_IS_WINDOW(w) ? ChildContainerOf(w) : w;
+}
+
+void Put(GtkWidget* container, GtkWidget* child, const Rect& r) {
+  if (GTK_IS_FIXED(container))
+    gtk_fixed_put(GTK_FIXED(container), child, r.left, r.top);
+  else if (GTK_IS_LAYOUT(container))
+    gtk_layout_put(GTK_LAYOUT(container), child, r.left, r.top);
+  else
+    gtk_container_add(GTK_CONTAINER(container), child);
+}
+
+}  // namespace
+
+GtkWidget* ChildContainerOf(GtkWidget* window) {
+  if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(window))) return inner;
+  GtkWidget* fixed = GTK_WIDGET(g_object_new(brek_fixed_get_type(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  gtk_widget_show(fixed);
+  return fixed;
+}
+
+// ---- persistent surface ---------------------------------------------------------
+
+namespace {
+
+class GtkSurface final : public plat::WindowSurface {
+ public:
+  GtkSurface(GtkWidget* container, plat::Graphics& graphics, Color back)
+      : m_container(container), m_graphics(graphics), m_back(back) {
+    g_object_ref(m_container);
+    Fit();
+  }
+  ~GtkSurface() override {
+    g_object_set_data(G_OBJECT(m_container), kSurfaceKey, nullptr);
+    g_object_unref(m_container);
+  }
+  plat::Canvas& Surface() override {
+    Fit();
+    return *m_canvas;
+  }
+  void Present() override { gtk_widget_queue_draw(m_container); }
+
+ private:
+  Size Current() const {
+    GtkWidget* top = gtk_widget_get_toplevel(m_container);
+    int w = gtk_widget_get_allocated_width(m_container), h = gtk_widget_get_allocated_height(m_container);
+    if ((w <= 1 || h <= 1) && GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &w, &h);
+    return {w, h};
+  }
+  void Fit() {
+    if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
+      g_object_set_data(G_OBJECT(m_container), kSurfaceKey, m_canvas.get());
+  }
+
+  GtkWidget* m_container;
+  plat::Graphics& m_graphics;
+  Color m_back;
+  std::unique_ptr<plat::Canvas> m_canvas;
+};
+
+// Size notices come from the container's allocation, one idle later, so the
+// layout they start does not run inside GTK's own size allocation.
+struct SizeWatch {
+  GtkWidget* widget;
+  std::function<void(Size)> onSize;
+  Size last{-1, -1};
+  guint idle = 0;
+  static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
+    auto* w = static_cast<SizeWatch*>(self);
+    if (Size{a->width, a->height} == w->last || w->idle) return;
+    w->idle = g_idle_add(Notify, w);
+  }
+  static gboolean Notify(gpointer self) {
+    auto* w = static_cast<SizeWatch*>(self);
+    w->idle = 0;
+    const Size s{gtk_widget_get_allocated_width(w->widget), gtk_widget_get_allocated_height(w->widget)};
+    if (s == w->last) return G_SOURCE_REMOVE;
+    w->last = s;
+    w->onSize(s);  // may release this watch
+    return G_SOURCE_REMOVE;
+  }
+  ~SizeWatch() {
+    if (idle) g_source_remove(idle);
+    g_signal_handlers_disconnect_by_data(widget, this);
+    g_object_unref(widget);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<plat::WindowSurface> GtkWindowExtras::PersistentSurface(WindowHandle window, Color backColor) {
+  return std::make_unique<GtkSurface>(ContainerFor(window), m_graphics, backColor);
+}
+
+std::shared_ptr<void> GtkWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
+  GtkWidget* container = ContainerFor(window);
+  auto watch = std::make_shared<SizeWatch>();
+  watch->widget = GTK_WIDGET(g_object_ref(container));
+  watch->onSize = std::move(onSize);
+  g_signal_connect_after(container, "size-allocate", G_CALLBACK(SizeWatch::OnAllocate), watch.get());
+  return watch;
+}
+
+Size GtkWindowExtras::ClientSize(WindowHandle window) {
+  GtkWidget* w = AsWidget(window);
+  if (GTK_IS_WINDOW(w)) {
+    int cx = 0, cy = 0;
+    gtk_window_get_size(GTK_WINDOW(w), &cx, &cy);
+    return {cx, cy};
+  }
+  return {gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+}
+
+// ---- shape --------------------------------------------------------------------------
+
+cairo_region_t* RoundRectRegion(int right, int bottom, int ew, int eh) {
+  cairo_region_t* region = cairo_region_create();
+  // The outline runs through pixel right - 1 and bottom - 1.
+  const int w = right - 1, h = bottom - 1;
+  if (w <= 0 || h <= 0) return region;
+  const double rx = ew / 2.0, ry = eh / 2.0;
+  for (int y = 0; y < h; ++y) {
+    int inset = 0;
+    const double fromEdge = y < ry ? ry - (y + 0.5) : (y >= h - ry ? (y + 0.5) - (h - ry) : -1);
+    if (fromEdge > 0 && ry > 0) {
+      const double t = fromEdge / ry;
+      inset = static_cast<int>(std::lround(rx - rx * std::sqrt(std::max(0.0, 1 - t * t))));
+    }
+    const cairo_rectangle_int_t row{inset, y, w - 2 * inset, 1};
+    if (row.width > 0) cairo_region_union_rectangle(region, &row);
+  }
+  return region;
+}
+
+namespace {
+
+constexpr char kShapeKey[] = "brek-round-shape";
+
+void ApplyShape(GtkWidget* window) {
+  auto* region = static_cast<cairo_region_t*>(g_object_get_data(G_OBJECT(window), kShapeKey));
+  GdkWindow* gw = gtk_widget_get_window(window);
+  if (!region || !gw) return;
+  // Without a compositor the window's outline is its shape; presses outside
+  // the corners reach what lies below.
+  gdk_window_shape_combine_region(gw, region, 0, 0);
+  gdk_window_input_shape_combine_region(gw, region, 0, 0);
+}
+
+void OnRealizeShape(GtkWidget* window, gpointer) { ApplyShape(window); }
+
+}  // namespace
+
+void GtkWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bottom, int ew, int eh) {
+  GtkWidget* w = AsWidget(window);
+  const bool first = g_object_get_data(G_OBJECT(w), kShapeKey) == nullptr;
+  g_object_set_data_full(G_OBJECT(w), kShapeKey, RoundRectRegion(right, bottom, ew, eh),
+                         reinterpret_cast<GDestroyNotify>(cairo_region_destroy));
+  if (first) g_signal_connect(w, "realize", G_CALLBACK(OnRealizeShape), nullptr);
+  ApplyShape(w);
+}
+
+// ---- children -----------------------------------------------------------------------
+
+namespace {
+
+class GtkChild final : public plat::ChildWindow {
+ public:
+  GtkChild(GtkWidget* widget, const Rect& r, std::function<void()> onMouse, Color back,
+           std::unique_ptr<plat::Image> picture)
+      : m_widget(widget), m_onMouse(std::move(onMouse)), m_back(back), m_picture(std::move(picture)) {
+    g_object_ref_sink(m_widget);
+    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
+    g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnMouse), this);
+    g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMouse), this);
+    Size(r);
+  }
+  ~GtkChild() override {
+    g_signal_handlers_disconnect_by_data(m_widget, this);
+    gtk_widget_destroy(m_widget);
+    g_object_unref(m_widget);
+  }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  void Move(const Rect& r) override {
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    if (parent && GTK_IS_FIXED(parent))
+      gtk_fixed_move(GTK_FIXED(parent), m_widget, r.left, r.top);
+    else if (parent && GTK_IS_LAYOUT(parent))
+      gtk_layout_move(GTK_LAYOUT(parent), m_widget, r.left, r.top);
+    Size(r);
+  }
+  void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget, visible); }
+  bool IsVisible() const override { return gtk_widget_get_visible(m_widget); }
+  brek::Size ClientSize() const override { return m_size; }
+
+ private:
+  void Size(const Rect& r) {
+    m_size = {std::max(0, r.Width()), std::max(0, r.Height())};
+    gtk_widget_set_size_request(m_widget, m_size.cx, m_size.cy);
+    if (GTK_IS_LAYOUT(m_widget))
+      gtk_layout_set_size(GTK_LAYOUT(m_widget), static_cast<guint>(m_size.cx), static_cast<guint>(m_size.cy));
+  }
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+    auto* c = static_cast<GtkChild*>(self);
+    SetSourceColor(cr, c->m_back);
+    cairo_paint(cr);
+    if (c->m_picture)
+      if (const auto* source = dynamic_cast<const CairoSource*>(c->m_picture.get()); source && source->CairoSurface()) {
+        cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
+        cairo_paint(cr);
+      }
+    return FALSE;  // children of a panel draw next
+  }
+  static gboolean OnMouse(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* c = static_cast<GtkChild*>(self);
+    if (c->m_onMouse) c->m_onMouse();
+    return FALSE;
+  }
+
+  GtkWidget* m_widget;
+  std::function<void()> m_onMouse;
+  Color m_back;
+  std::unique_ptr<plat::Image> m_picture;
+  brek::Size m_size;
+};
+
+}  // namespace
+
+std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddPanel(WindowHandle parent, const Rect& r, Color back,
+                                                             std::function<void()> onMouse) {
+  // A layout clips what it holds (a browser placed beyond its edges).
+  GtkWidget* panel = gtk_layout_new(nullptr, nullptr);
+  auto child = std::make_unique<GtkChild>(panel, r, std::move(onMouse), back, nullptr);
+  Put(ContainerFor(parent), panel, r);
+  gtk_widget_show(panel);
+  return child;
+}
+
+std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,
+                                                              std::function<void()> onMouse) {
+  std::unique_ptr<plat::Image> picture = m_graphics.LoadBitmapResource(bitmapId);
+  Rect at = r;
+  if (picture) at = {r.left, r.top, r.left + picture->GetSize().cx, r.top + picture->GetSize().cy};
+  // A drawing area has a window of its own, so it lies above the title frame.
+  GtkWidget* area = gtk_drawing_area_new();
+  auto child = std::make_unique<GtkChild>(area, at, std::move(onMouse), Rgb(222, 222, 222), std::move(picture));
+  Put(ContainerFor(parent), area, at);
+  gtk_widget_show(area);
+  return child;
+}
+
+void GtkWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
+  GtkWidget* w = AsWidget(control);
+  if (text.empty()) {
+    gtk_widget_set_tooltip_text(w, nullptr);
+    gtk_widget_set_has_tooltip(w, FALSE);
+  } else {
+    gtk_widget_set_tooltip_text(w, std::string(text).c_str());
+  }
+}
+
+// ---- menu, modal loop, posted tasks -----------------------------------------------------
+
+namespace {
+
+struct MenuRun {
+  GMainLoop* loop;
+  int chosen = 0;
+  static void OnActivate(GtkMenuItem* item, gpointer self) {
+    static_cast<MenuRun*>(self)->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "brek-id"));
+  }
+  // The chosen item is activated right after the menu deactivates.
+  static void OnDeactivate(GtkMenuShell*, gpointer self) { g_idle_add(Quit, self); }
+  static gboolean Quit(gpointer self) {
+    g_main_loop_quit(static_cast<MenuRun*>(self)->loop);
+    return G_SOURCE_REMOVE;
+  }
+};
+
+}  // namespace
+
+int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  MenuRun run{g_main_loop_new(nullptr, FALSE)};
+  for (const plat::MenuItem& item : items) {
+    GtkWidget* w = item.id == 0 ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.caption.c_str());
+    g_object_set_data(G_OBJECT(w), "brek-id", GINT_TO_POINTER(item.id));
+    if (item.id) g_signal_connect(w, "activate", G_CALLBACK(MenuRun::OnActivate), &run);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+  }
+  gtk_widget_show_all(menu);
+  if (GtkWidget* top = AsWidget(owner); top && GTK_IS_WINDOW(top))
+    gtk_menu_attach_to_widget(GTK_MENU(menu), ChildContainerOf(top), nullptr);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(MenuRun::OnDeactivate), &run);
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), gtk_get_current_event());
+  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
+  g_signal_handlers_disconnect_by_data(menu, &run);
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+  g_main_loop_unref(run.loop);
+  return run.chosen;
+}
+
+void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) {
+  // A modal window takes every press and key of the program's windows. The
+  // window manager keeps it above the disabled window only as its transient
+  // (its place on the screen stays the dialog's own).
+  GtkWindow* w = GTK_WINDOW(AsWidget(dialog));
+  GtkWidget* below = AsWidget(disabled);
+  if (below && GTK_IS_WINDOW(below)) gtk_window_set_transient_for(w, GTK_WINDOW(below));
+  gtk_window_set_modal(w, TRUE);
+  gtk_window_present(w);
+  while (!done()) gtk_main_iteration_do(TRUE);
+  gtk_window_set_transient_for(w, nullptr);
+}
+
+namespace {
+
+gboolean RunTask(gpointer data) {
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+  (*task)();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void GtkWindowExtras::Post(std::function<void()> task) {
+  g_idle_add(RunTask, new std::function<void()>(std::move(task)));
+}
+
+void GtkWindowExtras::BeginDragMove(WindowHandle window) {
+  // The press under way is the current event (the child that got it need
+  // not pass it on to the window).
+  GdkEvent* event = gtk_get_current_event();
+  if (!event) return;
+  if (event->type == GDK_BUTTON_PRESS)
+    gtk_window_begin_move_drag(GTK_WINDOW(AsWidget(window)), static_cast<gint>(event->button.button),
+                               static_cast<gint>(event->button.x_root), static_cast<gint>(event->button.y_root),
+                               event->button.time);
+  gdk_event_free(event);
+}
+
+}  // namespace brek::gtk

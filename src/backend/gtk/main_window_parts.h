@@ -1,0 +1,59 @@
+#pragma once
+// The main window on Linux: the platform pieces it is built from and the
+// window itself, loaded on first use (the login's "app://loadgame" reaches
+// it through GameWindow()).
+#include <memory>
+
+#include "app/game_window.h"
+#include "mainwindow/main_window_slot.h"
+#include "mainwindow/web_main_frm.h"
+#include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/set_style_host.h"
+#include "backend/gtk/tabstrip_host.h"
+#include "platform/services.h"
+
+namespace brek::gtk {
+
+// The tab strip on a window, hosted by a drawing area.
+class GtkTabStripSite final : public TabStripSite {
+ public:
+  GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design);
+  uTab& Strip() override { return m_host.Strip(); }
+  WindowHandle Handle() const override { return m_host.StripWindow(); }
+  void Move(const Rect& r) override;
+  Size SizePixels() const override;
+
+ private:
+  GtkTabStripHost m_host;
+};
+
+class GtkTabStripFactory final : public TabStripFactory {
+ public:
+  explicit GtkTabStripFactory(plat::Graphics& graphics) : m_graphics(graphics) {}
+  std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent, const plat::PropertyBag& design) override;
+
+ private:
+  plat::Graphics& m_graphics;
+};
+
+class GtkMainWindow {
+ public:
+  // hooks: the places other parts fill (update, login, cache, tray, hot key).
+  GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
+                MainParts hooks = {});
+  // The main window, created and loaded on first use.
+  WebMainFrm& Window() { return m_slot.Window(); }
+  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
+  bool Created() const { return m_slot.Created(); }
+
+ private:
+  GtkWindowExtras m_extras;
+  GtkScreen m_screen;
+  GtkWindowFrameFactory m_frames;
+  GtkTabStripFactory m_tabStrips;
+  MainWindowSlot m_slot;  // after the pieces it points to
+};
+
+}  // namespace brek::gtk

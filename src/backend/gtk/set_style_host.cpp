@@ -1,0 +1,297 @@
+#include "backend/gtk/set_style_host.h"
+
+#include <gdk/gdkx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace brek::gtk {
+namespace {
+
+constexpr int kOutlineThickness = 2;
+
+GdkMonitor* PrimaryMonitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  return monitor;
+}
+
+gboolean DrawBar(GtkWidget* widget, cairo_t* cr, gpointer) {
+  // A dark and a light line side by side stay visible over any background.
+  const int w = gtk_widget_get_allocated_width(widget);
+  const int h = gtk_widget_get_allocated_height(widget);
+  cairo_set_source_rgb(cr, 0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0xF0 / 255.0, 0xF0 / 255.0, 0xF0 / 255.0);
+  if (w > h)
+    cairo_rectangle(cr, 0, h / 2.0, w, h / 2.0);
+  else
+    cairo_rectangle(cr, w / 2.0, 0, w / 2.0, h);
+  cairo_fill(cr);
+  return TRUE;
+}
+
+GtkWidget* NewBar() {
+  GtkWidget* bar = gtk_window_new(GTK_WINDOW_POPUP);  // override-redirect
+  g_object_ref_sink(bar);
+  gtk_widget_set_app_paintable(bar, TRUE);
+  gtk_window_set_accept_focus(GTK_WINDOW(bar), FALSE);
+  g_signal_connect(bar, "draw", G_CALLBACK(DrawBar), nullptr);
+  return bar;
+}
+
+void PlaceBar(GtkWidget* bar, int x, int y, int w, int h) {
+  if (w < 1) w = 1;
+  if (h < 1) h = 1;
+  gtk_window_move(GTK_WINDOW(bar), x, y);
+  gtk_window_resize(GTK_WINDOW(bar), w, h);
+  gtk_widget_set_size_request(bar, w, h);
+  if (!gtk_widget_get_visible(bar)) gtk_widget_show(bar);
+  gtk_widget_queue_draw(bar);
+}
+
+}  // namespace
+
+const char* CursorName(plat::Cursor c) {
+  switch (c) {
+    case plat::Cursor::SizeNS: return "ns-resize";
+    case plat::Cursor::SizeNESW: return "nesw-resize";
+    case plat::Cursor::SizeWE: return "ew-resize";
+    case plat::Cursor::SizeNWSE: return "nwse-resize";
+    case plat::Cursor::Arrow: break;
+  }
+  return "default";
+}
+
+GtkWindowFrame::GtkWindowFrame(GtkWidget* window, plat::FrameEvents* events)
+    : m_window(window), m_events(events) {
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_decorated(w, FALSE);
+  gtk_window_set_skip_taskbar_hint(w, FALSE);
+  // The frame rules size the window; the window manager draws no border.
+  gtk_window_set_resizable(w, TRUE);
+  gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                    GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_STRUCTURE_MASK);
+  // "event" runs before the specific signals, as a hook runs before the
+  // window's own procedure.
+  g_signal_connect(window, "event", G_CALLBACK(OnEvent), this);
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
+  g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
+  // The work area is announced by the window manager on the root window.
+  m_root = gdk_screen_get_root_window(screen);
+  if (GDK_IS_X11_WINDOW(m_root)) {
+    gdk_window_set_events(m_root, static_cast<GdkEventMask>(gdk_window_get_events(m_root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(m_root, RootFilter, this);
+  } else {
+    m_root = nullptr;
+  }
+  for (auto& bar : m_outline) bar = NewBar();
+}
+
+GtkWindowFrame::~GtkWindowFrame() {
+  HideOutline();
+  if (m_root) gdk_window_remove_filter(m_root, RootFilter, this);
+  if (m_workAreaTimer) g_source_remove(m_workAreaTimer);
+  g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_window), this);
+  g_signal_handlers_disconnect_by_data(m_window, this);
+  for (GtkWidget* bar : m_outline) {
+    gtk_widget_destroy(bar);
+    g_object_unref(bar);
+  }
+  for (GdkWindow* gw : SurfaceWindows())
+    if (gw) gdk_window_set_cursor(gw, nullptr);
+}
+
+Rect GtkWindowFrame::WindowRect() const {
+  GdkWindow* gw = gtk_widget_get_window(m_window);
+  if (gw && gtk_widget_get_realized(m_window)) {
+    // Asks the server, so a move that has just been made is already seen.
+    GdkRectangle r;
+    gdk_window_get_frame_extents(gw, &r);
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+  }
+  int x = 0, y = 0, w = 0, h = 0;
+  gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+  return {x, y, x + w, y + h};
+}
+
+void GtkWindowFrame::MoveWindow(const Rect& r) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  GtkWindow* w = GTK_WINDOW(m_window);
+  gtk_window_move(w, r.left, r.top);
+  gtk_window_resize(w, r.Width(), r.Height());
+  gtk_widget_queue_draw(m_window);
+}
+
+bool GtkWindowFrame::IsMinimized() const {
+  GdkWindow* gw = gtk_widget_get_window(m_window);
+  return gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+void GtkWindowFrame::SetMousePointer(plat::Cursor c) {
+  m_pointer = c;
+  ApplyPointer();
+}
+
+std::array<GdkWindow*, 2> GtkWindowFrame::SurfaceWindows() const {
+  // The window's own surface: the top-level window and, when the form's
+  // children sit in a container with a window of its own, that window.
+  std::array<GdkWindow*, 2> windows{gtk_widget_get_window(m_window), nullptr};
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(m_window));
+  if (child && gtk_widget_get_realized(child)) {
+    if (GTK_IS_LAYOUT(child))
+      windows[1] = gtk_layout_get_bin_window(GTK_LAYOUT(child));
+    else if (gtk_widget_get_has_window(child))
+      windows[1] = gtk_widget_get_window(child);
+  }
+  return windows;
+}
+
+bool GtkWindowFrame::IsOwnSurface(GdkWindow* w) const {
+  if (!w) return false;
+  for (GdkWindow* own : SurfaceWindows())
+    if (own == w) return true;
+  return false;
+}
+
+void GtkWindowFrame::ApplyPointer() {
+  for (GdkWindow* gw : SurfaceWindows()) {
+    if (!gw) continue;
+    GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(gdk_window_get_display(gw), CursorName(m_pointer)));
+    gdk_window_set_cursor(gw, cursor.Get());
+  }
+}
+
+void GtkWindowFrame::ShowOutline(const Rect& r) {
+  const int t = kOutlineThickness;
+  PlaceBar(m_outline[0], r.left, r.top, r.Width(), t);
+  PlaceBar(m_outline[1], r.right - t, r.top, t, r.Height());
+  PlaceBar(m_outline[2], r.left, r.bottom - t, r.Width(), t);
+  PlaceBar(m_outline[3], r.left, r.top, t, r.Height());
+  m_outlineShown = true;
+}
+
+void GtkWindowFrame::HideOutline() {
+  if (!m_outlineShown) return;
+  for (GtkWidget* bar : m_outline) gtk_widget_hide(bar);
+  m_outlineShown = false;
+}
+
+gboolean GtkWindowFrame::OnEvent(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* self = static_cast<GtkWindowFrame*>(data);
+  const bool own = self->IsOwnSurface(event->any.window);
+  switch (event->type) {
+    case GDK_DELETE:
+      // The system close command.
+      return self->m_events->OnSystemClose() ? TRUE : FALSE;
+    case GDK_MOTION_NOTIFY:
+      // Only the window's own surface counts; while sizing the implicit grab
+      // keeps the events on it outside the window too.
+      if (own)
+        self->m_events->OnMouseMove((event->motion.state & GDK_BUTTON1_MASK) != 0);
+      break;
+    case GDK_BUTTON_PRESS:
+      if (own && event->button.button == 1) self->m_events->OnLeftButtonDown();
+      break;
+    case GDK_BUTTON_RELEASE:
+      if (own && event->button.button == 1) self->m_events->OnLeftButtonUp();
+      break;
+    case GDK_GRAB_BROKEN:
+      if (self->m_outlineShown) self->m_events->OnLeftButtonUp();
+      break;
+    case GDK_LEAVE_NOTIFY:
+      // Child surfaces inherit the window's pointer; entering one brings the
+      // arrow back until the pointer is over the window's own surface again.
+      if (own && event->crossing.detail == GDK_NOTIFY_INFERIOR && !self->m_outlineShown)
+        gdk_window_set_cursor(event->crossing.window, nullptr);
+      break;
+    case GDK_ENTER_NOTIFY:
+      if (own) self->ApplyPointer();
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+void GtkWindowFrame::OnScreenChanged(GdkScreen*, gpointer self) {
+  static_cast<GtkWindowFrame*>(self)->m_events->OnSettingChange();
+}
+
+GdkFilterReturn GtkWindowFrame::RootFilter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkWindowFrame*>(data);
+  auto* xe = static_cast<XEvent*>(xevent);
+  if (xe->type == PropertyNotify) {
+    static Atom workArea = None;
+    if (workArea == None) workArea = XInternAtom(xe->xproperty.display, "_NET_WORKAREA", False);
+    // The window manager rearranges its windows around the change; acting
+    // once it has settled keeps a resize from meeting the old struts.
+    if (xe->xproperty.atom == workArea) {
+      if (self->m_workAreaTimer) g_source_remove(self->m_workAreaTimer);
+      self->m_workAreaTimer = g_timeout_add(100, OnWorkAreaSettled, self);
+    }
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+gboolean GtkWindowFrame::OnWorkAreaSettled(gpointer data) {
+  auto* self = static_cast<GtkWindowFrame*>(data);
+  self->m_workAreaTimer = 0;
+  self->m_events->OnSettingChange();
+  return G_SOURCE_REMOVE;
+}
+
+std::unique_ptr<plat::WindowFrame> GtkWindowFrameFactory::SetWindowStyle(WindowHandle window,
+                                                                         plat::FrameEvents* events) {
+  return std::make_unique<GtkWindowFrame>(reinterpret_cast<GtkWidget*>(window), events);
+}
+
+Size GtkScreen::ScreenSize() const {
+  GdkMonitor* monitor = PrimaryMonitor();
+  if (!monitor) return {};
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  return {r.x + r.width, r.y + r.height};
+}
+
+Rect GtkScreen::WorkArea() const {
+  GdkMonitor* monitor = PrimaryMonitor();
+  if (!monitor) return {};
+  GdkRectangle r;
+  gdk_monitor_get_workarea(monitor, &r);
+  // The window manager's current _NET_WORKAREA, read afresh: GDK's own copy
+  // may not yet follow the change whose notification we are handling.
+  GdkDisplay* display = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(display)) {
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom workArea = XInternAtom(dpy, "_NET_WORKAREA", False);
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      GdkRectangle desk{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                        static_cast<int>(v[3])};
+      GdkRectangle geometry;
+      gdk_monitor_get_geometry(monitor, &geometry);
+      GdkRectangle both;
+      if (gdk_rectangle_intersect(&desk, &geometry, &both)) r = both;
+    }
+    if (data) XFree(data);
+  }
+  return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+Point GtkScreen::CursorPos() const {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  int x = 0, y = 0;
+  if (seat) gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+  return {x, y};
+}
+
+}  // namespace brek::gtk

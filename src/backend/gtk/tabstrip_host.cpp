@@ -1,0 +1,387 @@
+#include "backend/gtk/tabstrip_host.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "backend/gtk/canvas_cairo.h"
+
+namespace brek::gtk {
+namespace {
+
+constexpr const char* kHostKey = "brek-tab-strip-host";
+
+GtkWidget* AsWidget(WindowHandle handle) {
+  auto* widget = reinterpret_cast<GtkWidget*>(handle);
+  return widget && GTK_IS_WIDGET(widget) ? widget : nullptr;
+}
+
+// The strip numbers buttons 1 left, 2 right, 4 middle.
+std::int16_t StripButton(guint gdkButton) {
+  constexpr std::int16_t kByGdk[] = {0, 1, 4, 2};
+  return gdkButton < 4 ? kByGdk[gdkButton] : 0;
+}
+
+std::int16_t HeldButtons(guint state) {
+  return static_cast<std::int16_t>(((state & GDK_BUTTON1_MASK) ? 1 : 0) |
+                                   ((state & GDK_BUTTON3_MASK) ? 2 : 0) |
+                                   ((state & GDK_BUTTON2_MASK) ? 4 : 0));
+}
+
+std::int16_t ShiftState(guint state) {
+  return static_cast<std::int16_t>(((state & GDK_SHIFT_MASK) ? 1 : 0) | ((state & GDK_CONTROL_MASK) ? 2 : 0) |
+                                   ((state & GDK_MOD1_MASK) ? 4 : 0));
+}
+
+// Moves child under newParent (an overlay or a window), keeping it alive.
+void Reparent(GtkWidget* child, GtkWidget* newParent) {
+  GtkWidget* parent = gtk_widget_get_parent(child);
+  if (parent == newParent) return;
+  g_object_ref(child);
+  if (parent) gtk_container_remove(GTK_CONTAINER(parent), child);
+  if (GTK_IS_OVERLAY(newParent))
+    gtk_overlay_add_overlay(GTK_OVERLAY(newParent), child);
+  else
+    gtk_container_add(GTK_CONTAINER(newParent), child);
+  g_object_unref(child);
+}
+
+// Errors of the list, a page or a handler end here: nothing may unwind
+// through GTK's C frames.
+template <typename F>
+void Guarded(F&& f) noexcept {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    g_warning("tab strip: %s", e.what());
+  } catch (...) {
+    g_warning("tab strip: unknown error");
+  }
+}
+
+}  // namespace
+
+GtkTabStripHost::GtkTabStripHost(plat::Graphics& graphics, bool runMode)
+    : m_graphics(graphics), m_runMode(runMode), m_widget(gtk_drawing_area_new()) {
+  g_object_ref_sink(m_widget);
+  g_object_set_data(G_OBJECT(m_widget), kHostKey, this);
+  gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK);
+  g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnPress), this);
+  g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnRelease), this);
+  g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  g_signal_connect(m_widget, "leave-notify-event", G_CALLBACK(OnLeave), this);
+  g_signal_connect(m_widget, "size-allocate", G_CALLBACK(OnAllocate), this);
+  m_strip = std::make_unique<uTab>(*this);
+}
+
+GtkTabStripHost::~GtkTabStripHost() {
+  g_object_set_data(G_OBJECT(m_widget), kHostKey, nullptr);
+  g_signal_handlers_disconnect_by_data(m_widget, this);
+  if (m_resizeIdle) g_source_remove(m_resizeIdle);
+  m_strip.reset();
+  for (auto& [handle, page] : m_pages) {
+    if (page.window)
+      g_object_remove_weak_pointer(G_OBJECT(page.window), reinterpret_cast<gpointer*>(&page.window));
+    if (page.content)
+      g_object_remove_weak_pointer(G_OBJECT(page.content), reinterpret_cast<gpointer*>(&page.content));
+  }
+  for (auto& [container, overlay] : m_overlays)
+    if (overlay) g_object_remove_weak_pointer(G_OBJECT(overlay), reinterpret_cast<gpointer*>(&overlay));
+  gtk_widget_destroy(m_widget);
+  g_object_unref(m_widget);
+}
+
+GtkTabStripHost* GtkTabStripHost::From(gpointer widget) {
+  return static_cast<GtkTabStripHost*>(g_object_get_data(G_OBJECT(widget), kHostKey));
+}
+
+void GtkTabStripHost::SetWidth(int width) {
+  m_width = width;
+  gtk_widget_set_size_request(m_widget, width, MetricsOf(m_strip->TabStyle()).stripHeight);
+}
+
+WindowHandle GtkTabStripHost::ParentForm() const {
+  GtkWidget* top = gtk_widget_get_toplevel(m_widget);
+  if (!top || !gtk_widget_is_toplevel(top)) throw std::runtime_error("the strip sits on no window");
+  return reinterpret_cast<WindowHandle>(top);
+}
+
+double GtkTabStripHost::ScaleWidth() const {
+  return m_allocated.cx >= 0 ? m_allocated.cx : m_width;
+}
+
+void GtkTabStripHost::SetStripHeight(int height) {
+  int width = -1;
+  int old = -1;
+  gtk_widget_get_size_request(m_widget, &width, &old);
+  if (old == height) return;
+  gtk_widget_set_size_request(m_widget, width, height);
+  // A request made while the strip is being allocated is not looked at
+  // again in that pass; ask for a new layout once the pass is over.
+  if (!m_resizeIdle) m_resizeIdle = g_idle_add(OnResizeIdle, this);
+}
+
+gboolean GtkTabStripHost::OnResizeIdle(gpointer self) {
+  auto* host = static_cast<GtkTabStripHost*>(self);
+  host->m_resizeIdle = 0;
+  gtk_widget_queue_resize(host->m_widget);
+  return G_SOURCE_REMOVE;
+}
+
+void GtkTabStripHost::Present() {
+  gtk_widget_queue_draw(m_widget);
+}
+
+void GtkTabStripHost::WatchContainer(WindowHandle container) {
+  GtkWidget* widget = AsWidget(container);
+  if (!widget) return;
+  // Connected to the strip widget's life: gone when the strip is.
+  g_signal_connect_object(widget, "size-allocate", G_CALLBACK(OnContainerAllocate), m_widget,
+                          G_CONNECT_AFTER);
+}
+
+gboolean GtkTabStripHost::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
+  auto* host = static_cast<GtkTabStripHost*>(self);
+  if (!host->m_watchingOwn) return FALSE;
+  CairoCanvas canvas(cr, {gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)});
+  Guarded([&] { host->m_strip->PaintWindow(canvas); });
+  return TRUE;
+}
+
+bool GtkTabStripHost::IsSecondClick(const GdkEventButton* e) {
+  gint time = 250;
+  gint distance = 5;
+  g_object_get(gtk_widget_get_settings(m_widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
+               &distance, nullptr);
+  // GDK counts clicks the same way: a second within the time and distance
+  // makes a double press, a third a triple press, after which it starts over.
+  const bool near = m_clicks > 0 && e->button == m_lastButton &&
+                    e->time - m_lastTime <= static_cast<guint32>(time) &&
+                    std::abs(e->x - m_lastX) <= distance && std::abs(e->y - m_lastY) <= distance;
+  m_clicks = near ? m_clicks + 1 : 1;
+  const bool second = m_clicks == 2;
+  if (m_clicks == 3) m_clicks = 0;
+  m_lastButton = e->button;
+  m_lastTime = e->time;
+  m_lastX = e->x;
+  m_lastY = e->y;
+  return second;
+}
+
+gboolean GtkTabStripHost::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
+  auto* host = static_cast<GtkTabStripHost*>(self);
+  // A double click arrives as press, release, press, double press, release;
+  // the strip sees press, release, double click, release.
+  if (e->type == GDK_2BUTTON_PRESS) {
+    Guarded([&] { host->m_strip->HandleDblClick(); });
+  } else if (e->type == GDK_BUTTON_PRESS && !host->IsSecondClick(e)) {
+    Guarded([&] {
+      host->m_strip->HandleMouseDown(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
+                                     static_cast<float>(e->y));
+    });
+  }
+  return TRUE;
+}
+
+gboolean GtkTabStripHost::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
+  auto* host = static_cast<GtkTabStripHost*>(self);
+  Guarded([&] {
+    host->m_strip->HandleMouseUp(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
+                                 static_cast<float>(e->y));
+  });
+  return TRUE;
+}
+
+gboolean GtkTabStripHost::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
+  auto* host = static_cast<GtkTabStripHost*>(self);
+  Guarded([&] {
+    host->m_strip->HandleMouseMove(HeldButtons(e->state), ShiftState(e->state), static_cast<float>(e->x),
+                                   static_cast<float>(e->y));
+  });
+  return TRUE;
+}
+
+gboolean GtkTabStripHost::OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer self) {
+  auto* host = static_cast<GtkTabStripHost*>(self);
+  if (e->detail == GDK_NOTIFY_INFERIOR || !host->m_watchingOwn || !host->m_leaveArmed) return FALSE;
+  // One notification per request, as the strip asks for one at each move.
+  host->m_leaveArmed = false;
+  Guarded([&] { host->m_strip->HandleMouseLeave(); });
+  return FALSE;
+}
+
+void GtkTabStripHost::OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
+  auto* host = static_cast<GtkTabStripHost*>(self);
+  if (host->m_allocated == Size{a->width, a->height}) return;
+  host->m_allocated = {a->width, a->height};
+  Guarded([&] { host->m_strip->OnResize(); });
+}
+
+void GtkTabStripHost::OnContainerAllocate(GtkWidget* container, GdkRectangle* a, gpointer widget) {
+  GtkTabStripHost* host = From(widget);
+  if (!host) return;
+  // An overlay this host put into a fixed-position container follows its size.
+  Guarded([&] { host->m_strip->OnContainerSized(); });
+  // A fixed-position container gives its children only their requested
+  // size; the overlay of the pages covers all of it.
+  const auto it = host->m_overlays.find(container);
+  if (it != host->m_overlays.end() && it->second && (GTK_IS_FIXED(container) || GTK_IS_LAYOUT(container))) {
+    GtkAllocation all{0, 0, a->width, a->height};
+    if (!gtk_widget_get_has_window(container)) {
+      all.x = a->x;
+      all.y = a->y;
+    }
+    gtk_widget_size_allocate(it->second, &all);
+  }
+}
+
+void GtkTabStripHost::OnPageWindowDestroyed(GtkWidget* window, gpointer widget) {
+  GtkTabStripHost* host = From(widget);
+  if (!host) return;
+  const auto it = host->m_pages.find(reinterpret_cast<WindowHandle>(window));
+  if (it == host->m_pages.end()) return;
+  // The page was unloaded: its content goes with it, as a child window
+  // goes with its parent.
+  GtkWidget* content = it->second.content;
+  if (content) {
+    g_object_remove_weak_pointer(G_OBJECT(content), reinterpret_cast<gpointer*>(&it->second.content));
+    if (gtk_widget_get_parent(content) != window) gtk_widget_destroy(content);
+  }
+  if (it->second.window)
+    g_object_remove_weak_pointer(G_OBJECT(it->second.window),
+                                 reinterpret_cast<gpointer*>(&it->second.window));
+  host->m_pages.erase(it);
+}
+
+GtkWidget* GtkTabStripHost::OverlayOf(GtkWidget* container) {
+  if (GTK_IS_OVERLAY(container)) return container;
+  auto it = m_overlays.find(container);
+  if (it != m_overlays.end() && it->second) return it->second;
+  if (!GTK_IS_CONTAINER(container)) return nullptr;
+  GtkWidget* overlay = gtk_overlay_new();
+  if (GTK_IS_FIXED(container)) {
+    gtk_fixed_put(GTK_FIXED(container), overlay, 0, 0);
+  } else if (GTK_IS_LAYOUT(container)) {
+    gtk_layout_put(GTK_LAYOUT(container), overlay, 0, 0);
+  } else {
+    gtk_container_add(GTK_CONTAINER(container), overlay);
+  }
+  gtk_widget_show(overlay);
+  GtkWidget*& slot = m_overlays[container];
+  slot = overlay;
+  g_object_add_weak_pointer(G_OBJECT(overlay), reinterpret_cast<gpointer*>(&slot));
+  return overlay;
+}
+
+GtkWidget* GtkTabStripHost::ContentOf(WindowHandle page) const {
+  const auto it = m_pages.find(page);
+  return it == m_pages.end() ? nullptr : it->second.content;
+}
+
+Size GtkTabStripHost::ClientSize(WindowHandle container) {
+  GtkWidget* widget = AsWidget(container);
+  if (!widget) return {};
+  return {gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+}
+
+void GtkTabStripHost::Adopt(WindowHandle page, WindowHandle container, Size size) {
+  GtkWidget* widget = AsWidget(page);
+  if (!widget) return;
+  auto it = m_pages.find(page);
+  if (it == m_pages.end()) {
+    GtkWidget* window = GTK_IS_WINDOW(widget) ? widget : nullptr;
+    GtkWidget* content = window ? gtk_bin_get_child(GTK_BIN(window)) : widget;
+    if (!content) {
+      gtk_widget_hide(widget);
+      return;
+    }
+    it = m_pages.emplace(page, Page{window, content}).first;
+    if (window) {
+      g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&it->second.window));
+      g_signal_connect_object(window, "destroy", G_CALLBACK(OnPageWindowDestroyed), m_widget,
+                              GConnectFlags(0));
+    }
+    g_object_add_weak_pointer(G_OBJECT(content), reinterpret_cast<gpointer*>(&it->second.content));
+  }
+  Page& p = it->second;
+  if (p.window) gtk_widget_hide(p.window);
+  if (!p.content) return;
+  GtkWidget* overlay = container ? OverlayOf(AsWidget(container)) : nullptr;
+  if (overlay) Reparent(p.content, overlay);
+  // Pages fill the overlay, which covers the container: sized to it at
+  // every change without a size request chasing the allocation.
+  (void)size;
+  gtk_widget_set_halign(p.content, GTK_ALIGN_FILL);
+  gtk_widget_set_valign(p.content, GTK_ALIGN_FILL);
+  gtk_widget_hide(p.content);
+}
+
+void GtkTabStripHost::ShowOnTop(WindowHandle page, Size) {
+  GtkWidget* content = ContentOf(page);
+  if (!content) return;
+  GtkWidget* parent = gtk_widget_get_parent(content);
+  if (parent && GTK_IS_OVERLAY(parent)) gtk_overlay_reorder_overlay(GTK_OVERLAY(parent), content, -1);
+  gtk_widget_show(content);
+}
+
+void GtkTabStripHost::MakeTopLevel(WindowHandle page, std::uint32_t) {
+  const auto it = m_pages.find(page);
+  if (it == m_pages.end() || !it->second.content) return;
+  Page& p = it->second;
+  if (!p.window) {
+    // A bare widget gets a window of its own.
+    p.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_add_weak_pointer(G_OBJECT(p.window), reinterpret_cast<gpointer*>(&p.window));
+  }
+  Reparent(p.content, p.window);
+  gtk_widget_show(p.content);
+}
+
+Size GtkTabStripHost::ScreenSize() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  return {r.width, r.height};
+}
+
+Rect GtkTabStripHost::WindowRect(WindowHandle window) {
+  GtkWidget* widget = AsWidget(window);
+  const auto it = m_pages.find(window);
+  if (it != m_pages.end() && it->second.window) widget = it->second.window;
+  if (!widget) return {};
+  if (GTK_IS_WINDOW(widget)) {
+    int x = 0, y = 0, w = 0, h = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
+    return {x, y, x + w, y + h};
+  }
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  return {a.x, a.y, a.x + a.width, a.y + a.height};
+}
+
+void GtkTabStripHost::MoveAndShow(WindowHandle window, Point topLeft) {
+  GtkWidget* widget = AsWidget(window);
+  const auto it = m_pages.find(window);
+  if (it != m_pages.end() && it->second.window) widget = it->second.window;
+  if (!widget || !GTK_IS_WINDOW(widget)) return;
+  gtk_window_move(GTK_WINDOW(widget), topLeft.x, topLeft.y);
+  gtk_widget_show(widget);
+}
+
+void GtkTabStripHost::Invalidate(WindowHandle window) {
+  if (GtkWidget* widget = AsWidget(window)) gtk_widget_queue_draw(widget);
+}
+
+void GtkTabStripHost::Activate(WindowHandle window) {
+  // Only a top-level window can be active; the strip's own window is a child.
+  GtkWidget* widget = AsWidget(window);
+  if (widget && GTK_IS_WINDOW(widget) && gtk_widget_get_visible(widget))
+    gtk_window_present(GTK_WINDOW(widget));
+}
+
+}  // namespace brek::gtk

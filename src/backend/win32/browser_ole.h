@@ -1,0 +1,52 @@
+#pragma once
+// The embedded browser on Windows: the system's WebBrowser control, hosted
+// through COM in a child window of the holder.
+#include "backend/win32/win.h"
+
+#include <memory>
+
+#include "platform/browser.h"
+
+namespace brek::win32 {
+
+class BrowserSite;  // the control's site and event sink (browser_ole.cpp)
+
+class OleBrowser final : public plat::Browser {
+ public:
+  OleBrowser(HWND holder, plat::BrowserEvents* events);
+  // A handler of one of this browser's events may destroy it: the control
+  // then leaves the holder at once and is closed once the event has returned.
+  ~OleBrowser() override;
+  OleBrowser(const OleBrowser&) = delete;
+  OleBrowser& operator=(const OleBrowser&) = delete;
+
+  void Navigate(std::string_view url) override;
+  void Refresh() override;
+  void SetSilent(bool silent) override;
+  bool Silent() const override;
+  void Move(Rect bounds) override;
+  std::shared_ptr<plat::HtmlDocument> Document() override;
+
+  // The window the control lies in (a child of the holder), and whether
+  // the control was created and activated in it.
+  HWND HostWindow() const;
+  bool HasControl() const;
+
+ private:
+  BrowserSite* m_site;  // one reference, released at destruction
+};
+
+// Creates browsers; OLE is initialised for the thread while it exists.
+class OleBrowserFactory final : public plat::BrowserFactory {
+ public:
+  OleBrowserFactory();
+  ~OleBrowserFactory() override;
+  OleBrowserFactory(const OleBrowserFactory&) = delete;
+  OleBrowserFactory& operator=(const OleBrowserFactory&) = delete;
+  std::unique_ptr<plat::Browser> CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) override;
+
+ private:
+  bool m_oleStarted = false;
+};
+
+}  // namespace brek::win32

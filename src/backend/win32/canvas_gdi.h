@@ -1,0 +1,122 @@
+#pragma once
+// The canvas over GDI: off-screen buffers are memory device contexts with a
+// screen-compatible bitmap selected, a window's canvas wraps a paint or
+// window device context. Text goes out through the ANSI functions.
+#include "backend/win32/win.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "backend/win32/handles.h"
+
+namespace brek::win32 {
+
+// A surface that a GDI canvas can copy from.
+class GdiSource {
+ public:
+  virtual ~GdiSource() = default;
+  virtual HDC SourceDc() const = 0;
+  // Premultiplied alpha in the source's pixels: copies blend it.
+  virtual bool HasAlpha() const { return false; }
+};
+
+// A memory device context holding a bitmap; frees both (the bitmap after
+// the context), as the strip's skin and buffer contexts are freed.
+class MemoryDc {
+ public:
+  MemoryDc() = default;
+  MemoryDc(UniqueDc dc, UniqueBitmap bitmap);
+  ~MemoryDc();
+  MemoryDc(MemoryDc&&) noexcept = default;
+  MemoryDc& operator=(MemoryDc&&) noexcept;
+  HDC Get() const { return m_dc.Get(); }
+
+ private:
+  void Free();
+  UniqueDc m_dc;
+  UniqueBitmap m_bitmap;
+  HGDIOBJ m_oldBitmap = nullptr;
+};
+
+// A memory context compatible with the screen with a new cx x cy bitmap
+// selected. Throws std::runtime_error with "GetDC调用失败",
+// "CreateCompatibleBitmap调用失败" or "CreateCompatibleDC调用失败".
+MemoryDc CreateBufferDC(int cx, int cy);
+// A memory context compatible with the screen holding the bitmap (owned).
+MemoryDc CreateDCForBitmap(UniqueBitmap bitmap);
+
+class GdiImage final : public plat::Image, public GdiSource {
+ public:
+  GdiImage(MemoryDc dc, Size size, bool alpha = false) : m_dc(std::move(dc)), m_size(size), m_alpha(alpha) {}
+  Size GetSize() const override { return m_size; }
+  HDC SourceDc() const override { return m_dc.Get(); }
+  bool HasAlpha() const override { return m_alpha; }
+
+ private:
+  MemoryDc m_dc;
+  Size m_size;
+  bool m_alpha;
+};
+
+class GdiCanvas final : public plat::Canvas, public GdiSource {
+ public:
+  // Draws on dc (not owned), e.g. a paint or window context of that size.
+  GdiCanvas(HDC dc, Size size) : m_dc(dc), m_size(size) {}
+  // An off-screen buffer, black at first (see CreateBufferDC for failures).
+  static std::unique_ptr<GdiCanvas> CreateBuffer(Size size);
+  ~GdiCanvas() override;
+
+  Size GetSize() const override { return m_size; }
+  void FillRect(const Rect& r, Color c) override;
+  void FrameRect(const Rect& r, Color c) override;
+  void DrawLine(Point from, Point to, Color c) override;
+  void Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect,
+            const plat::BlitOptions& options = {}) override;
+  void DrawText(std::string_view utf8, const Rect& r, const plat::FontSpec& font, Color color,
+                unsigned format) override;
+  Size TextExtent(std::string_view utf8, const plat::FontSpec& font) override;
+  void SetClip(const std::optional<Rect>& r) override;
+  void DrawFocusRect(const Rect& r) override;
+
+  HDC Dc() const { return m_dc; }
+  HDC SourceDc() const override { return m_dc; }
+
+ private:
+  GdiCanvas() = default;
+  HFONT FontFor(const plat::FontSpec& font);
+  void UseFont(HFONT font);
+  const std::string& AnsiOf(std::string_view utf8);
+
+  MemoryDc m_buffer;  // only for buffers
+  HDC m_dc = nullptr;
+  Size m_size;
+  std::vector<std::pair<plat::FontSpec, UniqueFont>> m_fonts;
+  HGDIOBJ m_oldFont = nullptr;
+  bool m_fontSelected = false;
+  static constexpr std::size_t kAnsiCacheSize = 256;
+  std::vector<std::pair<std::string, std::string>> m_ansi;  // UTF-8 -> ANSI, recent texts
+};
+
+// The logical font of the system's default GUI font with the requested face, size and weight.
+UniqueFont CreateFontFromSpec(const plat::FontSpec& font);
+
+// Buffers and bitmap resources for the Windows backend.
+class GdiGraphics final : public plat::Graphics {
+ public:
+  explicit GdiGraphics(HINSTANCE instance) : m_instance(instance) {}
+  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
+  // LoadBitmapA of the RT_BITMAP resource, selected into a memory context.
+  std::unique_ptr<plat::Image> LoadBitmapResource(int id) override;
+  // GDI+ decodes the "PNG" resource into a premultiplied 32-bit DIB.
+  std::unique_ptr<plat::Image> LoadPngResource(int id) override;
+
+ private:
+  HINSTANCE m_instance;
+};
+
+}  // namespace brek::win32

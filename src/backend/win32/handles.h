@@ -1,0 +1,86 @@
+#pragma once
+// Owners for Win32 and COM handles, and small scoped helpers.
+#include "backend/win32/win.h"
+
+#include "platform/unique_handle.h"
+
+namespace brek::win32 {
+
+template <typename H, BOOL(WINAPI* Free)(H)>
+struct WinTraits {
+  using Handle = H;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { Free(h); }
+};
+
+template <typename H>
+struct GdiTraits {
+  using Handle = H;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { DeleteObject(h); }
+};
+
+using UniqueHwnd = UniqueHandle<WinTraits<HWND, DestroyWindow>>;
+using UniqueDc = UniqueHandle<WinTraits<HDC, DeleteDC>>;
+using UniqueBitmap = UniqueHandle<GdiTraits<HBITMAP>>;
+using UniqueFont = UniqueHandle<GdiTraits<HFONT>>;
+using UniqueRgn = UniqueHandle<GdiTraits<HRGN>>;
+using UniqueBrush = UniqueHandle<GdiTraits<HBRUSH>>;
+using UniqueIcon = UniqueHandle<WinTraits<HICON, DestroyIcon>>;
+
+struct FileHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) { CloseHandle(h); }
+};
+using UniqueFile = UniqueHandle<FileHandleTraits>;
+
+struct GlobalTraits {
+  using Handle = HGLOBAL;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { GlobalFree(h); }
+};
+using UniqueHGlobal = UniqueHandle<GlobalTraits>;
+
+// A window's device context for the duration of a scope.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND hwnd) : m_hwnd(hwnd), m_dc(GetDC(hwnd)) {}
+  ~WindowDc() {
+    if (m_dc) ReleaseDC(m_hwnd, m_dc);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC Get() const { return m_dc; }
+
+ private:
+  HWND m_hwnd;
+  HDC m_dc;
+};
+
+// Selects an object into a device context and puts the previous one back.
+class SelectObjectScope {
+ public:
+  SelectObjectScope(HDC dc, HGDIOBJ obj) : m_dc(dc), m_old(SelectObject(dc, obj)) {}
+  ~SelectObjectScope() {
+    if (m_old) SelectObject(m_dc, m_old);
+  }
+  SelectObjectScope(const SelectObjectScope&) = delete;
+  SelectObjectScope& operator=(const SelectObjectScope&) = delete;
+
+ private:
+  HDC m_dc;
+  HGDIOBJ m_old;
+};
+
+// COM pointer owner.
+template <typename T>
+struct ComTraits {
+  using Handle = T*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { h->Release(); }
+};
+template <typename T>
+using ComPtr = UniqueHandle<ComTraits<T>>;
+
+}  // namespace brek::win32

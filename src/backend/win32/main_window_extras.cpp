@@ -1,0 +1,315 @@
+#include "backend/win32/main_window_extras.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "backend/win32/canvas_gdi.h"
+#include "backend/win32/subclass.h"
+#include "backend/win32/text.h"
+#include "backend/win32/win_app.h"
+
+namespace brek::win32 {
+namespace {
+
+constexpr UINT kRunTask = WM_APP + 0x51;
+constexpr char kPostClass[] = "BrekmoorPostedTasks";
+constexpr char kChildClass[] = "BrekmoorPanel";
+
+HWND AsHwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+
+// ---- persistent surface -----------------------------------------------------------
+
+class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
+ public:
+  WinSurface(HWND hwnd, plat::Graphics& graphics, Color back)
+      : m_hwnd(hwnd), m_graphics(graphics), m_back(back), m_subclass(this) {
+    Fit();
+    m_subclass.ssc_Subclass(hwnd);
+    m_subclass.ssc_AddMsg(hwnd, WM_PAINT, MSG_BEFORE);
+    m_subclass.ssc_AddMsg(hwnd, WM_ERASEBKGND, MSG_BEFORE);
+  }
+  plat::Canvas& Surface() override {
+    Fit();
+    return *m_canvas;
+  }
+  void Present() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
+
+ private:
+  void Fit() {
+    RECT rc{};
+    GetClientRect(m_hwnd, &rc);
+    plat::FitCanvas(m_graphics, m_canvas, {rc.right, rc.bottom}, m_back);
+  }
+  void WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM, LPARAM,
+                  LONG_PTR&) override {
+    if (uMsg == WM_ERASEBKGND) {
+      // The surface covers everything; erasing would only flicker.
+      bHandled = true;
+      lReturn = 1;
+      return;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hWnd, &ps);
+    if (const auto* source = dynamic_cast<const GdiSource*>(m_canvas.get())) {
+      const Size s = m_canvas->GetSize();
+      BitBlt(dc, 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
+    }
+    EndPaint(hWnd, &ps);
+    bHandled = true;
+    lReturn = 0;
+  }
+
+  HWND m_hwnd;
+  plat::Graphics& m_graphics;
+  Color m_back;
+  std::unique_ptr<plat::Canvas> m_canvas;
+  CSubclass m_subclass;  // last: unhooks first
+};
+
+class SizeWatch final : private ISubclassEvents {
+ public:
+  SizeWatch(HWND hwnd, std::function<void(Size)> onSize) : m_onSize(std::move(onSize)), m_subclass(this) {
+    m_subclass.ssc_Subclass(hwnd);
+    m_subclass.ssc_AddMsg(hwnd, WM_SIZE, MSG_AFTER);
+  }
+
+ private:
+  void WindowProc(bool, bool&, LRESULT&, HWND, UINT, WPARAM wParam, LPARAM lParam, LONG_PTR&) override {
+    if (wParam == SIZE_MINIMIZED) return;
+    m_onSize({LOWORD(lParam), HIWORD(lParam)});
+  }
+  std::function<void(Size)> m_onSize;
+  CSubclass m_subclass;
+};
+
+// ---- children -------------------------------------------------------------------------
+
+class WinChild final : public plat::ChildWindow {
+ public:
+  WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, std::function<void()> onMouse)
+      : m_back(back), m_bitmap(bitmap), m_onMouse(std::move(onMouse)) {
+    Register();
+    Rect at = r;
+    if (m_bitmap.Get()) {
+      BITMAP bm{};
+      GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
+      at = {r.left, r.top, r.left + bm.bmWidth, r.top + bm.bmHeight};
+    }
+    m_hwnd.Reset(CreateWindowExA(0, kChildClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                 at.left, at.top, at.Width(), at.Height(), parent, nullptr, TheApp().Instance(),
+                                 this));
+  }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
+  void Move(const Rect& r) override {
+    MoveWindow(m_hwnd.Get(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(), TRUE);
+  }
+  void SetVisible(bool visible) override { ShowWindow(m_hwnd.Get(), visible ? SW_SHOW : SW_HIDE); }
+  bool IsVisible() const override { return IsWindowVisible(m_hwnd.Get()) != FALSE; }
+  Size ClientSize() const override {
+    RECT rc{};
+    GetClientRect(m_hwnd.Get(), &rc);
+    return {rc.right, rc.bottom};
+  }
+
+ private:
+  static void Register() {
+    WNDCLASSEXA wc{};
+    HINSTANCE instance = TheApp().Instance();
+    if (GetClassInfoExA(instance, kChildClass, &wc)) return;
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kChildClass;
+    RegisterClassExA(&wc);
+  }
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    if (msg == WM_NCCREATE)
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    auto* self = reinterpret_cast<WinChild*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    try {
+      switch (msg) {
+        case WM_ERASEBKGND: {
+          RECT rc{};
+          GetClientRect(hwnd, &rc);
+          UniqueBrush brush(CreateSolidBrush(self->m_back));
+          FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.Get());
+          return 1;
+        }
+        case WM_PAINT: {
+          PAINTSTRUCT ps;
+          HDC dc = BeginPaint(hwnd, &ps);
+          if (self->m_bitmap.Get()) {
+            UniqueDc mem(CreateCompatibleDC(dc));
+            SelectObjectScope select(mem.Get(), self->m_bitmap.Get());
+            BITMAP bm{};
+            GetObjectA(self->m_bitmap.Get(), sizeof bm, &bm);
+            BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
+          }
+          EndPaint(hwnd, &ps);
+          return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MOUSEMOVE:
+          if (self->m_onMouse) self->m_onMouse();
+          break;
+        default:
+          break;
+      }
+    } catch (...) {
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+
+  Color m_back;
+  UniqueBitmap m_bitmap;
+  std::function<void()> m_onMouse;
+  UniqueHwnd m_hwnd;  // last: destroyed first
+};
+
+}  // namespace
+
+WinWindowExtras::WinWindowExtras(plat::Graphics& graphics) : m_graphics(graphics) {
+  HINSTANCE instance = TheApp().Instance();
+  WNDCLASSEXA wc{};
+  if (!GetClassInfoExA(instance, kPostClass, &wc)) {
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PostProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kPostClass;
+    RegisterClassExA(&wc);
+  }
+  m_postWindow.Reset(CreateWindowExA(0, kPostClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+}
+
+WinWindowExtras::~WinWindowExtras() {
+  // Tasks still queued go with the window unrun; free what they hold.
+  MSG msg;
+  while (m_postWindow && PeekMessageA(&msg, m_postWindow.Get(), kRunTask, kRunTask, PM_REMOVE))
+    delete reinterpret_cast<std::function<void()>*>(msg.lParam);
+}
+
+LRESULT CALLBACK WinWindowExtras::PostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+  if (msg == kRunTask) {
+    std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+    try {
+      (*task)();
+    } catch (...) {
+    }
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void WinWindowExtras::Post(std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  if (!PostMessageA(m_postWindow.Get(), kRunTask, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+}
+
+std::unique_ptr<plat::WindowSurface> WinWindowExtras::PersistentSurface(WindowHandle window, Color backColor) {
+  return std::make_unique<WinSurface>(AsHwnd(window), m_graphics, backColor);
+}
+
+std::shared_ptr<void> WinWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
+  return std::make_shared<SizeWatch>(AsHwnd(window), std::move(onSize));
+}
+
+Size WinWindowExtras::ClientSize(WindowHandle window) {
+  RECT rc{};
+  GetClientRect(AsHwnd(window), &rc);
+  return {rc.right, rc.bottom};
+}
+
+void WinWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bottom, int ew, int eh) {
+  // The window owns the region from here on.
+  SetWindowRgn(AsHwnd(window), CreateRoundRectRgn(0, 0, right, bottom, ew, eh), TRUE);
+}
+
+std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddPanel(WindowHandle parent, const Rect& r, Color back,
+                                                             std::function<void()> onMouse) {
+  return std::make_unique<WinChild>(AsHwnd(parent), r, back, nullptr, std::move(onMouse));
+}
+
+std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,
+                                                              std::function<void()> onMouse) {
+  HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
+  return std::make_unique<WinChild>(AsHwnd(parent), r, Rgb(222, 222, 222), bitmap, std::move(onMouse));
+}
+
+void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
+  HWND hwnd = AsHwnd(control);
+  if (!m_toolTip) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    m_toolTip.Reset(CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                    TheApp().Instance(), nullptr));
+  }
+  std::string ansi = Utf8ToAnsi(text);
+  TOOLINFOA ti{};
+  ti.cbSize = TTTOOLINFOA_V1_SIZE;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = GetParent(hwnd) ? GetParent(hwnd) : hwnd;
+  ti.uId = reinterpret_cast<UINT_PTR>(hwnd);
+  ti.lpszText = ansi.data();
+  SendMessageA(m_toolTip.Get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  if (!ansi.empty()) SendMessageA(m_toolTip.Get(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return 0;
+  for (const plat::MenuItem& item : items) {
+    if (item.id == 0)
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    else
+      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
+  }
+  POINT p{};
+  GetCursorPos(&p);
+  HWND hwnd = AsHwnd(owner);
+  // The menu closes when the player clicks elsewhere only while its owner
+  // is the foreground window.
+  SetForegroundWindow(hwnd);
+  const int chosen = static_cast<int>(
+      ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
+  PostMessageA(hwnd, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  return chosen;
+}
+
+void WinWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) {
+  HWND below = AsHwnd(disabled);
+  HWND top = AsHwnd(dialog);
+  if (below) EnableWindow(below, FALSE);
+  SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetForegroundWindow(top);
+  MSG msg;
+  while (!done()) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      // The program is ending: leave the quit for the outer loop.
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  // Enabled again before the dialog goes, so the activation returns to it.
+  if (below) EnableWindow(below, TRUE);
+}
+
+void WinWindowExtras::BeginDragMove(WindowHandle window) {
+  // The system's caption move runs until the button is released.
+  ReleaseCapture();
+  SendMessageA(AsHwnd(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+}  // namespace brek::win32

@@ -1,0 +1,61 @@
+#pragma once
+// The main window on Windows: the platform pieces it is built from and the
+// window itself, loaded on first use (the login's "app://loadgame" reaches
+// it through GameWindow()).
+#include "backend/win32/win.h"
+
+#include <memory>
+
+#include "app/game_window.h"
+#include "mainwindow/main_window_slot.h"
+#include "mainwindow/web_main_frm.h"
+#include "platform/services.h"
+#include "backend/win32/ibutton_host.h"
+#include "backend/win32/main_window_extras.h"
+#include "backend/win32/set_style_host.h"
+#include "backend/win32/tabstrip_host.h"
+
+namespace brek::win32 {
+
+class WinTabStripSite final : public TabStripSite {
+ public:
+  WinTabStripSite(HWND parent, plat::Graphics& graphics, const plat::PropertyBag& design);
+  uTab& Strip() override { return m_host.Strip(); }
+  WindowHandle Handle() const override { return m_host.StripWindow(); }
+  void Move(const Rect& r) override { m_host.SetBounds(r.left, r.top, r.Width()); }
+  Size SizePixels() const override;
+
+ private:
+  WinTabStripHost m_host;
+};
+
+class WinTabStripFactory final : public TabStripFactory {
+ public:
+  explicit WinTabStripFactory(plat::Graphics& graphics) : m_graphics(graphics) {}
+  std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent, const plat::PropertyBag& design) override {
+    return std::make_unique<WinTabStripSite>(reinterpret_cast<HWND>(parent), m_graphics, design);
+  }
+
+ private:
+  plat::Graphics& m_graphics;
+};
+
+class WinMainWindow {
+ public:
+  // hooks: the places other parts fill (update, login, cache, tray, hot key).
+  WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
+                MainParts hooks = {});
+  // The main window, created and loaded on first use.
+  WebMainFrm& Window() { return m_slot.Window(); }
+  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
+  WinWindowExtras& Extras() { return m_extras; }
+
+ private:
+  WinWindowExtras m_extras;
+  WinScreen m_screen;
+  WinWindowFrameFactory m_frames;
+  WinTabStripFactory m_tabStrips;
+  MainWindowSlot m_slot;  // after the pieces it points to
+};
+
+}  // namespace brek::win32

@@ -1,0 +1,79 @@
+#pragma once
+// The Windows host of the tab strip: a child window whose mouse messages
+// reach the strip, watched through CSubclass (its own window for all
+// messages before its procedure: erase, paint, mouse leave; the container
+// for WM_SIZE after its procedure), painting with GDI.
+//
+//   WinTabStripHost host(parentHwnd, graphics);
+//   host.Strip().ReadProperties(bag);
+//   host.SetBounds(x, y, width);        // the height follows the style
+//   host.Strip().SethContainerWnd(reinterpret_cast<WindowHandle>(container));
+//   host.Strip().LockReDraw(false);
+#include <memory>
+
+#include "platform/canvas.h"
+#include "backend/win32/handles.h"
+#include "backend/win32/subclass.h"
+#include "backend/win32/win.h"
+#include "tabstrip/tab_host.h"
+#include "tabstrip/utab.h"
+
+namespace brek::win32 {
+
+// Clears and sets style bits of a window; with frame flags, tells the
+// window its frame changed. Does nothing when the bits are already so.
+// Always false.
+bool SetWindowStyleBits(HWND hwnd, int index, LONG clear, LONG set, UINT frameFlags);
+
+class WinTabStripHost final : public TabHost, private ISubclassEvents {
+ public:
+  WinTabStripHost(HWND parent, plat::Graphics& graphics, bool runMode = true);
+  ~WinTabStripHost() override;
+  WinTabStripHost(const WinTabStripHost&) = delete;
+  WinTabStripHost& operator=(const WinTabStripHost&) = delete;
+
+  HWND Hwnd() const { return m_hwnd.Get(); }
+  uTab& Strip() { return *m_strip; }
+  // Places the strip in its parent; the height follows its style.
+  void SetBounds(int x, int y, int width);
+
+  // TabHost
+  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
+  WindowHandle ParentForm() const override;
+  double ScaleWidth() const override;
+  void SetStripHeight(int height) override;
+  void Present() override;
+  void TrackMouseLeave() override;
+  void WatchOwnWindow() override;
+  void WatchContainer(WindowHandle container) override;
+  bool RunMode() const override { return m_runMode; }
+  plat::Graphics& Graphics() override { return m_graphics; }
+
+  // PageWindows
+  std::uint32_t SavedStyle(WindowHandle page) override;
+  Size ClientSize(WindowHandle container) override;
+  void Adopt(WindowHandle page, WindowHandle container, Size size) override;
+  void ShowOnTop(WindowHandle page, Size size) override;
+  void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) override;
+  Size ScreenSize() override;
+  Rect WindowRect(WindowHandle window) override;
+  void MoveAndShow(WindowHandle window, Point topLeft) override;
+  void Invalidate(WindowHandle window) override;
+  void Activate(WindowHandle window) override;
+
+ private:
+  static void RegisterClassOnce();
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM wParam,
+                  LPARAM lParam, LONG_PTR& lParamUser) override;
+  Size ClientSizeOfStrip() const;
+
+  plat::Graphics& m_graphics;
+  bool m_runMode;
+  UniqueHwnd m_hwnd;
+  CSubclass c_Subclass{this};
+  std::unique_ptr<uTab> m_strip;
+};
+
+}  // namespace brek::win32

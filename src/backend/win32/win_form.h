@@ -1,0 +1,62 @@
+#pragma once
+#include "backend/win32/win.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/form.h"
+#include "backend/win32/handles.h"
+#include "backend/win32/layered_surface.h"
+
+namespace brek::win32 {
+
+// A top-level window for a portable form.
+class WinForm final : public plat::Form {
+ public:
+  WinForm(const plat::FormOptions& options, plat::FormEvents* events);
+  ~WinForm() override;
+
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
+  void Show() override;
+  void Hide() override;
+  bool IsVisible() const override;
+  void SetCaption(std::string_view text) override;
+  Rect Bounds() const override;
+  void Move(Point topLeft) override;
+  void CenterOnScreen() override;
+  void ShowLayeredPng(int pngId) override;
+  void ReleaseLayeredPng() override;
+  void SetOwner(WindowHandle owner) override;
+  void SetBackColor(Color color) override;
+  void SetColorKey(Color key) override;
+  void RemoveCaptionAndFrame() override;
+  void SetIconFromFile(const std::string& path, int size, bool big) override;
+  void Minimize() override;
+  bool IsMinimized() const override;
+  void BeginDragMove() override;
+  void SetMoveFollower(WindowHandle follower) override;
+  void AddPicture(int childId, Rect bounds, int bitmapId) override;
+  WindowHandle AddHolder(int childId, Rect bounds) override;
+
+  HWND Hwnd() const { return m_hwnd; }
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  HWND m_hwnd = nullptr;
+  plat::FormEvents* m_events;
+  LayeredSurface m_surface;
+
+  // Children, icons and colours (win_form_children.cpp).
+  struct Picture;
+  bool HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  std::optional<Color> m_backColor;
+  UniqueBrush m_backBrush;
+  UniqueIcon m_icons[2];  // small, big: they live as long as the window
+  bool m_hooked = false;
+  std::vector<std::shared_ptr<Picture>> m_pictures;  // shared: complete only where made
+};
+
+}  // namespace brek::win32
