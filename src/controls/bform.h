@@ -20,7 +20,7 @@
 
 #include "controls/ibutton.h"
 #include "platform/canvas.h"
-#include "platform/property_bag.h"
+#include "controls/property_bag.h"
 #include "platform/types.h"
 
 namespace brek {

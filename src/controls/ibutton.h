@@ -22,7 +22,7 @@
 
 #include "controls/ibutton_picture.h"
 #include "platform/canvas.h"
-#include "platform/property_bag.h"
+#include "controls/property_bag.h"
 #include "platform/types.h"
 
 namespace brek {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/canvas.h"
-#include "platform/property_bag.h"
+#include "controls/property_bag.h"
 
 namespace brek {
 

@@ -7,7 +7,7 @@
 #include "mainwindow/msg_frm.h"
 #include "mainwindow/web_url.h"
 #include "platform/browser.h"
-#include "platform/property_bag.h"
+#include "controls/property_bag.h"
 #include "platform/screen.h"
 #include "platform/window_frame.h"
 #include "tabstrip/utab.h"

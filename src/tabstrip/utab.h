@@ -29,7 +29,7 @@
 #include <string>
 
 #include "platform/canvas.h"
-#include "platform/property_bag.h"
+#include "controls/property_bag.h"
 #include "tabstrip/itab.h"
 #include "tabstrip/tab_host.h"
 #include "tabstrip/tab_items.h"

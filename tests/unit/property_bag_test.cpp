@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/property_bag.h"
+#include "controls/property_bag.h"
 
 namespace brek::plat {
 namespace {

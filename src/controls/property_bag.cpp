@@ -1,4 +1,4 @@
-#include "platform/property_bag.h"
+#include "controls/property_bag.h"
 
 #include <algorithm>
 #include <cctype>
