@@ -5,9 +5,8 @@
 // iteration. Reports both rates and their ratio (TrxDownLoadFile / curl).
 // A second run without the pump shows what the pump costs. Needs an X
 // display; the files go to $TMPDIR.
-#include <benchmark/benchmark.h>
-
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,8 +68,9 @@ class LoopbackServer {
         if (n <= 0) break;
         head.append(request, static_cast<std::size_t>(n));
       }
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                 std::to_string(kBodySize) + "\r\nConnection: close\r\n\r\n";
+      const std::string answer =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+          std::to_string(kBodySize) + "\r\nConnection: close\r\n\r\n";
       send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
       for (std::uint64_t left = kBodySize; left > 0;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_block.size()));
@@ -107,7 +107,9 @@ class CountingEvents : public brek::DownloadEvents {
   void Loading(std::uint64_t received) override { last = received; }
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 void Compare(benchmark::State& state, bool pump) {
 #ifndef BREKMOOR_BENCH_GTK
@@ -170,8 +172,12 @@ void Compare(benchmark::State& state, bool pump) {
   state.SetBytesProcessed(static_cast<std::int64_t>(kBodySize) * state.iterations());
 #endif
 }
-void BM_Download256MiB(benchmark::State& state) { Compare(state, true); }
-void BM_Download256MiB_WithoutPump(benchmark::State& state) { Compare(state, false); }
+void BM_Download256MiB(benchmark::State& state) {
+  Compare(state, true);
+}
+void BM_Download256MiB_WithoutPump(benchmark::State& state) {
+  Compare(state, false);
+}
 BENCHMARK(BM_Download256MiB)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Download256MiB_WithoutPump)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

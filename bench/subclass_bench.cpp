@@ -144,8 +144,8 @@ int main() {
   std::printf("up to %d messages per batch, best of %d batches\n", kMessages, kRounds);
   std::printf("%-44s %12s %7s %14s %7s\n", "case", "SendMessage", "ratio", "CallWindowProc", "ratio");
   for (std::size_t i = 0; i < n; ++i)
-    std::printf("%-44s %9.1f ns %7.2f %11.1f ns %7.2f\n", cases[i].name, sent[i], sent[i] / sent[0], called[i],
-                called[i] / called[0]);
+    std::printf("%-44s %9.1f ns %7.2f %11.1f ns %7.2f\n", cases[i].name, sent[i], sent[i] / sent[0],
+                called[i], called[i] / called[0]);
   for (HWND w : windows) DestroyWindow(w);
   return 0;
 }

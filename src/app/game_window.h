@@ -23,7 +23,9 @@ class IGameWindow {
 class LoggingGameWindow : public IGameWindow {
  public:
   explicit LoggingGameWindow(plat::App& app) : m_app(app) {}
-  void SetURL(std::string_view strURL) override { m_app.LogEvent("WebMainFrm.SetURL: " + std::string(strURL)); }
+  void SetURL(std::string_view strURL) override {
+    m_app.LogEvent("WebMainFrm.SetURL: " + std::string(strURL));
+  }
   void Show() override { m_app.LogEvent("WebMainFrm.Show"); }
 
  private:

@@ -5,12 +5,16 @@
 
 namespace brek {
 
-bool IsWebSwitch(std::string_view commandLine) { return commandLine == "/web"; }
+bool IsWebSwitch(std::string_view commandLine) {
+  return commandLine == "/web";
+}
 
 LoadFrm::LoadFrm(const plat::Services& services, Hooks hooks)
     : m_services(services), m_hooks(std::move(hooks)) {}
 
-LoadFrm::~LoadFrm() { Unload(); }
+LoadFrm::~LoadFrm() {
+  Unload();
+}
 
 void LoadFrm::Start() {
   Initialize();
@@ -25,8 +29,8 @@ void LoadFrm::Start() {
 void LoadFrm::Initialize() {
   plat::App& app = *m_services.app;
   if (!app.IsOnline()) {
-    app.MessageBox("未能连接到服务器，请检查网络连接是否正常！", plat::MsgButtons::Ok,
-                   plat::MsgIcon::Warning, MessageTitle);
+    app.MessageBox("未能连接到服务器，请检查网络连接是否正常！", plat::MsgButtons::Ok, plat::MsgIcon::Warning,
+                   MessageTitle);
     EndProcess();
     return;
   }

@@ -49,7 +49,9 @@ void LoginBgFrm::HookLoginBg() {
   if (plat::Form* login = m_login.Window()) m_form->SetMoveFollower(login->Handle());
 }
 
-void LoginBgFrm::UnhookLoginBg() { m_form->SetMoveFollower(0); }
+void LoginBgFrm::UnhookLoginBg() {
+  m_form->SetMoveFollower(0);
+}
 
 void LoginBgFrm::OnQueryClose(bool& cancel) {
   cancel = false;

@@ -21,8 +21,8 @@ std::optional<std::string> TempFolder(plat::App& app) {
 bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std::string& path) {
   const auto bytes = app.FindResource(type, id);
   if (!bytes) {
-    app.LogEvent("PublicData.SaveResourceToFile: resource " + std::string(type) + "/" +
-                 std::to_string(id) + " is missing");
+    app.LogEvent("PublicData.SaveResourceToFile: resource " + std::string(type) + "/" + std::to_string(id) +
+                 " is missing");
     return false;
   }
   // Written under a fresh temporary name beside the target, which takes the

@@ -20,7 +20,9 @@ constexpr std::uint64_t kManifestLimit = 1 << 20;
 constexpr std::uint64_t kSignatureLimit = 1 << 14;
 
 // Windows is the platform whose folders are separated by "\".
-bool WindowsLayout(const plat::App& app) { return app.PathSeparator() == '\\'; }
+bool WindowsLayout(const plat::App& app) {
+  return app.PathSeparator() == '\\';
+}
 
 std::string_view AsText(const std::vector<std::byte>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -45,8 +47,8 @@ Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download)
   // The signature is fetched only beside a new manifest, so that an old
   // manifest keeps the signature that came with it.
   if (download.DownLoadFile(std::string(UpdateManifestURL), manifestPath, true, false)) {
-    download.DownLoadFile(std::string(UpdateManifestURL) + std::string(kSignatureSuffix), signaturePath,
-                          true, false);
+    download.DownLoadFile(std::string(UpdateManifestURL) + std::string(kSignatureSuffix), signaturePath, true,
+                          false);
   }
 
   plat::FileService& files = *services.files;
@@ -56,8 +58,8 @@ Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download)
     app.LogEvent("CheckForUpdate: cannot read " + manifestPath);
     return {UpdateOutcome::NoManifest, std::nullopt, *temp};
   }
-  const auto signature = files.Exists(signaturePath) ? files.ReadAll(signaturePath, kSignatureLimit)
-                                                     : std::nullopt;
+  const auto signature =
+      files.Exists(signaturePath) ? files.ReadAll(signaturePath, kSignatureLimit) : std::nullopt;
   if (!signature) {
     app.LogEvent("CheckForUpdate: the update manifest has no signature; it is ignored");
     return {UpdateOutcome::Unverified, std::nullopt, *temp};
@@ -74,8 +76,8 @@ Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download)
 }
 
 bool OfferUpdate(plat::App& app) {
-  return app.MessageBox(kNewVersionMessage, plat::MsgButtons::YesNo, plat::MsgIcon::Question,
-                        MessageTitle) == plat::MsgResult::Yes;
+  return app.MessageBox(kNewVersionMessage, plat::MsgButtons::YesNo, plat::MsgIcon::Question, MessageTitle) ==
+         plat::MsgResult::Yes;
 }
 
 // Writes the carried updater to the temporary folder and starts it. The

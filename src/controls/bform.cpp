@@ -14,13 +14,14 @@ namespace brek {
 namespace {
 
 constexpr std::int16_t kLeftButton = 1;
-constexpr int kTile = 300;          // width of a middle tile and border step
-constexpr int kTitleHeight = 545;   // the title band of the bitmap
-constexpr int kBorder = 60;         // left, right and bottom borders
+constexpr int kTile = 300;                            // width of a middle tile and border step
+constexpr int kTitleHeight = 545;                     // the title band of the bitmap
+constexpr int kBorder = 60;                           // left, right and bottom borders
 constexpr std::int32_t kDefaultBackColor = 14346732;  // RGB(236, 233, 218)
 
 // Copies the w x h twip area at (sx, sy) of the bitmap to (dx, dy).
-void CopyTwips(plat::Canvas& target, int dx, int dy, const plat::Surface& bitmap, int sx, int sy, int w, int h) {
+void CopyTwips(plat::Canvas& target, int dx, int dy, const plat::Surface& bitmap, int sx, int sy, int w,
+               int h) {
   const int x = twips::ToPixels(sx);
   const int y = twips::ToPixels(sy);
   CopyArea(target, {twips::ToPixels(dx), twips::ToPixels(dy)}, bitmap,
@@ -46,16 +47,22 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text) {
 
 }  // namespace
 
-plat::FontSpec BForm::CaptionFont() { return {"宋体", 9, 700}; }
+plat::FontSpec BForm::CaptionFont() {
+  return {"宋体", 9, 700};
+}
 
 BForm::BForm(std::unique_ptr<BFormSite> site) : m_site(std::move(site)) {
   m_pp = m_site->Graphics().LoadBitmapResource(kFrameBitmap);
   EnsureSurface();
 }
 
-BForm::~BForm() { *m_alive = false; }
+BForm::~BForm() {
+  *m_alive = false;
+}
 
-std::string BForm::BackColor() const { return std::to_string(static_cast<std::int32_t>(m_backColor)); }
+std::string BForm::BackColor() const {
+  return std::to_string(static_cast<std::int32_t>(m_backColor));
+}
 
 void BForm::BackColor(std::string_view text) {
   const auto n = ParseDecimal(text);
@@ -106,7 +113,8 @@ void BForm::DrawTitleBar() {
   EnsureSurface();
   plat::Canvas& s = *m_surface;
   const Size pixels = s.GetSize();
-  s.FillRect({0, 0, pixels.cx, pixels.cy}, (m_backColor & kSystemColorFlag) ? Rgb(236, 233, 216) : m_backColor);
+  s.FillRect({0, 0, pixels.cx, pixels.cy},
+             (m_backColor & kSystemColorFlag) ? Rgb(236, 233, 216) : m_backColor);
   if (m_pp) {
     const int w = m_size.cx;
     const int fw = twips::FromPixels(m_pp->GetSize().cx);
@@ -137,9 +145,11 @@ void BForm::Printform(plat::Canvas& form, Color formBackColor) const {
   const int fht = twips::FromPixels(pixels.cy);
   const int fw = twips::FromPixels(m_pp->GetSize().cx);
   const int fh = twips::FromPixels(m_pp->GetSize().cy);
-  for (int i = 1; i <= fwd / kTile + 1; ++i) CopyTwips(form, i * kTile, fht - kBorder, *m_pp, kTile, fh - kBorder, kTile, 500);
+  for (int i = 1; i <= fwd / kTile + 1; ++i)
+    CopyTwips(form, i * kTile, fht - kBorder, *m_pp, kTile, fh - kBorder, kTile, 500);
   for (int i = 1; i <= fht / kTile + 1; ++i) CopyTwips(form, 0, i * kTile, *m_pp, 0, 800, kBorder, 500);
-  for (int i = 1; i <= fht / kTile + 1; ++i) CopyTwips(form, fwd - kBorder, i * kTile, *m_pp, fw - kBorder, 800, kTile, 500);
+  for (int i = 1; i <= fht / kTile + 1; ++i)
+    CopyTwips(form, fwd - kBorder, i * kTile, *m_pp, fw - kBorder, 800, kTile, 500);
   CopyTwips(form, 0, fht - kBorder, *m_pp, 0, fh - kBorder, kTitleHeight, kBorder);
   CopyTwips(form, fwd - 500, fht - kBorder, *m_pp, fw - 500, fh - kBorder, 500, kBorder);
 }
@@ -155,7 +165,8 @@ plat::PropertyValue HandleValue(WindowHandle h) {
 }
 
 WindowHandle HandleFrom(const plat::PropertyValue& v) {
-  if (const auto* i = std::get_if<std::int32_t>(&v)) return static_cast<WindowHandle>(static_cast<std::uint32_t>(*i));
+  if (const auto* i = std::get_if<std::int32_t>(&v))
+    return static_cast<WindowHandle>(static_cast<std::uint32_t>(*i));
   if (const auto* s = std::get_if<std::string>(&v)) {
     std::uint64_t n = 0;
     const auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), n);

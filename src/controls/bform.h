@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "controls/ibutton.h"
-#include "platform/canvas.h"
 #include "controls/property_bag.h"
+#include "platform/canvas.h"
 #include "platform/types.h"
 
 namespace brek {

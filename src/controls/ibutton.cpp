@@ -82,7 +82,9 @@ Color iButton::Resolve(Color c) const {
   return (c & kSystemColorFlag) ? m_site->SystemColor(static_cast<int>(c & 0xFF)) : c;
 }
 
-void iButton::Changed(std::string_view persistedName) { m_site->PropertyChanged(persistedName); }
+void iButton::Changed(std::string_view persistedName) {
+  m_site->PropertyChanged(persistedName);
+}
 
 int iButton::CurrentState() const {
   if (!m_enabled) return kDisabled;
@@ -220,8 +222,9 @@ void iButton::ReadProperties(const plat::PropertyBag& bag) {
   m_caption = BagText(bag.ReadProperty("Caption", std::string()), std::string());
   m_style = BagInt(bag.ReadProperty("Style", 0), 0);
   m_autoSize = BagBool(bag.ReadProperty("AutoSize", true), true);
-  m_foreColor = static_cast<Color>(BagInt(bag.ReadProperty("cForeColor", static_cast<std::int32_t>(m_foreColor)),
-                                          static_cast<std::int32_t>(m_foreColor)));
+  m_foreColor =
+      static_cast<Color>(BagInt(bag.ReadProperty("cForeColor", static_cast<std::int32_t>(m_foreColor)),
+                                static_cast<std::int32_t>(m_foreColor)));
   const plat::PropertyValue font = bag.ReadProperty("cFont", FontToText(m_font));
   if (const auto* text = std::get_if<std::string>(&font))
     if (auto parsed = FontFromText(*text)) m_font = std::move(*parsed);
@@ -292,7 +295,8 @@ void iButton::OnDblClick() {
 }
 
 void iButton::OnMouseUp(std::int16_t button, std::int16_t shift, float x, float y) {
-  const bool inside = x >= 0 && y >= 0 && x < static_cast<float>(m_size.cx) && y < static_cast<float>(m_size.cy);
+  const bool inside =
+      x >= 0 && y >= 0 && x < static_cast<float>(m_size.cx) && y < static_cast<float>(m_size.cy);
   const bool click = std::exchange(m_clickArmed, false) && inside;
   // The release that ends a double click raises no Click, so it must not
   // toggle either: a form reads Value in Click and would lose track of it.
@@ -340,14 +344,18 @@ void iButton::KeyboardClick() {
   Raise(events.Click);
 }
 
-void iButton::OnKeyPress(std::int16_t keyAscii) { Raise(events.KeyPress, keyAscii); }
+void iButton::OnKeyPress(std::int16_t keyAscii) {
+  Raise(events.KeyPress, keyAscii);
+}
 
 void iButton::OnGotFocus() {
   Repaint();
   if (!m_pressed) DrawFocusRectangle();
 }
 
-void iButton::OnLostFocus() { Repaint(); }
+void iButton::OnLostFocus() {
+  Repaint();
+}
 
 void iButton::OnShow() {
   if (m_tagged) return;

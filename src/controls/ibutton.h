@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "controls/ibutton_picture.h"
-#include "platform/canvas.h"
 #include "controls/property_bag.h"
+#include "platform/canvas.h"
 #include "platform/types.h"
 
 namespace brek {
@@ -211,7 +211,7 @@ class iButton {
   bool m_pressed = false;
   std::int16_t m_lastButton = 0;
   int m_drawnState = 0;
-  bool m_clickArmed = false;  // a plain mouse-down began the current press
+  bool m_clickArmed = false;     // a plain mouse-down began the current press
   bool m_afterDblClick = false;  // the current press is the double click's second
 
   // Surface properties.

@@ -12,7 +12,9 @@ namespace {
 // More pictures than this would only be blank copies beyond the strip.
 constexpr std::int64_t kMaxStatePictures = 256;
 
-Rect WholeOf(Size s) { return {0, 0, s.cx, s.cy}; }
+Rect WholeOf(Size s) {
+  return {0, 0, s.cx, s.cy};
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ void iButton::BuildStatePictures() {
     for (std::int64_t i = 0; i < std::min(count, kMaxStatePictures); ++i) {
       std::shared_ptr<plat::Canvas> picture = m_site->Graphics().CreateBuffer({w, h});
       // Parts beyond the strip stay as the new buffer came.
-      CopyArea(*picture, {0, 0}, *m_backPicture.pixels, {static_cast<int>(i) * w, 0, static_cast<int>(i + 1) * w, h});
+      CopyArea(*picture, {0, 0}, *m_backPicture.pixels,
+               {static_cast<int>(i) * w, 0, static_cast<int>(i + 1) * w, h});
       m_pictures.push_back(std::move(picture));
     }
     if (m_autoSize && w > 0 && h > 0) Resize(twips::FromPixels(m_pictureSize));

@@ -33,7 +33,8 @@ ControlPicture GraphicsPictureLoader::LoadPicture(std::string_view type, int id)
   return {std::shared_ptr<const plat::Surface>(std::move(image)), PictureResourceName(type, id)};
 }
 
-ControlPicture ReadPictureProperty(const plat::PropertyBag& bag, std::string_view name, PictureLoader* loader) {
+ControlPicture ReadPictureProperty(const plat::PropertyBag& bag, std::string_view name,
+                                   PictureLoader* loader) {
   const plat::PropertyValue stored = bag.ReadProperty(name, std::string());
   const auto* text = std::get_if<std::string>(&stored);
   if (!text || text->empty() || !loader) return {};

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/canvas.h"
 #include "controls/property_bag.h"
+#include "platform/canvas.h"
 
 namespace brek {
 
@@ -55,7 +55,8 @@ class GraphicsPictureLoader final : public PictureLoader {
 
 // Reads a picture property stored as its resource name; none when nothing is
 // stored, the name is not a resource reference, or the loader has no such picture.
-ControlPicture ReadPictureProperty(const plat::PropertyBag& bag, std::string_view name, PictureLoader* loader);
+ControlPicture ReadPictureProperty(const plat::PropertyBag& bag, std::string_view name,
+                                   PictureLoader* loader);
 // Stores the picture's resource name; a picture made at run time is stored as none.
 void WritePictureProperty(plat::PropertyBag& bag, std::string_view name, const ControlPicture& picture);
 

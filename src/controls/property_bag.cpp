@@ -16,7 +16,8 @@ bool SameName(std::string_view a, std::string_view b) {
 
 void PropertyBag::WriteProperty(std::string_view name, const PropertyValue& value,
                                 const PropertyValue& defaultValue) {
-  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return SameName(e.first, name); });
+  auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                         [&](const auto& e) { return SameName(e.first, name); });
   if (value == defaultValue) {
     if (it != m_entries.end()) m_entries.erase(it);
     return;
@@ -29,12 +30,14 @@ void PropertyBag::WriteProperty(std::string_view name, const PropertyValue& valu
 
 PropertyValue PropertyBag::ReadProperty(std::string_view name, const PropertyValue& defaultValue) const {
   m_reads.emplace_back(name);
-  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return SameName(e.first, name); });
+  auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                         [&](const auto& e) { return SameName(e.first, name); });
   return it == m_entries.end() ? defaultValue : it->second;
 }
 
 bool PropertyBag::Contains(std::string_view name) const {
-  return std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& e) { return SameName(e.first, name); });
+  return std::any_of(m_entries.begin(), m_entries.end(),
+                     [&](const auto& e) { return SameName(e.first, name); });
 }
 
 }  // namespace brek::plat

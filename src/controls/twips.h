@@ -24,17 +24,29 @@ inline int Nearest(double x) {
   return static_cast<int>(result);
 }
 
-constexpr int FromPixels(int pixels) { return pixels * kPerPixel; }
-constexpr Size FromPixels(Size pixels) { return {FromPixels(pixels.cx), FromPixels(pixels.cy)}; }
+constexpr int FromPixels(int pixels) {
+  return pixels * kPerPixel;
+}
+constexpr Size FromPixels(Size pixels) {
+  return {FromPixels(pixels.cx), FromPixels(pixels.cy)};
+}
 // A twip position or length on the 15-twip pixel grid.
-inline int ToPixels(double twips) { return Nearest(twips / kPerPixel); }
-inline Size ToPixels(Size twips) { return {ToPixels(twips.cx), ToPixels(twips.cy)}; }
+inline int ToPixels(double twips) {
+  return Nearest(twips / kPerPixel);
+}
+inline Size ToPixels(Size twips) {
+  return {ToPixels(twips.cx), ToPixels(twips.cy)};
+}
 
 // The size a picture reports, in HiMetric, for a bitmap of this many pixels
 // at 96 dots per inch (2,540 HiMetric per inch).
-inline constexpr double HiMetricFromPixels(int pixels) { return pixels * 2540.0 / 96.0; }
+inline constexpr double HiMetricFromPixels(int pixels) {
+  return pixels * 2540.0 / 96.0;
+}
 
 // Twips per pixel of a screen with this many dots per inch (15 at 96, 12 at 120).
-inline constexpr double PerPixelAtDpi(double dpi) { return kPerInch / dpi; }
+inline constexpr double PerPixelAtDpi(double dpi) {
+  return kPerInch / dpi;
+}
 
 }  // namespace brek::twips

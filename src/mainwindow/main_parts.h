@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "controls/property_bag.h"
 #include "mainwindow/msg_frm.h"
 #include "mainwindow/web_url.h"
 #include "platform/browser.h"
-#include "controls/property_bag.h"
 #include "platform/screen.h"
 #include "platform/window_frame.h"
 #include "tabstrip/utab.h"
@@ -29,7 +29,8 @@ class TabStripFactory {
  public:
   virtual ~TabStripFactory() = default;
   // A strip on the parent whose persisted properties are read from design.
-  virtual std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent, const plat::PropertyBag& design) = 0;
+  virtual std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent,
+                                                       const plat::PropertyBag& design) = 0;
 };
 
 struct MainParts {
@@ -40,10 +41,10 @@ struct MainParts {
   TabStripFactory* tabStrips = nullptr;
 
   // The places other parts of the client fill; each may be empty.
-  std::function<void()> checkForUpdate;      // the update command
-  std::function<void()> showLogin;           // the other-account button
-  std::function<void()> clearCache;          // the cache command, before its notice
-  std::function<void(WindowHandle)> hookMainWindow;    // hot key and tray messages
+  std::function<void()> checkForUpdate;              // the update command
+  std::function<void()> showLogin;                   // the other-account button
+  std::function<void()> clearCache;                  // the cache command, before its notice
+  std::function<void(WindowHandle)> hookMainWindow;  // hot key and tray messages
   std::function<void(WindowHandle)> unhookMainWindow;
   std::function<void(WindowHandle, const std::string& tip)> addNotifyIcon;
 };

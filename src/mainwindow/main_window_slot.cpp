@@ -4,9 +4,11 @@
 
 namespace brek {
 
-MainWindowSlot::MainWindowSlot(const plat::Services& services, const MainWindowPieces& pieces, MainParts hooks)
+MainWindowSlot::MainWindowSlot(const plat::Services& services, const MainWindowPieces& pieces,
+                               MainParts hooks)
     : m_parts(std::move(hooks)) {
-  m_parts.skin = {services.app, services.forms, pieces.extras, pieces.titleFrames, pieces.buttons, pieces.pictures};
+  m_parts.skin = {services.app,       services.forms, pieces.extras,
+                  pieces.titleFrames, pieces.buttons, pieces.pictures};
   m_parts.browsers = services.browsers;
   m_parts.screen = pieces.screen;
   m_parts.windowFrames = pieces.windowFrames;

@@ -23,7 +23,9 @@ std::unique_ptr<iButton> MakeButton(const SkinParts& parts, WindowHandle parent,
 
 MsgFrm::MsgFrm(const SkinParts& parts, IExitOwner& owner) : m_parts(parts), m_owner(owner) {}
 
-MsgFrm::~MsgFrm() { Unload(); }
+MsgFrm::~MsgFrm() {
+  Unload();
+}
 
 void MsgFrm::Load() {
   if (m_form) return;
@@ -48,12 +50,15 @@ void MsgFrm::Load() {
       // Load: the frame is as wide as the dialog, then the close picture
       // and the caption.
       m_BForm1->Move(0, 0, width, BForm::kHeight);
-      m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) { BForm1_MouseDown(); };
+      m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) {
+        BForm1_MouseDown();
+      };
     }
   }
   if (m_parts.buttons) {
-    m_closebtn = MakeButton(m_parts, hwnd, kCloseBitmap,
-                            {kClientSize.cx - kCloseFromRight / kTwips, 1, kClientSize.cx - kCloseFromRight / kTwips + 43, 19});
+    m_closebtn = MakeButton(
+        m_parts, hwnd, kCloseBitmap,
+        {kClientSize.cx - kCloseFromRight / kTwips, 1, kClientSize.cx - kCloseFromRight / kTwips + 43, 19});
     m_iButton1 = MakeButton(m_parts, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
     m_iButton2 = MakeButton(m_parts, hwnd, kCancelBitmap, {136, 88, 136 + 65, 88 + 25});
     if (m_closebtn) m_closebtn->events.Click = [this] { closebtn_Click(); };
@@ -102,9 +107,15 @@ void MsgFrm::Answer(bool exit) {
   if (m_form) m_form->Hide();
 }
 
-void MsgFrm::iButton1_Click() { Answer(true); }
-void MsgFrm::iButton2_Click() { Answer(false); }
-void MsgFrm::closebtn_Click() { Answer(false); }
+void MsgFrm::iButton1_Click() {
+  Answer(true);
+}
+void MsgFrm::iButton2_Click() {
+  Answer(false);
+}
+void MsgFrm::closebtn_Click() {
+  Answer(false);
+}
 
 void MsgFrm::OnQueryClose(bool& cancel) {
   // Closed by the system: the same answer as the close button.

@@ -21,8 +21,8 @@ class IExitOwner {
   virtual ~IExitOwner() = default;
   virtual void SetExit(bool m_bExit) = 0;
   // Gives hWnd a rounded outline from (0, 0) to (right, bottom).
-  virtual void RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& bottom, std::int16_t& ellipseWidth,
-                       std::int16_t& ellipseHeight) = 0;
+  virtual void RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& bottom,
+                       std::int16_t& ellipseWidth, std::int16_t& ellipseHeight) = 0;
 };
 
 // Services and control factories that the skinned windows are built from.

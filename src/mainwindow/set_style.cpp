@@ -5,7 +5,9 @@
 namespace brek {
 namespace {
 
-bool Near(int a, int b) { return std::abs(a - b) <= kBorderZone; }
+bool Near(int a, int b) {
+  return std::abs(a - b) <= kBorderZone;
+}
 
 // The single-side rules; the corners combine them.
 void SizeTop(Rect& r, Point c) {
@@ -116,7 +118,9 @@ void cSetStyle::SetWindowStyle(WindowHandle window) {
   m_frame = m_frames.SetWindowStyle(window, this);
 }
 
-Rect cSetStyle::FillRect() const { return MaximisedRect(m_screen.ScreenSize(), m_screen.WorkArea()); }
+Rect cSetStyle::FillRect() const {
+  return MaximisedRect(m_screen.ScreenSize(), m_screen.WorkArea());
+}
 
 bool cSetStyle::CallWindowStateChange() {
   if (!m_frame) return m_maximised;

@@ -24,7 +24,7 @@ enum HitCode : int {
   kHitTopLeft = 7,
 };
 
-inline constexpr int kBorderZone = 5;    // pixels
+inline constexpr int kBorderZone = 5;  // pixels
 inline constexpr int kSmallestWidth = 800;
 inline constexpr int kSmallestHeight = 600;
 

@@ -15,7 +15,8 @@ constexpr int kTextButtonBitmap = 203, kOtherUserIcon = 204, kGameSiteIcon = 205
 }  // namespace
 
 std::string VersionCaption(Version v) {
-  return "版本号:" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);
+  return "版本号:" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+         std::to_string(v.revision);
 }
 
 WebMainFrm::WebMainFrm(const MainParts& parts) : m_parts(parts) {}
@@ -24,17 +25,26 @@ WebMainFrm::~WebMainFrm() {
   if (m_form) Unload();
 }
 
-int WebMainFrm::Tpp() const { return m_parts.screen ? m_parts.screen->TwipsPerPixel() : kTwips; }
+int WebMainFrm::Tpp() const {
+  return m_parts.screen ? m_parts.screen->TwipsPerPixel() : kTwips;
+}
 
 iButton* WebMainFrm::Button(MainControl c) const {
   switch (c) {
-    case MainControl::OtherUserBtn: return m_OtherUserBtn.get();
-    case MainControl::GameSpaceBtn: return m_GameSpaceBtn.get();
-    case MainControl::web_tool: return m_web_tool.get();
-    case MainControl::web_min: return m_web_min.get();
-    case MainControl::web_minmax: return m_web_minmax.get();
-    case MainControl::web_close: return m_web_close.get();
-    default: return nullptr;
+    case MainControl::OtherUserBtn:
+      return m_OtherUserBtn.get();
+    case MainControl::GameSpaceBtn:
+      return m_GameSpaceBtn.get();
+    case MainControl::web_tool:
+      return m_web_tool.get();
+    case MainControl::web_min:
+      return m_web_min.get();
+    case MainControl::web_minmax:
+      return m_web_minmax.get();
+    case MainControl::web_close:
+      return m_web_close.get();
+    default:
+      return nullptr;
   }
 }
 
@@ -71,10 +81,11 @@ void WebMainFrm::CreateControls() {
   if (extras) {
     const TwipsRect logo = MainDesignGeometry(MainControl::PicLogo);
     const int tpp = Tpp();
-    m_PicLogo = extras->AddBitmap(hwnd,
-                                  {TwipsToPixels(logo.left, tpp), TwipsToPixels(logo.top, tpp),
-                                   TwipsToPixels(logo.left + logo.width, tpp), TwipsToPixels(logo.top + logo.height, tpp)},
-                                  kLogoBitmap, arrow);
+    m_PicLogo = extras->AddBitmap(
+        hwnd,
+        {TwipsToPixels(logo.left, tpp), TwipsToPixels(logo.top, tpp),
+         TwipsToPixels(logo.left + logo.width, tpp), TwipsToPixels(logo.top + logo.height, tpp)},
+        kLogoBitmap, arrow);
   }
 
   if (m_parts.tabStrips) {
@@ -87,8 +98,8 @@ void WebMainFrm::CreateControls() {
     if (m_WebuTab) {
       const TwipsRect r = MainDesignGeometry(MainControl::WebuTab);
       const int tpp = Tpp();
-      m_WebuTab->Move({TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp), TwipsToPixels(r.left + r.width, tpp),
-                       TwipsToPixels(r.top + r.height, tpp)});
+      m_WebuTab->Move({TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp),
+                       TwipsToPixels(r.left + r.width, tpp), TwipsToPixels(r.top + r.height, tpp)});
       uTab& strip = m_WebuTab->Strip();
       strip.TabChanged = [this] { WebuTab_TabChanged(); };
       strip.OnMouseDown = [this](std::int32_t i, std::int16_t& button, std::int16_t&, float&, float&) {
@@ -97,7 +108,9 @@ void WebMainFrm::CreateControls() {
       strip.OnMouseHover = [this](std::int32_t i, std::int16_t&, std::int16_t&, float&, float&) {
         WebuTab_OnMouseHover(i);
       };
-      strip.OnMouseMove = [this](std::int32_t, std::int16_t&, std::int16_t&, float&, float&) { WebuTab_OnMouseMove(); };
+      strip.OnMouseMove = [this](std::int32_t, std::int16_t&, std::int16_t&, float&, float&) {
+        WebuTab_OnMouseMove();
+      };
       strip.OnItemColose = [this](std::int32_t i, bool& cancel) { WebuTab_OnItemColose(i, cancel); };
     }
   }
@@ -136,11 +149,16 @@ void WebMainFrm::CreateControls() {
   if (extras) {
     m_pCnt = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, kBackColor, arrow);
     m_Picture1 = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, Rgb(255, 255, 255), nullptr);
-    if (m_parts.browsers && m_Picture1) m_WebBrowser1 = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), nullptr);
+    if (m_parts.browsers && m_Picture1)
+      m_WebBrowser1 = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), nullptr);
   }
 
-  m_appmenu = {{kMenuRefresh, "刷新(F5)"}, {kMenuHideRestore, "隐藏/恢复(F10)"}, {kMenuClearCache, "清除缓存"},
-               {kMenuLine, "-"},           {kMenuUpdate, "更新"},                {kMenuVersion, "版本号:"},
+  m_appmenu = {{kMenuRefresh, "刷新(F5)"},
+               {kMenuHideRestore, "隐藏/恢复(F10)"},
+               {kMenuClearCache, "清除缓存"},
+               {kMenuLine, "-"},
+               {kMenuUpdate, "更新"},
+               {kMenuVersion, "版本号:"},
                {kMenuExit, "退出"}};
 }
 
@@ -183,7 +201,8 @@ void WebMainFrm::StartUp() {
   if (m_parts.windowFrames && m_parts.screen) {
     m_objStyle = std::make_unique<cSetStyle>(*m_parts.windowFrames, *m_parts.screen, this);
   }
-  if (m_parts.skin.extras) m_sizeWatch = m_parts.skin.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  if (m_parts.skin.extras)
+    m_sizeWatch = m_parts.skin.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   if (m_objStyle) m_objStyle->SetWindowStyle(hwnd);
 
   // 8: dragging the title frame moves the window.
@@ -289,9 +308,10 @@ void WebMainFrm::Picture1_Resize(Size px) {
   if (m_WebBrowser1) m_WebBrowser1->Move({-2, -2, px.cx + 2, px.cy + 2});
 }
 
-void WebMainFrm::RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& bottom, std::int16_t& ellipseWidth,
-                         std::int16_t& ellipseHeight) {
-  if (m_parts.skin.extras) m_parts.skin.extras->SetRoundRectRegion(hWnd, right, bottom, ellipseWidth, ellipseHeight);
+void WebMainFrm::RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& bottom,
+                         std::int16_t& ellipseWidth, std::int16_t& ellipseHeight) {
+  if (m_parts.skin.extras)
+    m_parts.skin.extras->SetRoundRectRegion(hWnd, right, bottom, ellipseWidth, ellipseHeight);
 }
 
 void WebMainFrm::SetURL(std::string_view strURL) {
@@ -368,7 +388,9 @@ void WebMainFrm::OnQueryClose(bool& cancel) {
   RequestClose();
 }
 
-void WebMainFrm::CloseClick() { web_close_Click(); }
+void WebMainFrm::CloseClick() {
+  web_close_Click();
+}
 
 void WebMainFrm::Unload() {
   if (!m_form) return;
@@ -395,7 +417,9 @@ void WebMainFrm::Unload() {
 
 // ---- commands -----------------------------------------------------------------
 
-void WebMainFrm::web_close_Click() { RequestClose(); }
+void WebMainFrm::web_close_Click() {
+  RequestClose();
+}
 
 void WebMainFrm::web_min_Click() {
   if (m_form) m_form->Minimize();
@@ -446,7 +470,8 @@ void WebMainFrm::appmenu_Click(int id) {
     case kMenuClearCache:
       if (m_parts.clearCache) m_parts.clearCache();
       if (m_parts.skin.app)
-        m_parts.skin.app->MessageBox("缓存已清理完毕！", plat::MsgButtons::Ok, plat::MsgIcon::Information, "缓存清理");
+        m_parts.skin.app->MessageBox("缓存已清理完毕！", plat::MsgButtons::Ok, plat::MsgIcon::Information,
+                                     "缓存清理");
       break;
     case kMenuUpdate:
       if (m_parts.checkForUpdate) m_parts.checkForUpdate();
@@ -469,7 +494,8 @@ void WebMainFrm::WebuTab_OnMouseDown(std::int32_t index, std::int16_t) {
   if (m_parts.screen) m_parts.screen->SetArrowCursor();
   // The empty part of the strip works as a caption bar while restored.
   const bool maximised = m_web_minmax ? m_web_minmax->Value() : (m_objStyle && m_objStyle->IsMaximised());
-  if (!maximised && index < 0 && m_form && m_parts.skin.extras) m_parts.skin.extras->BeginDragMove(m_form->Handle());
+  if (!maximised && index < 0 && m_form && m_parts.skin.extras)
+    m_parts.skin.extras->BeginDragMove(m_form->Handle());
 }
 
 void WebMainFrm::WebuTab_OnMouseHover(std::int32_t index) {

@@ -35,7 +35,10 @@ enum AppMenuId : int {
 // "版本号:" followed by major.minor.revision.
 std::string VersionCaption(Version v);
 
-class WebMainFrm final : public IGameWindow, public IExitOwner, public plat::FormEvents, public cSetStyleEvents {
+class WebMainFrm final : public IGameWindow,
+                         public IExitOwner,
+                         public plat::FormEvents,
+                         public cSetStyleEvents {
  public:
   static constexpr Color kBackColor = Rgb(222, 222, 222);
   static constexpr int kLogoBitmap = 105;

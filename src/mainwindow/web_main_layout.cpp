@@ -21,17 +21,27 @@ TwipsRect AtLeft(MainControl control, int left) {
 
 TwipsRect MainDesignGeometry(MainControl control) {
   switch (control) {
-    case MainControl::WebBForm: return {0, 0, 15495, 495};
-    case MainControl::PicLogo: return {100, 30, 440, 440};
-    case MainControl::WebuTab: return {2160, 30, 10215, 480};
-    case MainControl::OtherUserBtn: return {10680, 0, 1485, 330};
-    case MainControl::GameSpaceBtn: return {12240, 0, 1215, 330};
-    case MainControl::web_tool: return {12600, 15, 360, 270};
-    case MainControl::web_min: return {12960, 15, 360, 270};
-    case MainControl::web_minmax: return {13320, 15, 375, 270};
-    case MainControl::web_close: return {13680, 15, 645, 270};
+    case MainControl::WebBForm:
+      return {0, 0, 15495, 495};
+    case MainControl::PicLogo:
+      return {100, 30, 440, 440};
+    case MainControl::WebuTab:
+      return {2160, 30, 10215, 480};
+    case MainControl::OtherUserBtn:
+      return {10680, 0, 1485, 330};
+    case MainControl::GameSpaceBtn:
+      return {12240, 0, 1215, 330};
+    case MainControl::web_tool:
+      return {12600, 15, 360, 270};
+    case MainControl::web_min:
+      return {12960, 15, 360, 270};
+    case MainControl::web_minmax:
+      return {13320, 15, 375, 270};
+    case MainControl::web_close:
+      return {13680, 15, 645, 270};
     case MainControl::pCnt:
-    case MainControl::Picture1: break;
+    case MainControl::Picture1:
+      break;
   }
   return {};
 }

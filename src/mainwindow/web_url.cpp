@@ -18,16 +18,18 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 bool IsWebAddress(std::string_view url) {
-  const std::string_view rest = StartsWithNoCase(url, "https://") ? url.substr(8)
+  const std::string_view rest = StartsWithNoCase(url, "https://")  ? url.substr(8)
                                 : StartsWithNoCase(url, "http://") ? url.substr(7)
-                                                                  : std::string_view{};
+                                                                   : std::string_view{};
   // A host must follow the scheme.
   return !rest.empty() && rest.front() != '/';
 }
 
 WebUrl::WebUrl(const PageParts& parts) : m_parts(parts) {}
 
-WebUrl::~WebUrl() { Unload(); }
+WebUrl::~WebUrl() {
+  Unload();
+}
 
 void WebUrl::Load() {
   if (m_form) return;
@@ -51,7 +53,9 @@ void WebUrl::OpenURL(std::string_view url) {
   if (m_wb) m_wb->Navigate(url);
 }
 
-WindowHandle WebUrl::hWnd() const { return m_form ? m_form->Handle() : 0; }
+WindowHandle WebUrl::hWnd() const {
+  return m_form ? m_form->Handle() : 0;
+}
 
 void WebUrl::Initialize(IuTab& implement, const std::shared_ptr<CTabItem>& item) {
   m_strip = &implement;

@@ -33,8 +33,7 @@ class App {
   virtual std::optional<std::string> SystemTempPath() const = 0;
 
   // Raw bytes of the resource (type, id) carried by the program, or nothing.
-  virtual std::optional<std::span<const std::byte>> FindResource(std::string_view type,
-                                                                 int id) const = 0;
+  virtual std::optional<std::span<const std::byte>> FindResource(std::string_view type, int id) const = 0;
 
   // One line in the event log (Windows) or on standard error (Linux).
   virtual void LogEvent(std::string_view line) = 0;

@@ -33,16 +33,25 @@ class BrowserEvents {
  public:
   virtual ~BrowserEvents() = default;
   // Before every navigation, frames included. Set cancel to stop it.
-  virtual void BeforeNavigate2(std::string_view url, bool& cancel) { (void)url; (void)cancel; }
+  virtual void BeforeNavigate2(std::string_view url, bool& cancel) {
+    (void)url;
+    (void)cancel;
+  }
   // A download of a page begins.
   virtual void DownloadBegin() {}
   // A document has completed: once per frame and once for the top-level
   // document (which comes last). Document() is up to date when it arrives.
-  virtual void DocumentComplete(std::string_view url, bool topLevel) { (void)url; (void)topLevel; }
+  virtual void DocumentComplete(std::string_view url, bool topLevel) {
+    (void)url;
+    (void)topLevel;
+  }
   virtual void TitleChange(std::string_view title) { (void)title; }
   // The page asks for a new window for this address. Set processed to stop
   // the browser from opening one.
-  virtual void NewWindow(std::string_view url, bool& processed) { (void)url; (void)processed; }
+  virtual void NewWindow(std::string_view url, bool& processed) {
+    (void)url;
+    (void)processed;
+  }
 };
 
 class Browser {

@@ -34,9 +34,9 @@ struct FontSpec {
 
 // Text layout flags for Canvas::DrawText, combinable with |.
 enum TextFormat : unsigned {
-  kTextLeft = 0,            // left-aligned, from the top of the rectangle
-  kTextCenter = 1u << 0,    // centred horizontally
-  kTextVCenter = 1u << 1,   // centred vertically (single line only)
+  kTextLeft = 0,           // left-aligned, from the top of the rectangle
+  kTextCenter = 1u << 0,   // centred horizontally
+  kTextVCenter = 1u << 1,  // centred vertically (single line only)
   kTextSingleLine = 1u << 2,
   kTextEndEllipsis = 1u << 3,  // cut with "..." where it does not fit the width
 };

@@ -41,8 +41,7 @@ class FileService {
   // Whether a file exists at path, hidden files included.
   virtual bool Exists(const std::string& path) = 0;
   // The whole file, or nothing when it is missing, unreadable or larger than limit.
-  virtual std::optional<std::vector<std::byte>> ReadAll(const std::string& path,
-                                                        std::uint64_t limit) = 0;
+  virtual std::optional<std::vector<std::byte>> ReadAll(const std::string& path, std::uint64_t limit) = 0;
   // Makes an existing file executable (Linux); true on Windows.
   virtual bool MarkExecutable(const std::string& path) = 0;
 };
@@ -54,8 +53,7 @@ class StdFileService : public FileService {
   std::unique_ptr<StagedFile> Stage(const std::string& target, FileAttributes attributes,
                                     std::string& error) override;
   bool Exists(const std::string& path) override;
-  std::optional<std::vector<std::byte>> ReadAll(const std::string& path,
-                                                std::uint64_t limit) override;
+  std::optional<std::vector<std::byte>> ReadAll(const std::string& path, std::uint64_t limit) override;
   bool MarkExecutable(const std::string& path) override;
 };
 

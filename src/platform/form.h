@@ -24,7 +24,10 @@ class FormEvents {
 
   // Mouse button pressed on the window's own surface (not on a child);
   // button 1 is the left one. Position in client pixels.
-  virtual void OnMouseDown(int button, Point where) { (void)button; (void)where; }
+  virtual void OnMouseDown(int button, Point where) {
+    (void)button;
+    (void)where;
+  }
   // A child picture was clicked with the left button (pressed and released on it).
   virtual void OnChildClick(int childId) { (void)childId; }
 };
@@ -65,7 +68,9 @@ class Form {
   // Loads the icon file at size x size pixels as the window's small (title
   // bar, 16) or big (task switcher, 32) icon; the icon lives as long as the window.
   virtual void SetIconFromFile(const std::string& path, int size, bool big) {
-    (void)path; (void)size; (void)big;
+    (void)path;
+    (void)size;
+    (void)big;
   }
   virtual void Minimize() {}
   virtual bool IsMinimized() const { return false; }
@@ -80,11 +85,17 @@ class Form {
   // top-left corner, unscaled, on the back colour. Clicks raise
   // OnChildClick(childId).
   virtual void AddPicture(int childId, Rect bounds, int bitmapId) {
-    (void)childId; (void)bounds; (void)bitmapId;
+    (void)childId;
+    (void)bounds;
+    (void)bitmapId;
   }
   // A plain child of the back colour that clips what is placed in it (the
   // parent of an embedded browser). Returns its native handle.
-  virtual WindowHandle AddHolder(int childId, Rect bounds) { (void)childId; (void)bounds; return 0; }
+  virtual WindowHandle AddHolder(int childId, Rect bounds) {
+    (void)childId;
+    (void)bounds;
+    return 0;
+  }
 };
 
 class FormFactory {

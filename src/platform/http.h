@@ -22,8 +22,8 @@ class HttpRequest {
   virtual std::optional<std::uint64_t> ContentLength() = 0;
 
   struct ReadResult {
-    bool ok = false;       // false: the connection failed
-    std::size_t count = 0; // 0 with ok: the body has ended
+    bool ok = false;        // false: the connection failed
+    std::size_t count = 0;  // 0 with ok: the body has ended
   };
   // Blocks until some bytes of the body arrived, the body ended or the
   // connection failed.

@@ -28,8 +28,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/canvas.h"
 #include "controls/property_bag.h"
+#include "platform/canvas.h"
 #include "tabstrip/itab.h"
 #include "tabstrip/tab_host.h"
 #include "tabstrip/tab_items.h"

@@ -40,7 +40,9 @@ class DevServer {
   // faults: "[server:]PATH=KIND" switches as devserver.py takes them.
   explicit DevServer(const std::vector<std::string>& faults) {
     std::vector<std::string> args = {"/usr/bin/python3", RepositoryRoot() + "/tools/devserver/devserver.py",
-                                     "--static-port", "0", "--game-port", "0", "--portal-port", "0",
+                                     "--static-port",    "0",
+                                     "--game-port",      "0",
+                                     "--portal-port",    "0",
                                      "--quiet"};
     for (const auto& f : faults) {
       args.push_back("--fault");

@@ -119,7 +119,8 @@ TEST_F(HttpBackendTest, ReplacingAnExistingFileLeavesExactlyTheBody) {
 
 TEST_F(HttpBackendTest, ATargetNamedInChineseIsWrittenUnderThatName) {
   // Paths are UTF-8 here; the Windows backend converts them to the ANSI code page.
-  const std::filesystem::path target = std::filesystem::path(dir.Path()) / std::filesystem::path(u8"更新清单.txt");
+  const std::filesystem::path target =
+      std::filesystem::path(dir.Path()) / std::filesystem::path(u8"更新清单.txt");
   const std::u8string utf8 = target.u8string();
   ASSERT_TRUE(download.DownLoadFile(Url("/big/3000"), std::string(utf8.begin(), utf8.end()), false, false));
   std::ifstream in(target, std::ios::binary);
@@ -150,8 +151,8 @@ TEST_P(HttpBackendRefusalTest, FailsAndLeavesTheTargetAsItWas) {
 }
 
 const RefusedAnswer kRefused[] = {
-    {"NotFound", "/t/notfound", false},   {"ChunkedWithoutLength", "/t/chunked", false},
-    {"NoLength", "/t/nolength", false},   {"ZeroLength", "/t/zero", false},
+    {"NotFound", "/t/notfound", false}, {"ChunkedWithoutLength", "/t/chunked", false},
+    {"NoLength", "/t/nolength", false}, {"ZeroLength", "/t/zero", false},
     {"BodyCutShort", "/t/short", true},
 };
 
@@ -270,17 +271,17 @@ const SignatureCase kSignatures[] = {
     {"Legacy", kFixtureKey, kSigned, kLegacy, true},
     {"WholePublicKeyFile", "untrusted comment: minisign public key 933D08AA60EDFEB2\n" + kFixtureKey + "\n",
      kSigned, kPrehashed, true},
-    {"CrLfSignatureFile", kFixtureKey, kSigned, Replace(Replace(kPrehashed, "key\n", "key\r\n"), "hed\n", "hed\r\n"),
-     true},
+    {"CrLfSignatureFile", kFixtureKey, kSigned,
+     Replace(Replace(kPrehashed, "key\n", "key\r\n"), "hed\n", "hed\r\n"), true},
     {"ChangedData", kFixtureKey, Replace(kSigned, "1.0.0", "1.0.1"), kPrehashed, false},
-    {"ChangedTrustedComment", kFixtureKey, kSigned, Replace(kPrehashed, "fixture prehashed", "fixture prehashet"),
-     false},
+    {"ChangedTrustedComment", kFixtureKey, kSigned,
+     Replace(kPrehashed, "fixture prehashed", "fixture prehashet"), false},
     {"AnotherKey", std::string(UpdatePublicKey), kSigned, kPrehashed, false},
     {"SameKeyIdOtherKey", Replace(kFixtureKey, "TgTKQJ", "TgTKQK"), kSigned, kPrehashed, false},
     {"EmptyKey", "", kSigned, kPrehashed, false},
     {"EmptySignature", kFixtureKey, kSigned, "", false},
-    {"TruncatedSignatureFile", kFixtureKey, kSigned, kPrehashed.substr(0, kPrehashed.find("trusted comment:", 30)),
-     false},
+    {"TruncatedSignatureFile", kFixtureKey, kSigned,
+     kPrehashed.substr(0, kPrehashed.find("trusted comment:", 30)), false},
     {"NotBase64", kFixtureKey, kSigned, Replace(kPrehashed, "RUSy/u1g", "RUSy*u1g"), false},
 };
 

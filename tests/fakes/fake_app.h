@@ -94,18 +94,35 @@ class FakeForm : public plat::Form {
   Rect bounds{};
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(this); }
-  void Show() override { visible = true; Note("show"); }
-  void Hide() override { visible = false; Note("hide"); }
+  void Show() override {
+    visible = true;
+    Note("show");
+  }
+  void Hide() override {
+    visible = false;
+    Note("hide");
+  }
   bool IsVisible() const override { return visible; }
   void SetCaption(std::string_view text) override { caption = text; }
   Rect Bounds() const override { return bounds; }
   void Move(Point p) override { bounds = {p.x, p.y, p.x + bounds.Width(), p.y + bounds.Height()}; }
-  void CenterOnScreen() override { centred = true; Note("centre"); }
-  void ShowLayeredPng(int id) override { layeredPng = id; Note("layered " + std::to_string(id)); }
-  void ReleaseLayeredPng() override { layeredPng = 0; Note("release layered"); }
+  void CenterOnScreen() override {
+    centred = true;
+    Note("centre");
+  }
+  void ShowLayeredPng(int id) override {
+    layeredPng = id;
+    Note("layered " + std::to_string(id));
+  }
+  void ReleaseLayeredPng() override {
+    layeredPng = 0;
+    Note("release layered");
+  }
 
  private:
-  void Note(const std::string& what) { if (m_journal) m_journal->push_back(what); }
+  void Note(const std::string& what) {
+    if (m_journal) m_journal->push_back(what);
+  }
   std::vector<std::string>* m_journal;
 };
 

@@ -2,8 +2,8 @@
 // A scripted browser and a form factory whose forms record every call, for
 // unit tests of the windows that host a browser.
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,7 +108,8 @@ class FakeBrowserFactory : public plat::BrowserFactory {
 // A form that records every call as "<name> <call>" in a shared journal.
 class RecordingForm : public plat::Form {
  public:
-  RecordingForm(std::string nameIn, plat::FormOptions o, plat::FormEvents* ev, std::vector<std::string>* journal)
+  RecordingForm(std::string nameIn, plat::FormOptions o, plat::FormEvents* ev,
+                std::vector<std::string>* journal)
       : name(std::move(nameIn)), options(o), events(ev), m_journal(journal) {
     Note("create");
   }
@@ -133,30 +134,63 @@ class RecordingForm : public plat::Form {
   std::map<bool, std::pair<std::string, int>> icons;  // big -> file, size
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(this); }
-  void Show() override { visible = true; Note("show"); }
-  void Hide() override { visible = false; Note("hide"); }
+  void Show() override {
+    visible = true;
+    Note("show");
+  }
+  void Hide() override {
+    visible = false;
+    Note("hide");
+  }
   bool IsVisible() const override { return visible; }
-  void SetCaption(std::string_view text) override { caption = text; Note("caption " + caption); }
+  void SetCaption(std::string_view text) override {
+    caption = text;
+    Note("caption " + caption);
+  }
   Rect Bounds() const override { return bounds; }
   void Move(Point p) override {
     bounds = {p.x, p.y, p.x + bounds.Width(), p.y + bounds.Height()};
     Note("move " + std::to_string(p.x) + "," + std::to_string(p.y));
   }
   void CenterOnScreen() override { Note("centre"); }
-  void ShowLayeredPng(int id) override { layeredPng = id; Note("layered " + std::to_string(id)); }
-  void ReleaseLayeredPng() override { layeredPng = 0; Note("release layered"); }
-  void SetOwner(WindowHandle o) override { owner = o; Note("owner"); }
+  void ShowLayeredPng(int id) override {
+    layeredPng = id;
+    Note("layered " + std::to_string(id));
+  }
+  void ReleaseLayeredPng() override {
+    layeredPng = 0;
+    Note("release layered");
+  }
+  void SetOwner(WindowHandle o) override {
+    owner = o;
+    Note("owner");
+  }
   void SetBackColor(Color c) override { backColor = c; }
-  void SetColorKey(Color key) override { colorKey = key; Note("colour key"); }
-  void RemoveCaptionAndFrame() override { captionRemoved = true; Note("remove caption"); }
+  void SetColorKey(Color key) override {
+    colorKey = key;
+    Note("colour key");
+  }
+  void RemoveCaptionAndFrame() override {
+    captionRemoved = true;
+    Note("remove caption");
+  }
   void SetIconFromFile(const std::string& path, int size, bool big) override {
     icons[big] = {path, size};
     Note(std::string(big ? "big" : "small") + " icon " + std::to_string(size));
   }
-  void Minimize() override { minimized = true; Note("minimise"); }
+  void Minimize() override {
+    minimized = true;
+    Note("minimise");
+  }
   bool IsMinimized() const override { return minimized; }
-  void BeginDragMove() override { ++drags; Note("drag"); }
-  void SetMoveFollower(WindowHandle f) override { follower = f; Note(f ? "hook" : "unhook"); }
+  void BeginDragMove() override {
+    ++drags;
+    Note("drag");
+  }
+  void SetMoveFollower(WindowHandle f) override {
+    follower = f;
+    Note(f ? "hook" : "unhook");
+  }
   void AddPicture(int id, Rect r, int bitmap) override {
     pictures[id] = {r, bitmap};
     Note("picture " + std::to_string(id));
@@ -181,7 +215,8 @@ class RecordingFormFactory : public plat::FormFactory {
   std::vector<std::string> names;
   std::map<std::string, RecordingForm*> live;  // by name, while they exist
 
-  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options, plat::FormEvents* events) override {
+  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options,
+                                         plat::FormEvents* events) override {
     std::string name = m_next < names.size() ? names[m_next] : "form" + std::to_string(m_next);
     ++m_next;
     auto form = std::make_unique<DestroyNotifying>(this, name, options, events, &journal);

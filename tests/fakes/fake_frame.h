@@ -27,7 +27,9 @@ class FakeScreen : public plat::Screen {
 class FakeWindowFrame : public plat::WindowFrame {
  public:
   explicit FakeWindowFrame(Rect* window) : m_window(window) {}
-  ~FakeWindowFrame() override { if (released) *released = true; }
+  ~FakeWindowFrame() override {
+    if (released) *released = true;
+  }
 
   bool minimized = false;
   plat::Cursor pointer = plat::Cursor::Arrow;
@@ -56,7 +58,7 @@ class FakeWindowFrame : public plat::WindowFrame {
 class FakeWindowFrameFactory : public plat::WindowFrameFactory {
  public:
   Rect window{100, 80, 1136, 719};  // the fake window's rectangle, shared with its frame
-  FakeWindowFrame* last = nullptr;   // not owned
+  FakeWindowFrame* last = nullptr;  // not owned
   WindowHandle styled = 0;
   plat::FrameEvents* events = nullptr;
 

@@ -28,7 +28,8 @@ namespace brek::test {
 // Forms whose bounds start at their client size, at (0, 0).
 class SizedFormFactory : public RecordingFormFactory {
  public:
-  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options, plat::FormEvents* events) override {
+  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options,
+                                         plat::FormEvents* events) override {
     auto form = RecordingFormFactory::CreateForm(options, events);
     static_cast<RecordingForm*>(form.get())->bounds = {0, 0, options.clientSize.cx, options.clientSize.cy};
     forms.push_back(static_cast<RecordingForm*>(form.get()));
@@ -37,7 +38,9 @@ class SizedFormFactory : public RecordingFormFactory {
   std::vector<RecordingForm*> forms;  // every form made (may be gone)
 };
 
-inline RecordingForm* AsForm(WindowHandle h) { return reinterpret_cast<RecordingForm*>(h); }
+inline RecordingForm* AsForm(WindowHandle h) {
+  return reinterpret_cast<RecordingForm*>(h);
+}
 
 class FakeChild : public plat::ChildWindow {
  public:
@@ -131,7 +134,9 @@ class FakeWindowExtras : public plat::WindowExtras {
                                                std::function<void()> onMouse) override {
     return Add("bitmap", r, bitmap, std::move(onMouse));
   }
-  void SetToolTip(WindowHandle control, std::string_view text) override { toolTips[control] = std::string(text); }
+  void SetToolTip(WindowHandle control, std::string_view text) override {
+    toolTips[control] = std::string(text);
+  }
   int TrackPopupMenu(WindowHandle, const std::vector<plat::MenuItem>& items) override {
     menus.push_back(items);
     return menuAnswer;
@@ -159,7 +164,8 @@ class FakeWindowExtras : public plat::WindowExtras {
   }
 
  private:
-  std::unique_ptr<plat::ChildWindow> Add(std::string kind, const Rect& r, int bitmap, std::function<void()> onMouse) {
+  std::unique_ptr<plat::ChildWindow> Add(std::string kind, const Rect& r, int bitmap,
+                                         std::function<void()> onMouse) {
     const WindowHandle h = m_next++;
     auto child = std::make_unique<FakeChild>(h, std::move(kind), r, bitmap, std::move(onMouse));
     children[h] = child.get();
@@ -168,7 +174,8 @@ class FakeWindowExtras : public plat::WindowExtras {
   // Owns the fake child and drops it from the map when released.
   class ChildTracker : public plat::ChildWindow {
    public:
-    ChildTracker(std::unique_ptr<FakeChild> c, FakeWindowExtras* owner) : m_child(std::move(c)), m_owner(owner) {}
+    ChildTracker(std::unique_ptr<FakeChild> c, FakeWindowExtras* owner)
+        : m_child(std::move(c)), m_owner(owner) {}
     ~ChildTracker() override { m_owner->children.erase(m_child->handle); }
     WindowHandle Handle() const override { return m_child->Handle(); }
     void Move(const Rect& r) override { m_child->Move(r); }

@@ -49,7 +49,8 @@ class RecordingCanvas : public plat::Canvas {
   void FillRect(const Rect& r, Color c) override { ops.push_back(FillOp{r, c}); }
   void FrameRect(const Rect&, Color) override {}
   void DrawLine(Point, Point, Color) override {}
-  void Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect, const plat::BlitOptions& = {}) override {
+  void Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect,
+            const plat::BlitOptions& = {}) override {
     ops.push_back(BlitOp{dst, &src, srcRect});
   }
   void DrawText(std::string_view t, const Rect& r, const plat::FontSpec& f, Color c, unsigned) override {

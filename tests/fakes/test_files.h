@@ -49,7 +49,8 @@ class TempDir {
   // Names in the folder (to see that no temporary file was left behind).
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(m_path)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(m_path))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

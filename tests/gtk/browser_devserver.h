@@ -16,11 +16,17 @@ class BrowserDevServer {
     std::string root = __FILE__;  // <repository>/tests/.../browser_devserver.h
     root = root.substr(0, root.rfind("/tests/"));
     const std::string script = root + "/tools/devserver/devserver.py";
-    char* argv[] = {const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
-                    const_cast<char*>("--static-port"), const_cast<char*>("0"),
-                    const_cast<char*>("--game-port"), const_cast<char*>("0"),
-                    const_cast<char*>("--portal-port"), const_cast<char*>("0"),
-                    const_cast<char*>("--quiet"), const_cast<char*>("--watch-stdin"), nullptr};
+    char* argv[] = {const_cast<char*>("/usr/bin/python3"),
+                    const_cast<char*>(script.c_str()),
+                    const_cast<char*>("--static-port"),
+                    const_cast<char*>("0"),
+                    const_cast<char*>("--game-port"),
+                    const_cast<char*>("0"),
+                    const_cast<char*>("--portal-port"),
+                    const_cast<char*>("0"),
+                    const_cast<char*>("--quiet"),
+                    const_cast<char*>("--watch-stdin"),
+                    nullptr};
     int out = -1;
     if (!g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &m_pid, &m_stdin,
                                   &out, nullptr, nullptr))
@@ -41,7 +47,9 @@ class BrowserDevServer {
   BrowserDevServer& operator=(const BrowserDevServer&) = delete;
 
   bool Ok() const { return m_game > 0; }
-  std::string Game(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_game) + path; }
+  std::string Game(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_game) + path;
+  }
   std::string Portal(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_portal) + path;
   }

@@ -1,5 +1,7 @@
 // The WebKit browser for real: the events the client relies on, against the
 // devserver's pages.
+#include "backend/gtk/browser_webkit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
-#include "backend/gtk/browser_webkit.h"
 
 namespace brek {
 namespace {
@@ -105,7 +106,8 @@ TEST_F(WebKitBrowserTest, NavigateReturnsAtOnceAndEveryFrameIsReportedBeforeAndA
   }
   // Each frame completes before the top-level document, which comes last.
   ASSERT_EQ(events.completions.size(), 4u);
-  for (std::size_t i = 0; i + 1 < events.completions.size(); ++i) EXPECT_FALSE(events.completions[i].topLevel);
+  for (std::size_t i = 0; i + 1 < events.completions.size(); ++i)
+    EXPECT_FALSE(events.completions[i].topLevel);
   EXPECT_EQ(events.completions.back().url, server.Game("/micro/frames.html"));
   EXPECT_TRUE(events.completions.back().topLevel);
   EXPECT_GE(events.downloads, 1);
@@ -161,14 +163,17 @@ TEST_F(WebKitBrowserTest, ANewWindowRequestCarriesItsAddressAndOpensNothing) {
 
 TEST_F(WebKitBrowserTest, ScriptDialogsAreAnsweredUnseenWhileSilent) {
   browser->SetSilent(true);
-  ASSERT_TRUE(Load("data:text/html,<title>t</title><script>onload=function(){alert('a');"
-                   "document.title='confirm:'+confirm('c');}</script>"));
-  EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "confirm:false"; }));
+  ASSERT_TRUE(
+      Load("data:text/html,<title>t</title><script>onload=function(){alert('a');"
+           "document.title='confirm:'+confirm('c');}</script>"));
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "confirm:false"; }));
 }
 
 TEST_F(WebKitBrowserTest, RootOverflowIsSetByScript) {
-  ASSERT_TRUE(Load("data:text/html,<title>-</title><script>setInterval(function(){"
-                   "document.title='o:'+document.documentElement.style.overflow;},30)</script>"));
+  ASSERT_TRUE(
+      Load("data:text/html,<title>-</title><script>setInterval(function(){"
+           "document.title='o:'+document.documentElement.style.overflow;},30)</script>"));
   browser->Document()->SetRootOverflow("hidden");
   EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "o:hidden"; }));
 }
@@ -190,9 +195,10 @@ TEST_F(WebKitBrowserTest, TheBrowserMayBeDestroyedFromItsOwnNavigationEvent) {
 // The holder cuts off the browser's first row and column and everything
 // beyond its size.
 TEST_F(WebKitBrowserTest, TheHolderCutsTheBrowserOffAtItsEdges) {
-  ASSERT_TRUE(Load("data:text/html,<style>html,body{margin:0;background:rgb(200,30,40)}"
-                   "#m{position:absolute;left:0;top:0;width:1px;height:1px;background:rgb(30,40,200)}"
-                   "</style><div id=m></div>"));
+  ASSERT_TRUE(
+      Load("data:text/html,<style>html,body{margin:0;background:rgb(200,30,40)}"
+           "#m{position:absolute;left:0;top:0;width:1px;height:1px;background:rgb(30,40,200)}"
+           "</style><div id=m></div>"));
   test::PumpFor(300);
   const Rect b = form->Bounds();
   const int left = b.left + kHolder.left, top = b.top + kHolder.top;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/ibutton_host.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "gtk/gtk_test_env.h"
-#include "backend/gtk/canvas_cairo.h"
-#include "backend/gtk/ibutton_host.h"
 
 namespace brek {
 namespace {
@@ -23,7 +23,7 @@ unsigned PixelOf(const plat::Surface& image, int x, int y) {
   cairo_surface_t* s = dynamic_cast<const gtk::CairoSource&>(image).CairoSurface();
   cairo_surface_flush(s);
   const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                            y * cairo_image_surface_get_stride(s));
+                                                           y * cairo_image_surface_get_stride(s));
   return row[x] & 0xFFFFFF;
 }
 
@@ -60,7 +60,8 @@ class ControlsTest : public ::testing::Test {
     const auto& p = b.StatePictures();
     for (int y = 0; y < s.cy; ++y)
       for (int x = 0; x < s.cx; ++x) {
-        const unsigned a = PixelOf(*p[first], x, y), h = PixelOf(*p[first + 1], x, y), d = PixelOf(*p[first + 2], x, y);
+        const unsigned a = PixelOf(*p[first], x, y), h = PixelOf(*p[first + 1], x, y),
+                       d = PixelOf(*p[first + 2], x, y);
         if (a != h && h != d && a != d) return {x, y};
       }
     return {-1, -1};
@@ -70,12 +71,16 @@ class ControlsTest : public ::testing::Test {
     unsigned seen = 0;
     Point s;
     // The position is read each time: the first allocation may still be pending.
-    const bool ok = test::PumpUntil([&] {
-      s = OnScreen(b.hWnd(), at.x, at.y);
-      seen = test::ScreenPixel(s.x, s.y);
-      return seen == want;
-    }, 3000);
-    if (!ok) ADD_FAILURE() << "picture " << picture << " at " << s.x << "," << s.y << ": screen " << std::hex << seen << ", picture " << want;
+    const bool ok = test::PumpUntil(
+        [&] {
+          s = OnScreen(b.hWnd(), at.x, at.y);
+          seen = test::ScreenPixel(s.x, s.y);
+          return seen == want;
+        },
+        3000);
+    if (!ok)
+      ADD_FAILURE() << "picture " << picture << " at " << s.x << "," << s.y << ": screen " << std::hex << seen
+                    << ", picture " << want;
     return ok;
   }
   void Mouse(const std::string& args) { ASSERT_EQ(test::RunX("xdotool " + args), 0); }
@@ -171,7 +176,9 @@ TEST_F(ControlsTest, DoubleClickTakesThePlaceOfTheSecondPress) {
   std::vector<std::string> seen;
   button->events.Click = [&] { seen.push_back("Click"); };
   button->events.DBClick = [&] { seen.push_back("DBClick"); };
-  button->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseDown"); };
+  button->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) {
+    seen.push_back("MouseDown");
+  };
   button->events.MouseUp = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseUp"); };
   button->AutoSize(true);
   button->BackPicture(factory->Pictures().LoadPicture("BITMAP", kMinStrip));
@@ -193,7 +200,8 @@ TEST_F(ControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) {
   EXPECT_EQ(frame->SizeTwips(), (Size{4500, 500}));
   int downs = 0;
   frame->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) { ++downs; };
-  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(reinterpret_cast<GtkWidget*>(frame->hWnd())); }));
+  ASSERT_TRUE(
+      test::PumpUntil([&] { return gtk_widget_get_mapped(reinterpret_cast<GtkWidget*>(frame->hWnd())); }));
   test::PumpFor(100);
   int x0 = 0, y0 = 0;
   gdk_window_get_origin(gtk_widget_get_window(window), &x0, &y0);
@@ -216,7 +224,8 @@ TEST_F(ControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) {
   ASSERT_TRUE(test::PumpUntil([&] {
     gdk_window_get_origin(gtk_widget_get_window(window), &x1, &y1);
     return x1 == x0 + 100 && y1 == y0 + 50;
-  })) << "moved to " << x1 << "," << y1 << " from " << x0 << "," << y0;
+  })) << "moved to "
+      << x1 << "," << y1 << " from " << x0 << "," << y0;
 
   // A right press moves nothing and is reported at once.
   MouseTo(OnScreen(frame->hWnd(), 150, 20));
@@ -267,8 +276,8 @@ TEST(ControlsIcon, PngIconKeepsItsAlphaWhenCopied) {
   Point clear{-1, -1}, solid{-1, -1};
   for (int y = 0; y < 22; ++y)
     for (int x = 0; x < 13; ++x) {
-      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                                    y * cairo_image_surface_get_stride(s))[x];
+      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(
+          cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
       if ((p >> 24) == 0 && clear.x < 0) clear = {x, y};
       if ((p >> 24) == 0xFF && solid.x < 0) solid = {x, y};
     }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "gtk/gtk_test_env.h"
 #include "backend/gtk/gtk_form.h"
+#include "gtk/gtk_test_env.h"
 
 namespace brek {
 namespace {
@@ -62,7 +62,8 @@ TEST_P(FormOwnerTest, TheOwnedWindowStaysAboveItsOwner) {
   std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1", kOwnerOnly.x, kOwnerOnly.y);
   ASSERT_EQ(test::RunX(command), 0);
   test::PumpFor(400);
-  EXPECT_EQ(test::ScreenPixel(kOverlap.x, kOverlap.y), kOwnedPixel) << "still on top after the owner was clicked";
+  EXPECT_EQ(test::ScreenPixel(kOverlap.x, kOverlap.y), kOwnedPixel)
+      << "still on top after the owner was clicked";
 
   owned.reset();
   owner.reset();

@@ -41,7 +41,9 @@ inline void PumpFor(int ms) {
 }
 
 // Runs an X command line (xdotool and friends) on the test display.
-inline int RunX(const std::string& command) { return std::system(command.c_str()); }
+inline int RunX(const std::string& command) {
+  return std::system(command.c_str());
+}
 
 // The screen's pixel at (x, y) as 0xRRGGBB, read from the root window.
 inline unsigned ScreenPixel(int x, int y) {

@@ -2,15 +2,22 @@
 // check against the devserver. Needs no display.
 #include "backend/common/gcrypt_verifier.h"
 #include "backend/gtk/http_curl.h"
-
 #include "common/http_backend_suite.h"
 
 namespace brek::test {
 
-std::unique_ptr<plat::HttpClient> MakeHttpClient() { return std::make_unique<gtk::CurlHttpClient>(); }
-std::unique_ptr<plat::FileService> MakeFileService() { return std::make_unique<plat::StdFileService>(); }
-std::unique_ptr<plat::SignatureVerifier> MakeVerifier() { return std::make_unique<crypto::GcryptVerifier>(); }
-std::string UntrustedCertificateMarker() { return "SSL certificate problem"; }
+std::unique_ptr<plat::HttpClient> MakeHttpClient() {
+  return std::make_unique<gtk::CurlHttpClient>();
+}
+std::unique_ptr<plat::FileService> MakeFileService() {
+  return std::make_unique<plat::StdFileService>();
+}
+std::unique_ptr<plat::SignatureVerifier> MakeVerifier() {
+  return std::make_unique<crypto::GcryptVerifier>();
+}
+std::string UntrustedCertificateMarker() {
+  return "SSL certificate problem";
+}
 
 namespace {
 

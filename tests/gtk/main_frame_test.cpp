@@ -4,19 +4,19 @@
 // grows or moves) and the system close command.
 #include <gtest/gtest.h>
 
-#include <gdk/gdkx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gtk/gtk_test_env.h"
-#include "mainwindow/set_style.h"
 #include "backend/gtk/main_window_extras.h"
 #include "backend/gtk/set_style_host.h"
+#include "gtk/gtk_test_env.h"
+#include "mainwindow/set_style.h"
 
 namespace brek {
 namespace {
@@ -63,8 +63,8 @@ class Panel {
     gtk_widget_realize(m_window);
     GdkWindow* gw = gtk_widget_get_window(m_window);
     Display* dpy = GDK_WINDOW_XDISPLAY(gw);
-    XChangeProperty(dpy, GDK_WINDOW_XID(gw), XInternAtom(dpy, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+    XChangeProperty(dpy, GDK_WINDOW_XID(gw), XInternAtom(dpy, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
     gtk_widget_show(m_window);
   }
   ~Panel() { gtk_widget_destroy(m_window); }
@@ -106,7 +106,9 @@ class MainFrameTest : public ::testing::Test {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
            std::to_string(r.Height());
   }
-  bool WaitBounds(const Rect& r) { return test::PumpUntil([&] { return Bounds() == r; }, 3000); }
+  bool WaitBounds(const Rect& r) {
+    return test::PumpUntil([&] { return Bounds() == r; }, 3000);
+  }
 
   Recorder recorder;
   gtk::GtkScreen screen;
@@ -217,7 +219,7 @@ TEST(RoundRectRegion, CutsTheCornersAlongTheEllipseAndEndsOnePixelShort) {
     int x, y;
     bool inside;
   } cases[] = {{0, 0, false}, {1279, 0, false}, {0, 983, false}, {1279, 983, false}, {3, 0, true},
-               {0, 3, true},  {2, 2, true},     {640, 0, true},  {1279, 492, true}, {1280, 492, false}};
+               {0, 3, true},  {2, 2, true},     {640, 0, true},  {1279, 492, true},  {1280, 492, false}};
   for (const Case& c : cases)
     EXPECT_EQ(cairo_region_contains_point(r, c.x, c.y) != 0, c.inside) << c.x << "," << c.y;
   cairo_region_destroy(r);

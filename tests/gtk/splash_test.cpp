@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/public_data.h"
-#include "gtk/gtk_test_env.h"
 #include "backend/gtk/gtk_form.h"
+#include "gtk/gtk_test_env.h"
 
 namespace brek {
 namespace {

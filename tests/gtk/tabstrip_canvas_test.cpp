@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "gtk_test_env.h"
 #include "backend/gtk/canvas_cairo.h"
+#include "gtk_test_env.h"
 
 namespace brek::test {
 namespace {

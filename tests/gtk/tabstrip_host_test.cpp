@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "gtk_test_env.h"
 #include "backend/gtk/canvas_cairo.h"
+#include "gtk_test_env.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek::test {

@@ -1,12 +1,13 @@
 // The skinned title frame: tiling, caption, height, Printform, persistence
 // and the drag-then-MouseDown order, over a recording canvas and fake host.
+#include "controls/bform.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "controls/bform.h"
 #include "fakes/ibutton_fakes.h"
 
 namespace brek::test {
@@ -109,7 +110,7 @@ TEST_F(BFormTest, NominCoversTheAreaLeftOfTheRightCap) {
   frame->Nomin();
   const auto blits = Surface().All<BlitOp>();
   ASSERT_EQ(blits.size(), 1u);
-  EXPECT_EQ(blits[0].dst, (Rect{211, 0, 238, 36}));  // 4000 - 830 = 3170 twips
+  EXPECT_EQ(blits[0].dst, (Rect{211, 0, 238, 36}));    // 4000 - 830 = 3170 twips
   EXPECT_EQ(blits[0].srcRect, (Rect{14, 0, 41, 36}));  // 1410 - 1200 = 210 twips
   EXPECT_EQ(Surface().All<TextOp>().at(0).r.left, 8);
 }

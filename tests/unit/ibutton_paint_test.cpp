@@ -16,8 +16,8 @@ TEST(Twips, NearestTakesHalvesToTheEvenNeighbour) {
     double x;
     int nearest;
   };
-  for (const Case& c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-0.5, 0}, Case{-1.5, -2}, Case{2.4999, 2},
-                        Case{2.5001, 3}, Case{97.5, 98}})
+  for (const Case& c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{-0.5, 0}, Case{-1.5, -2},
+                        Case{2.4999, 2}, Case{2.5001, 3}, Case{97.5, 98}})
     EXPECT_EQ(twips::Nearest(c.x), c.nearest) << c.x;
   EXPECT_EQ(twips::ToPixels(545), 36);
   EXPECT_EQ(twips::FromPixels(24), 360);
@@ -30,10 +30,11 @@ TEST(StatePictureSize, StripIsCutIntoThirdsOrSixthsThroughHiMetric) {
     int style;
     Size picture;
   };
-  for (const Case& c : {Case{{72, 18}, 0, {24, 18}}, Case{{150, 18}, 1, {25, 18}}, Case{{129, 18}, 0, {43, 18}},
-                        Case{{225, 22}, 0, {75, 22}}, Case{{13, 22}, 0, {4, 22}}, Case{{150, 18}, 2, {25, 18}},
-                        Case{{1, 18}, 0, {0, 18}}})
-    EXPECT_EQ(StatePictureSizeOf(c.strip, c.style), c.picture) << c.strip.cx << "x" << c.strip.cy << " style " << c.style;
+  for (const Case& c : {Case{{72, 18}, 0, {24, 18}}, Case{{150, 18}, 1, {25, 18}},
+                        Case{{129, 18}, 0, {43, 18}}, Case{{225, 22}, 0, {75, 22}},
+                        Case{{13, 22}, 0, {4, 22}}, Case{{150, 18}, 2, {25, 18}}, Case{{1, 18}, 0, {0, 18}}})
+    EXPECT_EQ(StatePictureSizeOf(c.strip, c.style), c.picture)
+        << c.strip.cx << "x" << c.strip.cy << " style " << c.style;
 }
 
 TEST(IconWidth, HiMetricWidthDividedBy26) {
@@ -194,7 +195,8 @@ TEST_F(ButtonPaintTest, LockedShowsThePressedPictureInEveryState) {
     Clear();
     button.cMouseAction(s, true);
     EXPECT_EQ(PictureIndex(LastBackground()), 2) << s;
-    EXPECT_EQ(Surface().All<TextOp>().at(0).r.left, s == 2 ? 35 : 34) << "the caption moves only when pressed";
+    EXPECT_EQ(Surface().All<TextOp>().at(0).r.left, s == 2 ? 35 : 34)
+        << "the caption moves only when pressed";
   }
 }
 

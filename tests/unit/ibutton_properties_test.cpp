@@ -42,8 +42,8 @@ TEST(ButtonProperties, WritesInOrderAndLeavesDefaultsOut) {
   button.cForeColor(Rgb(1, 2, 3));
   plat::PropertyBag bag;
   button.WriteProperties(bag);
-  EXPECT_EQ(StoredNames(bag), Names({"BackPicture", "Icon", "Enabled", "Style", "cBackStyle", "Caption", "AutoSize",
-                                     "cFont", "cDrawMode", "cForeColor"}));
+  EXPECT_EQ(StoredNames(bag), Names({"BackPicture", "Icon", "Enabled", "Style", "cBackStyle", "Caption",
+                                     "AutoSize", "cFont", "cDrawMode", "cForeColor"}));
   button.AutoSize(true);
   plat::PropertyBag second;
   button.WriteProperties(second);
@@ -69,8 +69,8 @@ TEST(ButtonProperties, RoundTripThroughTheBag) {
   loader.size = {150, 18};
   iButton copy(std::make_unique<FakeButtonSite>(host2), &loader);
   copy.ReadProperties(bag);
-  EXPECT_EQ(bag.ReadLog(), Names({"BackPicture", "Icon", "Enabled", "cBackStyle", "Caption", "Style", "AutoSize",
-                                  "cForeColor", "cFont", "cDrawMode"}));
+  EXPECT_EQ(bag.ReadLog(), Names({"BackPicture", "Icon", "Enabled", "cBackStyle", "Caption", "Style",
+                                  "AutoSize", "cForeColor", "cFont", "cDrawMode"}));
   EXPECT_EQ(loader.loads, Names({"BITMAP 102"}));
   EXPECT_EQ(copy.BackPicture().resource, "BITMAP 102");
   EXPECT_FALSE(copy.Icon());

@@ -26,8 +26,12 @@ class ButtonStateTest : public ::testing::Test {
   void Wire() {
     auto& e = button->events;
     e.Click = [this] { events.push_back("Click" + std::string(button->Value() ? "(on)" : "")); };
-    e.MouseDown = [this](std::int16_t& b, std::int16_t&, float&, float&) { events.push_back("MouseDown " + std::to_string(b)); };
-    e.MouseUp = [this](std::int16_t& b, std::int16_t&, float&, float&) { events.push_back("MouseUp " + std::to_string(b)); };
+    e.MouseDown = [this](std::int16_t& b, std::int16_t&, float&, float&) {
+      events.push_back("MouseDown " + std::to_string(b));
+    };
+    e.MouseUp = [this](std::int16_t& b, std::int16_t&, float&, float&) {
+      events.push_back("MouseUp " + std::to_string(b));
+    };
     e.MouseMove = [this](std::int16_t&, std::int16_t&, float&, float&) { events.push_back("MouseMove"); };
     e.KeyDown = [this](std::int16_t& k, std::int16_t&) { events.push_back("KeyDown " + std::to_string(k)); };
     e.KeyUP = [this](std::int16_t& k, std::int16_t&) { events.push_back("KeyUP " + std::to_string(k)); };
@@ -109,8 +113,8 @@ TEST_F(ButtonStateTest, PressDragOutAndBackIn) {
     Events events;
     int finalPicture;
   };
-  for (const Case& c : {Case{true, {"MouseDown 1", "MouseUp 1", "Click"}, 1},
-                        Case{false, {"MouseDown 1", "MouseUp 1"}, 0}}) {
+  for (const Case& c :
+       {Case{true, {"MouseDown 1", "MouseUp 1", "Click"}, 1}, Case{false, {"MouseDown 1", "MouseUp 1"}, 0}}) {
     SetUp();
     Enter();
     events.clear();
@@ -194,7 +198,9 @@ TEST_F(ButtonStateTest, EnterClicksOnKeyDownAndAgainOnEachRepeat) {
 }
 
 TEST_F(ButtonStateTest, KeyHandlersActOnTheKeyCodeAsTheEventLeftIt) {
-  button->events.KeyDown = [](std::int16_t& k, std::int16_t&) { k = 13; };  // a form turning any key into Enter
+  button->events.KeyDown = [](std::int16_t& k, std::int16_t&) {
+    k = 13;
+  };  // a form turning any key into Enter
   button->OnKeyDown(65, 0);
   EXPECT_EQ(events, Events({"Click"}));
 }

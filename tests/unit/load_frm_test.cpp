@@ -1,6 +1,7 @@
+#include "app/load_frm.h"
+
 #include <gtest/gtest.h>
 
-#include "app/load_frm.h"
 #include "app/public_data.h"
 #include "fakes/fake_app.h"
 

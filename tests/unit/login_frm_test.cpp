@@ -1,3 +1,5 @@
+#include "app/login_frm.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "app/game_window.h"
 #include "app/load_frm.h"
-#include "app/login_frm.h"
 #include "app/public_data.h"
 #include "fakes/fake_app.h"
 #include "fakes/fake_browser.h"
@@ -283,7 +284,11 @@ TEST_F(LoginFixture, CommandsOfEveryNavigationActOnTheLoginScreen) {
       {"app://minimize", true, false, true, {}},
       {"http://127.0.0.1:18732/x?next=app://minimize&y", true, false, true, {}},
       {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|", false, true, false, {gameUrl}},
-      {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|extra|more", false, true, false, {gameUrl}},
+      {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|extra|more",
+       false,
+       true,
+       false,
+       {gameUrl}},
       {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|app://exitgame", true, true, false, {}},
       {"app://loadgame|", false, true, false, {""}},
       {"app://loadgame", true, false, false, {}},

@@ -69,7 +69,8 @@ class MainWindowUpdateTest : public ::testing::TestWithParam<CloseWay> {
     auto script = test::HttpScript::Ok(manifest);
     script.pieces = {16, 16, 16, 16, 16, 16};
     http.scripts[kManifestUrl] = script;
-    http.scripts[kManifestUrl + ".minisig"] = test::HttpScript::Ok(test::FakeSignature(UpdatePublicKey, manifest));
+    http.scripts[kManifestUrl + ".minisig"] =
+        test::HttpScript::Ok(test::FakeSignature(UpdatePublicKey, manifest));
     f.app.duringDoEvents = [this] {
       if (closedAtRead) return;
       closedAtRead = http.reads;

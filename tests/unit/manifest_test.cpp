@@ -53,11 +53,15 @@ const ManifestCase kCases[] = {
     {"EmptyFile", "", std::nullopt, {}},
     {"OnlyALineEnd", "\r\n", std::nullopt, {}},
     {"WithoutHashField", "version=2\r\nx|http://h/a/b.dll\r\n", "2", {"b.dll http://h/a/b.dll "}},
-    {"FurtherFieldsAreIgnored", "version=2\r\nx|http://h/b.dll|ff|more|fields\r\n", "2",
+    {"FurtherFieldsAreIgnored",
+     "version=2\r\nx|http://h/b.dll|ff|more|fields\r\n",
+     "2",
      {"b.dll http://h/b.dll ff"}},
     {"AddressWithoutSlashIsItsOwnName", "version=2\r\nx|name.bin|00\r\n", "2", {"name.bin name.bin 00"}},
     {"LinesWithoutBarAreNotFileLines", "version=2\r\n\r\njunk\r\n", "2", {}},
-    {"ANSINamesAreKeptAsBytes", "version=2\r\nx|http://h/\xb8\xfc\xd0\xc2.txt|00\r\n", "2",
+    {"ANSINamesAreKeptAsBytes",
+     "version=2\r\nx|http://h/\xb8\xfc\xd0\xc2.txt|00\r\n",
+     "2",
      {"\xb8\xfc\xd0\xc2.txt http://h/\xb8\xfc\xd0\xc2.txt 00"}},
 };
 

@@ -17,7 +17,8 @@ class Owner : public IExitOwner {
     m_bExit = exit;
     ++answers;
   }
-  void RectRgn(WindowHandle w, std::int16_t& r, std::int16_t& b, std::int16_t& ew, std::int16_t& eh) override {
+  void RectRgn(WindowHandle w, std::int16_t& r, std::int16_t& b, std::int16_t& ew,
+               std::int16_t& eh) override {
     m_extras.SetRoundRectRegion(w, r, b, ew, eh);
   }
 
@@ -59,7 +60,8 @@ TEST_F(MsgFrmTest, EachButtonGivesItsAnswerAndUnloadsTheDialog) {
   struct Case {
     void (MsgFrm::*click)();
     bool exit;
-  } cases[] = {{&MsgFrm::iButton1_Click, true}, {&MsgFrm::iButton2_Click, false}, {&MsgFrm::closebtn_Click, false}};
+  } cases[] = {
+      {&MsgFrm::iButton1_Click, true}, {&MsgFrm::iButton2_Click, false}, {&MsgFrm::closebtn_Click, false}};
   for (const Case& c : cases) {
     owner.m_bExit = !c.exit;
     f.extras.onModal = [&](WindowHandle) { (dialog.*c.click)(); };

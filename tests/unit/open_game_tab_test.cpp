@@ -27,7 +27,8 @@ TEST_F(OpenGameTabTest, ANewAddressGetsATabKeyedAndCaptionedGamePlusAddress) {
   EXPECT_EQ(main.WebuTab()->Selected(), 0);
   EXPECT_FALSE(main.Picture1()->IsVisible());
   // The page starts on a blank document, then goes to the address.
-  EXPECT_EQ(Browser(0).navigations, (std::vector<std::string>{"about:blank", "http://127.0.0.1:18732/game?u=1"}));
+  EXPECT_EQ(Browser(0).navigations,
+            (std::vector<std::string>{"about:blank", "http://127.0.0.1:18732/game?u=1"}));
 }
 
 TEST_F(OpenGameTabTest, AnAddressThatHasATabSelectsItWhateverItsCapitals) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "controls/property_bag.h"
+
+#include <gtest/gtest.h>
 
 namespace brek::plat {
 namespace {

@@ -1,10 +1,11 @@
+#include "app/public_data.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "app/public_data.h"
 #include "fakes/fake_app.h"
 
 namespace brek {
@@ -38,8 +39,9 @@ TEST(TempFolder, EndsInExactlyOneSeparator) {
 class SaveResourceToFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("brek_save_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("brek_save_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -110,7 +112,8 @@ TEST_F(SaveResourceToFileTest, MissingFolderFails) {
 
 TEST(Settings, AddressesAndCaptions) {
   EXPECT_EQ(ClientCaption, std::string(GameTitle) + "客户端");
-  EXPECT_EQ(UpdateManifestURL, "http://" + std::string(StaticHost) + "/gamehome/" + std::string(GameCode) + "/update.txt");
+  EXPECT_EQ(UpdateManifestURL,
+            "http://" + std::string(StaticHost) + "/gamehome/" + std::string(GameCode) + "/update.txt");
   EXPECT_EQ(LoginPageURL, "http://" + std::string(GameHost) + "/micro/");
   EXPECT_EQ(GameSiteURL, "http://" + std::string(GameHost) + "/");
   EXPECT_EQ(PortalURL, "http://" + std::string(PortalHost) + "/");

@@ -25,23 +25,37 @@ TEST(FrameHitTest, ZonesReachFivePixelsToEitherSideOfEachEdge) {
     Point p;
     int hit;
   } cases[] = {
-      {{100, 450}, kHitLeft},        {{95, 450}, kHitLeft},          {{105, 450}, kHitLeft},
-      {{94, 450}, kHitNone},         {{106, 450}, kHitNone},         {{1100, 450}, kHitRight},
-      {{1105, 450}, kHitRight},      {{1094, 450}, kHitNone},        {{600, 100}, kHitTop},
-      {{600, 96}, kHitTop},          {{600, 800}, kHitBottom},       {{600, 806}, kHitNone},
-      {{100, 800}, kHitBottomLeft},  {{104, 796}, kHitBottomLeft},   {{100, 100}, kHitTopLeft},
-      {{1100, 800}, kHitBottomRight}, {{1097, 803}, kHitBottomRight}, {{1100, 100}, kHitTopRight},
+      {{100, 450}, kHitLeft},
+      {{95, 450}, kHitLeft},
+      {{105, 450}, kHitLeft},
+      {{94, 450}, kHitNone},
+      {{106, 450}, kHitNone},
+      {{1100, 450}, kHitRight},
+      {{1105, 450}, kHitRight},
+      {{1094, 450}, kHitNone},
+      {{600, 100}, kHitTop},
+      {{600, 96}, kHitTop},
+      {{600, 800}, kHitBottom},
+      {{600, 806}, kHitNone},
+      {{100, 800}, kHitBottomLeft},
+      {{104, 796}, kHitBottomLeft},
+      {{100, 100}, kHitTopLeft},
+      {{1100, 800}, kHitBottomRight},
+      {{1097, 803}, kHitBottomRight},
+      {{1100, 100}, kHitTopRight},
       // Five pixels from a corner along an edge still belongs to the corner.
-      {{100, 105}, kHitTopLeft},     {{100, 106}, kHitLeft},         {{105, 800}, kHitBottomLeft},
-      {{106, 800}, kHitBottom},      {{600, 450}, kHitNone},
+      {{100, 105}, kHitTopLeft},
+      {{100, 106}, kHitLeft},
+      {{105, 800}, kHitBottomLeft},
+      {{106, 800}, kHitBottom},
+      {{600, 450}, kHitNone},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FrameHitTest(w, c.p), c.hit) << "at " << c.p.x << "," << c.p.y;
+  for (const Case& c : cases) EXPECT_EQ(FrameHitTest(w, c.p), c.hit) << "at " << c.p.x << "," << c.p.y;
 }
 
 TEST(FrameHitTest, EachZoneHasItsSizingArrow) {
-  const Cursor expected[] = {Cursor::SizeNS,   Cursor::SizeNESW, Cursor::SizeWE, Cursor::SizeNWSE,
-                             Cursor::SizeNS,   Cursor::SizeNESW, Cursor::SizeWE, Cursor::SizeNWSE};
+  const Cursor expected[] = {Cursor::SizeNS, Cursor::SizeNESW, Cursor::SizeWE, Cursor::SizeNWSE,
+                             Cursor::SizeNS, Cursor::SizeNESW, Cursor::SizeWE, Cursor::SizeNWSE};
   for (int hit = 0; hit < 8; ++hit) EXPECT_EQ(CursorForHit(hit), expected[hit]) << hit;
   EXPECT_EQ(CursorForHit(kHitNone), Cursor::Arrow);
 }
@@ -78,8 +92,8 @@ TEST(SizeOutline, SidesFollowTheCursorWithinTheSmallestSize) {
   };
   for (const Case& c : cases) {
     const Rect got = SizeOutline(c.hit, r, c.p);
-    EXPECT_EQ(got, c.expected) << "hit " << c.hit << " at " << c.p.x << "," << c.p.y << " gave "
-                               << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+    EXPECT_EQ(got, c.expected) << "hit " << c.hit << " at " << c.p.x << "," << c.p.y << " gave " << got.left
+                               << "," << got.top << "," << got.right << "," << got.bottom;
   }
 }
 
@@ -88,7 +102,7 @@ TEST(MaximisedRect, FillsTheWorkAreaWhereverTheTaskbarLies) {
   struct Case {
     Rect workArea, expected;
   } cases[] = {
-      {{0, 0, 1280, 984}, {0, 0, 1280, 984}},     // taskbar at the bottom
+      {{0, 0, 1280, 984}, {0, 0, 1280, 984}},      // taskbar at the bottom
       {{0, 40, 1280, 1024}, {0, 40, 1280, 1024}},  // at the top
       {{60, 0, 1280, 1024}, {60, 0, 1280, 1024}},  // at the left
       {{0, 0, 1220, 1024}, {0, 0, 1220, 1024}},    // at the right

@@ -50,8 +50,8 @@ class UpdateCheckTest : public ::testing::Test {
   // The server answers with this manifest, signed unless told otherwise.
   void Serve(const std::string& manifest, bool signedByKey = true) {
     http.scripts[kManifestUrl] = test::HttpScript::Ok(manifest);
-    http.scripts[kSignatureUrl] = test::HttpScript::Ok(
-        test::FakeSignature(signedByKey ? UpdatePublicKey : "another key", manifest));
+    http.scripts[kSignatureUrl] =
+        test::HttpScript::Ok(test::FakeSignature(signedByKey ? UpdatePublicKey : "another key", manifest));
   }
   // What an earlier run left in the temporary folder.
   void Leave(const std::string& manifest, bool withSignature = true) {
@@ -123,8 +123,8 @@ const QuietCase kQuiet[] = {
        t.http.scripts.erase(kSignatureUrl);
      },
      UpdateOutcome::Unverified},
-    {"ServerDownOldUnsignedManifest",
-     [](UpdateCheckTest& t) { t.Leave(Manifest("version=9.9.9"), false); }, UpdateOutcome::Unverified},
+    {"ServerDownOldUnsignedManifest", [](UpdateCheckTest& t) { t.Leave(Manifest("version=9.9.9"), false); },
+     UpdateOutcome::Unverified},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckQuietTest,

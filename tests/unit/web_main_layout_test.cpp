@@ -21,17 +21,41 @@ TEST(LayoutMainWindow, PlacesEveryControlForTheWindowSize) {
     ShapeStep shape;
   } cases[] = {
       // The designed size, 1036 x 639 pixels.
-      {15540, 9585, {14810, 15, 645, 270}, {14435, 15, 375, 270}, {14075, 15, 360, 270},
-       {13715, 15, 360, 270}, {2300, 45, 8640, 480}, {12240, 0, 1215, 330}, {10690, 0, 1485, 330},
-       {60, 480, 15420, 9045}, {1037, 640}},
+      {15540,
+       9585,
+       {14810, 15, 645, 270},
+       {14435, 15, 375, 270},
+       {14075, 15, 360, 270},
+       {13715, 15, 360, 270},
+       {2300, 45, 8640, 480},
+       {12240, 0, 1215, 330},
+       {10690, 0, 1485, 330},
+       {60, 480, 15420, 9045},
+       {1037, 640}},
       // Maximised on 1280 x 1024 with a 40-pixel taskbar below.
-      {19200, 14760, {18470, 15, 645, 270}, {18095, 15, 375, 270}, {17735, 15, 360, 270},
-       {17375, 15, 360, 270}, {2300, 45, 12300, 480}, {15900, 0, 1215, 330}, {14350, 0, 1485, 330},
-       {60, 480, 19080, 14220}, {1281, 985}},
+      {19200,
+       14760,
+       {18470, 15, 645, 270},
+       {18095, 15, 375, 270},
+       {17735, 15, 360, 270},
+       {17375, 15, 360, 270},
+       {2300, 45, 12300, 480},
+       {15900, 0, 1215, 330},
+       {14350, 0, 1485, 330},
+       {60, 480, 19080, 14220},
+       {1281, 985}},
       // The smallest size the frame allows, 801 x 601 pixels.
-      {12015, 9015, {11285, 15, 645, 270}, {10910, 15, 375, 270}, {10550, 15, 360, 270},
-       {10190, 15, 360, 270}, {2300, 45, 5115, 480}, {8715, 0, 1215, 330}, {7165, 0, 1485, 330},
-       {60, 480, 11895, 8475}, {802, 602}},
+      {12015,
+       9015,
+       {11285, 15, 645, 270},
+       {10910, 15, 375, 270},
+       {10550, 15, 360, 270},
+       {10190, 15, 360, 270},
+       {2300, 45, 5115, 480},
+       {8715, 0, 1215, 330},
+       {7165, 0, 1485, 330},
+       {60, 480, 11895, 8475},
+       {802, 602}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
@@ -54,8 +78,8 @@ TEST(LayoutMainWindow, PlacesEveryControlForTheWindowSize) {
 
 TEST(LayoutMainWindow, RunsTheStepsInOrderWithTheShapeAfterTheTitleFrame) {
   const MainLayout layout = LayoutMainWindow(15540, 9585, 500, 480, 15);
-  const MainControl order[] = {MainControl::WebBForm,   MainControl::web_close,    MainControl::web_minmax,
-                               MainControl::web_min,    MainControl::web_tool,     MainControl::WebuTab,
+  const MainControl order[] = {MainControl::WebBForm,     MainControl::web_close,    MainControl::web_minmax,
+                               MainControl::web_min,      MainControl::web_tool,     MainControl::WebuTab,
                                MainControl::GameSpaceBtn, MainControl::OtherUserBtn, MainControl::Picture1,
                                MainControl::pCnt};
   for (std::size_t i = 0; i < layout.steps.size(); ++i) EXPECT_EQ(layout.steps[i].control, order[i]) << i;

@@ -1,11 +1,10 @@
-#include "mainwindow/web_main_frm.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app/public_data.h"
 #include "fakes/fake_main_parts.h"
+#include "mainwindow/web_main_frm.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {
@@ -36,7 +35,7 @@ TEST_F(WebMainTest, StartUpRunsItsStepsInOrder) {
   main->Load();
   const auto journal = FormJournal();
   const std::vector<std::string> expected = {
-      "create",          "small icon 16", "big icon 32", "caption " + std::string(ClientCaption),
+      "create",       "small icon 16", "big icon 32", "caption " + std::string(ClientCaption),
       "move 122,192",  // centred: (19200 - 15540) / 2 and (15360 - 9585) / 2 twips
   };
   ASSERT_GE(journal.size(), expected.size());
@@ -49,10 +48,11 @@ TEST_F(WebMainTest, StartUpRunsItsStepsInOrder) {
   const auto& menu = main->appmenu();
   std::vector<std::string> captions;
   for (const auto& item : menu) captions.push_back(item.caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"刷新(F5)", "隐藏/恢复(F10)", "清除缓存", "-", "更新", "版本号:1.0.12",
-                                                "退出"}));
-  EXPECT_EQ(f.pictures.loads, (std::vector<std::string>{"BITMAP 203", "PNG 204", "BITMAP 203", "PNG 205",
-                                                        "BITMAP 103", "BITMAP 102", "BITMAP 101", "BITMAP 104"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"刷新(F5)", "隐藏/恢复(F10)", "清除缓存", "-", "更新",
+                                                "版本号:1.0.12", "退出"}));
+  EXPECT_EQ(f.pictures.loads,
+            (std::vector<std::string>{"BITMAP 203", "PNG 204", "BITMAP 203", "PNG 205", "BITMAP 103",
+                                      "BITMAP 102", "BITMAP 101", "BITMAP 104"}));
   EXPECT_EQ(main->WebuTab()->hContainerWnd(), main->pCnt()->Handle());
   EXPECT_TRUE(main->WebuTab()->RedrawEnabled());
   EXPECT_EQ(f.extras.children[main->PicLogo()->Handle()]->bitmap, 105);
@@ -101,7 +101,8 @@ TEST_F(WebMainTest, EveryResizeLaysOutTheControlsButNotWhileMinimised) {
   EXPECT_EQ(f.tabStrips.last->bounds.Width(), (15540 - 6900) / 15);
   // The placeholder browser reaches 2 pixels beyond its pane.
   const Size pane = main->Picture1()->ClientSize();
-  EXPECT_EQ(static_cast<test::FakeBrowser*>(main->WebBrowser1())->bounds, (Rect{-2, -2, pane.cx + 2, pane.cy + 2}));
+  EXPECT_EQ(static_cast<test::FakeBrowser*>(main->WebBrowser1())->bounds,
+            (Rect{-2, -2, pane.cx + 2, pane.cy + 2}));
 
   const std::size_t regions = f.extras.regions.size();
   Form().minimized = true;
@@ -137,7 +138,9 @@ TEST_F(WebMainTest, ClosingAsksAndCancelKeepsEverything) {
 
 TEST_F(WebMainTest, ConfirmUnloadsHooksThenPagesThenTheFrame) {
   main->SetURL("http://127.0.0.1:18732/game?u=1");
-  f.extras.onModal = [&](WindowHandle) { static_cast<MsgFrm*>(f.forms.forms.back()->events)->iButton1_Click(); };
+  f.extras.onModal = [&](WindowHandle) {
+    static_cast<MsgFrm*>(f.forms.forms.back()->events)->iButton1_Click();
+  };
   main->web_close_Click();
   f.extras.RunPosted();
   EXPECT_FALSE(main->IsLoaded());

@@ -1,8 +1,10 @@
 // The WebBrowser control host and the login windows under Wine. Wine has no
 // HTML engine here: navigations are reported, pages do not render.
-#include "backend/win32/win.h"
+#include "backend/win32/browser_ole.h"
 
 #include <gtest/gtest.h>
+
+#include "backend/win32/win.h"
 
 #include <memory>
 #include <string>
@@ -11,7 +13,6 @@
 #include "app/game_window.h"
 #include "app/login_frm.h"
 #include "app/public_data.h"
-#include "backend/win32/browser_ole.h"
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
 #include "win32/win_test_env.h"
@@ -114,7 +115,8 @@ class LoginWindowsTest : public ::testing::Test {
     services.app = &test::WinTestApp();
     services.forms = &test::WinTestApp();
     services.browsers = &Browsers();
-    login = std::make_unique<LoginFrm>(services, LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
+    login = std::make_unique<LoginFrm>(services,
+                                       LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
     login->Load();
     bg = reinterpret_cast<HWND>(login->Background().Window()->Handle());
     frm = reinterpret_cast<HWND>(login->Window()->Handle());

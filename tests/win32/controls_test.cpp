@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "controls/bform.h"
-#include "controls/ibutton.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/ibutton_host.h"
+#include "controls/bform.h"
+#include "controls/ibutton.h"
 #include "win32/win_test_env.h"
 
 namespace brek {
@@ -42,8 +42,8 @@ HWND CreateHost() {
     return RegisterClassA(&wc) != 0;
   }();
   (void)registered;
-  return CreateWindowExA(0, "BrekmoorControlsTestHost", "controls", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 200, 150,
-                         300, 120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return CreateWindowExA(0, "BrekmoorControlsTestHost", "controls", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                         200, 150, 300, 120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 void Mouse(DWORD flags) {
@@ -106,7 +106,8 @@ class WinControlsTest : public ::testing::Test {
           return seen == want;
         },
         3000);
-    if (!ok) ADD_FAILURE() << "picture " << picture << ": window shows " << std::hex << seen << ", picture " << want;
+    if (!ok)
+      ADD_FAILURE() << "picture " << picture << ": window shows " << std::hex << seen << ", picture " << want;
     return ok;
   }
 
@@ -182,7 +183,9 @@ TEST_F(WinControlsTest, DoubleClickTakesThePlaceOfTheSecondPress) {
   std::vector<std::string> seen;
   button->events.Click = [&] { seen.push_back("Click"); };
   button->events.DBClick = [&] { seen.push_back("DBClick"); };
-  button->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseDown"); };
+  button->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) {
+    seen.push_back("MouseDown");
+  };
   button->events.MouseUp = [&](std::int16_t&, std::int16_t&, float&, float&) { seen.push_back("MouseUp"); };
   button->AutoSize(true);
   button->BackPicture(factory->Pictures().LoadPicture("BITMAP", kMinStrip));

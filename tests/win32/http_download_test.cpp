@@ -7,19 +7,28 @@
 #include "backend/win32/handles.h"
 #include "backend/win32/http_wininet.h"
 #include "backend/win32/win_file_service.h"
-
 #include "common/http_backend_suite.h"
 
 namespace brek::test {
 
-std::unique_ptr<plat::HttpClient> MakeHttpClient() { return std::make_unique<win32::WinInetHttpClient>(); }
-std::unique_ptr<plat::FileService> MakeFileService() { return std::make_unique<win32::WinFileService>(); }
-std::unique_ptr<plat::SignatureVerifier> MakeVerifier() { return std::make_unique<crypto::GcryptVerifier>(); }
-std::string UntrustedCertificateMarker() { return "error 12045"; }  // ERROR_INTERNET_INVALID_CA
+std::unique_ptr<plat::HttpClient> MakeHttpClient() {
+  return std::make_unique<win32::WinInetHttpClient>();
+}
+std::unique_ptr<plat::FileService> MakeFileService() {
+  return std::make_unique<win32::WinFileService>();
+}
+std::unique_ptr<plat::SignatureVerifier> MakeVerifier() {
+  return std::make_unique<crypto::GcryptVerifier>();
+}
+std::string UntrustedCertificateMarker() {
+  return "error 12045";
+}  // ERROR_INTERNET_INVALID_CA
 
 namespace {
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const std::string& path) {
+  return GetFileAttributesA(path.c_str());
+}
 
 TEST_F(HttpBackendTest, HiddenIsSetOnANewFileAndWhenReplacingAVisibleOne) {
   ASSERT_TRUE(Download("/big/1000", "new.txt", true));

@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "app/public_data.h"
-#include "mainwindow/web_main_frm.h"
-#include "platform/services.h"
 #include "backend/win32/browser_ole.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/main_window_parts.h"
 #include "backend/win32/text.h"
+#include "mainwindow/web_main_frm.h"
+#include "platform/services.h"
 #include "win32/win_test_env.h"
 
 namespace brek {

@@ -97,9 +97,15 @@ class Stack {
     Owner& o = *it->second;
     if (o.subclass) {
       switch (m_rng() % 3) {
-        case 0: o.subclass->ssc_UnSubclass(m_w); break;
-        case 1: o.subclass->ssc_Terminate(); break;
-        default: o.subclass.reset(); break;
+        case 0:
+          o.subclass->ssc_UnSubclass(m_w);
+          break;
+        case 1:
+          o.subclass->ssc_Terminate();
+          break;
+        default:
+          o.subclass.reset();
+          break;
       }
     }
     o.frame.reset();
@@ -114,7 +120,8 @@ class Stack {
     for (auto it = m_hooksAtSend.rbegin(); it != m_hooksAtSend.rend(); ++it) e.push_back({it->id, 'B'});
     e.push_back({0, 'O'});
     for (const Hook& h : m_hooksAtSend)
-      if (h.subclass && std::find(removedInWindow.begin(), removedInWindow.end(), h.id) == removedInWindow.end())
+      if (h.subclass &&
+          std::find(removedInWindow.begin(), removedInWindow.end(), h.id) == removedInWindow.end())
         e.push_back({h.id, 'A'});
     return e;
   }
@@ -287,10 +294,12 @@ LRESULT CALLBACK RawHookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   return CallWindowProcA(g_rawKept, hwnd, msg, wParam, lParam);
 }
 void RawHook(HWND w) {
-  g_rawKept = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RawHookProc)));
+  g_rawKept =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RawHookProc)));
 }
-void RawUnhook(HWND w) { SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_rawKept)); }
+void RawUnhook(HWND w) {
+  SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_rawKept));
+}
 
 TEST_F(StackingTest, HookSetByOtherCodeAboveTheRecordKeepsTheChainWhenTheRecordEmpties) {
   HWND w = Window();

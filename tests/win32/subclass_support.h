@@ -1,9 +1,9 @@
 #pragma once
 // Real windows, an event-log file and a message pump for the tests of the
 // subclassing service under Wine.
-#include "backend/win32/win.h"
-
 #include <gtest/gtest.h>
+
+#include "backend/win32/win.h"
 
 #include <cstdio>
 #include <fstream>
@@ -75,7 +75,8 @@ inline HWND CreateTestWindow(bool unicode = false) {
 }
 
 inline LONG_PTR ProcOf(HWND hwnd) {
-  return IsWindowUnicode(hwnd) ? GetWindowLongPtrW(hwnd, GWLP_WNDPROC) : GetWindowLongPtrA(hwnd, GWLP_WNDPROC);
+  return IsWindowUnicode(hwnd) ? GetWindowLongPtrW(hwnd, GWLP_WNDPROC)
+                               : GetWindowLongPtrA(hwnd, GWLP_WNDPROC);
 }
 inline LONG_PTR OwnProc(HWND hwnd) {
   return reinterpret_cast<LONG_PTR>(IsWindowUnicode(hwnd) ? &OwnProcW : &OwnProcA);
@@ -120,8 +121,8 @@ class Recorder : public ISubclassEvents {
   std::function<void(const Event&, bool& bHandled, LRESULT& lReturn, LONG_PTR& lParamUser)> action;
   std::vector<Event> events;
 
-  void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM wParam,
-                  LPARAM, LONG_PTR& lParamUser) override {
+  void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM,
+                  LONG_PTR& lParamUser) override {
     events.push_back({bBefore, hWnd, uMsg, wParam, lReturn, lParamUser});
     if (action) action(events.back(), bHandled, lReturn, lParamUser);
   }

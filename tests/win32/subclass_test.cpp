@@ -158,7 +158,8 @@ TEST_F(CSubclassTest, SecondSubclassOfTheSameWindowFailsAndKeepsTheFirst) {
   ASSERT_TRUE(sc.ssc_Subclass(w, 1));
   sc.ssc_AddMsg(w, kAsk, MSG_BEFORE_AFTER);
   EXPECT_FALSE(sc.ssc_Subclass(w, 2));
-  EXPECT_EQ(LogLines(), std::vector<std::string>{"CSubclass.ssc_Subclass: Window handle is already subclassed"});
+  EXPECT_EQ(LogLines(),
+            std::vector<std::string>{"CSubclass.ssc_Subclass: Window handle is already subclassed"});
   EXPECT_EQ(SendMessageA(w, kAsk, 0, 0), kOwnResult);
   const auto ev = rec.Of(kAsk);
   ASSERT_EQ(ev.size(), 2u);
@@ -449,7 +450,7 @@ TEST_F(CSubclassTest, ReentrantDispatchUnwindsAndOnlyTheOutermostPutsTheProcedur
   EXPECT_EQ(rec.Of(kAsk).size(), 1u);
   EXPECT_EQ(OwnCount(w, inner), 1u);
   EXPECT_EQ(OwnCount(w, kAsk), 1u);
-  EXPECT_NE(procInOuterOwn, OwnProc(w));  // the outer dispatch still ran through the record
+  EXPECT_NE(procInOuterOwn, OwnProc(w));     // the outer dispatch still ran through the record
   EXPECT_EQ(hooksInOuterOwn, m_hooks0 + 1);  // and its hook was not freed under it
   EXPECT_EQ(ProcOf(w), OwnProc(w));
   EXPECT_EQ(LiveHookRecords(), m_hooks0);

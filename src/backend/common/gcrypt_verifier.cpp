@@ -165,7 +165,9 @@ class GcryptSha256 final : public plat::Sha256 {
 
 }  // namespace
 
-GcryptVerifier::GcryptVerifier() { InitializeOnce(); }
+GcryptVerifier::GcryptVerifier() {
+  InitializeOnce();
+}
 
 bool GcryptVerifier::VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
                                     std::string_view signatureFile, std::string& why) {
@@ -224,6 +226,8 @@ bool GcryptVerifier::VerifyMinisign(std::string_view publicKey, std::span<const 
   return true;
 }
 
-std::unique_ptr<plat::Sha256> GcryptVerifier::NewSha256() { return std::make_unique<GcryptSha256>(); }
+std::unique_ptr<plat::Sha256> GcryptVerifier::NewSha256() {
+  return std::make_unique<GcryptSha256>();
+}
 
 }  // namespace brek::crypto

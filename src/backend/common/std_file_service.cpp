@@ -1,5 +1,3 @@
-#include "platform/file_service.h"
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -7,6 +5,8 @@
 #include <random>
 #include <system_error>
 #include <vector>
+
+#include "platform/file_service.h"
 
 namespace brek::plat {
 namespace {

@@ -4,15 +4,17 @@
 // readable.
 #include <utility>
 
-#include "controls/twips.h"
 #include "backend/gtk/ibutton_host.h"
+#include "controls/twips.h"
 
 namespace brek::gtk {
 namespace {
 
 constexpr guint kDragPollInterval = 20;  // ms
 
-float Twips(double pixels) { return static_cast<float>(pixels * twips::kPerPixel); }
+float Twips(double pixels) {
+  return static_cast<float>(pixels * twips::kPerPixel);
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ GtkFrameSite::~GtkFrameSite() {
 }
 
 void GtkFrameSite::SetCursor(SystemCursor cursor) {
-  if (GdkWindow* w = gtk_widget_get_window(m_widget)) gdk_window_set_cursor(w, SystemCursorFor(m_widget, cursor));
+  if (GdkWindow* w = gtk_widget_get_window(m_widget))
+    gdk_window_set_cursor(w, SystemCursorFor(m_widget, cursor));
 }
 
 void GtkFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> ended) {
@@ -59,7 +62,8 @@ gboolean GtkFrameSite::OnDragPoll(gpointer self) {
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(site->m_widget));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   GdkModifierType mask{};
-  if (pointer) gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
+  if (pointer)
+    gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
   if (pointer && (mask & GDK_BUTTON1_MASK)) return G_SOURCE_CONTINUE;
   site->m_dragPoll = 0;
   // The handler may destroy the frame and this site.
@@ -68,8 +72,12 @@ gboolean GtkFrameSite::OnDragPoll(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
-void GtkFrameSite::SizeChanged(Size pixels) { gtk_widget_set_size_request(m_widget, pixels.cx, pixels.cy); }
-void GtkFrameSite::PositionChanged(Point pixels) { MoveChild(m_widget, pixels); }
+void GtkFrameSite::SizeChanged(Size pixels) {
+  gtk_widget_set_size_request(m_widget, pixels.cx, pixels.cy);
+}
+void GtkFrameSite::PositionChanged(Point pixels) {
+  MoveChild(m_widget, pixels);
+}
 
 gboolean GtkFrameSite::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   auto* site = static_cast<GtkFrameSite*>(self);
@@ -91,7 +99,8 @@ gboolean GtkFrameSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer se
 
 gboolean GtkFrameSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* site = static_cast<GtkFrameSite*>(self);
-  if (site->m_frame) site->m_frame->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+  if (site->m_frame)
+    site->m_frame->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
   return TRUE;
 }
 

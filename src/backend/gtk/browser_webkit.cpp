@@ -86,8 +86,8 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   void NextCompletion();
   void Evaluate(const std::string& script);
 
-  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void OnTitle(GObject* view, GParamSpec*, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
@@ -110,8 +110,8 @@ class WebKitDocument final : public plat::HtmlDocument {
   bool RootMarkupEmpty() const override { return m_empty; }
   void SetRootOverflow(std::string_view value) override {
     if (auto core = m_core.lock())
-      core->Evaluate("document.documentElement && (document.documentElement.style.overflow = " +
-                     JsString(value) + ");");
+      core->Evaluate(
+          "document.documentElement && (document.documentElement.style.overflow = " + JsString(value) + ");");
   }
   void SuppressContextMenu() override {
     if (auto core = m_core.lock()) core->suppressContextMenu = true;
@@ -227,7 +227,8 @@ void WebKitBrowser::Core::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent eve
   }
 }
 
-void WebKitBrowser::Core::OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+void WebKitBrowser::Core::OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                        gpointer self) {
   auto* core = static_cast<Core*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!value || !jsc_value_is_string(value)) return;
@@ -254,8 +255,8 @@ GtkWidget* WebKitBrowser::Core::OnCreate(WebKitWebView*, WebKitNavigationAction*
   return nullptr;
 }
 
-gboolean WebKitBrowser::Core::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
-                                            gpointer self) {
+gboolean WebKitBrowser::Core::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                            WebKitHitTestResult*, gpointer self) {
   return static_cast<Core*>(self)->suppressContextMenu ? TRUE : FALSE;
 }
 
@@ -267,20 +268,22 @@ gboolean WebKitBrowser::Core::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*
   return TRUE;
 }
 
-WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events) : m_core(std::make_shared<Core>()) {
+WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
+    : m_core(std::make_shared<Core>()) {
   Core& c = *m_core;
   c.events = events;
   c.holder = holder;
   c.cancellable.Reset(g_cancellable_new());
   c.content.Reset(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_in_world(c.content.Get(), kFrameLoaded, kWorld);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld,
-      nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(c.content.Get(), script);
   webkit_user_script_unref(script);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", c.content.Get(), nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", c.content.Get(), nullptr));
   c.view.Reset(GTK_WIDGET(g_object_ref_sink(view)));
   // Pages may open windows from script, as in the system's browser control;
   // each request reaches NewWindow.
@@ -290,8 +293,8 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events) : m
   // by the part cut off; the plain path places it exactly.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  g_signal_connect(c.content.Get(), "script-message-received::brekFrameLoaded", G_CALLBACK(Core::OnFrameLoaded),
-                   &c);
+  g_signal_connect(c.content.Get(), "script-message-received::brekFrameLoaded",
+                   G_CALLBACK(Core::OnFrameLoaded), &c);
   g_signal_connect(view, "decide-policy", G_CALLBACK(Core::OnDecidePolicy), &c);
   g_signal_connect(view, "load-changed", G_CALLBACK(Core::OnLoadChanged), &c);
   g_signal_connect(view, "notify::title", G_CALLBACK(Core::OnTitle), &c);
@@ -307,7 +310,9 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events) : m
   gtk_widget_show(view);
 }
 
-WebKitBrowser::~WebKitBrowser() { m_core->Close(); }
+WebKitBrowser::~WebKitBrowser() {
+  m_core->Close();
+}
 
 void WebKitBrowser::Navigate(std::string_view url) {
   if (m_core->closed) return;
@@ -318,8 +323,12 @@ void WebKitBrowser::Refresh() {
   if (!m_core->closed) webkit_web_view_reload(m_core->View());
 }
 
-void WebKitBrowser::SetSilent(bool silent) { m_core->silent = silent; }
-bool WebKitBrowser::Silent() const { return m_core->silent; }
+void WebKitBrowser::SetSilent(bool silent) {
+  m_core->silent = silent;
+}
+bool WebKitBrowser::Silent() const {
+  return m_core->silent;
+}
 
 void WebKitBrowser::Move(Rect bounds) {
   if (m_core->closed) return;
@@ -329,9 +338,13 @@ void WebKitBrowser::Move(Rect bounds) {
   gtk_widget_set_size_request(view, bounds.Width(), bounds.Height());
 }
 
-std::shared_ptr<plat::HtmlDocument> WebKitBrowser::Document() { return m_core->document; }
+std::shared_ptr<plat::HtmlDocument> WebKitBrowser::Document() {
+  return m_core->document;
+}
 
-GtkWidget* WebKitBrowser::View() const { return m_core->view.Get(); }
+GtkWidget* WebKitBrowser::View() const {
+  return m_core->view.Get();
+}
 
 std::unique_ptr<plat::Browser> WebKitBrowserFactory::CreateBrowser(WindowHandle holder,
                                                                    plat::BrowserEvents* events) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace brek::gtk {
 namespace {
@@ -238,7 +238,8 @@ void CairoCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& sr
   if (dst.Width() <= 0 || dst.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
   const auto* source = dynamic_cast<const CairoSource*>(&src);
   if (!source || source == this) return;
-  if (options.stretch == plat::StretchMode::Plain && CopyPixels(dst, source->CairoSurface(), srcRect, options.key))
+  if (options.stretch == plat::StretchMode::Plain &&
+      CopyPixels(dst, source->CairoSurface(), srcRect, options.key))
     return;
   cairo_pattern_t* pattern = source->Pattern(options.key);
   if (!pattern) return;
@@ -289,8 +290,9 @@ PangoLayout* CairoCanvas::LayoutFor(const plat::FontSpec& font) {
   return m_layout.Get();
 }
 
-const CairoCanvas::TextImage& CairoCanvas::TextImageFor(std::string_view utf8, Size box, const plat::FontSpec& font,
-                                                         Color color, unsigned format) {
+const CairoCanvas::TextImage& CairoCanvas::TextImageFor(std::string_view utf8, Size box,
+                                                        const plat::FontSpec& font, Color color,
+                                                        unsigned format) {
   for (const TextImage& image : m_texts)
     if (image.box == box && image.color == color && image.format == format && image.text == utf8 &&
         image.font == font)
@@ -374,7 +376,8 @@ void CairoCanvas::SetClip(const std::optional<Rect>& r) {
   cairo_reset_clip(m_cr);
   if (r) {
     cairo_new_path(m_cr);
-    cairo_rectangle(m_cr, r->left, r->top, r->Width() > 0 ? r->Width() : 0, r->Height() > 0 ? r->Height() : 0);
+    cairo_rectangle(m_cr, r->left, r->top, r->Width() > 0 ? r->Width() : 0,
+                    r->Height() > 0 ? r->Height() : 0);
     cairo_clip(m_cr);
   }
 }
@@ -400,7 +403,9 @@ void CairoCanvas::DrawFocusRect(const Rect& r) {
   Touch();
 }
 
-std::unique_ptr<plat::Canvas> CairoGraphics::CreateBuffer(Size size) { return CairoCanvas::CreateBuffer(size); }
+std::unique_ptr<plat::Canvas> CairoGraphics::CreateBuffer(Size size) {
+  return CairoCanvas::CreateBuffer(size);
+}
 
 std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size) {
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
@@ -426,7 +431,8 @@ std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t s
     const guchar* p = in + y * inStride;
     auto* row = reinterpret_cast<std::uint32_t*>(out + y * outStride);
     for (int x = 0; x < w; ++x, p += channels)
-      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[0]) << 16) |
+               (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
   }
   cairo_surface_mark_dirty(surface.Get());
   return std::make_unique<CairoImage>(std::move(surface));
@@ -442,8 +448,8 @@ std::unique_ptr<plat::Image> CairoGraphics::LoadPngResource(int id) {
   const auto bytes = m_app.FindResource("PNG", id);
   if (!bytes) return nullptr;
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
-                                    nullptr) != FALSE;
+  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()),
+                                    bytes->size(), nullptr) != FALSE;
   ok = gdk_pixbuf_loader_close(loader.Get(), nullptr) && ok;
   GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
   if (!pixbuf) return nullptr;

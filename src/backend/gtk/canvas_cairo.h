@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "backend/gtk/gobject_ptr.h"
 #include "platform/app.h"
 #include "platform/canvas.h"
-#include "backend/gtk/gobject_ptr.h"
 
 namespace brek::gtk {
 
@@ -98,8 +98,8 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
     std::string text;
     Color color = 0;
     unsigned format = 0;
-    Size box;       // the rectangle's size
-    Rect area;      // of the drawn text, relative to the rectangle
+    Size box;   // the rectangle's size
+    Rect area;  // of the drawn text, relative to the rectangle
     CairoSurfacePtr surface;
     CairoPatternPtr pattern;
   };

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "build_config.h"
 #include "backend/gtk/resource_table.h"
+#include "build_config.h"
 
 namespace brek::gtk {
 namespace {
@@ -37,7 +37,9 @@ GtkApp::GtkApp(int argc, char** argv) {
   }
 }
 
-GtkApp& TheApp() { return *g_app; }
+GtkApp& TheApp() {
+  return *g_app;
+}
 
 Version GtkApp::GetVersion() const {
   return {BREKMOOR_VERSION_MAJOR, BREKMOOR_VERSION_MINOR, BREKMOOR_VERSION_REVISION};
@@ -71,15 +73,15 @@ bool GtkApp::IsOnline() {
   return g_network_monitor_get_network_available(g_network_monitor_get_default());
 }
 
-plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons buttons,
-                                   plat::MsgIcon icon, std::string_view title) {
+plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons buttons, plat::MsgIcon icon,
+                                   std::string_view title) {
   GtkMessageType type = GTK_MESSAGE_WARNING;
   if (icon == plat::MsgIcon::Question) type = GTK_MESSAGE_QUESTION;
   if (icon == plat::MsgIcon::Information) type = GTK_MESSAGE_INFO;
   const bool yesNo = buttons == plat::MsgButtons::YesNo;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type,
-                                             yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%.*s",
-                                             static_cast<int>(text.size()), text.data());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK,
+                             "%.*s", static_cast<int>(text.size()), text.data());
   const std::string t(title);
   gtk_window_set_title(GTK_WINDOW(dialog), t.c_str());
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);

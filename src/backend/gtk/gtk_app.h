@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/gtk/gobject_ptr.h"
 #include "platform/app.h"
 #include "platform/form.h"
-#include "backend/gtk/gobject_ptr.h"
 
 namespace brek::gtk {
 
@@ -30,8 +30,7 @@ class GtkApp final : public plat::App, public plat::FormFactory {
   void ShellOpen(std::string_view file, std::string_view parameters) override;
   void End() override;
 
-  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options,
-                                         plat::FormEvents* events) override;
+  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options, plat::FormEvents* events) override;
 
   // The main loop ends when the last form is gone.
   void FormCreated() { ++m_forms; }

@@ -60,9 +60,15 @@ GtkForm::~GtkForm() {
   TheApp().FormDestroyed();
 }
 
-void GtkForm::Show() { gtk_widget_show(m_window); }
-void GtkForm::Hide() { gtk_widget_hide(m_window); }
-bool GtkForm::IsVisible() const { return gtk_widget_get_visible(m_window); }
+void GtkForm::Show() {
+  gtk_widget_show(m_window);
+}
+void GtkForm::Hide() {
+  gtk_widget_hide(m_window);
+}
+bool GtkForm::IsVisible() const {
+  return gtk_widget_get_visible(m_window);
+}
 
 void GtkForm::SetCaption(std::string_view text) {
   gtk_window_set_title(GTK_WINDOW(m_window), std::string(text).c_str());
@@ -75,7 +81,9 @@ Rect GtkForm::Bounds() const {
   return {x, y, x + w, y + h};
 }
 
-void GtkForm::Move(Point topLeft) { gtk_window_move(GTK_WINDOW(m_window), topLeft.x, topLeft.y); }
+void GtkForm::Move(Point topLeft) {
+  gtk_window_move(GTK_WINDOW(m_window), topLeft.x, topLeft.y);
+}
 
 void GtkForm::CenterOnScreen() {
   GdkDisplay* display = gtk_widget_get_display(m_window);
@@ -158,7 +166,9 @@ gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   return TRUE;
 }
 
-void GtkForm::OnRealizeOrComposite(GtkWidget*, gpointer self) { static_cast<GtkForm*>(self)->ApplyShapes(); }
+void GtkForm::OnRealizeOrComposite(GtkWidget*, gpointer self) {
+  static_cast<GtkForm*>(self)->ApplyShapes();
+}
 
 gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
@@ -168,8 +178,7 @@ gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   return TRUE;
 }
 
-std::unique_ptr<plat::Form> GtkApp::CreateForm(const plat::FormOptions& options,
-                                               plat::FormEvents* events) {
+std::unique_ptr<plat::Form> GtkApp::CreateForm(const plat::FormOptions& options, plat::FormEvents* events) {
   return std::make_unique<GtkForm>(options, events);
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/form.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "platform/form.h"
 
 namespace brek::gtk {
 
@@ -68,7 +68,7 @@ class GtkForm final : public plat::Form {
   std::optional<Color> m_backColor;
   std::optional<Color> m_colorKey;
   GtkWindow* m_follower = nullptr;
-  GObjectPtr<GtkWidget> m_owner;  // referenced, so its handlers can always be disconnected
+  GObjectPtr<GtkWidget> m_owner;     // referenced, so its handlers can always be disconnected
   GObjectPtr<GdkPixbuf> m_icons[2];  // small, big
   struct Press {
     guint button = 0;

@@ -23,8 +23,8 @@ GObjectPtr<GdkPixbuf> LoadBitmapResource(int id) {
     return {};
   }
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
-                                    nullptr) != FALSE;
+  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()),
+                                    bytes->size(), nullptr) != FALSE;
   ok = gdk_pixbuf_loader_close(loader.Get(), nullptr) && ok;
   GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
   if (!pixbuf) {
@@ -118,7 +118,8 @@ void GtkForm::DisconnectPictures() {
 // lands on top of it. So whenever the owner maps, the owned window names its
 // parent again (the window manager reads the hint anew) and is raised.
 void GtkForm::SetOwner(WindowHandle owner) {
-  if (m_owner) g_signal_handlers_disconnect_by_func(m_owner.Get(), reinterpret_cast<gpointer>(OnOwnerMapped), this);
+  if (m_owner)
+    g_signal_handlers_disconnect_by_func(m_owner.Get(), reinterpret_cast<gpointer>(OnOwnerMapped), this);
   auto* widget = reinterpret_cast<GtkWidget*>(owner);
   m_owner.Reset(widget ? GTK_WIDGET(g_object_ref(widget)) : nullptr);
   gtk_window_set_transient_for(GTK_WINDOW(m_window), widget ? GTK_WINDOW(widget) : nullptr);
@@ -162,7 +163,9 @@ void GtkForm::SetColorKey(Color key) {
   ApplyColorKey();
 }
 
-void GtkForm::OnRealizeKeyed(GtkWidget*, gpointer self) { static_cast<GtkForm*>(self)->ApplyColorKey(); }
+void GtkForm::OnRealizeKeyed(GtkWidget*, gpointer self) {
+  static_cast<GtkForm*>(self)->ApplyColorKey();
+}
 
 void GtkForm::ApplyColorKey() {
   if (!m_colorKey) return;
@@ -170,7 +173,8 @@ void GtkForm::ApplyColorKey() {
   if (m_backColor != m_colorKey) {
     int w = 0, h = 0;
     gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
-    const cairo_rectangle_int_t all{0, 0, std::max(w, m_options.clientSize.cx), std::max(h, m_options.clientSize.cy)};
+    const cairo_rectangle_int_t all{0, 0, std::max(w, m_options.clientSize.cx),
+                                    std::max(h, m_options.clientSize.cy)};
     cairo_region_union_rectangle(visible.Get(), &all);
   } else {
     if (m_children) {
@@ -197,7 +201,9 @@ void GtkForm::ApplyColorKey() {
   gdk_window_input_shape_combine_region(window, m_keyedVisible.Get(), 0, 0);
 }
 
-void GtkForm::RemoveCaptionAndFrame() { gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE); }
+void GtkForm::RemoveCaptionAndFrame() {
+  gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+}
 
 void GtkForm::SetIconFromFile(const std::string& path, int size, bool big) {
   GError* raw = nullptr;
@@ -215,7 +221,9 @@ void GtkForm::SetIconFromFile(const std::string& path, int size, bool big) {
   g_list_free(list);
 }
 
-void GtkForm::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
+void GtkForm::Minimize() {
+  gtk_window_iconify(GTK_WINDOW(m_window));
+}
 
 bool GtkForm::IsMinimized() const {
   GdkWindow* window = gtk_widget_get_window(m_window);
@@ -283,7 +291,8 @@ WindowHandle GtkForm::AddHolder(int childId, Rect bounds) {
   GtkWidget* holder = gtk_layout_new(nullptr, nullptr);
   g_object_set_data(G_OBJECT(holder), "brek-holder", GINT_TO_POINTER(childId + 1));
   gtk_widget_set_size_request(holder, bounds.Width(), bounds.Height());
-  gtk_layout_set_size(GTK_LAYOUT(holder), static_cast<guint>(bounds.Width()), static_cast<guint>(bounds.Height()));
+  gtk_layout_set_size(GTK_LAYOUT(holder), static_cast<guint>(bounds.Width()),
+                      static_cast<guint>(bounds.Height()));
   gtk_fixed_put(GTK_FIXED(Children()), holder, bounds.left, bounds.top);
   gtk_widget_show(holder);
   ApplyColorKey();

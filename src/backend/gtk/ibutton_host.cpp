@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "controls/twips.h"
 #include "backend/gtk/canvas_cairo.h"
+#include "controls/twips.h"
 
 namespace brek::gtk {
 namespace {
@@ -14,7 +14,9 @@ constexpr guint kHoverInterval = 50;  // ms
 constexpr gint kEvents = GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                          GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK;
 
-float Twips(double pixels) { return static_cast<float>(pixels * twips::kPerPixel); }
+float Twips(double pixels) {
+  return static_cast<float>(pixels * twips::kPerPixel);
+}
 
 // The key codes the controls see: Enter 13, Space 32, letters in upper case.
 std::int16_t KeyCodeOf(guint keyval) {
@@ -79,7 +81,8 @@ std::int16_t ButtonOf(guint gdkButton) {
 }
 
 std::int16_t ButtonsHeld(guint state) {
-  return static_cast<std::int16_t>(((state & GDK_BUTTON1_MASK) ? 1 : 0) | ((state & GDK_BUTTON3_MASK) ? 2 : 0) |
+  return static_cast<std::int16_t>(((state & GDK_BUTTON1_MASK) ? 1 : 0) |
+                                   ((state & GDK_BUTTON3_MASK) ? 2 : 0) |
                                    ((state & GDK_BUTTON2_MASK) ? 4 : 0));
 }
 
@@ -162,7 +165,8 @@ bool GtkButtonSite::IsMouseOver() const {
 }
 
 void GtkButtonSite::SetCursor(SystemCursor cursor) {
-  if (GdkWindow* w = gtk_widget_get_window(m_widget)) gdk_window_set_cursor(w, SystemCursorFor(m_widget, cursor));
+  if (GdkWindow* w = gtk_widget_get_window(m_widget))
+    gdk_window_set_cursor(w, SystemCursorFor(m_widget, cursor));
 }
 
 void GtkButtonSite::EnableHoverTimer(bool enabled) {
@@ -182,10 +186,18 @@ gboolean GtkButtonSite::OnTick(gpointer self) {
   return G_SOURCE_CONTINUE;
 }
 
-void GtkButtonSite::SizeChanged(Size pixels) { gtk_widget_set_size_request(m_widget, pixels.cx, pixels.cy); }
-void GtkButtonSite::PositionChanged(Point pixels) { MoveChild(m_widget, pixels); }
-void GtkButtonSite::EnabledChanged(bool enabled) { gtk_widget_set_sensitive(m_widget, enabled); }
-void GtkButtonSite::SurfaceChanged() { gtk_widget_queue_draw(m_widget); }
+void GtkButtonSite::SizeChanged(Size pixels) {
+  gtk_widget_set_size_request(m_widget, pixels.cx, pixels.cy);
+}
+void GtkButtonSite::PositionChanged(Point pixels) {
+  MoveChild(m_widget, pixels);
+}
+void GtkButtonSite::EnabledChanged(bool enabled) {
+  gtk_widget_set_sensitive(m_widget, enabled);
+}
+void GtkButtonSite::SurfaceChanged() {
+  gtk_widget_queue_draw(m_widget);
+}
 
 double GtkButtonSite::ScreenTwipsPerPixelX() const {
   const double dpi = gdk_screen_get_resolution(gtk_widget_get_screen(m_widget));
@@ -207,7 +219,8 @@ void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const int h = cairo_image_surface_get_height(s);
   const int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
-  const std::uint32_t key = (RedOf(plat::kKeyColor) << 16) | (GreenOf(plat::kKeyColor) << 8) | BlueOf(plat::kKeyColor);
+  const std::uint32_t key =
+      (RedOf(plat::kKeyColor) << 16) | (GreenOf(plat::kKeyColor) << 8) | BlueOf(plat::kKeyColor);
   CairoRegionPtr region(cairo_region_create());
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -243,13 +256,15 @@ gboolean GtkButtonSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer s
 
 gboolean GtkButtonSite::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* site = static_cast<GtkButtonSite*>(self);
-  if (site->m_button) site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+  if (site->m_button)
+    site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
   return TRUE;
 }
 
 gboolean GtkButtonSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* site = static_cast<GtkButtonSite*>(self);
-  if (site->m_button) site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+  if (site->m_button)
+    site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
   return TRUE;
 }
 
@@ -264,7 +279,8 @@ gboolean GtkButtonSite::OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
   }
   // The button (and with it this site) may be gone after an event.
   const std::uint32_t ch = gdk_keyval_to_unicode(e->keyval);
-  const std::int16_t ascii = code == 13 || code == 8 || code == 27 ? code : static_cast<std::int16_t>(ch < 128 ? ch : 0);
+  const std::int16_t ascii =
+      code == 13 || code == 8 || code == 27 ? code : static_cast<std::int16_t>(ch < 128 ? ch : 0);
   GtkWidget* widget = site->m_widget;
   g_object_ref(widget);
   site->m_button->OnKeyDown(code, shift);

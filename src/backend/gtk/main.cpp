@@ -5,16 +5,16 @@
 
 #include "app/game_window.h"
 #include "app/load_frm.h"
+#include "app/login_frm.h"
 #include "app/update_check.h"
 #include "backend/common/gcrypt_verifier.h"
-#include "platform/file_service.h"
-#include "backend/gtk/http_curl.h"
-#include "app/login_frm.h"
 #include "backend/gtk/browser_webkit.h"
-#include "backend/gtk/gtk_app.h"
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/gtk_app.h"
+#include "backend/gtk/http_curl.h"
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/main_window_parts.h"
+#include "platform/file_service.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   hooks.checkForUpdate = brek::StartupUpdateCheck();
   hooks.loadLogin = [&](brek::LoadFrm& splash) {
     login = std::make_unique<brek::LoginFrm>(
-        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
+        services,
+        brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
     login->Load();
   };
   brek::LoadFrm loadFrm(services, hooks);

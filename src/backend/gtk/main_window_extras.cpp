@@ -25,7 +25,9 @@ G_DEFINE_TYPE(BrekFixed, brek_fixed, GTK_TYPE_FIXED)
 
 constexpr char kSurfaceKey[] = "brek-persistent-surface";
 
-void NoSize(GtkWidget*, gint* minimum, gint* natural) { *minimum = *natural = 1; }
+void NoSize(GtkWidget*, gint* minimum, gint* natural) {
+  *minimum = *natural = 1;
+}
 
 gboolean DrawFixed(GtkWidget* widget, cairo_t* cr) {
   // The persistent image lies beneath the children.
@@ -49,7 +51,9 @@ void brek_fixed_class_init(BrekFixedClass* klass) {
 
 void brek_fixed_init(BrekFixed*) {}
 
-GtkWidget* AsWidget(WindowHandle h) { return reinterpret_cast<GtkWidget*>(h); }
+GtkWidget* AsWidget(WindowHandle h) {
+  return reinterpret_cast<GtkWidget*>(h);
+}
 
 void SetSourceColor(cairo_t* cr, Color c) {
   cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
@@ -148,7 +152,8 @@ struct SizeWatch {
 
 }  // namespace
 
-std::unique_ptr<plat::WindowSurface> GtkWindowExtras::PersistentSurface(WindowHandle window, Color backColor) {
+std::unique_ptr<plat::WindowSurface> GtkWindowExtras::PersistentSurface(WindowHandle window,
+                                                                        Color backColor) {
   return std::make_unique<GtkSurface>(ContainerFor(window), m_graphics, backColor);
 }
 
@@ -206,7 +211,9 @@ void ApplyShape(GtkWidget* window) {
   gdk_window_input_shape_combine_region(gw, region, 0, 0);
 }
 
-void OnRealizeShape(GtkWidget* window, gpointer) { ApplyShape(window); }
+void OnRealizeShape(GtkWidget* window, gpointer) {
+  ApplyShape(window);
+}
 
 }  // namespace
 
@@ -265,7 +272,8 @@ class GtkChild final : public plat::ChildWindow {
     SetSourceColor(cr, c->m_back);
     cairo_paint(cr);
     if (c->m_picture)
-      if (const auto* source = dynamic_cast<const CairoSource*>(c->m_picture.get()); source && source->CairoSurface()) {
+      if (const auto* source = dynamic_cast<const CairoSource*>(c->m_picture.get());
+          source && source->CairoSurface()) {
         cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
         cairo_paint(cr);
       }
@@ -296,14 +304,15 @@ std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddPanel(WindowHandle parent
   return child;
 }
 
-std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,
-                                                              std::function<void()> onMouse) {
+std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddBitmap(WindowHandle parent, const Rect& r,
+                                                              int bitmapId, std::function<void()> onMouse) {
   std::unique_ptr<plat::Image> picture = m_graphics.LoadBitmapResource(bitmapId);
   Rect at = r;
   if (picture) at = {r.left, r.top, r.left + picture->GetSize().cx, r.top + picture->GetSize().cy};
   // A drawing area has a window of its own, so it lies above the title frame.
   GtkWidget* area = gtk_drawing_area_new();
-  auto child = std::make_unique<GtkChild>(area, at, std::move(onMouse), Rgb(222, 222, 222), std::move(picture));
+  auto child =
+      std::make_unique<GtkChild>(area, at, std::move(onMouse), Rgb(222, 222, 222), std::move(picture));
   Put(ContainerFor(parent), area, at);
   gtk_widget_show(area);
   return child;
@@ -344,7 +353,8 @@ int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   g_object_ref_sink(menu);
   MenuRun run{g_main_loop_new(nullptr, FALSE)};
   for (const plat::MenuItem& item : items) {
-    GtkWidget* w = item.id == 0 ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.caption.c_str());
+    GtkWidget* w =
+        item.id == 0 ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.caption.c_str());
     g_object_set_data(G_OBJECT(w), "brek-id", GINT_TO_POINTER(item.id));
     if (item.id) g_signal_connect(w, "activate", G_CALLBACK(MenuRun::OnActivate), &run);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
@@ -362,7 +372,8 @@ int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   return run.chosen;
 }
 
-void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) {
+void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled,
+                               const std::function<bool()>& done) {
   // A modal window takes every press and key of the program's windows. The
   // window manager keeps it above the disabled window only as its transient
   // (its place on the screen stays the dialog's own).
@@ -396,8 +407,8 @@ void GtkWindowExtras::BeginDragMove(WindowHandle window) {
   if (!event) return;
   if (event->type == GDK_BUTTON_PRESS)
     gtk_window_begin_move_drag(GTK_WINDOW(AsWidget(window)), static_cast<gint>(event->button.button),
-                               static_cast<gint>(event->button.x_root), static_cast<gint>(event->button.y_root),
-                               event->button.time);
+                               static_cast<gint>(event->button.x_root),
+                               static_cast<gint>(event->button.y_root), event->button.time);
   gdk_event_free(event);
 }
 

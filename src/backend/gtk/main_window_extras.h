@@ -24,7 +24,8 @@ class GtkWindowExtras final : public plat::WindowExtras {
   std::unique_ptr<plat::WindowSurface> PersistentSurface(WindowHandle window, Color backColor) override;
   std::shared_ptr<void> WatchSize(WindowHandle window, std::function<void(Size)> onSize) override;
   Size ClientSize(WindowHandle window) override;
-  void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth, int ellipseHeight) override;
+  void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth,
+                          int ellipseHeight) override;
   std::unique_ptr<plat::ChildWindow> AddPanel(WindowHandle parent, const Rect& r, Color back,
                                               std::function<void()> onMouse) override;
   std::unique_ptr<plat::ChildWindow> AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,

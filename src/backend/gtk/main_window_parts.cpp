@@ -1,6 +1,5 @@
 #include "backend/gtk/main_window_parts.h"
 
-
 namespace brek::gtk {
 
 GtkTabStripSite::GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design)
@@ -21,18 +20,20 @@ Size GtkTabStripSite::SizePixels() const {
   return {w, h};
 }
 
-std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle parent, const plat::PropertyBag& design) {
+std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle parent,
+                                                                 const plat::PropertyBag& design) {
   GtkWidget* window = reinterpret_cast<GtkWidget*>(parent);
   // The window's children live in the container that lets it shrink.
   ChildContainerOf(window);
   return std::make_unique<GtkTabStripSite>(window, m_graphics, design);
 }
 
-GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
-                             MainParts hooks)
+GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics,
+                             GtkControlFactory& controls, MainParts hooks)
     : m_extras(graphics),
       m_tabStrips(graphics),
-      m_slot(services, {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
+      m_slot(services,
+             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
              std::move(hooks)) {}
 
 }  // namespace brek::gtk

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "app/game_window.h"
-#include "mainwindow/main_window_slot.h"
-#include "mainwindow/web_main_frm.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/main_window_extras.h"
 #include "backend/gtk/set_style_host.h"
 #include "backend/gtk/tabstrip_host.h"
+#include "mainwindow/main_window_slot.h"
+#include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
 
 namespace brek::gtk {

@@ -1,8 +1,8 @@
 #include "backend/gtk/set_style_host.h"
 
-#include <gdk/gdkx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace brek::gtk {
 namespace {
@@ -54,11 +54,16 @@ void PlaceBar(GtkWidget* bar, int x, int y, int w, int h) {
 
 const char* CursorName(plat::Cursor c) {
   switch (c) {
-    case plat::Cursor::SizeNS: return "ns-resize";
-    case plat::Cursor::SizeNESW: return "nesw-resize";
-    case plat::Cursor::SizeWE: return "ew-resize";
-    case plat::Cursor::SizeNWSE: return "nwse-resize";
-    case plat::Cursor::Arrow: break;
+    case plat::Cursor::SizeNS:
+      return "ns-resize";
+    case plat::Cursor::SizeNESW:
+      return "nesw-resize";
+    case plat::Cursor::SizeWE:
+      return "ew-resize";
+    case plat::Cursor::SizeNWSE:
+      return "nwse-resize";
+    case plat::Cursor::Arrow:
+      break;
   }
   return "default";
 }
@@ -81,7 +86,8 @@ GtkWindowFrame::GtkWindowFrame(GtkWidget* window, plat::FrameEvents* events)
   // The work area is announced by the window manager on the root window.
   m_root = gdk_screen_get_root_window(screen);
   if (GDK_IS_X11_WINDOW(m_root)) {
-    gdk_window_set_events(m_root, static_cast<GdkEventMask>(gdk_window_get_events(m_root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_set_events(
+        m_root, static_cast<GdkEventMask>(gdk_window_get_events(m_root) | GDK_PROPERTY_CHANGE_MASK));
     gdk_window_add_filter(m_root, RootFilter, this);
   } else {
     m_root = nullptr;
@@ -189,8 +195,7 @@ gboolean GtkWindowFrame::OnEvent(GtkWidget*, GdkEvent* event, gpointer data) {
     case GDK_MOTION_NOTIFY:
       // Only the window's own surface counts; while sizing the implicit grab
       // keeps the events on it outside the window too.
-      if (own)
-        self->m_events->OnMouseMove((event->motion.state & GDK_BUTTON1_MASK) != 0);
+      if (own) self->m_events->OnMouseMove((event->motion.state & GDK_BUTTON1_MASK) != 0);
       break;
     case GDK_BUTTON_PRESS:
       if (own && event->button.button == 1) self->m_events->OnLeftButtonDown();

@@ -2,17 +2,21 @@
 // press on its caption, so the system moves it until the button is released.
 #include <utility>
 
-#include "controls/twips.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/win_app.h"
+#include "controls/twips.h"
 
 namespace brek::win32 {
 namespace {
 
 constexpr char kFrameClass[] = "BrekmoorSkinFrame";
 
-float TwipsX(LPARAM lParam) { return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel); }
-float TwipsY(LPARAM lParam) { return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel); }
+float TwipsX(LPARAM lParam) {
+  return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel);
+}
+float TwipsY(LPARAM lParam) {
+  return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel);
+}
 
 }  // namespace
 
@@ -86,8 +90,10 @@ LRESULT WinFrameSite::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      f.OnMouseDown(msg == WM_LBUTTONDOWN ? 1 : msg == WM_RBUTTONDOWN ? 2 : 4, ShiftNow(), TwipsX(lParam),
-                    TwipsY(lParam));
+      f.OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
+                    : msg == WM_RBUTTONDOWN ? 2
+                                            : 4,
+                    ShiftNow(), TwipsX(lParam), TwipsY(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:

@@ -2,8 +2,8 @@
 
 #include <exdisp.h>
 #include <exdispid.h>
-#include <mshtml.h>
 #include <mshtmhst.h>
+#include <mshtml.h>
 #include <ole2.h>
 
 #include <string>
@@ -30,7 +30,9 @@ UniqueBstr ToBstr(std::string_view utf8) {
   return UniqueBstr(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
 }
 
-std::string FromBstr(BSTR b) { return b ? WideToUtf8(std::wstring_view(b, SysStringLen(b))) : std::string(); }
+std::string FromBstr(BSTR b) {
+  return b ? WideToUtf8(std::wstring_view(b, SysStringLen(b))) : std::string();
+}
 
 // Event arguments come by value or by reference.
 const VARIANT& Deref(const VARIANT& v) {
@@ -176,7 +178,8 @@ class BrowserSite final : public IOleClientSite,
   }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** out) override { return Null(out, E_NOTIMPL); }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                      UINT*) override;
 
  private:
   ~BrowserSite() = default;
@@ -251,8 +254,8 @@ BrowserSite::BrowserSite(HWND holder, plat::BrowserEvents* ev) : events(ev) {
     wc.lpszClassName = kHostClass;
     RegisterClassExA(&wc);
   }
-  host = CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1, holder, nullptr,
-                         app.Instance(), this);
+  host = CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1, holder,
+                         nullptr, app.Instance(), this);
 }
 
 bool BrowserSite::Create() {
@@ -267,7 +270,8 @@ bool BrowserSite::Create() {
   OleSetContainedObject(oleObject.Get(), TRUE);
   RECT rc{};
   GetClientRect(host, &rc);
-  oleObject.Get()->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0, host, &rc);
+  oleObject.Get()->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0, host,
+                          &rc);
   webBrowser = Query<IWebBrowser2>(oleObject.Get(), IID_IWebBrowser2);
   if (auto container = Query<IConnectionPointContainer>(oleObject.Get(), IID_IConnectionPointContainer)) {
     IConnectionPoint* point = nullptr;
@@ -488,16 +492,23 @@ std::shared_ptr<plat::HtmlDocument> OleBrowser::Document() {
   return std::make_shared<OleDocument>(std::move(doc), m_site);
 }
 
-HWND OleBrowser::HostWindow() const { return m_site->host; }
-bool OleBrowser::HasControl() const { return static_cast<bool>(m_site->webBrowser); }
+HWND OleBrowser::HostWindow() const {
+  return m_site->host;
+}
+bool OleBrowser::HasControl() const {
+  return static_cast<bool>(m_site->webBrowser);
+}
 
-OleBrowserFactory::OleBrowserFactory() { m_oleStarted = SUCCEEDED(OleInitialize(nullptr)); }
+OleBrowserFactory::OleBrowserFactory() {
+  m_oleStarted = SUCCEEDED(OleInitialize(nullptr));
+}
 
 OleBrowserFactory::~OleBrowserFactory() {
   if (m_oleStarted) OleUninitialize();
 }
 
-std::unique_ptr<plat::Browser> OleBrowserFactory::CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) {
+std::unique_ptr<plat::Browser> OleBrowserFactory::CreateBrowser(WindowHandle holder,
+                                                                plat::BrowserEvents* events) {
   return std::make_unique<OleBrowser>(reinterpret_cast<HWND>(holder), events);
 }
 

@@ -13,7 +13,9 @@
 namespace brek::win32 {
 namespace {
 
-COLORREF ToColorRef(Color c) { return RGB(RedOf(c), GreenOf(c), BlueOf(c)); }
+COLORREF ToColorRef(Color c) {
+  return RGB(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 void FillBox(HDC dc, int x, int y, int w, int h, COLORREF color) {
   if (w <= 0 || h <= 0) return;
@@ -39,7 +41,9 @@ MemoryDc::MemoryDc(UniqueDc dc, UniqueBitmap bitmap) : m_dc(std::move(dc)), m_bi
   if (m_dc && m_bitmap) m_oldBitmap = SelectObject(m_dc.Get(), m_bitmap.Get());
 }
 
-MemoryDc::~MemoryDc() { Free(); }
+MemoryDc::~MemoryDc() {
+  Free();
+}
 
 MemoryDc& MemoryDc::operator=(MemoryDc&& other) noexcept {
   if (this != &other) {
@@ -90,7 +94,9 @@ GdiCanvas::~GdiCanvas() {
   if (m_fontSelected && m_dc) SelectObject(m_dc, m_oldFont);
 }
 
-void GdiCanvas::FillRect(const Rect& r, Color c) { FillBox(m_dc, r.left, r.top, r.Width(), r.Height(), ToColorRef(c)); }
+void GdiCanvas::FillRect(const Rect& r, Color c) {
+  FillBox(m_dc, r.left, r.top, r.Width(), r.Height(), ToColorRef(c));
+}
 
 void GdiCanvas::FrameRect(const Rect& r, Color c) {
   if (r.Width() <= 0 || r.Height() <= 0) return;
@@ -119,12 +125,13 @@ void GdiCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcR
                    srcRect.Width(), srcRect.Height(), ToColorRef(*options.key));
   } else if (source->HasAlpha()) {
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top, srcRect.Width(),
-               srcRect.Height(), blend);
+    AlphaBlend(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top,
+               srcRect.Width(), srcRect.Height(), blend);
   } else if (dst.Width() == srcRect.Width() && dst.Height() == srcRect.Height()) {
     BitBlt(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top, SRCCOPY);
   } else {
-    const int old = SetStretchBltMode(m_dc, options.stretch == plat::StretchMode::Smooth ? HALFTONE : COLORONCOLOR);
+    const int old =
+        SetStretchBltMode(m_dc, options.stretch == plat::StretchMode::Smooth ? HALFTONE : COLORONCOLOR);
     if (options.stretch == plat::StretchMode::Smooth) SetBrushOrgEx(m_dc, 0, 0, nullptr);
     StretchBlt(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top,
                srcRect.Width(), srcRect.Height(), SRCCOPY);
@@ -205,7 +212,9 @@ void GdiCanvas::DrawFocusRect(const Rect& r) {
   ::DrawFocusRect(m_dc, &rc);
 }
 
-std::unique_ptr<plat::Canvas> GdiGraphics::CreateBuffer(Size size) { return GdiCanvas::CreateBuffer(size); }
+std::unique_ptr<plat::Canvas> GdiGraphics::CreateBuffer(Size size) {
+  return GdiCanvas::CreateBuffer(size);
+}
 
 std::unique_ptr<plat::Image> GdiGraphics::LoadBitmapResource(int id) {
   UniqueBitmap bitmap(LoadBitmapA(m_instance, MAKEINTRESOURCEA(id)));
@@ -240,7 +249,8 @@ std::unique_ptr<plat::Image> GdiGraphics::LoadPngResource(int id) {
   bmi.bmiHeader.biBitCount = 32;
   bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  UniqueBitmap dib(width && height ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
+  UniqueBitmap dib(width && height ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0)
+                                   : nullptr);
   if (dib && bits) {
     std::memset(bits, 0, static_cast<std::size_t>(width) * height * 4);
     // Drawn through a GDI+ bitmap over the DIB's own pixels, premultiplied

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/canvas.h"
 #include "backend/win32/handles.h"
+#include "platform/canvas.h"
 
 namespace brek::win32 {
 

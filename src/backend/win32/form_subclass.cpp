@@ -27,13 +27,17 @@ bool cFormSubclass::AddWindowMsgs(HWND hWnd) {
   return true;
 }
 
-bool cFormSubclass::DeleteWindowMsg(HWND /*hWnd*/) { return false; }
+bool cFormSubclass::DeleteWindowMsg(HWND /*hWnd*/) {
+  return false;
+}
 
 void cFormSubclass::HookMessage(HookRecord& /*hook*/, bool bBefore, bool& bHandled, LRESULT& lReturn,
                                 HWND& hWnd, UINT& uMsg, WPARAM& wParam, LPARAM& lParam) {
   if (m_events) m_events->MsgCome(bBefore, bHandled, lReturn, hWnd, uMsg, wParam, lParam);
 }
 
-void cFormSubclass::HookReleased(HookRecord& hook) { std::erase(m_hooks, &hook); }
+void cFormSubclass::HookReleased(HookRecord& hook) {
+  std::erase(m_hooks, &hook);
+}
 
 }  // namespace brek::win32

@@ -4,8 +4,8 @@
 
 #include <wininet.h>
 
-#include "platform/unique_handle.h"
 #include "backend/win32/text.h"
+#include "platform/unique_handle.h"
 
 namespace brek::win32 {
 namespace {
@@ -62,7 +62,9 @@ class WinInetRequest final : public plat::HttpRequest {
   UniqueInternet m_request;
 };
 
-std::string LastError(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
+std::string LastError(const char* what) {
+  return std::string(what) + " failed, error " + std::to_string(GetLastError());
+}
 
 }  // namespace
 

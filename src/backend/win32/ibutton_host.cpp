@@ -2,10 +2,10 @@
 // hosts share.
 #include "backend/win32/ibutton_host.h"
 
-#include "controls/twips.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/win_app.h"
+#include "controls/twips.h"
 
 namespace brek::win32 {
 namespace {
@@ -14,8 +14,12 @@ constexpr char kButtonClass[] = "BrekmoorSkinButton";
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverInterval = 50;  // ms
 
-float TwipsX(LPARAM lParam) { return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel); }
-float TwipsY(LPARAM lParam) { return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel); }
+float TwipsX(LPARAM lParam) {
+  return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel);
+}
+float TwipsY(LPARAM lParam) {
+  return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel);
+}
 
 double ScreenTwipsPerPixel(int axis) {
   WindowDc screen(nullptr);
@@ -31,7 +35,8 @@ std::int16_t ButtonsHeld(WPARAM wParam) {
 }
 
 std::int16_t ShiftNow() {
-  return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+  return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) |
+                                   (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
                                    (GetKeyState(VK_MENU) < 0 ? 4 : 0));
 }
 
@@ -56,8 +61,8 @@ WinButtonSite::WinButtonSite(HWND parent, plat::Graphics& graphics) : m_graphics
     return RegisterClassA(&wc) != 0;
   }();
   (void)registered;
-  CreateWindowExA(0, kButtonClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                  nullptr, TheApp().Instance(), this);
+  CreateWindowExA(0, kButtonClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                  parent, nullptr, TheApp().Instance(), this);
 }
 
 WinButtonSite::~WinButtonSite() {
@@ -109,8 +114,10 @@ LRESULT WinButtonSite::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
       if (GetFocus() != hwnd) SetFocus(hwnd);
       SetCapture(hwnd);
-      b.OnMouseDown(msg == WM_LBUTTONDOWN ? 1 : msg == WM_RBUTTONDOWN ? 2 : 4, ShiftNow(), TwipsX(lParam),
-                    TwipsY(lParam));
+      b.OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
+                    : msg == WM_RBUTTONDOWN ? 2
+                                            : 4,
+                    ShiftNow(), TwipsX(lParam), TwipsY(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
@@ -122,7 +129,10 @@ LRESULT WinButtonSite::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
       if (GetCapture() == hwnd) ReleaseCapture();
-      b.OnMouseUp(msg == WM_LBUTTONUP ? 1 : msg == WM_RBUTTONUP ? 2 : 4, ShiftNow(), TwipsX(lParam), TwipsY(lParam));
+      b.OnMouseUp(msg == WM_LBUTTONUP   ? 1
+                  : msg == WM_RBUTTONUP ? 2
+                                        : 4,
+                  ShiftNow(), TwipsX(lParam), TwipsY(lParam));
       return 0;
     case WM_KEYDOWN:
       b.OnKeyDown(static_cast<std::int16_t>(wParam), ShiftNow());
@@ -170,8 +180,12 @@ void WinButtonSite::PositionChanged(Point pixels) {
   SetWindowPos(m_hwnd, nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-double WinButtonSite::ScreenTwipsPerPixelX() const { return ScreenTwipsPerPixel(LOGPIXELSX); }
-double WinButtonSite::ScreenTwipsPerPixelY() const { return ScreenTwipsPerPixel(LOGPIXELSY); }
+double WinButtonSite::ScreenTwipsPerPixelX() const {
+  return ScreenTwipsPerPixel(LOGPIXELSX);
+}
+double WinButtonSite::ScreenTwipsPerPixelY() const {
+  return ScreenTwipsPerPixel(LOGPIXELSY);
+}
 
 void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const auto* source = picture ? dynamic_cast<const GdiSource*>(picture) : nullptr;

@@ -80,7 +80,9 @@ void DisposePng(DecodedPng* png) {
   delete png;  // then the stream, then the memory block
 }
 
-void* PngImage(DecodedPng* png) { return png ? png->image : nullptr; }
+void* PngImage(DecodedPng* png) {
+  return png ? png->image : nullptr;
+}
 
 void LayeredSurface::Show(HWND hwnd, int pngId) {
   Release();
@@ -131,8 +133,9 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   UpdateLayeredWindow(hwnd, windowDc.Get(), nullptr, &size, m_memDc.Get(), &source, 0, &blend, ULW_ALPHA);
   // The window owns the region from here on.
-  SetWindowRgn(hwnd, RegionOfCoveredPixels(static_cast<const std::uint32_t*>(bits), static_cast<int>(width),
-                                           static_cast<int>(height)),
+  SetWindowRgn(hwnd,
+               RegionOfCoveredPixels(static_cast<const std::uint32_t*>(bits), static_cast<int>(width),
+                                     static_cast<int>(height)),
                TRUE);
 }
 

@@ -9,14 +9,14 @@
 #include "app/login_frm.h"
 #include "app/update_check.h"
 #include "backend/common/gcrypt_verifier.h"
-#include "backend/win32/http_wininet.h"
-#include "backend/win32/win_file_service.h"
-#include "platform/services.h"
 #include "backend/win32/browser_ole.h"
 #include "backend/win32/canvas_gdi.h"
+#include "backend/win32/http_wininet.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/main_window_parts.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/win_file_service.h"
+#include "platform/services.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinApp app(instance);
@@ -46,7 +46,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinMainWindow mainWindow(services, graphics, controls, mainHooks);
   hooks.loadLogin = [&](brek::LoadFrm& splash) {
     login = std::make_unique<brek::LoginFrm>(
-        services, brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
+        services,
+        brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
     login->Load();
   };
   brek::LoadFrm loadFrm(services, hooks);

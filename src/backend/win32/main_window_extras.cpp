@@ -18,7 +18,9 @@ constexpr UINT kRunTask = WM_APP + 0x51;
 constexpr char kPostClass[] = "BrekmoorPostedTasks";
 constexpr char kChildClass[] = "BrekmoorPanel";
 
-HWND AsHwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+HWND AsHwnd(WindowHandle h) {
+  return reinterpret_cast<HWND>(h);
+}
 
 // ---- persistent surface -----------------------------------------------------------
 
@@ -98,13 +100,14 @@ class WinChild final : public plat::ChildWindow {
       GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
       at = {r.left, r.top, r.left + bm.bmWidth, r.top + bm.bmHeight};
     }
-    m_hwnd.Reset(CreateWindowExA(0, kChildClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                 at.left, at.top, at.Width(), at.Height(), parent, nullptr, TheApp().Instance(),
-                                 this));
+    m_hwnd.Reset(CreateWindowExA(0, kChildClass, "",
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, at.left, at.top,
+                                 at.Width(), at.Height(), parent, nullptr, TheApp().Instance(), this));
   }
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
   void Move(const Rect& r) override {
-    MoveWindow(m_hwnd.Get(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(), TRUE);
+    MoveWindow(m_hwnd.Get(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(),
+               TRUE);
   }
   void SetVisible(bool visible) override { ShowWindow(m_hwnd.Get(), visible ? SW_SHOW : SW_HIDE); }
   bool IsVisible() const override { return IsWindowVisible(m_hwnd.Get()) != FALSE; }
@@ -186,7 +189,8 @@ WinWindowExtras::WinWindowExtras(plat::Graphics& graphics) : m_graphics(graphics
     wc.lpszClassName = kPostClass;
     RegisterClassExA(&wc);
   }
-  m_postWindow.Reset(CreateWindowExA(0, kPostClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+  m_postWindow.Reset(
+      CreateWindowExA(0, kPostClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
 }
 
 WinWindowExtras::~WinWindowExtras() {
@@ -213,7 +217,8 @@ void WinWindowExtras::Post(std::function<void()> task) {
   if (!PostMessageA(m_postWindow.Get(), kRunTask, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
 }
 
-std::unique_ptr<plat::WindowSurface> WinWindowExtras::PersistentSurface(WindowHandle window, Color backColor) {
+std::unique_ptr<plat::WindowSurface> WinWindowExtras::PersistentSurface(WindowHandle window,
+                                                                        Color backColor) {
   return std::make_unique<WinSurface>(AsHwnd(window), m_graphics, backColor);
 }
 
@@ -237,8 +242,8 @@ std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddPanel(WindowHandle parent
   return std::make_unique<WinChild>(AsHwnd(parent), r, back, nullptr, std::move(onMouse));
 }
 
-std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,
-                                                              std::function<void()> onMouse) {
+std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddBitmap(WindowHandle parent, const Rect& r,
+                                                              int bitmapId, std::function<void()> onMouse) {
   HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
   return std::make_unique<WinChild>(AsHwnd(parent), r, Rgb(222, 222, 222), bitmap, std::move(onMouse));
 }
@@ -248,9 +253,9 @@ void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
   if (!m_toolTip) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    m_toolTip.Reset(CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                    TheApp().Instance(), nullptr));
+    m_toolTip.Reset(CreateWindowExA(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, TheApp().Instance(), nullptr));
   }
   std::string ansi = Utf8ToAnsi(text);
   TOOLINFOA ti{};
@@ -278,14 +283,15 @@ int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   // The menu closes when the player clicks elsewhere only while its owner
   // is the foreground window.
   SetForegroundWindow(hwnd);
-  const int chosen = static_cast<int>(
-      ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
+  const int chosen = static_cast<int>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
   PostMessageA(hwnd, WM_NULL, 0, 0);
   DestroyMenu(menu);
   return chosen;
 }
 
-void WinWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) {
+void WinWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled,
+                               const std::function<bool()>& done) {
   HWND below = AsHwnd(disabled);
   HWND top = AsHwnd(dialog);
   if (below) EnableWindow(below, FALSE);

@@ -5,8 +5,8 @@
 // windows, tool tips, the popup menu, the modal loop and posted tasks.
 #include "backend/win32/win.h"
 
-#include "platform/canvas.h"
 #include "backend/win32/handles.h"
+#include "platform/canvas.h"
 #include "platform/window_extras.h"
 
 namespace brek::win32 {
@@ -21,7 +21,8 @@ class WinWindowExtras final : public plat::WindowExtras {
   std::unique_ptr<plat::WindowSurface> PersistentSurface(WindowHandle window, Color backColor) override;
   std::shared_ptr<void> WatchSize(WindowHandle window, std::function<void(Size)> onSize) override;
   Size ClientSize(WindowHandle window) override;
-  void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth, int ellipseHeight) override;
+  void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth,
+                          int ellipseHeight) override;
   std::unique_ptr<plat::ChildWindow> AddPanel(WindowHandle parent, const Rect& r, Color back,
                                               std::function<void()> onMouse) override;
   std::unique_ptr<plat::ChildWindow> AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,

@@ -1,6 +1,5 @@
 #include "backend/win32/main_window_parts.h"
 
-
 namespace brek::win32 {
 
 WinTabStripSite::WinTabStripSite(HWND parent, plat::Graphics& graphics, const plat::PropertyBag& design)
@@ -14,11 +13,12 @@ Size WinTabStripSite::SizePixels() const {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
-                             MainParts hooks)
+WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& graphics,
+                             WinControlFactory& controls, MainParts hooks)
     : m_extras(graphics),
       m_tabStrips(graphics),
-      m_slot(services, {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
+      m_slot(services,
+             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
              std::move(hooks)) {}
 
 }  // namespace brek::win32

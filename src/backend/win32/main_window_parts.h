@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "app/game_window.h"
-#include "mainwindow/main_window_slot.h"
-#include "mainwindow/web_main_frm.h"
-#include "platform/services.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/main_window_extras.h"
 #include "backend/win32/set_style_host.h"
 #include "backend/win32/tabstrip_host.h"
+#include "mainwindow/main_window_slot.h"
+#include "mainwindow/web_main_frm.h"
+#include "platform/services.h"
 
 namespace brek::win32 {
 
@@ -32,7 +32,8 @@ class WinTabStripSite final : public TabStripSite {
 class WinTabStripFactory final : public TabStripFactory {
  public:
   explicit WinTabStripFactory(plat::Graphics& graphics) : m_graphics(graphics) {}
-  std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent, const plat::PropertyBag& design) override {
+  std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent,
+                                               const plat::PropertyBag& design) override {
     return std::make_unique<WinTabStripSite>(reinterpret_cast<HWND>(parent), m_graphics, design);
   }
 

@@ -5,11 +5,20 @@ namespace brek::win32 {
 HCURSOR SystemCursor(plat::Cursor c) {
   const char* id = IDC_ARROW;
   switch (c) {
-    case plat::Cursor::SizeNS: id = IDC_SIZENS; break;
-    case plat::Cursor::SizeNESW: id = IDC_SIZENESW; break;
-    case plat::Cursor::SizeWE: id = IDC_SIZEWE; break;
-    case plat::Cursor::SizeNWSE: id = IDC_SIZENWSE; break;
-    case plat::Cursor::Arrow: break;
+    case plat::Cursor::SizeNS:
+      id = IDC_SIZENS;
+      break;
+    case plat::Cursor::SizeNESW:
+      id = IDC_SIZENESW;
+      break;
+    case plat::Cursor::SizeWE:
+      id = IDC_SIZEWE;
+      break;
+    case plat::Cursor::SizeNWSE:
+      id = IDC_SIZENWSE;
+      break;
+    case plat::Cursor::Arrow:
+      break;
   }
   return LoadCursorA(nullptr, id);
 }
@@ -20,7 +29,8 @@ WinWindowFrame::WinWindowFrame(HWND hwnd, plat::FrameEvents* events)
   // stay so that the taskbar button minimises, restores and closes.
   const LONG visible = GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE;
   SetWindowLongA(hwnd, GWL_STYLE, WS_SYSMENU | WS_MINIMIZEBOX | visible);
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_objSubclass.AddWindowMsgs(hwnd);
 }
 
@@ -35,9 +45,13 @@ Rect WinWindowFrame::WindowRect() const {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-void WinWindowFrame::MoveWindow(const Rect& r) { ::MoveWindow(m_hwnd, r.left, r.top, r.Width(), r.Height(), TRUE); }
+void WinWindowFrame::MoveWindow(const Rect& r) {
+  ::MoveWindow(m_hwnd, r.left, r.top, r.Width(), r.Height(), TRUE);
+}
 
-bool WinWindowFrame::IsMinimized() const { return IsIconic(m_hwnd) != FALSE; }
+bool WinWindowFrame::IsMinimized() const {
+  return IsIconic(m_hwnd) != FALSE;
+}
 
 void WinWindowFrame::SetMousePointer(plat::Cursor c) {
   m_pointer = c == plat::Cursor::Arrow ? nullptr : SystemCursor(c);
@@ -112,7 +126,9 @@ std::unique_ptr<plat::WindowFrame> WinWindowFrameFactory::SetWindowStyle(WindowH
   return std::make_unique<WinWindowFrame>(reinterpret_cast<HWND>(window), events);
 }
 
-Size WinScreen::ScreenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size WinScreen::ScreenSize() const {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 Rect WinScreen::WorkArea() const {
   RECT r{};
@@ -136,6 +152,8 @@ Point WinScreen::CursorPos() const {
   return {p.x, p.y};
 }
 
-void WinScreen::SetArrowCursor() { SetCursor(SystemCursor(plat::Cursor::Arrow)); }
+void WinScreen::SetArrowCursor() {
+  SetCursor(SystemCursor(plat::Cursor::Arrow));
+}
 
 }  // namespace brek::win32

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/screen.h"
 #include "backend/win32/form_subclass.h"
+#include "platform/screen.h"
 #include "platform/window_frame.h"
 
 namespace brek::win32 {

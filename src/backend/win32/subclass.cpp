@@ -18,7 +18,9 @@ CSubclass::CSubclass(ISubclassEvents* events) : m_events(events) {
   }
 }
 
-CSubclass::~CSubclass() { ssc_Terminate(); }
+CSubclass::~CSubclass() {
+  ssc_Terminate();
+}
 
 void CSubclass::SetEvents(ISubclassEvents* events) {
   m_events = events;

@@ -23,8 +23,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "controls/message_table.h"
 #include "backend/win32/subclass_chain.h"
+#include "controls/message_table.h"
 
 namespace brek::win32 {
 
@@ -49,8 +49,8 @@ enum : int {
 //   lParamUser  the hook's user value; a value written here is kept.
 class ISubclassEvents {
  public:
-  virtual void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg,
-                          WPARAM wParam, LPARAM lParam, LONG_PTR& lParamUser) = 0;
+  virtual void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM wParam,
+                          LPARAM lParam, LONG_PTR& lParamUser) = 0;
 
  protected:
   ~ISubclassEvents() = default;
@@ -112,8 +112,8 @@ class CSubclass final : private subclass_detail::HookOwner {
   };
 
   template <typename T>
-  static constexpr bool IsMessageValue =
-      std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+  static constexpr bool IsMessageValue = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                         (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
   template <typename T>
   static std::int32_t ToMessage(T value) {
     if constexpr (IsMessageValue<T>)
@@ -132,7 +132,7 @@ class CSubclass final : private subclass_detail::HookOwner {
   void HookReleased(subclass_detail::HookRecord& hook) override;
 
   ISubclassEvents* m_events;
-  bool m_bTrackUser32 = false;                 // user32 exports TrackMouseEvent
+  bool m_bTrackUser32 = false;                   // user32 exports TrackMouseEvent
   std::optional<std::vector<Entry>> m_registry;  // in order of subclassing
 };
 

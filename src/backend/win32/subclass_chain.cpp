@@ -13,13 +13,13 @@ constexpr UINT kQuietPeriodMs = 100;
 
 struct WindowRecord {
   HWND hwnd = nullptr;
-  WNDPROC prev = nullptr;  // the window's procedure before the record
-  bool unicode = false;    // the record uses the wide functions
-  bool installed = false;  // the record's procedure is set and not yet put back
-  bool destroyed = false;  // WM_NCDESTROY has passed
-  int inUse = 0;           // dispatches of the window under way
-  UINT_PTR timer = 0;      // pending release, 0 when none
-  bool probed = false;     // the probe message reached the record
+  WNDPROC prev = nullptr;          // the window's procedure before the record
+  bool unicode = false;            // the record uses the wide functions
+  bool installed = false;          // the record's procedure is set and not yet put back
+  bool destroyed = false;          // WM_NCDESTROY has passed
+  int inUse = 0;                   // dispatches of the window under way
+  UINT_PTR timer = 0;              // pending release, 0 when none
+  bool probed = false;             // the probe message reached the record
   std::vector<HookRecord*> hooks;  // oldest first; the newest is outermost
 };
 
@@ -49,8 +49,8 @@ void Forget(WindowRecord* w) {
 }
 
 bool OnTop(const WindowRecord& w) {
-  const LONG_PTR current = w.unicode ? GetWindowLongPtrW(w.hwnd, GWLP_WNDPROC)
-                                     : GetWindowLongPtrA(w.hwnd, GWLP_WNDPROC);
+  const LONG_PTR current =
+      w.unicode ? GetWindowLongPtrW(w.hwnd, GWLP_WNDPROC) : GetWindowLongPtrA(w.hwnd, GWLP_WNDPROC);
   return current == reinterpret_cast<LONG_PTR>(&RecordWndProc);
 }
 
@@ -267,7 +267,11 @@ LRESULT CallInner(HookRecord* hook, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return lReturn;
 }
 
-std::size_t LiveWindowRecords() { return Windows().size(); }
-std::size_t LiveHookRecords() { return g_hookCount; }
+std::size_t LiveWindowRecords() {
+  return Windows().size();
+}
+std::size_t LiveHookRecords() {
+  return g_hookCount;
+}
 
 }  // namespace brek::win32::subclass_detail

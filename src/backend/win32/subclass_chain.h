@@ -45,7 +45,7 @@ struct HookRecord {
   MessageTable after;
   LONG_PTR lParamUser = 0;
   ReleaseState state = ReleaseState::Active;
-  bool handlerGone = false;      // set by the owner; releases the hook at its next message
+  bool handlerGone = false;        // set by the owner; releases the hook at its next message
   bool destroyIfOrphaned = false;  // destroy the window when released for a gone handler
 };
 

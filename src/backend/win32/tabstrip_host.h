@@ -9,12 +9,13 @@
 //   host.SetBounds(x, y, width);        // the height follows the style
 //   host.Strip().SethContainerWnd(reinterpret_cast<WindowHandle>(container));
 //   host.Strip().LockReDraw(false);
+#include "backend/win32/win.h"
+
 #include <memory>
 
-#include "platform/canvas.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/subclass.h"
-#include "backend/win32/win.h"
+#include "platform/canvas.h"
 #include "tabstrip/tab_host.h"
 #include "tabstrip/utab.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "build_config.h"
 #include "backend/win32/text.h"
+#include "build_config.h"
 
 namespace brek::win32 {
 namespace {
@@ -41,7 +41,9 @@ WinApp::WinApp(HINSTANCE instance) : m_instance(instance) {
   m_commandLine = AnsiToUtf8(ArgumentsOf(GetCommandLineA()));
 }
 
-WinApp& TheApp() { return *g_app; }
+WinApp& TheApp() {
+  return *g_app;
+}
 
 Version WinApp::GetVersion() const {
   return {BREKMOOR_VERSION_MAJOR, BREKMOOR_VERSION_MINOR, BREKMOOR_VERSION_REVISION};
@@ -106,12 +108,18 @@ plat::MsgResult WinApp::MessageBox(std::string_view text, plat::MsgButtons butto
                                    std::string_view title) {
   UINT style = buttons == plat::MsgButtons::YesNo ? MB_YESNO : MB_OK;
   switch (icon) {
-    case plat::MsgIcon::Warning: style |= MB_ICONEXCLAMATION; break;
-    case plat::MsgIcon::Question: style |= MB_ICONQUESTION; break;
-    case plat::MsgIcon::Information: style |= MB_ICONINFORMATION; break;
+    case plat::MsgIcon::Warning:
+      style |= MB_ICONEXCLAMATION;
+      break;
+    case plat::MsgIcon::Question:
+      style |= MB_ICONQUESTION;
+      break;
+    case plat::MsgIcon::Information:
+      style |= MB_ICONINFORMATION;
+      break;
   }
   const int answer = ::MessageBoxA(GetActiveWindow(), Utf8ToAnsi(text).c_str(), Utf8ToAnsi(title).c_str(),
-                                 style | MB_SETFOREGROUND);
+                                   style | MB_SETFOREGROUND);
   if (buttons == plat::MsgButtons::Ok) return plat::MsgResult::Ok;
   return answer == IDYES ? plat::MsgResult::Yes : plat::MsgResult::No;
 }
@@ -122,7 +130,9 @@ void WinApp::ShellOpen(std::string_view file, std::string_view parameters) {
   ShellExecuteA(nullptr, "open", f.c_str(), p.empty() ? nullptr : p.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
-void WinApp::End() { ExitProcess(0); }
+void WinApp::End() {
+  ExitProcess(0);
+}
 
 void WinApp::FormDestroyed() {
   // Wakes the loop, which ends once the current message is over and still

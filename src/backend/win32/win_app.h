@@ -28,8 +28,7 @@ class WinApp final : public plat::App, public plat::FormFactory {
   void ShellOpen(std::string_view file, std::string_view parameters) override;
   void End() override;
 
-  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options,
-                                         plat::FormEvents* events) override;
+  std::unique_ptr<plat::Form> CreateForm(const plat::FormOptions& options, plat::FormEvents* events) override;
 
   HINSTANCE Instance() const { return m_instance; }
   // The message loop ends when the last form is gone.

@@ -1,8 +1,9 @@
 #include "backend/win32/win_file_service.h"
 
+#include "backend/win32/win.h"
+
 #include "backend/win32/handles.h"
 #include "backend/win32/text.h"
-#include "backend/win32/win.h"
 
 namespace brek::win32 {
 namespace {

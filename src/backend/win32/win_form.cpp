@@ -46,11 +46,19 @@ WinForm::~WinForm() {
   TheApp().FormDestroyed();
 }
 
-void WinForm::Show() { ShowWindow(m_hwnd, SW_SHOW); }
-void WinForm::Hide() { ShowWindow(m_hwnd, SW_HIDE); }
-bool WinForm::IsVisible() const { return IsWindowVisible(m_hwnd) != FALSE; }
+void WinForm::Show() {
+  ShowWindow(m_hwnd, SW_SHOW);
+}
+void WinForm::Hide() {
+  ShowWindow(m_hwnd, SW_HIDE);
+}
+bool WinForm::IsVisible() const {
+  return IsWindowVisible(m_hwnd) != FALSE;
+}
 
-void WinForm::SetCaption(std::string_view text) { SetWindowTextA(m_hwnd, Utf8ToAnsi(text).c_str()); }
+void WinForm::SetCaption(std::string_view text) {
+  SetWindowTextA(m_hwnd, Utf8ToAnsi(text).c_str());
+}
 
 Rect WinForm::Bounds() const {
   RECT r{};
@@ -58,15 +66,21 @@ Rect WinForm::Bounds() const {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-void WinForm::Move(Point p) { SetWindowPos(m_hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }
+void WinForm::Move(Point p) {
+  SetWindowPos(m_hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void WinForm::CenterOnScreen() {
   const Rect b = Bounds();
   Move({(GetSystemMetrics(SM_CXSCREEN) - b.Width()) / 2, (GetSystemMetrics(SM_CYSCREEN) - b.Height()) / 2});
 }
 
-void WinForm::ShowLayeredPng(int pngId) { m_surface.Show(m_hwnd, pngId); }
-void WinForm::ReleaseLayeredPng() { m_surface.Release(); }
+void WinForm::ShowLayeredPng(int pngId) {
+  m_surface.Show(m_hwnd, pngId);
+}
+void WinForm::ReleaseLayeredPng() {
+  m_surface.Release();
+}
 
 LRESULT CALLBACK WinForm::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
   if (msg == WM_NCCREATE) {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/form.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/layered_surface.h"
+#include "platform/form.h"
 
 namespace brek::win32 {
 

@@ -12,7 +12,9 @@ namespace {
 constexpr char kPictureClass[] = "BrekmoorPicture";
 constexpr char kHolderClass[] = "BrekmoorHolder";
 
-COLORREF ToColorRef(Color c) { return RGB(RedOf(c), GreenOf(c), BlueOf(c)); }
+COLORREF ToColorRef(Color c) {
+  return RGB(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 }  // namespace
 
@@ -131,7 +133,9 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       if (!m_events) return false;
-      m_events->OnMouseDown(msg == WM_LBUTTONDOWN ? 1 : msg == WM_MBUTTONDOWN ? 2 : 3,
+      m_events->OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
+                            : msg == WM_MBUTTONDOWN ? 2
+                                                    : 3,
                             {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       result = 0;
       return true;
@@ -140,7 +144,9 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
   }
 }
 
-void WinForm::SetOwner(WindowHandle owner) { SetWindowLongPtrA(m_hwnd, GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner)); }
+void WinForm::SetOwner(WindowHandle owner) {
+  SetWindowLongPtrA(m_hwnd, GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
+}
 
 void WinForm::SetBackColor(Color color) {
   m_backColor = color;
@@ -156,7 +162,8 @@ void WinForm::SetColorKey(Color key) {
 void WinForm::RemoveCaptionAndFrame() {
   const LONG_PTR style = GetWindowLongPtrA(m_hwnd, GWL_STYLE);
   SetWindowLongPtrA(m_hwnd, GWL_STYLE, style & static_cast<LONG_PTR>(0xFF3BFFFF));
-  SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
@@ -170,8 +177,12 @@ void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
   m_icons[big ? 1 : 0].Reset(icon);  // the one it replaces is no longer in use
 }
 
-void WinForm::Minimize() { ShowWindow(m_hwnd, SW_MINIMIZE); }
-bool WinForm::IsMinimized() const { return IsIconic(m_hwnd) != FALSE; }
+void WinForm::Minimize() {
+  ShowWindow(m_hwnd, SW_MINIMIZE);
+}
+bool WinForm::IsMinimized() const {
+  return IsIconic(m_hwnd) != FALSE;
+}
 
 void WinForm::BeginDragMove() {
   ReleaseCapture();
@@ -201,10 +212,10 @@ void WinForm::AddPicture(int childId, Rect bounds, int bitmapId) {
 
 WindowHandle WinForm::AddHolder(int childId, Rect bounds) {
   RegisterChildClass(kHolderClass, HolderProc);
-  HWND holder = CreateWindowExA(0, kHolderClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds.left,
-                                bounds.top, bounds.Width(), bounds.Height(), m_hwnd,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(childId)), TheApp().Instance(),
-                                nullptr);
+  HWND holder =
+      CreateWindowExA(0, kHolderClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds.left, bounds.top,
+                      bounds.Width(), bounds.Height(), m_hwnd,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(childId)), TheApp().Instance(), nullptr);
   return reinterpret_cast<WindowHandle>(holder);
 }
 
