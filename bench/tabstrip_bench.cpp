@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_frame.h"
 #include "platform/canvas.h"
 #include "tabstrip/tab_host.h"
 #include "tabstrip/tab_item.h"
@@ -150,7 +151,7 @@ class BenchHost final : public TabHost {
   void Adopt(WindowHandle, WindowHandle, Size) override {}
   void ShowOnTop(WindowHandle, Size) override {}
   void MakeTopLevel(WindowHandle, std::uint32_t) override {}
-  Size ScreenSize() override { return {1280, 1024}; }
+  const plat::Screen& Screen() const override { return m_screen; }
   Rect WindowRect(WindowHandle) override { return {}; }
   void MoveAndShow(WindowHandle, Point) override {}
   void Invalidate(WindowHandle) override {}
@@ -158,6 +159,7 @@ class BenchHost final : public TabHost {
 
  private:
   plat::Graphics& m_graphics;
+  test::FakeScreen m_screen;
   int m_width;
   std::unique_ptr<plat::Canvas> m_window;
   uTab* m_strip = nullptr;

@@ -37,7 +37,7 @@ plat::Cursor CursorForHit(int hit);
 Rect SizeOutline(int hit, Rect outline, Point cursor);
 // The rectangle a maximised window fills: the work area (the screen less
 // the taskbar, wherever the taskbar lies).
-Rect MaximisedRect(Size screen, const Rect& workArea);
+Rect MaximisedRect(const Rect& screen, const Rect& workArea);
 
 class cSetStyleEvents {
  public:

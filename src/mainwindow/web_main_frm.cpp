@@ -8,7 +8,6 @@
 namespace brek {
 namespace {
 
-constexpr int kTwips = 15;  // twips per pixel of the design
 constexpr int kCloseBitmap = 103, kMinMaxBitmap = 102, kMinBitmap = 101, kToolBitmap = 104;
 constexpr int kTextButtonBitmap = 203, kOtherUserIcon = 204, kGameSiteIcon = 205;
 
@@ -26,7 +25,7 @@ WebMainFrm::~WebMainFrm() {
 }
 
 int WebMainFrm::Tpp() const {
-  return m_parts.screen ? m_parts.screen->TwipsPerPixel() : kTwips;
+  return m_parts.screen ? twips::WholePerPixel(m_parts.screen->TwipsPerPixelX()) : twips::kPerPixel;
 }
 
 iButton* WebMainFrm::Button(MainControl c) const {
@@ -80,12 +79,7 @@ void WebMainFrm::CreateControls() {
   };
   if (extras) {
     const TwipsRect logo = MainDesignGeometry(MainControl::PicLogo);
-    const int tpp = Tpp();
-    m_PicLogo = extras->AddBitmap(
-        hwnd,
-        {TwipsToPixels(logo.left, tpp), TwipsToPixels(logo.top, tpp),
-         TwipsToPixels(logo.left + logo.width, tpp), TwipsToPixels(logo.top + logo.height, tpp)},
-        kLogoBitmap, arrow);
+    m_PicLogo = extras->AddBitmap(hwnd, twips::ToPixels(logo, Tpp()), kLogoBitmap, arrow);
   }
 
   if (m_parts.tabStrips) {
@@ -97,9 +91,7 @@ void WebMainFrm::CreateControls() {
     m_WebuTab = m_parts.tabStrips->CreateTabStrip(hwnd, design);
     if (m_WebuTab) {
       const TwipsRect r = MainDesignGeometry(MainControl::WebuTab);
-      const int tpp = Tpp();
-      m_WebuTab->Move({TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp),
-                       TwipsToPixels(r.left + r.width, tpp), TwipsToPixels(r.top + r.height, tpp)});
+      m_WebuTab->Move(twips::ToPixels(r, Tpp()));
       uTab& strip = m_WebuTab->Strip();
       strip.TabChanged = [this] { WebuTab_TabChanged(); };
       strip.OnMouseDown = [this](std::int32_t i, std::int16_t& button, std::int16_t&, float&, float&) {
@@ -166,7 +158,7 @@ void WebMainFrm::Load() {
   if (m_form) return;
   m_bExit = false;
   plat::FormOptions options;
-  options.clientSize = {TwipsToPixels(kMainDesignSize.cx, kTwips), TwipsToPixels(kMainDesignSize.cy, kTwips)};
+  options.clientSize = twips::ToPixels(kMainDesignSize);
   options.frameless = true;
   options.taskbarButton = true;
   m_form = m_parts.skin.forms->CreateForm(options, this);
@@ -210,12 +202,13 @@ void WebMainFrm::StartUp() {
 
   // 9: centred on the screen, computed in twips as the window measures.
   if (m_parts.screen) {
+    // On the primary monitor, wherever that lies on the screen.
     const int tpp = Tpp();
-    const Size screen = m_parts.screen->ScreenSize();
+    const Rect screen = m_parts.screen->ScreenRect();
     const Rect b = m_form->Bounds();
-    const int left = (screen.cx * tpp - b.Width() * tpp) / 2;
-    const int top = (screen.cy * tpp - b.Height() * tpp) / 2;
-    m_form->Move({TwipsToPixels(left, tpp), TwipsToPixels(top, tpp)});
+    const int left = (screen.Width() * tpp - b.Width() * tpp) / 2;
+    const int top = (screen.Height() * tpp - b.Height() * tpp) / 2;
+    m_form->Move({screen.left + twips::ToPixels(left, tpp), screen.top + twips::ToPixels(top, tpp)});
   } else {
     m_form->CenterOnScreen();
   }
@@ -245,9 +238,7 @@ void WebMainFrm::StartUp() {
 }
 
 void WebMainFrm::PlaceTwips(MainControl c, const TwipsRect& r) {
-  const int tpp = Tpp();
-  const Rect px{TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp), TwipsToPixels(r.left + r.width, tpp),
-                TwipsToPixels(r.top + r.height, tpp)};
+  const Rect px = twips::ToPixels(r, Tpp());
   switch (c) {
     case MainControl::WebBForm:
       if (m_WebBForm) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/canvas.h"
+#include "platform/screen.h"
 #include "platform/types.h"
 
 namespace brek {
@@ -26,7 +27,8 @@ class PageWindows {
   virtual void ShowOnTop(WindowHandle page, Size size) = 0;
   // Makes page a top-level window again with its saved look.
   virtual void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) = 0;
-  virtual Size ScreenSize() = 0;
+  // The screen service of the platform.
+  virtual const plat::Screen& Screen() const = 0;
   virtual Rect WindowRect(WindowHandle window) = 0;
   // Moves a top-level window to (x, y) (size unchanged) and shows it.
   virtual void MoveAndShow(WindowHandle window, Point topLeft) = 0;

@@ -4,6 +4,7 @@
 
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_form_picture.h"
+#include "backend/gtk/gtk_screen.h"
 
 namespace brek::gtk {
 namespace {
@@ -86,16 +87,11 @@ void GtkForm::Move(Point topLeft) {
 }
 
 void GtkForm::CenterOnScreen() {
-  GdkDisplay* display = gtk_widget_get_display(m_window);
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
-  GdkRectangle screen;
-  gdk_monitor_get_geometry(monitor, &screen);
+  const Rect screen = TheScreen().ScreenRect();
   int w = 0, h = 0;
   gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
-  gtk_window_move(GTK_WINDOW(m_window), screen.x + (screen.width - w) / 2,
-                  screen.y + (screen.height - h) / 2);
+  gtk_window_move(GTK_WINDOW(m_window), screen.left + (screen.Width() - w) / 2,
+                  screen.top + (screen.Height() - h) / 2);
 }
 
 void GtkForm::ShowLayeredPng(int pngId) {

@@ -54,7 +54,7 @@ class GtkForm final : public plat::Form {
 
   // Children, owners and moving.
   struct Picture;
-  GtkWidget* Children();
+  GtkWidget* Children();      // the window's one child container
   void DisconnectPictures();  // in gtk_form_children.cpp
   void ApplyColorKey();
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
@@ -63,7 +63,6 @@ class GtkForm final : public plat::Form {
   static gboolean OnOwnerMapped(GtkWidget* owner, GdkEvent* event, gpointer self);
   static void OnRealizeKeyed(GtkWidget* widget, gpointer self);
 
-  GtkWidget* m_children = nullptr;  // a GtkFixed of the client size, made on first use
   plat::FormOptions m_options;
   std::optional<Color> m_backColor;
   std::optional<Color> m_colorKey;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "backend/gtk/child_container.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_form.h"
 #include "backend/gtk/gtk_form_picture.h"
@@ -91,19 +92,7 @@ void GtkForm::Picture::AddVisible(cairo_region_t* region, Color key) const {
 }
 
 GtkWidget* GtkForm::Children() {
-  if (!m_children) {
-    // Other children of the window may have made the container already.
-    if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(m_window)); inner && GTK_IS_FIXED(inner)) {
-      m_children = inner;
-      return m_children;
-    }
-    m_children = gtk_fixed_new();
-    if (m_options.clientSize.cx > 0 && m_options.clientSize.cy > 0)
-      gtk_widget_set_size_request(m_children, m_options.clientSize.cx, m_options.clientSize.cy);
-    gtk_container_add(GTK_CONTAINER(m_window), m_children);
-    gtk_widget_show(m_children);
-  }
-  return m_children;
+  return ChildContainerOf(m_window);
 }
 
 void GtkForm::DisconnectPictures() {
@@ -177,14 +166,14 @@ void GtkForm::ApplyColorKey() {
                                     std::max(h, m_options.clientSize.cy)};
     cairo_region_union_rectangle(visible.Get(), &all);
   } else {
-    if (m_children) {
+    if (GtkWidget* children = gtk_bin_get_child(GTK_BIN(m_window))) {
       // Holders: every child of the container that is not a picture.
-      GList* kids = gtk_container_get_children(GTK_CONTAINER(m_children));
+      GList* kids = gtk_container_get_children(GTK_CONTAINER(children));
       for (GList* k = kids; k; k = k->next) {
         auto* widget = static_cast<GtkWidget*>(k->data);
         if (g_object_get_data(G_OBJECT(widget), "brek-holder")) {
           int x = 0, y = 0, w = 0, h = 0;
-          gtk_container_child_get(GTK_CONTAINER(m_children), widget, "x", &x, "y", &y, nullptr);
+          gtk_container_child_get(GTK_CONTAINER(children), widget, "x", &x, "y", &y, nullptr);
           gtk_widget_get_size_request(widget, &w, &h);
           const cairo_rectangle_int_t r{x, y, w, h};
           cairo_region_union_rectangle(visible.Get(), &r);
@@ -279,7 +268,7 @@ void GtkForm::AddPicture(int childId, Rect bounds, int bitmapId) {
   g_signal_connect(p->widget, "draw", G_CALLBACK(Picture::Draw), p.get());
   g_signal_connect(p->widget, "button-press-event", G_CALLBACK(Picture::Press), p.get());
   g_signal_connect(p->widget, "button-release-event", G_CALLBACK(Picture::Release), p.get());
-  gtk_fixed_put(GTK_FIXED(Children()), p->widget, bounds.left, bounds.top);
+  PlaceChild(Children(), p->widget, {bounds.left, bounds.top});
   gtk_widget_show(p->widget);
   m_pictures.push_back(std::move(p));
   ApplyColorKey();
@@ -293,7 +282,7 @@ WindowHandle GtkForm::AddHolder(int childId, Rect bounds) {
   gtk_widget_set_size_request(holder, bounds.Width(), bounds.Height());
   gtk_layout_set_size(GTK_LAYOUT(holder), static_cast<guint>(bounds.Width()),
                       static_cast<guint>(bounds.Height()));
-  gtk_fixed_put(GTK_FIXED(Children()), holder, bounds.left, bounds.top);
+  PlaceChild(Children(), holder, {bounds.left, bounds.top});
   gtk_widget_show(holder);
   ApplyColorKey();
   return reinterpret_cast<WindowHandle>(holder);

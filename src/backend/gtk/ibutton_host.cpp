@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/gtk_screen.h"
 #include "controls/twips.h"
 
 namespace brek::gtk {
@@ -40,32 +41,6 @@ std::int16_t KeyCodeOf(guint keyval) {
 }
 
 }  // namespace
-
-void PlaceChild(GtkWidget* parent, GtkWidget* child, Point at) {
-  if (GTK_IS_WINDOW(parent)) {
-    GtkWidget* inner = gtk_bin_get_child(GTK_BIN(parent));
-    if (!inner) {
-      inner = gtk_fixed_new();
-      gtk_container_add(GTK_CONTAINER(parent), inner);
-      gtk_widget_show(inner);
-    }
-    parent = inner;
-  }
-  if (GTK_IS_FIXED(parent))
-    gtk_fixed_put(GTK_FIXED(parent), child, at.x, at.y);
-  else if (GTK_IS_LAYOUT(parent))
-    gtk_layout_put(GTK_LAYOUT(parent), child, at.x, at.y);
-  else if (GTK_IS_CONTAINER(parent))
-    gtk_container_add(GTK_CONTAINER(parent), child);
-}
-
-void MoveChild(GtkWidget* child, Point at) {
-  GtkWidget* parent = gtk_widget_get_parent(child);
-  if (parent && GTK_IS_FIXED(parent))
-    gtk_fixed_move(GTK_FIXED(parent), child, at.x, at.y);
-  else if (parent && GTK_IS_LAYOUT(parent))
-    gtk_layout_move(GTK_LAYOUT(parent), child, at.x, at.y);
-}
 
 std::int16_t ButtonOf(guint gdkButton) {
   switch (gdkButton) {
@@ -199,9 +174,8 @@ void GtkButtonSite::SurfaceChanged() {
   gtk_widget_queue_draw(m_widget);
 }
 
-double GtkButtonSite::ScreenTwipsPerPixelX() const {
-  const double dpi = gdk_screen_get_resolution(gtk_widget_get_screen(m_widget));
-  return twips::PerPixelAtDpi(dpi > 0 ? dpi : 96.0);
+const plat::Screen& GtkButtonSite::Screen() const {
+  return TheScreen();
 }
 
 void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "backend/gtk/child_container.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "controls/ibutton_picture.h"
@@ -12,11 +13,6 @@
 
 namespace brek::gtk {
 
-// Puts a child widget at (x, y) pixels of the parent: a GtkFixed or
-// GtkLayout directly, a window into the GtkFixed it holds (made if it holds
-// nothing yet).
-void PlaceChild(GtkWidget* parent, GtkWidget* child, Point at);
-void MoveChild(GtkWidget* child, Point at);
 // 1 left, 2 right, 4 middle, as the controls number mouse buttons.
 std::int16_t ButtonOf(guint gdkButton);
 std::int16_t ButtonsHeld(guint state);
@@ -55,8 +51,7 @@ class GtkButtonSite final : public iButtonSite {
   void SurfaceChanged() override;
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
-  double ScreenTwipsPerPixelX() const override;
-  double ScreenTwipsPerPixelY() const override { return ScreenTwipsPerPixelX(); }
+  const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;
 
  private:

@@ -5,51 +5,12 @@
 #include <utility>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/child_container.h"
 #include "backend/gtk/gobject_ptr.h"
 
 namespace brek::gtk {
 
-// ---- the child container ------------------------------------------------------
-
 namespace {
-
-struct BrekFixed {
-  GtkFixed parent;
-};
-struct BrekFixedClass {
-  GtkFixedClass parent;
-};
-
-GType brek_fixed_get_type();
-G_DEFINE_TYPE(BrekFixed, brek_fixed, GTK_TYPE_FIXED)
-
-constexpr char kSurfaceKey[] = "brek-persistent-surface";
-
-void NoSize(GtkWidget*, gint* minimum, gint* natural) {
-  *minimum = *natural = 1;
-}
-
-gboolean DrawFixed(GtkWidget* widget, cairo_t* cr) {
-  // The persistent image lies beneath the children.
-  if (auto* canvas = static_cast<plat::Canvas*>(g_object_get_data(G_OBJECT(widget), kSurfaceKey))) {
-    if (const auto* source = dynamic_cast<const CairoSource*>(canvas); source && source->CairoSurface()) {
-      cairo_save(cr);
-      cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
-      cairo_paint(cr);
-      cairo_restore(cr);
-    }
-  }
-  return GTK_WIDGET_CLASS(brek_fixed_parent_class)->draw(widget, cr);
-}
-
-void brek_fixed_class_init(BrekFixedClass* klass) {
-  GtkWidgetClass* w = GTK_WIDGET_CLASS(klass);
-  w->get_preferred_width = NoSize;
-  w->get_preferred_height = NoSize;
-  w->draw = DrawFixed;
-}
-
-void brek_fixed_init(BrekFixed*) {}
 
 GtkWidget* AsWidget(WindowHandle h) {
   return reinterpret_cast<GtkWidget*>(h);
@@ -60,28 +21,10 @@ void SetSourceColor(cairo_t* cr, Color c) {
 }
 
 GtkWidget* ContainerFor(WindowHandle parent) {
-  GtkWidget* w = AsWidget(parent);
-  return GTK_IS_WINDOW(w) ? ChildContainerOf(w) : w;
-}
-
-void Put(GtkWidget* container, GtkWidget* child, const Rect& r) {
-  if (GTK_IS_FIXED(container))
-    gtk_fixed_put(GTK_FIXED(container), child, r.left, r.top);
-  else if (GTK_IS_LAYOUT(container))
-    gtk_layout_put(GTK_LAYOUT(container), child, r.left, r.top);
-  else
-    gtk_container_add(GTK_CONTAINER(container), child);
+  return ChildContainerOf(AsWidget(parent));
 }
 
 }  // namespace
-
-GtkWidget* ChildContainerOf(GtkWidget* window) {
-  if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(window))) return inner;
-  GtkWidget* fixed = GTK_WIDGET(g_object_new(brek_fixed_get_type(), nullptr));
-  gtk_container_add(GTK_CONTAINER(window), fixed);
-  gtk_widget_show(fixed);
-  return fixed;
-}
 
 // ---- persistent surface ---------------------------------------------------------
 
@@ -95,7 +38,7 @@ class GtkSurface final : public plat::WindowSurface {
     Fit();
   }
   ~GtkSurface() override {
-    g_object_set_data(G_OBJECT(m_container), kSurfaceKey, nullptr);
+    SetContainerSurface(m_container, nullptr);
     g_object_unref(m_container);
   }
   plat::Canvas& Surface() override {
@@ -113,7 +56,7 @@ class GtkSurface final : public plat::WindowSurface {
   }
   void Fit() {
     if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
-      g_object_set_data(G_OBJECT(m_container), kSurfaceKey, m_canvas.get());
+      SetContainerSurface(m_container, m_canvas.get());
   }
 
   GtkWidget* m_container;
@@ -249,11 +192,7 @@ class GtkChild final : public plat::ChildWindow {
   }
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget); }
   void Move(const Rect& r) override {
-    GtkWidget* parent = gtk_widget_get_parent(m_widget);
-    if (parent && GTK_IS_FIXED(parent))
-      gtk_fixed_move(GTK_FIXED(parent), m_widget, r.left, r.top);
-    else if (parent && GTK_IS_LAYOUT(parent))
-      gtk_layout_move(GTK_LAYOUT(parent), m_widget, r.left, r.top);
+    MoveChild(m_widget, {r.left, r.top});
     Size(r);
   }
   void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget, visible); }
@@ -299,7 +238,7 @@ std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddPanel(WindowHandle parent
   // A layout clips what it holds (a browser placed beyond its edges).
   GtkWidget* panel = gtk_layout_new(nullptr, nullptr);
   auto child = std::make_unique<GtkChild>(panel, r, std::move(onMouse), back, nullptr);
-  Put(ContainerFor(parent), panel, r);
+  PlaceChild(AsWidget(parent), panel, {r.left, r.top});
   gtk_widget_show(panel);
   return child;
 }
@@ -313,7 +252,7 @@ std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddBitmap(WindowHandle paren
   GtkWidget* area = gtk_drawing_area_new();
   auto child =
       std::make_unique<GtkChild>(area, at, std::move(onMouse), Rgb(222, 222, 222), std::move(picture));
-  Put(ContainerFor(parent), area, at);
+  PlaceChild(AsWidget(parent), area, {at.left, at.top});
   gtk_widget_show(area);
   return child;
 }

@@ -11,12 +11,6 @@
 
 namespace brek::gtk {
 
-// The container of a window's children: a fixed-position container whose
-// size request is nothing, so that the window can shrink below where its
-// children were last placed. Made on first use; one the window holds already
-// is used as it is.
-GtkWidget* ChildContainerOf(GtkWidget* window);
-
 class GtkWindowExtras final : public plat::WindowExtras {
  public:
   explicit GtkWindowExtras(plat::Graphics& graphics) : m_graphics(graphics) {}

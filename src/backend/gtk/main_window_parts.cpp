@@ -22,10 +22,7 @@ Size GtkTabStripSite::SizePixels() const {
 
 std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle parent,
                                                                  const plat::PropertyBag& design) {
-  GtkWidget* window = reinterpret_cast<GtkWidget*>(parent);
-  // The window's children live in the container that lets it shrink.
-  ChildContainerOf(window);
-  return std::make_unique<GtkTabStripSite>(window, m_graphics, design);
+  return std::make_unique<GtkTabStripSite>(reinterpret_cast<GtkWidget*>(parent), m_graphics, design);
 }
 
 GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics,
@@ -33,7 +30,7 @@ GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& gra
     : m_extras(graphics),
       m_tabStrips(graphics),
       m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
+             {&m_extras, &controls, &controls, &controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips},
              std::move(hooks)) {}
 
 }  // namespace brek::gtk

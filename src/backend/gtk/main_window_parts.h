@@ -50,7 +50,6 @@ class GtkMainWindow {
 
  private:
   GtkWindowExtras m_extras;
-  GtkScreen m_screen;
   GtkWindowFrameFactory m_frames;
   GtkTabStripFactory m_tabStrips;
   MainWindowSlot m_slot;  // after the pieces it points to

@@ -5,6 +5,7 @@
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/win_screen.h"
 #include "controls/twips.h"
 
 namespace brek::win32 {
@@ -19,12 +20,6 @@ float TwipsX(LPARAM lParam) {
 }
 float TwipsY(LPARAM lParam) {
   return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel);
-}
-
-double ScreenTwipsPerPixel(int axis) {
-  WindowDc screen(nullptr);
-  const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), axis) : 96;
-  return twips::PerPixelAtDpi(dpi > 0 ? dpi : 96);
 }
 
 }  // namespace
@@ -180,11 +175,8 @@ void WinButtonSite::PositionChanged(Point pixels) {
   SetWindowPos(m_hwnd, nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-double WinButtonSite::ScreenTwipsPerPixelX() const {
-  return ScreenTwipsPerPixel(LOGPIXELSX);
-}
-double WinButtonSite::ScreenTwipsPerPixelY() const {
-  return ScreenTwipsPerPixel(LOGPIXELSY);
+const plat::Screen& WinButtonSite::Screen() const {
+  return TheScreen();
 }
 
 void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {

@@ -39,8 +39,7 @@ class WinButtonSite final : public iButtonSite {
   void SurfaceChanged() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
-  double ScreenTwipsPerPixelX() const override;
-  double ScreenTwipsPerPixelY() const override;
+  const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;
   Color SystemColor(int index) const override { return GetSysColor(index); }
 

@@ -18,7 +18,7 @@ WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& gra
     : m_extras(graphics),
       m_tabStrips(graphics),
       m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
+             {&m_extras, &controls, &controls, &controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips},
              std::move(hooks)) {}
 
 }  // namespace brek::win32

@@ -53,7 +53,6 @@ class WinMainWindow {
 
  private:
   WinWindowExtras m_extras;
-  WinScreen m_screen;
   WinWindowFrameFactory m_frames;
   WinTabStripFactory m_tabStrips;
   MainWindowSlot m_slot;  // after the pieces it points to

@@ -4,6 +4,7 @@
 
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/win_screen.h"
 
 namespace brek::win32 {
 namespace {
@@ -72,7 +73,8 @@ void WinForm::Move(Point p) {
 
 void WinForm::CenterOnScreen() {
   const Rect b = Bounds();
-  Move({(GetSystemMetrics(SM_CXSCREEN) - b.Width()) / 2, (GetSystemMetrics(SM_CYSCREEN) - b.Height()) / 2});
+  const Rect screen = TheScreen().ScreenRect();
+  Move({screen.left + (screen.Width() - b.Width()) / 2, screen.top + (screen.Height() - b.Height()) / 2});
 }
 
 void WinForm::ShowLayeredPng(int pngId) {
