@@ -38,4 +38,17 @@ bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std
   return true;
 }
 
+void LogMissingPicture(plat::App& app, std::string_view where, std::string_view type, int id) {
+  app.LogEvent(std::string(where) + ": resource " + std::string(type) + "/" + std::to_string(id) +
+               " is missing");
+}
+
+void LogUndecodablePicture(plat::App& app, std::string_view where, std::string_view type, int id,
+                           std::string_view detail) {
+  std::string line =
+      std::string(where) + ": " + std::string(type) + "/" + std::to_string(id) + " does not decode";
+  if (!detail.empty()) line += ": " + std::string(detail);
+  app.LogEvent(line);
+}
+
 }  // namespace brek

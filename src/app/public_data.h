@@ -44,4 +44,11 @@ std::optional<std::string> TempFolder(plat::App& app);
 // leaves any existing file as it was, logs one line and returns false.
 bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std::string& path);
 
+// The event log's lines for a picture resource (type "PNG" or "BITMAP") that
+// the program does not carry or that does not decode, as the code at `where`
+// reports it; detail, when there is one, says why.
+void LogMissingPicture(plat::App& app, std::string_view where, std::string_view type, int id);
+void LogUndecodablePicture(plat::App& app, std::string_view where, std::string_view type, int id,
+                           std::string_view detail = {});
+
 }  // namespace brek

@@ -121,3 +121,20 @@ TEST(Settings, AddressesAndCaptions) {
 
 }  // namespace
 }  // namespace brek
+
+namespace brek {
+namespace {
+
+TEST(PictureLogLines, NameWhereTheTypeTheIdAndWhy) {
+  test::FakeApp app;
+  LogMissingPicture(app, "Form.AddPicture", "BITMAP", 201);
+  LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", 102);
+  LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", 7, "truncated");
+  EXPECT_EQ(app.log,
+            (std::vector<std::string>{"Form.AddPicture: resource BITMAP/201 is missing",
+                                      "PublicData.LoadPngResource: PNG/102 does not decode",
+                                      "PublicData.LoadPngResource: PNG/7 does not decode: truncated"}));
+}
+
+}  // namespace
+}  // namespace brek

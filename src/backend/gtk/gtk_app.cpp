@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/public_data.h"
 #include "backend/gtk/resource_table.h"
 #include "build_config.h"
 
@@ -132,7 +133,7 @@ GObjectPtr<GdkPixbuf> LoadPngResource(int id) {
   GtkApp& app = TheApp();
   const auto bytes = app.FindResource("PNG", id);
   if (!bytes) {
-    app.LogEvent("PublicData.LoadPngResource: resource PNG/" + std::to_string(id) + " is missing");
+    LogMissingPicture(app, "PublicData.LoadPngResource", "PNG", id);
     return {};
   }
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
@@ -146,8 +147,7 @@ GObjectPtr<GdkPixbuf> LoadPngResource(int id) {
   if (raw) error.Reset(raw);
   GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
   if (!pixbuf) {
-    app.LogEvent("PublicData.LoadPngResource: PNG/" + std::to_string(id) + " does not decode" +
-                 (error ? std::string(": ") + error.Get()->message : std::string()));
+    LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", id, error ? error.Get()->message : "");
     return {};
   }
   return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));

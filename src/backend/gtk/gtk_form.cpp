@@ -5,6 +5,8 @@
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_form_picture.h"
 #include "backend/gtk/gtk_screen.h"
+#include "backend/gtk/shape_region.h"
+#include "controls/shape_runs.h"
 
 namespace brek::gtk {
 namespace {
@@ -17,21 +19,10 @@ CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
   const int height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
-  CairoRegionPtr region(cairo_region_create());
-  for (int y = 0; y < height; ++y) {
+  return RegionOfRuns(ShapeRuns({width, height}, [&](int x, int y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    int x = 0;
-    while (x < width) {
-      while (x < width && (row[x] >> 24) == 0) ++x;
-      const int start = x;
-      while (x < width && (row[x] >> 24) != 0) ++x;
-      if (x > start) {
-        const cairo_rectangle_int_t run{start, y, x - start, 1};
-        cairo_region_union_rectangle(region.Get(), &run);
-      }
-    }
-  }
-  return region;
+    return (row[x] >> 24) != 0;
+  }));
 }
 
 }  // namespace

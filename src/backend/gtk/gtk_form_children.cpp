@@ -3,10 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "app/public_data.h"
 #include "backend/gtk/child_container.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_form.h"
 #include "backend/gtk/gtk_form_picture.h"
+#include "backend/gtk/shape_region.h"
+#include "controls/shape_runs.h"
 
 namespace brek::gtk {
 namespace {
@@ -20,7 +23,7 @@ GObjectPtr<GdkPixbuf> LoadBitmapResource(int id) {
   GtkApp& app = TheApp();
   const auto bytes = app.FindResource("BITMAP", id);
   if (!bytes) {
-    app.LogEvent("Form.AddPicture: resource BITMAP/" + std::to_string(id) + " is missing");
+    LogMissingPicture(app, "Form.AddPicture", "BITMAP", id);
     return {};
   }
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
@@ -29,7 +32,7 @@ GObjectPtr<GdkPixbuf> LoadBitmapResource(int id) {
   ok = gdk_pixbuf_loader_close(loader.Get(), nullptr) && ok;
   GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
   if (!pixbuf) {
-    app.LogEvent("Form.AddPicture: BITMAP/" + std::to_string(id) + " does not decode");
+    LogUndecodablePicture(app, "Form.AddPicture", "BITMAP", id);
     return {};
   }
   return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
@@ -72,23 +75,12 @@ void GtkForm::Picture::AddVisible(cairo_region_t* region, Color key) const {
   const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf.Get());
   const int stride = gdk_pixbuf_get_rowstride(pixbuf.Get());
   const guchar* data = gdk_pixbuf_read_pixels(pixbuf.Get());
-  for (int y = 0; y < h; ++y) {
-    const guchar* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int x = 0; x < w;) {
-      auto visible = [&](int i) {
-        const guchar* px = row + i * channels;
-        if (alpha && px[3] == 0) return false;  // shows the back colour
-        return Rgb(px[0], px[1], px[2]) != key;
-      };
-      while (x < w && !visible(x)) ++x;
-      const int start = x;
-      while (x < w && visible(x)) ++x;
-      if (x > start) {
-        const cairo_rectangle_int_t run{bounds.left + start, bounds.top + y, x - start, 1};
-        cairo_region_union_rectangle(region, &run);
-      }
-    }
-  }
+  const auto runs = ShapeRuns({w, h}, [&](int x, int y) {
+    const guchar* px = data + static_cast<std::ptrdiff_t>(y) * stride + x * channels;
+    if (alpha && px[3] == 0) return false;  // shows the back colour
+    return Rgb(px[0], px[1], px[2]) != key;
+  });
+  AddRuns(region, runs, {bounds.left, bounds.top});
 }
 
 GtkWidget* GtkForm::Children() {

@@ -6,6 +6,8 @@
 
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_screen.h"
+#include "backend/gtk/shape_region.h"
+#include "controls/shape_runs.h"
 #include "controls/twips.h"
 
 namespace brek::gtk {
@@ -195,19 +197,10 @@ void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const unsigned char* data = cairo_image_surface_get_data(s);
   const std::uint32_t key =
       (RedOf(plat::kKeyColor) << 16) | (GreenOf(plat::kKeyColor) << 8) | BlueOf(plat::kKeyColor);
-  CairoRegionPtr region(cairo_region_create());
-  for (int y = 0; y < h; ++y) {
+  const CairoRegionPtr region = RegionOfRuns(ShapeRuns({w, h}, [&](int x, int y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w;) {
-      while (x < w && (row[x] & 0xFFFFFF) == key) ++x;
-      const int start = x;
-      while (x < w && (row[x] & 0xFFFFFF) != key) ++x;
-      if (x > start) {
-        const cairo_rectangle_int_t run{start, y, x - start, 1};
-        cairo_region_union_rectangle(region.Get(), &run);
-      }
-    }
-  }
+    return (row[x] & 0xFFFFFF) != key;
+  }));
   gdk_window_shape_combine_region(window, region.Get(), 0, 0);
 }
 

@@ -4,8 +4,10 @@
 
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/handles.h"
+#include "backend/win32/shape_region.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_screen.h"
+#include "controls/shape_runs.h"
 #include "controls/twips.h"
 
 namespace brek::win32 {
@@ -188,18 +190,8 @@ void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   // The window keeps the pixels that are not of the key colour.
   const Size s = picture->GetSize();
   const COLORREF key = RGB(RedOf(plat::kKeyColor), GreenOf(plat::kKeyColor), BlueOf(plat::kKeyColor));
-  UniqueRgn shape(CreateRectRgn(0, 0, 0, 0));
-  for (int y = 0; y < s.cy; ++y) {
-    for (int x = 0; x < s.cx;) {
-      while (x < s.cx && GetPixel(source->SourceDc(), x, y) == key) ++x;
-      const int start = x;
-      while (x < s.cx && GetPixel(source->SourceDc(), x, y) != key) ++x;
-      if (x > start) {
-        UniqueRgn run(CreateRectRgn(start, y, x, y + 1));
-        CombineRgn(shape.Get(), shape.Get(), run.Get(), RGN_OR);
-      }
-    }
-  }
+  HDC dc = source->SourceDc();
+  UniqueRgn shape(RegionOfRuns(ShapeRuns(s, [&](int x, int y) { return GetPixel(dc, x, y) != key; }), s));
   SetWindowRgn(m_hwnd, shape.Release(), TRUE);  // the window owns the region
 }
 

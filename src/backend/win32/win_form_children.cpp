@@ -1,6 +1,7 @@
 // Owners, colour keys, icons, child pictures and holders, and moving of WinForm.
 #include <string>
 
+#include "app/public_data.h"
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
@@ -203,7 +204,7 @@ void WinForm::AddPicture(int childId, Rect bounds, int bitmapId) {
   p->form = this;
   p->id = childId;
   p->bitmap.Reset(LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId)));
-  if (!p->bitmap) TheApp().LogEvent("Form.AddPicture: bitmap " + std::to_string(bitmapId) + " is missing");
+  if (!p->bitmap) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
   CreateWindowExA(0, kPictureClass, "", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top, bounds.Width(),
                   bounds.Height(), m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(childId)),
                   TheApp().Instance(), p.get());
