@@ -47,6 +47,11 @@ constexpr int FromPixels(int pixels) {
 constexpr Size FromPixels(Size pixels) {
   return {FromPixels(pixels.cx), FromPixels(pixels.cy)};
 }
+// A pointer position the system reports in pixels of a control, as the
+// control's mouse events carry it (twips, 15 per pixel).
+inline float FromInputPixels(double pixels) {
+  return static_cast<float>(pixels * kPerPixel);
+}
 // A twip position or length on the 15-twip pixel grid.
 inline int ToPixels(double twips) {
   return Nearest(twips / kPerPixel);

@@ -17,10 +17,6 @@ constexpr guint kHoverInterval = 50;  // ms
 constexpr gint kEvents = GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                          GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK;
 
-float Twips(double pixels) {
-  return static_cast<float>(pixels * twips::kPerPixel);
-}
-
 // The key codes the controls see: Enter 13, Space 32, letters in upper case.
 std::int16_t KeyCodeOf(guint keyval) {
   switch (keyval) {
@@ -217,21 +213,24 @@ gboolean GtkButtonSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer s
   if (site->m_clicks.IsSecondPress(widget, e))
     site->m_button->OnDblClick();
   else
-    site->m_button->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    site->m_button->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                                twips::FromInputPixels(e->y));
   return TRUE;
 }
 
 gboolean GtkButtonSite::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* site = static_cast<GtkButtonSite*>(self);
   if (site->m_button)
-    site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                              twips::FromInputPixels(e->y));
   return TRUE;
 }
 
 gboolean GtkButtonSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* site = static_cast<GtkButtonSite*>(self);
   if (site->m_button)
-    site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                                twips::FromInputPixels(e->y));
   return TRUE;
 }
 

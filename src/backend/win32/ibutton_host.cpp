@@ -17,14 +17,16 @@ constexpr char kButtonClass[] = "BrekmoorSkinButton";
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverInterval = 50;  // ms
 
+}  // namespace
+
+// The pointer position of a mouse message (signed client pixels) in the
+// twips the controls' events carry.
 float TwipsX(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel);
+  return twips::FromInputPixels(static_cast<short>(LOWORD(lParam)));
 }
 float TwipsY(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel);
+  return twips::FromInputPixels(static_cast<short>(HIWORD(lParam)));
 }
-
-}  // namespace
 
 std::int16_t ButtonsHeld(WPARAM wParam) {
   return static_cast<std::int16_t>(((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |

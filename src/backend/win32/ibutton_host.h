@@ -15,6 +15,10 @@
 namespace brek::win32 {
 
 // 1 left, 2 right, 4 middle held, from a mouse message's wParam.
+// The pointer position of a mouse message in the twips the controls'
+// events carry.
+float TwipsX(LPARAM lParam);
+float TwipsY(LPARAM lParam);
 std::int16_t ButtonsHeld(WPARAM wParam);
 // 1 Shift, 2 Ctrl, 4 Alt.
 std::int16_t ShiftNow();
