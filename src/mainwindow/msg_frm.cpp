@@ -124,7 +124,7 @@ void MsgFrm::OnQueryClose(bool& cancel) {
 }
 
 void MsgFrm::BForm1_MouseDown() {
-  if (m_form && m_parts.extras) m_parts.extras->BeginDragMove(m_form->Handle());
+  if (m_form) m_form->BeginDragMove();
 }
 
 void MsgFrm::Unload() {

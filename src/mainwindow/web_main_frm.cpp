@@ -58,7 +58,6 @@ std::unique_ptr<iButton> WebMainFrm::MakeButton(MainControl c) {
 
 void WebMainFrm::CreateControls() {
   const WindowHandle hwnd = m_form->Handle();
-  plat::WindowExtras* extras = m_parts.skin.extras;
   PictureLoader* pictures = m_parts.skin.pictures;
 
   if (m_parts.skin.titleFrames) {
@@ -77,10 +76,8 @@ void WebMainFrm::CreateControls() {
   const auto arrow = [this] {
     if (m_parts.screen) m_parts.screen->SetArrowCursor();
   };
-  if (extras) {
-    const TwipsRect logo = MainDesignGeometry(MainControl::PicLogo);
-    m_PicLogo = extras->AddBitmap(hwnd, twips::ToPixels(logo, Tpp()), kLogoBitmap, arrow);
-  }
+  m_PicLogo = m_form->AddPicture(twips::ToPixels(MainDesignGeometry(MainControl::PicLogo), Tpp()),
+                                 kLogoBitmap, kBackColor, {arrow, {}});
 
   if (m_parts.tabStrips) {
     plat::PropertyBag design;
@@ -138,12 +135,10 @@ void WebMainFrm::CreateControls() {
   if (m_web_minmax) m_web_minmax->events.Click = [this] { web_minmax_Click(); };
   if (m_web_close) m_web_close->events.Click = [this] { web_close_Click(); };
 
-  if (extras) {
-    m_pCnt = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, kBackColor, arrow);
-    m_Picture1 = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, Rgb(255, 255, 255), nullptr);
-    if (m_parts.browsers && m_Picture1)
-      m_WebBrowser1 = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), nullptr);
-  }
+  m_pCnt = m_form->AddPanel({4, 32, 4 + 1028, 32 + 603}, kBackColor, {arrow, {}});
+  m_Picture1 = m_form->AddPanel({4, 32, 4 + 1028, 32 + 603}, Rgb(255, 255, 255), {});
+  if (m_parts.browsers && m_Picture1)
+    m_WebBrowser1 = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), nullptr);
 
   m_appmenu = {{kMenuRefresh, "刷新(F5)"},
                {kMenuHideRestore, "隐藏/恢复(F10)"},
@@ -268,7 +263,7 @@ void WebMainFrm::PlaceTwips(MainControl c, const TwipsRect& r) {
 }
 
 void WebMainFrm::Form_Resize(Size px) {
-  if (!m_form || m_form->IsMinimized() || px.cx <= 0 || px.cy <= 0) return;
+  if (!m_form || (m_objStyle && m_objStyle->IsMinimized()) || px.cx <= 0 || px.cy <= 0) return;
   const int tpp = Tpp();
   const int w = px.cx * tpp;
   const int h = px.cy * tpp;
@@ -485,8 +480,7 @@ void WebMainFrm::WebuTab_OnMouseDown(std::int32_t index, std::int16_t) {
   if (m_parts.screen) m_parts.screen->SetArrowCursor();
   // The empty part of the strip works as a caption bar while restored.
   const bool maximised = m_web_minmax ? m_web_minmax->Value() : (m_objStyle && m_objStyle->IsMaximised());
-  if (!maximised && index < 0 && m_form && m_parts.skin.extras)
-    m_parts.skin.extras->BeginDragMove(m_form->Handle());
+  if (!maximised && index < 0 && m_form) m_form->BeginDragMove();
 }
 
 void WebMainFrm::WebuTab_OnMouseHover(std::int32_t index) {

@@ -40,9 +40,7 @@ void WebUrl::Load() {
   m_form = m_parts.forms->CreateForm(options, this);
   const WindowHandle hwnd = m_form->Handle();
   const Size client = m_parts.extras ? m_parts.extras->ClientSize(hwnd) : options.clientSize;
-  if (m_parts.extras) {
-    m_Picture1 = m_parts.extras->AddPanel(hwnd, {0, 0, client.cx, client.cy}, Rgb(255, 255, 255), nullptr);
-  }
+  m_Picture1 = m_form->AddPanel({0, 0, client.cx, client.cy}, Rgb(255, 255, 255), {});
   if (m_parts.browsers && m_Picture1) m_wb = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), this);
   if (m_parts.extras) m_sizeWatch = m_parts.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   Form_Resize(client);

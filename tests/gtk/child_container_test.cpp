@@ -74,5 +74,28 @@ TEST_F(ChildContainerTest, TheWindowShrinksBelowAControlPlacedFirst) {
   }));
 }
 
+// A click on a picture reaches its handler, which may release the form with
+// the picture; presses and moves on a panel are reported as mouse events.
+TEST_F(ChildContainerTest, PicturesReportClicksAndPanelsReportTheMouse) {
+  int panelMouse = 0;
+  bool clicked = false;
+  auto panel = form->AddPanel({200, 100, 300, 200}, kBack, {[&] { ++panelMouse; }, {}});
+  std::unique_ptr<plat::ChildWindow> picture;
+  picture = form->AddPicture({20, 20, 60, 60}, 201, kMark, {{}, [&] {
+                                                              clicked = true;
+                                                              panel.reset();
+                                                              picture.reset();
+                                                              form.reset();
+                                                            }});
+  ShowAndWait();
+  EXPECT_EQ(ScreenPixel(60 + 250, 40 + 150), 0x143CC8u) << "the panel's colour";
+  ASSERT_EQ(RunX("xdotool mousemove 310 190 mousemove 311 191 click 1"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return panelMouse >= 2; }));
+  EXPECT_FALSE(clicked);
+  ASSERT_EQ(RunX("xdotool mousemove 100 80 click 1"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return clicked; }));
+  EXPECT_EQ(form, nullptr);
+}
+
 }  // namespace
 }  // namespace brek::test

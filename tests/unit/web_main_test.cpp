@@ -22,8 +22,10 @@ class WebMainTest : public ::testing::Test {
   // The journal of the main window's form from its creation on.
   std::vector<std::string> FormJournal() {
     std::vector<std::string> out;
+    // The window's own steps; its children are checked by their places.
     for (const std::string& line : f.forms.journal)
-      if (line.rfind("form0 ", 0) == 0) out.push_back(line.substr(6));
+      if (line.rfind("form0 ", 0) == 0 && line.rfind("form0 picture", 0) != 0 && line != "form0 panel")
+        out.push_back(line.substr(6));
     return out;
   }
 
@@ -228,7 +230,7 @@ TEST_F(WebMainTest, ClosingOneOfTwoTabsAsksNothingAndTheLastClosesTheWindow) {
 
 TEST_F(WebMainTest, TheEmptyStripDragsTheWindowOnlyWhileRestored) {
   main->Load();
-  auto& drags = f.extras.drags[main->hWnd()];
+  const int& drags = test::AsForm(main->hWnd())->drags;
   main->WebuTab_OnMouseDown(-1, 1);
   EXPECT_EQ(drags, 0);
   main->Button(MainControl::web_minmax)->Value(false);

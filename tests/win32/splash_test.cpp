@@ -135,7 +135,7 @@ TEST(LayeredPicture, AMissingPictureLeavesAnInvisibleWindowAndALogLine) {
 
 TEST(ChildPicture, AMissingBitmapLogsTheSameLineAsOnLinux) {
   EXPECT_EQ(LogOf([](plat::Form& form) {
-              form.AddPicture(1, {0, 0, 20, 20}, 999);
+              form.AddPicture({0, 0, 20, 20}, 999, Rgb(255, 255, 255), {});
             }),
             "Form.AddPicture: resource BITMAP/999 is missing\n");
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "backend/gtk/gtk_app.h"
-#include "backend/gtk/gtk_form_picture.h"
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/shape_region.h"
 #include "controls/shape_runs.h"
@@ -45,7 +44,7 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
 
 GtkForm::~GtkForm() {
   SetOwner(0);
-  DisconnectPictures();
+  DetachChildren();
   g_signal_handlers_disconnect_by_data(m_window, this);
   gtk_widget_destroy(m_window);
   g_object_unref(m_window);

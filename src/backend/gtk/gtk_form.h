@@ -10,6 +10,8 @@
 
 namespace brek::gtk {
 
+class GtkChild;
+
 // A top-level GtkWindow for a portable form.
 class GtkForm final : public plat::Form {
  public:
@@ -32,13 +34,18 @@ class GtkForm final : public plat::Form {
   void RemoveCaptionAndFrame() override;
   void SetIconFromFile(const std::string& path, int size, bool big) override;
   void Minimize() override;
-  bool IsMinimized() const override;
   void BeginDragMove() override;
   void SetMoveFollower(WindowHandle follower) override;
-  void AddPicture(int childId, Rect bounds, int bitmapId) override;
-  WindowHandle AddHolder(int childId, Rect bounds) override;
+  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect& bounds, Color back,
+                                              plat::ChildEvents events) override;
+  std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                plat::ChildEvents events) override;
 
   GtkWindow* Window() const { return GTK_WINDOW(m_window); }
+  GtkWidget* Children();  // the window's one child container
+  // The children tell the form they came and went (the colour key's shape).
+  void ChildAdded(GtkChild* child);
+  void ChildGone(GtkChild* child);
 
  private:
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -53,9 +60,7 @@ class GtkForm final : public plat::Form {
   CairoRegionPtr m_opaque;  // pixels with any coverage
 
   // Children, owners and moving.
-  struct Picture;
-  GtkWidget* Children();      // the window's one child container
-  void DisconnectPictures();  // in gtk_form_children.cpp
+  void DetachChildren();  // in gtk_form_children.cpp
   void ApplyColorKey();
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
@@ -75,8 +80,8 @@ class GtkForm final : public plat::Form {
     guint32 time = 0;
   };
   std::optional<Press> m_lastPress;
-  std::vector<std::unique_ptr<Picture>> m_pictures;
-  CairoRegionPtr m_keyedVisible;  // what the colour key leaves visible
+  std::vector<GtkChild*> m_children;  // live, made by this form
+  CairoRegionPtr m_keyedVisible;      // what the colour key leaves visible
 };
 
 }  // namespace brek::gtk

@@ -1,13 +1,14 @@
-// Owners, colour keys, child pictures and holders, and moving of GtkForm.
+// Owners, colour keys, children and moving of GtkForm.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/public_data.h"
 #include "backend/gtk/child_container.h"
 #include "backend/gtk/gtk_app.h"
+#include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_form.h"
-#include "backend/gtk/gtk_form_picture.h"
 #include "backend/gtk/shape_region.h"
 #include "controls/shape_runs.h"
 
@@ -40,55 +41,135 @@ GObjectPtr<GdkPixbuf> LoadBitmapResource(int id) {
 
 }  // namespace
 
-gboolean GtkForm::Picture::Draw(GtkWidget*, cairo_t* cr, gpointer self) {
-  auto* p = static_cast<Picture*>(self);
-  SetSourceColor(cr, p->form->m_backColor.value_or(Rgb(255, 255, 255)));
+// ---- children ---------------------------------------------------------------
+
+GtkChild::GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture, bool panel,
+                   plat::ChildEvents events)
+    : m_form(&form),
+      m_widget(panel ? gtk_layout_new(nullptr, nullptr) : gtk_drawing_area_new()),
+      m_back(back),
+      m_picture(std::move(picture)),
+      m_panel(panel),
+      m_events(std::move(events)) {
+  g_object_ref_sink(m_widget);
+  gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnPress), this);
+  g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnRelease), this);
+  g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  Resize(r);
+  PlaceChild(form.Children(), m_widget, {r.left, r.top});
+  gtk_widget_show(m_widget);
+  form.ChildAdded(this);
+}
+
+GtkChild::~GtkChild() {
+  g_signal_handlers_disconnect_by_data(m_widget, this);
+  gtk_widget_destroy(m_widget);
+  g_object_unref(m_widget);
+  if (m_form) m_form->ChildGone(this);
+}
+
+void GtkChild::Move(const Rect& r) {
+  MoveChild(m_widget, {r.left, r.top});
+  Resize(r);
+}
+
+void GtkChild::Resize(const Rect& r) {
+  m_bounds = {r.left, r.top, r.left + std::max(0, r.Width()), r.top + std::max(0, r.Height())};
+  gtk_widget_set_size_request(m_widget, m_bounds.Width(), m_bounds.Height());
+  if (m_panel)
+    gtk_layout_set_size(GTK_LAYOUT(m_widget), static_cast<guint>(m_bounds.Width()),
+                        static_cast<guint>(m_bounds.Height()));
+}
+
+gboolean GtkChild::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  auto* c = static_cast<GtkChild*>(self);
+  SetSourceColor(cr, c->m_back);
   cairo_paint(cr);
-  if (p->pixbuf) {
-    gdk_cairo_set_source_pixbuf(cr, p->pixbuf.Get(), 0, 0);
+  if (c->m_picture) {
+    gdk_cairo_set_source_pixbuf(cr, c->m_picture.Get(), 0, 0);
     cairo_paint(cr);
   }
+  return FALSE;  // what a panel holds draws next
+}
+
+gboolean GtkChild::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
+  auto* c = static_cast<GtkChild*>(self);
+  if (e->type != GDK_BUTTON_PRESS) return FALSE;
+  if (e->button == 1 && c->m_events.click) c->m_pressed = true;
+  if (c->m_events.mouse) c->m_events.mouse();  // may release this child
+  return FALSE;
+}
+
+// A click is a press and a release of the left button on the child.
+gboolean GtkChild::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
+  auto* c = static_cast<GtkChild*>(self);
+  if (e->button != 1 || !c->m_pressed) return FALSE;
+  c->m_pressed = false;
+  const bool inside = e->x >= 0 && e->y >= 0 && e->x < c->m_bounds.Width() && e->y < c->m_bounds.Height();
+  // The handler may release the form and this child with it.
+  if (inside && c->m_events.click) c->m_events.click();
   return TRUE;
 }
 
-gboolean GtkForm::Picture::Press(GtkWidget*, GdkEventButton* e, gpointer self) {
-  if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<Picture*>(self)->pressed = true;
-  return TRUE;
+gboolean GtkChild::OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) {
+  auto* c = static_cast<GtkChild*>(self);
+  if (c->m_events.mouse) c->m_events.mouse();
+  return FALSE;
 }
 
-// A click is a press and a release of the left button on the picture.
-gboolean GtkForm::Picture::Release(GtkWidget*, GdkEventButton* e, gpointer self) {
-  auto* p = static_cast<Picture*>(self);
-  if (e->button != 1 || !p->pressed) return TRUE;
-  p->pressed = false;
-  const bool inside = e->x >= 0 && e->y >= 0 && e->x < p->bounds.Width() && e->y < p->bounds.Height();
-  // The handler may destroy the form and this picture with it.
-  if (inside && p->form->m_events) p->form->m_events->OnChildClick(p->id);
-  return TRUE;
-}
-
-void GtkForm::Picture::AddVisible(cairo_region_t* region, Color key) const {
-  if (!pixbuf) return;
-  const int w = std::min(gdk_pixbuf_get_width(pixbuf.Get()), bounds.Width());
-  const int h = std::min(gdk_pixbuf_get_height(pixbuf.Get()), bounds.Height());
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf.Get());
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf.Get());
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf.Get());
-  const guchar* data = gdk_pixbuf_read_pixels(pixbuf.Get());
+void GtkChild::AddVisible(cairo_region_t* region, Color key) const {
+  if (m_panel) {
+    const cairo_rectangle_int_t all{m_bounds.left, m_bounds.top, m_bounds.Width(), m_bounds.Height()};
+    cairo_region_union_rectangle(region, &all);
+    return;
+  }
+  if (!m_picture) return;
+  GdkPixbuf* pixbuf = m_picture.Get();
+  const int w = std::min(gdk_pixbuf_get_width(pixbuf), m_bounds.Width());
+  const int h = std::min(gdk_pixbuf_get_height(pixbuf), m_bounds.Height());
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
   const auto runs = ShapeRuns({w, h}, [&](int x, int y) {
     const guchar* px = data + static_cast<std::ptrdiff_t>(y) * stride + x * channels;
     if (alpha && px[3] == 0) return false;  // shows the back colour
     return Rgb(px[0], px[1], px[2]) != key;
   });
-  AddRuns(region, runs, {bounds.left, bounds.top});
+  AddRuns(region, runs, {m_bounds.left, m_bounds.top});
+}
+
+void GtkForm::ChildAdded(GtkChild* child) {
+  m_children.push_back(child);
+  ApplyColorKey();
+}
+
+void GtkForm::ChildGone(GtkChild* child) {
+  m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
+  ApplyColorKey();
+}
+
+std::unique_ptr<plat::ChildWindow> GtkForm::AddPanel(const Rect& bounds, Color back,
+                                                     plat::ChildEvents events) {
+  return std::make_unique<GtkChild>(*this, bounds, back, GObjectPtr<GdkPixbuf>(), true, std::move(events));
+}
+
+std::unique_ptr<plat::ChildWindow> GtkForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                       plat::ChildEvents events) {
+  return std::make_unique<GtkChild>(*this, bounds, back, LoadBitmapResource(bitmapId), false,
+                                    std::move(events));
 }
 
 GtkWidget* GtkForm::Children() {
   return ChildContainerOf(m_window);
 }
 
-void GtkForm::DisconnectPictures() {
-  for (auto& p : m_pictures) g_signal_handlers_disconnect_by_data(p->widget, p.get());
+void GtkForm::DetachChildren() {
+  // Children the caller still holds are released after the window.
+  for (GtkChild* c : m_children) c->Detach();
+  m_children.clear();
   g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnConfigure), this);
 }
 
@@ -158,22 +239,7 @@ void GtkForm::ApplyColorKey() {
                                     std::max(h, m_options.clientSize.cy)};
     cairo_region_union_rectangle(visible.Get(), &all);
   } else {
-    if (GtkWidget* children = gtk_bin_get_child(GTK_BIN(m_window))) {
-      // Holders: every child of the container that is not a picture.
-      GList* kids = gtk_container_get_children(GTK_CONTAINER(children));
-      for (GList* k = kids; k; k = k->next) {
-        auto* widget = static_cast<GtkWidget*>(k->data);
-        if (g_object_get_data(G_OBJECT(widget), "brek-holder")) {
-          int x = 0, y = 0, w = 0, h = 0;
-          gtk_container_child_get(GTK_CONTAINER(children), widget, "x", &x, "y", &y, nullptr);
-          gtk_widget_get_size_request(widget, &w, &h);
-          const cairo_rectangle_int_t r{x, y, w, h};
-          cairo_region_union_rectangle(visible.Get(), &r);
-        }
-      }
-      g_list_free(kids);
-    }
-    for (auto& p : m_pictures) p->AddVisible(visible.Get(), *m_colorKey);
+    for (const GtkChild* c : m_children) c->AddVisible(visible.Get(), *m_colorKey);
   }
   m_keyedVisible = std::move(visible);
   if (!gtk_widget_get_realized(m_window)) return;
@@ -206,11 +272,6 @@ void GtkForm::Minimize() {
   gtk_window_iconify(GTK_WINDOW(m_window));
 }
 
-bool GtkForm::IsMinimized() const {
-  GdkWindow* window = gtk_widget_get_window(m_window);
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
-}
-
 gboolean GtkForm::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   if (e->type != GDK_BUTTON_PRESS) return FALSE;
@@ -222,10 +283,18 @@ gboolean GtkForm::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
 }
 
 void GtkForm::BeginDragMove() {
-  if (!m_lastPress) return;
-  gtk_window_begin_move_drag(GTK_WINDOW(m_window), static_cast<gint>(m_lastPress->button),
-                             static_cast<gint>(m_lastPress->xRoot), static_cast<gint>(m_lastPress->yRoot),
-                             m_lastPress->time);
+  // The press under way is the current event when a child got it (the
+  // child need not pass it on); otherwise it is the window's last one.
+  Press press{};
+  if (GdkEvent* event = gtk_get_current_event()) {
+    if (event->type == GDK_BUTTON_PRESS)
+      press = {event->button.button, event->button.x_root, event->button.y_root, event->button.time};
+    gdk_event_free(event);
+  }
+  if (!press.button && m_lastPress) press = *m_lastPress;
+  if (!press.button) return;
+  gtk_window_begin_move_drag(GTK_WINDOW(m_window), static_cast<gint>(press.button),
+                             static_cast<gint>(press.xRoot), static_cast<gint>(press.yRoot), press.time);
 }
 
 void GtkForm::SetMoveFollower(WindowHandle follower) {
@@ -246,38 +315,6 @@ gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
     if (x != e->x || y != e->y) gtk_window_move(form->m_follower, e->x, e->y);
   }
   return FALSE;
-}
-
-void GtkForm::AddPicture(int childId, Rect bounds, int bitmapId) {
-  auto p = std::make_unique<Picture>();
-  p->form = this;
-  p->id = childId;
-  p->bounds = bounds;
-  p->pixbuf = LoadBitmapResource(bitmapId);
-  p->widget = gtk_drawing_area_new();
-  gtk_widget_set_size_request(p->widget, bounds.Width(), bounds.Height());
-  gtk_widget_add_events(p->widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-  g_signal_connect(p->widget, "draw", G_CALLBACK(Picture::Draw), p.get());
-  g_signal_connect(p->widget, "button-press-event", G_CALLBACK(Picture::Press), p.get());
-  g_signal_connect(p->widget, "button-release-event", G_CALLBACK(Picture::Release), p.get());
-  PlaceChild(Children(), p->widget, {bounds.left, bounds.top});
-  gtk_widget_show(p->widget);
-  m_pictures.push_back(std::move(p));
-  ApplyColorKey();
-}
-
-WindowHandle GtkForm::AddHolder(int childId, Rect bounds) {
-  // A GtkLayout clips what it holds to its own size, so a browser placed
-  // beyond its edges is cut off there.
-  GtkWidget* holder = gtk_layout_new(nullptr, nullptr);
-  g_object_set_data(G_OBJECT(holder), "brek-holder", GINT_TO_POINTER(childId + 1));
-  gtk_widget_set_size_request(holder, bounds.Width(), bounds.Height());
-  gtk_layout_set_size(GTK_LAYOUT(holder), static_cast<guint>(bounds.Width()),
-                      static_cast<guint>(bounds.Height()));
-  PlaceChild(Children(), holder, {bounds.left, bounds.top});
-  gtk_widget_show(holder);
-  ApplyColorKey();
-  return reinterpret_cast<WindowHandle>(holder);
 }
 
 }  // namespace brek::gtk

@@ -16,10 +16,6 @@ GtkWidget* AsWidget(WindowHandle h) {
   return reinterpret_cast<GtkWidget*>(h);
 }
 
-void SetSourceColor(cairo_t* cr, Color c) {
-  cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-}
-
 GtkWidget* ContainerFor(WindowHandle parent) {
   return ChildContainerOf(AsWidget(parent));
 }
@@ -169,94 +165,6 @@ void GtkWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bot
   ApplyShape(w);
 }
 
-// ---- children -----------------------------------------------------------------------
-
-namespace {
-
-class GtkChild final : public plat::ChildWindow {
- public:
-  GtkChild(GtkWidget* widget, const Rect& r, std::function<void()> onMouse, Color back,
-           std::unique_ptr<plat::Image> picture)
-      : m_widget(widget), m_onMouse(std::move(onMouse)), m_back(back), m_picture(std::move(picture)) {
-    g_object_ref_sink(m_widget);
-    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
-    g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
-    g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnMouse), this);
-    g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMouse), this);
-    Size(r);
-  }
-  ~GtkChild() override {
-    g_signal_handlers_disconnect_by_data(m_widget, this);
-    gtk_widget_destroy(m_widget);
-    g_object_unref(m_widget);
-  }
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget); }
-  void Move(const Rect& r) override {
-    MoveChild(m_widget, {r.left, r.top});
-    Size(r);
-  }
-  void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget, visible); }
-  bool IsVisible() const override { return gtk_widget_get_visible(m_widget); }
-  brek::Size ClientSize() const override { return m_size; }
-
- private:
-  void Size(const Rect& r) {
-    m_size = {std::max(0, r.Width()), std::max(0, r.Height())};
-    gtk_widget_set_size_request(m_widget, m_size.cx, m_size.cy);
-    if (GTK_IS_LAYOUT(m_widget))
-      gtk_layout_set_size(GTK_LAYOUT(m_widget), static_cast<guint>(m_size.cx), static_cast<guint>(m_size.cy));
-  }
-  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-    auto* c = static_cast<GtkChild*>(self);
-    SetSourceColor(cr, c->m_back);
-    cairo_paint(cr);
-    if (c->m_picture)
-      if (const auto* source = dynamic_cast<const CairoSource*>(c->m_picture.get());
-          source && source->CairoSurface()) {
-        cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
-        cairo_paint(cr);
-      }
-    return FALSE;  // children of a panel draw next
-  }
-  static gboolean OnMouse(GtkWidget*, GdkEvent*, gpointer self) {
-    auto* c = static_cast<GtkChild*>(self);
-    if (c->m_onMouse) c->m_onMouse();
-    return FALSE;
-  }
-
-  GtkWidget* m_widget;
-  std::function<void()> m_onMouse;
-  Color m_back;
-  std::unique_ptr<plat::Image> m_picture;
-  brek::Size m_size;
-};
-
-}  // namespace
-
-std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddPanel(WindowHandle parent, const Rect& r, Color back,
-                                                             std::function<void()> onMouse) {
-  // A layout clips what it holds (a browser placed beyond its edges).
-  GtkWidget* panel = gtk_layout_new(nullptr, nullptr);
-  auto child = std::make_unique<GtkChild>(panel, r, std::move(onMouse), back, nullptr);
-  PlaceChild(AsWidget(parent), panel, {r.left, r.top});
-  gtk_widget_show(panel);
-  return child;
-}
-
-std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddBitmap(WindowHandle parent, const Rect& r,
-                                                              int bitmapId, std::function<void()> onMouse) {
-  std::unique_ptr<plat::Image> picture = m_graphics.LoadBitmapResource(bitmapId);
-  Rect at = r;
-  if (picture) at = {r.left, r.top, r.left + picture->GetSize().cx, r.top + picture->GetSize().cy};
-  // A drawing area has a window of its own, so it lies above the title frame.
-  GtkWidget* area = gtk_drawing_area_new();
-  auto child =
-      std::make_unique<GtkChild>(area, at, std::move(onMouse), Rgb(222, 222, 222), std::move(picture));
-  PlaceChild(AsWidget(parent), area, {at.left, at.top});
-  gtk_widget_show(area);
-  return child;
-}
-
 void GtkWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
   GtkWidget* w = AsWidget(control);
   if (text.empty()) {
@@ -337,18 +245,6 @@ gboolean RunTask(gpointer data) {
 
 void GtkWindowExtras::Post(std::function<void()> task) {
   g_idle_add(RunTask, new std::function<void()>(std::move(task)));
-}
-
-void GtkWindowExtras::BeginDragMove(WindowHandle window) {
-  // The press under way is the current event (the child that got it need
-  // not pass it on to the window).
-  GdkEvent* event = gtk_get_current_event();
-  if (!event) return;
-  if (event->type == GDK_BUTTON_PRESS)
-    gtk_window_begin_move_drag(GTK_WINDOW(AsWidget(window)), static_cast<gint>(event->button.button),
-                               static_cast<gint>(event->button.x_root),
-                               static_cast<gint>(event->button.y_root), event->button.time);
-  gdk_event_free(event);
 }
 
 }  // namespace brek::gtk

@@ -43,7 +43,6 @@ WinForm::~WinForm() {
   m_surface.Release();
   SetMoveFollower(0);
   if (m_hwnd) DestroyWindow(m_hwnd);
-  m_pictures.clear();  // after their windows
   TheApp().FormDestroyed();
 }
 
