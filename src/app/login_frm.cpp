@@ -53,7 +53,7 @@ void LoginFrm::Load() {
   if (auto temp = TempFolder(app)) {
     iconFile = *temp + std::string(GameCode) + ".ico";
     // Written on every load, so a damaged or outdated file is replaced.
-    SaveResourceToFile(app, kIconResource, "ICON", *iconFile);
+    SaveResourceToFile(app, *m_services.files, kIconResource, "ICON", *iconFile);
   }
   // Asking for the background window's handle loads it.
   m_bg.Load();

@@ -86,7 +86,7 @@ bool OfferUpdate(plat::App& app) {
 UpdateOutcome HandOff(const plat::Services& services, const std::string& temp) {
   plat::App& app = *services.app;
   const std::string target = temp + UpdaterFileName(app);
-  if (!SaveResourceToFile(app, kUpdaterResource, "UPDATE", target) ||
+  if (!SaveResourceToFile(app, *services.files, kUpdaterResource, "UPDATE", target) ||
       !services.files->MarkExecutable(target)) {
     app.LogEvent("CheckForUpdate: the updater could not be written to " + target);
     return UpdateOutcome::HandOffFailed;

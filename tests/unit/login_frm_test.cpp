@@ -12,6 +12,7 @@
 #include "app/game_window.h"
 #include "app/load_frm.h"
 #include "app/public_data.h"
+#include "backend/common/std_file_service.h"
 #include "fakes/fake_app.h"
 #include "fakes/fake_browser.h"
 
@@ -46,6 +47,7 @@ struct LoginFixture : ::testing::Test {
   test::FakeApp app;
   test::RecordingFormFactory forms;
   test::FakeBrowserFactory browsers;
+  plat::StdFileService files;
   RecordingGameWindow game{&forms.journal};
   int gameLoads = 0;
   fs::path temp;
@@ -68,6 +70,7 @@ struct LoginFixture : ::testing::Test {
     s.app = &app;
     s.forms = &forms;
     s.browsers = &browsers;
+    s.files = &files;
     return s;
   }
   LoginFrm::Links Links(LoadFrm* splash) {

@@ -1,3 +1,5 @@
+#include "backend/common/std_file_service.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -5,8 +7,6 @@
 #include <random>
 #include <system_error>
 #include <vector>
-
-#include "platform/file_service.h"
 
 namespace brek::plat {
 namespace {

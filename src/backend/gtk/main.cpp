@@ -8,13 +8,13 @@
 #include "app/login_frm.h"
 #include "app/update_check.h"
 #include "backend/common/gcrypt_verifier.h"
+#include "backend/common/std_file_service.h"
 #include "backend/gtk/browser_webkit.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/http_curl.h"
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/main_window_parts.h"
-#include "platform/file_service.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 // The Windows file service: new contents are written with the ANSI file
 // functions under a temporary name beside the target, with the hidden or
 // normal attribute, and moved over the target once complete.
-#include "platform/file_service.h"
+#include "backend/common/std_file_service.h"
 
 namespace brek::win32 {
 
