@@ -1,12 +1,10 @@
-// The Linux client: GTK start-up, then the start-up window takes over.
+// The Linux client: GTK and the platform's services, handed to the client's
+// start-up; the GTK main loop runs once the splash is shown.
 #include <gtk/gtk.h>
 
-#include <memory>
+#include <utility>
 
-#include "app/game_window.h"
-#include "app/load_frm.h"
-#include "app/login_frm.h"
-#include "app/update_check.h"
+#include "app/client.h"
 #include "backend/common/gcrypt_verifier.h"
 #include "backend/common/std_file_service.h"
 #include "backend/gtk/browser_webkit.h"
@@ -20,38 +18,18 @@
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   brek::gtk::GtkApp app(argc, argv);
-  brek::plat::Services services;
-  services.app = &app;
-  services.forms = &app;
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
   brek::crypto::GcryptVerifier signatures;
-  services.http = &http;
-  services.files = &files;
-  services.signatures = &signatures;
   brek::gtk::WebKitBrowserFactory browsers;
-  services.browsers = &browsers;
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
-  services.buttons = &controls;
-  services.frames = &controls;
+  brek::gtk::GtkMainPieces pieces(graphics, controls);
 
-  std::unique_ptr<brek::LoginFrm> login;
-  brek::MainParts mainHooks;
-  mainHooks.showLogin = [&] {
-    if (login) login->Show();
-  };
-  brek::gtk::GtkMainWindow mainWindow(services, graphics, controls, mainHooks);
-  brek::LoadFrm::Hooks hooks;
-  hooks.checkForUpdate = brek::StartupUpdateCheck();
-  hooks.loadLogin = [&](brek::LoadFrm& splash) {
-    login = std::make_unique<brek::LoginFrm>(
-        services,
-        brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
-    login->Load();
-  };
-  brek::LoadFrm loadFrm(services, hooks);
-  loadFrm.Start();
-  if (loadFrm.GetState() == brek::LoadFrm::State::SplashShown) gtk_main();
-  return 0;
+  const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
+  brek::MainParts hooks;  // the places the tray, hot key and link topic fill
+  return brek::RunClient(services, pieces.Pieces(), std::move(hooks), [] {
+    gtk_main();
+    return 0;
+  });
 }

@@ -25,12 +25,11 @@ std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle pa
   return std::make_unique<GtkTabStripSite>(reinterpret_cast<GtkWidget*>(parent), m_graphics, design);
 }
 
-GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics,
-                             GtkControlFactory& controls, MainParts hooks)
-    : m_extras(graphics),
-      m_tabStrips(graphics),
-      m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips},
-             std::move(hooks)) {}
+GtkMainPieces::GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls)
+    : m_controls(controls), m_extras(graphics), m_tabStrips(graphics) {}
+
+MainWindowPieces GtkMainPieces::Pieces() {
+  return {&m_extras, &m_controls, &m_controls, &m_controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips};
+}
 
 }  // namespace brek::gtk

@@ -1,7 +1,5 @@
 #pragma once
-// The main window on Linux: the platform pieces it is built from and the
-// window itself, loaded on first use (the login's "app://loadgame" reaches
-// it through GameWindow()).
+// The main window on Linux: the platform pieces it is built from.
 #include <memory>
 
 #include "app/game_window.h"
@@ -38,21 +36,17 @@ class GtkTabStripFactory final : public TabStripFactory {
   plat::Graphics& m_graphics;
 };
 
-class GtkMainWindow {
+// The Linux pieces the main window is built from; they outlive it.
+class GtkMainPieces {
  public:
-  // hooks: the places other parts fill (update, login, cache, tray, hot key).
-  GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
-                MainParts hooks = {});
-  // The main window, created and loaded on first use.
-  WebMainFrm& Window() { return m_slot.Window(); }
-  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
-  bool Created() const { return m_slot.Created(); }
+  GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls);
+  MainWindowPieces Pieces();
 
  private:
+  GtkControlFactory& m_controls;
   GtkWindowExtras m_extras;
   GtkWindowFrameFactory m_frames;
   GtkTabStripFactory m_tabStrips;
-  MainWindowSlot m_slot;  // after the pieces it points to
 };
 
 }  // namespace brek::gtk

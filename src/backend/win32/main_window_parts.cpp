@@ -13,12 +13,15 @@ Size WinTabStripSite::SizePixels() const {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+WinMainPieces::WinMainPieces(plat::Graphics& graphics, WinControlFactory& controls)
+    : m_controls(controls), m_extras(graphics), m_tabStrips(graphics) {}
+
+MainWindowPieces WinMainPieces::Pieces() {
+  return {&m_extras, &m_controls, &m_controls, &m_controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips};
+}
+
 WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& graphics,
                              WinControlFactory& controls, MainParts hooks)
-    : m_extras(graphics),
-      m_tabStrips(graphics),
-      m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips},
-             std::move(hooks)) {}
+    : m_pieces(graphics, controls), m_slot(services, m_pieces.Pieces(), std::move(hooks)) {}
 
 }  // namespace brek::win32

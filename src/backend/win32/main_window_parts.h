@@ -41,20 +41,32 @@ class WinTabStripFactory final : public TabStripFactory {
   plat::Graphics& m_graphics;
 };
 
+// The Windows pieces the main window is built from; they outlive it.
+class WinMainPieces {
+ public:
+  WinMainPieces(plat::Graphics& graphics, WinControlFactory& controls);
+  MainWindowPieces Pieces();
+  WinWindowExtras& Extras() { return m_extras; }
+
+ private:
+  WinControlFactory& m_controls;
+  WinWindowExtras m_extras;
+  WinWindowFrameFactory m_frames;
+  WinTabStripFactory m_tabStrips;
+};
+
+// The pieces with the main window built from them, loaded on first use.
 class WinMainWindow {
  public:
   // hooks: the places other parts fill (update, login, cache, tray, hot key).
   WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
                 MainParts hooks = {});
-  // The main window, created and loaded on first use.
   WebMainFrm& Window() { return m_slot.Window(); }
   IGameWindow& GameWindow() { return m_slot.GameWindow(); }
-  WinWindowExtras& Extras() { return m_extras; }
+  WinWindowExtras& Extras() { return m_pieces.Extras(); }
 
  private:
-  WinWindowExtras m_extras;
-  WinWindowFrameFactory m_frames;
-  WinTabStripFactory m_tabStrips;
+  WinMainPieces m_pieces;
   MainWindowSlot m_slot;  // after the pieces it points to
 };
 
