@@ -10,7 +10,7 @@
 
 namespace brek {
 
-int RunClient(const plat::Services& services, const MainWindowPieces& pieces, MainParts hooks,
+int RunClient(const plat::Services& services, const WindowParts& parts, MainParts hooks,
               const std::function<int()>& messageLoop) {
   // The login window outlives the main window: it may be open over the
   // game when the loop ends.
@@ -20,7 +20,7 @@ int RunClient(const plat::Services& services, const MainWindowPieces& pieces, Ma
       if (login) login->Show();
     };
   }
-  MainWindowSlot mainWindow(services, pieces, std::move(hooks));
+  MainWindowSlot mainWindow(services, parts, std::move(hooks));
   LoadFrm::Hooks startup;
   startup.checkForUpdate = StartupUpdateCheck();
   startup.loadLogin = [&](LoadFrm& splash) {

@@ -1,8 +1,8 @@
 #pragma once
 // The client's start-up, the same on every platform: the start-up window
 // with its update check, the login windows it loads, and the main window the
-// login hands the game to. A backend hands over its services and the pieces
-// the main window is built from, and runs its message loop when asked.
+// login hands the game to. A backend hands over its services and the parts
+// its windows are built from, and runs its message loop when asked.
 #include <functional>
 
 #include "mainwindow/main_parts.h"
@@ -15,7 +15,7 @@ namespace brek {
 // process's exit code. Start-up that ends the process early (no connection,
 // an accepted update, "/web") returns 0 without it. hooks are the places
 // other parts of the client fill; an empty showLogin shows the login window.
-int RunClient(const plat::Services& services, const MainWindowPieces& pieces, MainParts hooks,
+int RunClient(const plat::Services& services, const WindowParts& parts, MainParts hooks,
               const std::function<int()>& messageLoop);
 
 }  // namespace brek

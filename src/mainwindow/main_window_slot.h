@@ -10,24 +10,13 @@
 
 namespace brek {
 
-// What a backend builds the main window from, besides its services.
-struct MainWindowPieces {
-  plat::WindowExtras* extras = nullptr;
-  BFormFactory* titleFrames = nullptr;
-  iButtonFactory* buttons = nullptr;
-  PictureLoader* pictures = nullptr;
-  plat::Screen* screen = nullptr;
-  plat::WindowFrameFactory* windowFrames = nullptr;
-  TabStripFactory* tabStrips = nullptr;
-};
-
 class MainWindowSlot {
  public:
   // hooks: the places other parts fill (update, login, cache, tray, hot
   // key). Without an update command of its own the window runs the menu's
   // update check with a download object of its own, closing itself after a
   // hand-off.
-  MainWindowSlot(const plat::Services& services, const MainWindowPieces& pieces, MainParts hooks);
+  MainWindowSlot(const plat::Services& services, const WindowParts& parts, MainParts hooks);
 
   // The main window, created and loaded on first use.
   WebMainFrm& Window();
@@ -35,7 +24,8 @@ class MainWindowSlot {
   bool Created() const { return m_window != nullptr; }
 
  private:
-  MainParts m_parts;
+  WindowParts m_parts;
+  MainParts m_hooks;
   std::unique_ptr<WebMainFrm> m_window;
 };
 

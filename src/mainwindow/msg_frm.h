@@ -9,6 +9,7 @@
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "controls/ibutton_picture.h"
+#include "mainwindow/main_parts.h"
 #include "platform/app.h"
 #include "platform/form.h"
 #include "platform/window_extras.h"
@@ -25,16 +26,6 @@ class IExitOwner {
                        std::int16_t& ellipseWidth, std::int16_t& ellipseHeight) = 0;
 };
 
-// Services and control factories that the skinned windows are built from.
-struct SkinParts {
-  plat::App* app = nullptr;
-  plat::FormFactory* forms = nullptr;
-  plat::WindowExtras* extras = nullptr;
-  BFormFactory* titleFrames = nullptr;
-  iButtonFactory* buttons = nullptr;
-  PictureLoader* pictures = nullptr;
-};
-
 class MsgFrm final : public plat::FormEvents {
  public:
   static constexpr std::string_view kQuestion = "窗口即将关闭，确定要退出游戏？";
@@ -44,7 +35,7 @@ class MsgFrm final : public plat::FormEvents {
   static constexpr int kConfirmBitmap = 206;
   static constexpr int kCancelBitmap = 207;
 
-  MsgFrm(const SkinParts& parts, IExitOwner& owner);
+  MsgFrm(const WindowParts& parts, IExitOwner& owner);
   ~MsgFrm() override;
   MsgFrm(const MsgFrm&) = delete;
   MsgFrm& operator=(const MsgFrm&) = delete;
@@ -75,7 +66,7 @@ class MsgFrm final : public plat::FormEvents {
  private:
   void Answer(bool exit);
 
-  SkinParts m_parts;
+  WindowParts m_parts;
   IExitOwner& m_owner;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;

@@ -221,13 +221,11 @@ struct MainFixture {
   FakeTabStripFactory tabStrips;
   std::vector<std::string> hooks;
 
-  MainParts Parts() {
+  WindowParts Parts() {
+    return {app, forms, extras, browsers, controls, controls, pictures, screen, frames, tabStrips};
+  }
+  MainParts Hooks() {
     MainParts p;
-    p.skin = {&app, &forms, &extras, &controls, &controls, &pictures};
-    p.browsers = &browsers;
-    p.screen = &screen;
-    p.windowFrames = &frames;
-    p.tabStrips = &tabStrips;
     p.checkForUpdate = [this] { hooks.push_back("update"); };
     p.showLogin = [this] { hooks.push_back("login"); };
     p.clearCache = [this] { hooks.push_back("clear cache"); };

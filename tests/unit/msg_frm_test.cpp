@@ -28,7 +28,7 @@ class Owner : public IExitOwner {
 
 class MsgFrmTest : public ::testing::Test {
  protected:
-  MsgFrmTest() : owner(f.extras), dialog(f.Parts().skin, owner) {}
+  MsgFrmTest() : owner(f.extras), dialog(f.Parts(), owner) {}
   test::MainFixture f;
   Owner owner;
   MsgFrm dialog;

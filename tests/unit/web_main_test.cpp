@@ -16,7 +16,7 @@ class WebMainTest : public ::testing::Test {
  protected:
   WebMainTest() {
     f.app.version = {1, 0, 12};
-    main = std::make_unique<WebMainFrm>(f.Parts());
+    main = std::make_unique<WebMainFrm>(f.Parts(), f.Hooks());
   }
   test::RecordingForm& Form() { return *AsForm(main->hWnd()); }
   // The journal of the main window's form from its creation on.

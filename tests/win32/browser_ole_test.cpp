@@ -15,6 +15,7 @@
 #include "app/public_data.h"
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
+#include "backend/win32/win_file_service.h"
 #include "win32/win_test_env.h"
 
 namespace brek {
@@ -125,6 +126,7 @@ class LoginWindowsTest : public ::testing::Test {
     services.app = &test::WinTestApp();
     services.forms = &test::WinTestApp();
     services.browsers = &Browsers();
+    services.files = &files;
     login = std::make_unique<LoginFrm>(services,
                                        LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
     login->Load();
@@ -141,6 +143,7 @@ class LoginWindowsTest : public ::testing::Test {
     test::PumpFor(400);
   }
 
+  win32::WinFileService files;
   plat::Services services;
   RecordingGameWindow game;
   std::unique_ptr<LoginFrm> login;

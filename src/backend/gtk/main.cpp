@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
 
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
   brek::MainParts hooks;  // the places the tray, hot key and link topic fill
-  return brek::RunClient(services, pieces.Pieces(), std::move(hooks), [] {
+  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), [] {
     gtk_main();
     return 0;
   });

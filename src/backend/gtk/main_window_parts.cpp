@@ -28,8 +28,8 @@ std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle pa
 GtkMainPieces::GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls)
     : m_controls(controls), m_extras(graphics), m_tabStrips(graphics) {}
 
-MainWindowPieces GtkMainPieces::Pieces() {
-  return {&m_extras, &m_controls, &m_controls, &m_controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips};
+WindowParts GtkMainPieces::Parts(const plat::Services& services) {
+  return WindowPartsOf(services, m_extras, m_controls.Pictures(), TheScreen(), m_frames, m_tabStrips);
 }
 
 }  // namespace brek::gtk

@@ -40,7 +40,7 @@ class GtkTabStripFactory final : public TabStripFactory {
 class GtkMainPieces {
  public:
   GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls);
-  MainWindowPieces Pieces();
+  WindowParts Parts(const plat::Services& services);
 
  private:
   GtkControlFactory& m_controls;

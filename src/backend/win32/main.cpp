@@ -28,5 +28,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
   brek::MainParts hooks;  // the places the tray, hot key and link topic fill
-  return brek::RunClient(services, pieces.Pieces(), std::move(hooks), [&app] { return app.Run(); });
+  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), [&app] { return app.Run(); });
 }

@@ -16,12 +16,12 @@ Size WinTabStripSite::SizePixels() const {
 WinMainPieces::WinMainPieces(plat::Graphics& graphics, WinControlFactory& controls)
     : m_controls(controls), m_extras(graphics), m_tabStrips(graphics) {}
 
-MainWindowPieces WinMainPieces::Pieces() {
-  return {&m_extras, &m_controls, &m_controls, &m_controls.Pictures(), &TheScreen(), &m_frames, &m_tabStrips};
+WindowParts WinMainPieces::Parts(const plat::Services& services) {
+  return WindowPartsOf(services, m_extras, m_controls.Pictures(), TheScreen(), m_frames, m_tabStrips);
 }
 
 WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& graphics,
                              WinControlFactory& controls, MainParts hooks)
-    : m_pieces(graphics, controls), m_slot(services, m_pieces.Pieces(), std::move(hooks)) {}
+    : m_pieces(graphics, controls), m_slot(services, m_pieces.Parts(services), std::move(hooks)) {}
 
 }  // namespace brek::win32

@@ -45,7 +45,7 @@ class WinTabStripFactory final : public TabStripFactory {
 class WinMainPieces {
  public:
   WinMainPieces(plat::Graphics& graphics, WinControlFactory& controls);
-  MainWindowPieces Pieces();
+  WindowParts Parts(const plat::Services& services);
   WinWindowExtras& Extras() { return m_extras; }
 
  private:
