@@ -37,4 +37,11 @@ struct GErrorTraits {
 };
 using GErrorPtr = UniqueHandle<GErrorTraits>;
 
+struct GMainLoopTraits {
+  using Handle = GMainLoop*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { g_main_loop_unref(h); }
+};
+using GMainLoopPtr = UniqueHandle<GMainLoopTraits>;
+
 }  // namespace brek::gtk
