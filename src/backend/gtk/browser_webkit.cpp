@@ -133,8 +133,7 @@ gboolean Later(gpointer) {
 // when the main loop comes back, or when the loop drops the source.
 void DestroyView(gpointer view) {
   Guarded("Browser.Close", [&] {
-    gtk_widget_destroy(GTK_WIDGET(view));
-    g_object_unref(view);
+    OwnedWidget::Adopt(GTK_WIDGET(view)).Reset();
     TheApp().FormDestroyed();
   });
 }
@@ -280,7 +279,8 @@ GtkWidget* WebKitBrowser::Core::OnCreate(WebKitWebView*, WebKitNavigationAction*
 
 gboolean WebKitBrowser::Core::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                             WebKitHitTestResult*, gpointer self) {
-  return static_cast<Core*>(self)->suppressContextMenu ? TRUE : FALSE;
+  return Guarded("Browser.ContextMenu", FALSE,
+                 [&]() -> gboolean { return static_cast<Core*>(self)->suppressContextMenu ? TRUE : FALSE; });
 }
 
 gboolean WebKitBrowser::Core::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {

@@ -93,33 +93,33 @@ namespace {
 class GtkSurface final : public plat::WindowSurface {
  public:
   GtkSurface(GtkWidget* container, plat::Graphics& graphics, Color back)
-      : m_container(container), m_graphics(graphics), m_back(back) {
-    g_object_ref(m_container);
+      : m_container(GTK_WIDGET(g_object_ref(container))), m_graphics(graphics), m_back(back) {
     Fit();
   }
-  ~GtkSurface() override {
-    g_object_set_data(G_OBJECT(m_container), kSurfaceKey, nullptr);
-    g_object_unref(m_container);
-  }
+  ~GtkSurface() override { g_object_set_data(G_OBJECT(m_container.Get()), kSurfaceKey, nullptr); }
+  // The container points at this surface's canvas.
+  GtkSurface(const GtkSurface&) = delete;
+  GtkSurface& operator=(const GtkSurface&) = delete;
   plat::Canvas& Surface() override {
     Fit();
     return *m_canvas;
   }
-  void Present() override { gtk_widget_queue_draw(m_container); }
+  void Present() override { gtk_widget_queue_draw(m_container.Get()); }
 
  private:
   Size Current() const {
-    GtkWidget* top = gtk_widget_get_toplevel(m_container);
-    int w = gtk_widget_get_allocated_width(m_container), h = gtk_widget_get_allocated_height(m_container);
+    GtkWidget* container = m_container.Get();
+    GtkWidget* top = gtk_widget_get_toplevel(container);
+    int w = gtk_widget_get_allocated_width(container), h = gtk_widget_get_allocated_height(container);
     if ((w <= 1 || h <= 1) && GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &w, &h);
     return {w, h};
   }
   void Fit() {
     if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
-      g_object_set_data(G_OBJECT(m_container), kSurfaceKey, m_canvas.get());
+      g_object_set_data(G_OBJECT(m_container.Get()), kSurfaceKey, m_canvas.get());
   }
 
-  GtkWidget* m_container;
+  GObjectPtr<GtkWidget> m_container;
   plat::Graphics& m_graphics;
   Color m_back;
   std::unique_ptr<plat::Canvas> m_canvas;

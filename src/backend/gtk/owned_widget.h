@@ -57,6 +57,12 @@ class OwnedWidget {
     if (m_widget) DisconnectOurs();
     return std::exchange(m_widget, nullptr);
   }
+  // Takes back a reference that Release handed over.
+  static OwnedWidget Adopt(GtkWidget* released) noexcept {
+    OwnedWidget owned;
+    owned.m_widget = released;
+    return owned;
+  }
 
  private:
   void DisconnectOurs() noexcept {

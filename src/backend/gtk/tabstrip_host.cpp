@@ -20,13 +20,12 @@ GtkWidget* AsWidget(WindowHandle handle) {
 void Reparent(GtkWidget* child, GtkWidget* newParent) {
   GtkWidget* parent = gtk_widget_get_parent(child);
   if (parent == newParent) return;
-  g_object_ref(child);
+  const GObjectPtr<GtkWidget> hold(GTK_WIDGET(g_object_ref(child)));
   if (parent) gtk_container_remove(GTK_CONTAINER(parent), child);
   if (GTK_IS_OVERLAY(newParent))
     gtk_overlay_add_overlay(GTK_OVERLAY(newParent), child);
   else
     gtk_container_add(GTK_CONTAINER(newParent), child);
-  g_object_unref(child);
 }
 
 }  // namespace
