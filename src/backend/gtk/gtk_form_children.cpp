@@ -32,7 +32,9 @@ gboolean GtkForm::Picture::Draw(GtkWidget*, cairo_t* cr, gpointer self) {
 }
 
 gboolean GtkForm::Picture::Press(GtkWidget*, GdkEventButton* e, gpointer self) {
-  if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<Picture*>(self)->pressed = true;
+  Guarded("Form.ChildPress", [&] {
+    if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<Picture*>(self)->pressed = true;
+  });
   return TRUE;
 }
 
