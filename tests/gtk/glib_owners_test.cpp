@@ -1,5 +1,5 @@
-// The backend's own owners of GLib things: posted work, widgets, decoded
-// pictures, and the double-click rule of the control hosts.
+// The backend's own owners of GLib things (posted work, widgets, decoded
+// pictures) and the input rules of the control hosts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -134,6 +134,34 @@ TEST(ImageDecoder, AMissingResourceIsOneLineInTheLog) {
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(none);
   EXPECT_EQ(log, "Test.Load: resource BITMAP/999 is missing\n");
+}
+
+// As the other platform numbers them: buttons 1 left, 2 right, 4 middle;
+// key codes of virtual keys, characters as typed.
+TEST(InputMapping, ButtonsModifiersAndKeysArriveInTheControlsNumbering) {
+  EXPECT_EQ(gtk::ButtonOf(GDK_BUTTON_PRIMARY), 1);
+  EXPECT_EQ(gtk::ButtonOf(GDK_BUTTON_SECONDARY), 2);
+  EXPECT_EQ(gtk::ButtonOf(GDK_BUTTON_MIDDLE), 4);
+  EXPECT_EQ(gtk::ButtonOf(8), 0);
+  EXPECT_EQ(gtk::ButtonsHeld(GDK_BUTTON1_MASK | GDK_BUTTON2_MASK), 1 | 4);
+  EXPECT_EQ(gtk::ButtonsHeld(GDK_BUTTON3_MASK), 2);
+  EXPECT_EQ(gtk::ShiftOf(GDK_SHIFT_MASK | GDK_MOD1_MASK), 1 | 4);
+  EXPECT_EQ(gtk::ShiftOf(GDK_CONTROL_MASK | GDK_BUTTON1_MASK), 2);
+  struct Key {
+    guint keyval;
+    std::int16_t code, ascii;
+  };
+  const Key keys[] = {
+      {GDK_KEY_Return, 13, 13}, {GDK_KEY_KP_Enter, 13, 13}, {GDK_KEY_space, 32, 32},
+      {GDK_KEY_Escape, 27, 27}, {GDK_KEY_BackSpace, 8, 8},  {GDK_KEY_Tab, 9, 9},
+      {GDK_KEY_a, 'A', 'a'},    {GDK_KEY_A, 'A', 'A'},      {GDK_KEY_5, '5', '5'},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(gdk_keyval_name(k.keyval));
+    EXPECT_EQ(gtk::KeyCodeOf(k.keyval), k.code);
+    EXPECT_EQ(gtk::KeyAsciiOf(k.keyval), k.ascii);
+  }
+  EXPECT_EQ(gtk::KeyAsciiOf(GDK_KEY_F1), 0) << "a key that types nothing";
 }
 
 // Presses as (milliseconds, x, y, button); the desktop's double-click time

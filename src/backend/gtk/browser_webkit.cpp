@@ -247,9 +247,8 @@ void WebKitBrowser::Core::OnFrameLoaded(WebKitUserContentManager*, WebKitJavascr
     auto* core = static_cast<Core*>(self);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!value || !jsc_value_is_string(value)) return;
-    char* text = jsc_value_to_string(value);
-    std::string url = text ? text : "";
-    g_free(text);
+    const GCharPtr text(jsc_value_to_string(value));
+    std::string url = text ? text.Get() : "";
     core->QueueCompletion(std::move(url), false);
   });
 }

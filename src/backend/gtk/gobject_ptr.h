@@ -37,6 +37,13 @@ struct GErrorTraits {
 };
 using GErrorPtr = UniqueHandle<GErrorTraits>;
 
+struct GCharTraits {
+  using Handle = gchar*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { g_free(h); }
+};
+using GCharPtr = UniqueHandle<GCharTraits>;
+
 struct GMainLoopTraits {
   using Handle = GMainLoop*;
   static Handle Invalid() { return nullptr; }

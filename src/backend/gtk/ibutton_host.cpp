@@ -19,27 +19,6 @@ float Twips(double pixels) {
   return static_cast<float>(pixels * twips::kPerPixel);
 }
 
-// The key codes the controls see: Enter 13, Space 32, letters in upper case.
-std::int16_t KeyCodeOf(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-      return 13;
-    case GDK_KEY_space:
-      return 32;
-    case GDK_KEY_Escape:
-      return 27;
-    case GDK_KEY_Tab:
-      return 9;
-    case GDK_KEY_BackSpace:
-      return 8;
-    default:
-      break;
-  }
-  const guint upper = gdk_keyval_to_upper(keyval);
-  return static_cast<std::int16_t>(upper < 128 ? upper : (keyval & 0x7FFF));
-}
-
 }  // namespace
 
 void PlaceChild(GtkWidget* parent, GtkWidget* child, Point at) {
@@ -247,9 +226,7 @@ gboolean GtkButtonSite::OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
       site->m_button->OnKeyUp(code, shift);
       return TRUE;
     }
-    const std::uint32_t ch = gdk_keyval_to_unicode(e->keyval);
-    const std::int16_t ascii =
-        code == 13 || code == 8 || code == 27 ? code : static_cast<std::int16_t>(ch < 128 ? ch : 0);
+    const std::int16_t ascii = KeyAsciiOf(e->keyval);
     site->m_button->OnKeyDown(code, shift);
     // Still attached: the site's widget owner disconnects the handlers.
     const bool alive =

@@ -28,6 +28,33 @@ std::int16_t ShiftOf(guint state) {
                                    ((state & GDK_MOD1_MASK) ? 4 : 0));
 }
 
+std::int16_t KeyCodeOf(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      return 13;
+    case GDK_KEY_space:
+      return 32;
+    case GDK_KEY_Escape:
+      return 27;
+    case GDK_KEY_Tab:
+      return 9;
+    case GDK_KEY_BackSpace:
+      return 8;
+    default:
+      break;
+  }
+  const guint upper = gdk_keyval_to_upper(keyval);
+  return static_cast<std::int16_t>(upper < 128 ? upper : (keyval & 0x7FFF));
+}
+
+std::int16_t KeyAsciiOf(guint keyval) {
+  const std::int16_t code = KeyCodeOf(keyval);
+  if (code == 13 || code == 8 || code == 27) return code;
+  const std::uint32_t ch = gdk_keyval_to_unicode(keyval);
+  return static_cast<std::int16_t>(ch < 128 ? ch : 0);
+}
+
 bool DoubleClickTracker::IsSecondPress(GtkWidget* widget, const GdkEventButton* e) {
   gint time = 0;
   gint distance = 0;

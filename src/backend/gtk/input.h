@@ -1,6 +1,6 @@
 #pragma once
-// GDK's pointer input as the controls and the tab strip number it, and the
-// one double-click rule of every control host.
+// GDK's input as the controls and the tab strip number it, and the one
+// double-click rule of every control host.
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -13,6 +13,11 @@ std::int16_t ButtonOf(guint gdkButton);
 std::int16_t ButtonsHeld(guint state);
 // 1 Shift, 2 Ctrl, 4 Alt.
 std::int16_t ShiftOf(guint state);
+// The key code the controls see: Enter 13, Space 32, letters in upper case.
+std::int16_t KeyCodeOf(guint keyval);
+// The character a key press types (Enter, Backspace and Escape as their
+// codes); 0 for none that the controls take.
+std::int16_t KeyAsciiOf(guint keyval);
 
 // Tells the press that completes a double click, which the controls get as
 // a double click in place of that second press, as on the other platform:
