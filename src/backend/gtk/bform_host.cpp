@@ -32,7 +32,7 @@ GtkFrameSite::GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics)
 
 GtkFrameSite::~GtkFrameSite() {
   m_frame = nullptr;
-  if (m_dragPoll) g_source_remove(m_dragPoll);
+  m_dragPoll.Reset();
 }
 
 void GtkFrameSite::SetCursor(SystemCursor cursor) {
@@ -52,7 +52,7 @@ void GtkFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> e
   gtk_window_begin_move_drag(GTK_WINDOW(target), 1, static_cast<gint>(m_press.x_root),
                              static_cast<gint>(m_press.y_root), m_press.time);
   m_dragEnded = std::move(ended);
-  m_dragPoll = g_timeout_add(kDragPollInterval, OnDragPoll, this);
+  m_dragPoll.Reset(g_timeout_add(kDragPollInterval, OnDragPoll, this));
 }
 
 gboolean GtkFrameSite::OnDragPoll(gpointer self) {
@@ -64,7 +64,7 @@ gboolean GtkFrameSite::OnDragPoll(gpointer self) {
     if (pointer)
       gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
     if (pointer && (mask & GDK_BUTTON1_MASK)) return G_SOURCE_CONTINUE;
-    site->m_dragPoll = 0;
+    site->m_dragPoll.Release();  // this source ends here
     // The handler may destroy the frame and this site.
     auto ended = std::move(site->m_dragEnded);
     if (ended) ended();

@@ -44,6 +44,15 @@ struct GCharTraits {
 };
 using GCharPtr = UniqueHandle<GCharTraits>;
 
+// A main-loop source of ours (a timeout's or idle's id), removed when its
+// owner goes. A source that ends itself (G_SOURCE_REMOVE) releases its id.
+struct SourceTraits {
+  using Handle = guint;
+  static Handle Invalid() { return 0; }
+  static void Close(Handle h) { g_source_remove(h); }
+};
+using SourceId = UniqueHandle<SourceTraits>;
+
 struct GMainLoopTraits {
   using Handle = GMainLoop*;
   static Handle Invalid() { return nullptr; }

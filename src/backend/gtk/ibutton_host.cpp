@@ -87,7 +87,7 @@ GtkButtonSite::GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics)
 
 GtkButtonSite::~GtkButtonSite() {
   m_button = nullptr;
-  if (m_timer) g_source_remove(m_timer);
+  m_timer.Reset();
 }
 
 bool GtkButtonSite::IsMouseOver() const {
@@ -105,12 +105,10 @@ void GtkButtonSite::SetCursor(SystemCursor cursor) {
 }
 
 void GtkButtonSite::EnableHoverTimer(bool enabled) {
-  if (enabled && !m_timer) {
-    m_timer = g_timeout_add(kHoverInterval, OnTick, this);
-  } else if (!enabled && m_timer) {
-    g_source_remove(m_timer);
-    m_timer = 0;
-  }
+  if (enabled && !m_timer)
+    m_timer.Reset(g_timeout_add(kHoverInterval, OnTick, this));
+  else if (!enabled)
+    m_timer.Reset();
 }
 
 gboolean GtkButtonSite::OnTick(gpointer self) {
@@ -118,7 +116,7 @@ gboolean GtkButtonSite::OnTick(gpointer self) {
     auto* site = static_cast<GtkButtonSite*>(self);
     if (site->m_button) site->m_button->OnHoverTimer();
   });
-  // The tick may have stopped the timer (m_timer 0) or destroyed the site;
+  // The tick may have stopped the timer (removed its source) or destroyed the site;
   // only a running timer repeats. The site removes its source when destroyed.
   return G_SOURCE_CONTINUE;
 }

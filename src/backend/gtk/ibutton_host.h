@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/input.h"
 #include "backend/gtk/owned_widget.h"
 #include "controls/bform.h"
@@ -60,7 +61,7 @@ class GtkButtonSite final : public iButtonSite {
   OwnedWidget m_widget;
   plat::Graphics& m_graphics;
   iButton* m_button = nullptr;
-  guint m_timer = 0;
+  SourceId m_timer;
   DoubleClickTracker m_clicks;
 };
 
@@ -94,7 +95,7 @@ class GtkFrameSite final : public BFormSite {
   BForm* m_frame = nullptr;
   DoubleClickTracker m_clicks;
   GdkEventButton m_press{};  // the press a drag starts from
-  guint m_dragPoll = 0;
+  SourceId m_dragPoll;
   std::function<void()> m_dragEnded;
 };
 

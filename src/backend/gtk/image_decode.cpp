@@ -5,6 +5,10 @@
 namespace brek::gtk {
 
 GObjectPtr<GdkPixbuf> DecodePixbuf(std::span<const std::byte> bytes, std::string* why) {
+  if (bytes.empty()) {
+    if (why) *why = "no bytes";
+    return {};
+  }
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
   GError* raw = nullptr;
   bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),

@@ -136,7 +136,7 @@ class SizeWatch {
     g_signal_connect_after(container, "size-allocate", G_CALLBACK(OnAllocate), this);
   }
   ~SizeWatch() {
-    if (m_idle) g_source_remove(m_idle);
+    m_idle.Reset();
     g_signal_handlers_disconnect_by_data(m_widget.Get(), this);
   }
   SizeWatch(const SizeWatch&) = delete;
@@ -147,13 +147,13 @@ class SizeWatch {
     Guarded("Window.Resize", [&] {
       auto* w = static_cast<SizeWatch*>(self);
       if (Size{a->width, a->height} == w->m_last || w->m_idle) return;
-      w->m_idle = g_idle_add(Notify, w);
+      w->m_idle.Reset(g_idle_add(Notify, w));
     });
   }
   static gboolean Notify(gpointer self) {
     Guarded("Window.Resize", [&] {
       auto* w = static_cast<SizeWatch*>(self);
-      w->m_idle = 0;
+      w->m_idle.Release();  // this source ends here
       GtkWidget* widget = w->m_widget.Get();
       const Size s{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
       if (s == w->m_last) return;
@@ -166,7 +166,7 @@ class SizeWatch {
   GObjectPtr<GtkWidget> m_widget;
   std::function<void(Size)> m_onSize;
   Size m_last{-1, -1};
-  guint m_idle = 0;
+  SourceId m_idle;
 };
 
 }  // namespace

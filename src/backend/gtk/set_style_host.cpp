@@ -101,7 +101,7 @@ GtkWindowFrame::GtkWindowFrame(GtkWidget* window, plat::FrameEvents* events)
 GtkWindowFrame::~GtkWindowFrame() {
   HideOutline();
   if (m_root) gdk_window_remove_filter(m_root, RootFilter, this);
-  if (m_workAreaTimer) g_source_remove(m_workAreaTimer);
+  m_workAreaTimer.Reset();
   g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_window.Get()), this);
   g_signal_handlers_disconnect_by_data(m_window.Get(), this);
   for (GdkWindow* gw : SurfaceWindows())
@@ -239,8 +239,7 @@ GdkFilterReturn GtkWindowFrame::RootFilter(GdkXEvent* xevent, GdkEvent*, gpointe
     // The window manager rearranges its windows around the change; acting
     // once it has settled keeps a resize from meeting the old struts.
     if (xe->xproperty.atom == workArea) {
-      if (self->m_workAreaTimer) g_source_remove(self->m_workAreaTimer);
-      self->m_workAreaTimer = g_timeout_add(100, OnWorkAreaSettled, self);
+      self->m_workAreaTimer.Reset(g_timeout_add(100, OnWorkAreaSettled, self));
     }
   });
   return GDK_FILTER_CONTINUE;
@@ -249,7 +248,7 @@ GdkFilterReturn GtkWindowFrame::RootFilter(GdkXEvent* xevent, GdkEvent*, gpointe
 gboolean GtkWindowFrame::OnWorkAreaSettled(gpointer data) {
   Guarded("Frame.SettingChange", [&] {
     auto* self = static_cast<GtkWindowFrame*>(data);
-    self->m_workAreaTimer = 0;
+    self->m_workAreaTimer.Release();  // this source ends here
     self->m_events->OnSettingChange();
   });
   return G_SOURCE_REMOVE;

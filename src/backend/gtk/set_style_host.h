@@ -46,7 +46,7 @@ class GtkWindowFrame final : public plat::WindowFrame {
   std::array<OwnedWidget, 4> m_outline;  // top, right, bottom, left bars
   bool m_outlineShown = false;
   GdkWindow* m_root = nullptr;
-  guint m_workAreaTimer = 0;  // a work-area change waiting to settle
+  SourceId m_workAreaTimer;  // a work-area change waiting to settle
 };
 
 class GtkWindowFrameFactory final : public plat::WindowFrameFactory {

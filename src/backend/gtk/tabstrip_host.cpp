@@ -49,7 +49,7 @@ GtkTabStripHost::~GtkTabStripHost() {
   // The handlers tied to the widget (containers, page windows) find no
   // host from here on.
   g_object_set_data(G_OBJECT(m_widget.Get()), kHostKey, nullptr);
-  if (m_resizeIdle) g_source_remove(m_resizeIdle);
+  m_resizeIdle.Reset();
   m_strip.reset();
   for (auto& [handle, page] : m_pages) {
     if (page.window)
@@ -89,13 +89,13 @@ void GtkTabStripHost::SetStripHeight(int height) {
   gtk_widget_set_size_request(m_widget.Get(), width, height);
   // A request made while the strip is being allocated is not looked at
   // again in that pass; ask for a new layout once the pass is over.
-  if (!m_resizeIdle) m_resizeIdle = g_idle_add(OnResizeIdle, this);
+  if (!m_resizeIdle) m_resizeIdle.Reset(g_idle_add(OnResizeIdle, this));
 }
 
 gboolean GtkTabStripHost::OnResizeIdle(gpointer self) {
   Guarded("TabStrip.Relayout", [&] {
     auto* host = static_cast<GtkTabStripHost*>(self);
-    host->m_resizeIdle = 0;
+    host->m_resizeIdle.Release();  // this source ends here
     gtk_widget_queue_resize(host->m_widget.Get());
   });
   return G_SOURCE_REMOVE;

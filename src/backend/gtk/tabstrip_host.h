@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/input.h"
 #include "backend/gtk/owned_widget.h"
 #include "platform/canvas.h"
@@ -87,7 +88,7 @@ class GtkTabStripHost final : public TabHost {
   std::unique_ptr<uTab> m_strip;
   int m_width = 0;
   Size m_allocated{-1, -1};
-  guint m_resizeIdle = 0;
+  SourceId m_resizeIdle;
   bool m_leaveArmed = false;
   bool m_watchingOwn = false;
   std::map<WindowHandle, Page> m_pages;
