@@ -17,7 +17,8 @@
 namespace brek {
 namespace {
 
-constexpr int kMinStrip = 101;  // a 72 x 18 button picture
+constexpr int kMinStrip = 101;    // a 72 x 18 button picture
+constexpr int kLoginClose = 202;  // a 40 x 41 picture
 
 // How many lines of the log contain the text.
 int LinesWith(const std::string& log, const std::string& text) {
@@ -32,18 +33,22 @@ int LinesWith(const std::string& log, const std::string& text) {
   return n;
 }
 
-class ThrowingClose final : public plat::FormEvents {
+class ThrowingForm final : public plat::FormEvents {
  public:
   int asked = 0;
+  int clicks = 0;
   void OnQueryClose(bool&) override {
     ++asked;
     throw std::runtime_error("close failed");
+  }
+  void OnChildClick(int) override {
+    if (++clicks == 1) throw std::runtime_error("click failed");
   }
 };
 
 TEST(Barrier, AFailingCloseHandlerIsLoggedOnceAndTheWindowStays) {
   test::GtkTestApp();
-  ThrowingClose events;
+  ThrowingForm events;
   plat::FormOptions options;
   options.clientSize = {120, 80};
   auto form = test::GtkTestApp().CreateForm(options, &events);
@@ -67,6 +72,37 @@ TEST(Barrier, AFailingCloseHandlerIsLoggedOnceAndTheWindowStays) {
   gtk_window_close(GTK_WINDOW(window));
   EXPECT_TRUE(test::PumpUntil([&] { return events.asked == 2; }));
   testing::internal::GetCapturedStderr();
+}
+
+TEST(Barrier, AFailingChildClickIsLoggedOnceAndLaterClicksArrive) {
+  test::GtkTestApp();
+  test::RunX("xdotool mousemove 5 5");
+  ThrowingForm events;
+  plat::FormOptions options;
+  options.clientSize = {120, 80};
+  auto form = test::GtkTestApp().CreateForm(options, &events);
+  form->AddPicture(7, {10, 10, 50, 51}, kLoginClose);
+  form->Move({300, 200});
+  form->Show();
+  auto* window = reinterpret_cast<GtkWidget*>(form->Handle());
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(window); }));
+  test::PumpFor(100);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(window), &ox, &oy);
+
+  testing::internal::CaptureStderr();
+  test::RunX("xdotool mousemove " + std::to_string(ox + 30) + " " + std::to_string(oy + 30) + " click 1");
+  const bool first = test::PumpUntil([&] { return events.clicks == 1; });
+  test::PumpFor(700);  // not a double click
+  test::RunX("xdotool click 1");
+  const bool second = test::PumpUntil([&] { return events.clicks == 2; });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second) << "the picture goes on taking clicks";
+  EXPECT_EQ(LinesWith(log, "click failed"), 1) << log;
+  EXPECT_EQ(LinesWith(log, "Form.ChildClick: click failed"), 1) << log;
+  form.reset();
+  test::PumpFor(50);
 }
 
 TEST(Barrier, AFailingMouseDownOfAButtonIsLoggedOnceAndLaterPressesArrive) {
