@@ -185,39 +185,40 @@ void GtkWindowFrame::HideOutline() {
 }
 
 gboolean GtkWindowFrame::OnEvent(GtkWidget*, GdkEvent* event, gpointer data) {
-  return Guarded("Frame.WindowEvent", FALSE,
+  // A close whose handler failed keeps the window: its owner destroys it.
+  const gboolean unhandled = event->type == GDK_DELETE ? TRUE : FALSE;
+  return Guarded("Frame.WindowEvent", unhandled,
                  [&] { return static_cast<GtkWindowFrame*>(data)->Dispatch(event); });
 }
 
 gboolean GtkWindowFrame::Dispatch(GdkEvent* event) {
-  GtkWindowFrame* self = this;
-  const bool own = self->IsOwnSurface(event->any.window);
+  const bool own = IsOwnSurface(event->any.window);
   switch (event->type) {
     case GDK_DELETE:
       // The system close command.
-      return self->m_events->OnSystemClose() ? TRUE : FALSE;
+      return m_events->OnSystemClose() ? TRUE : FALSE;
     case GDK_MOTION_NOTIFY:
       // Only the window's own surface counts; while sizing the implicit grab
       // keeps the events on it outside the window too.
-      if (own) self->m_events->OnMouseMove((event->motion.state & GDK_BUTTON1_MASK) != 0);
+      if (own) m_events->OnMouseMove((event->motion.state & GDK_BUTTON1_MASK) != 0);
       break;
     case GDK_BUTTON_PRESS:
-      if (own && event->button.button == 1) self->m_events->OnLeftButtonDown();
+      if (own && event->button.button == 1) m_events->OnLeftButtonDown();
       break;
     case GDK_BUTTON_RELEASE:
-      if (own && event->button.button == 1) self->m_events->OnLeftButtonUp();
+      if (own && event->button.button == 1) m_events->OnLeftButtonUp();
       break;
     case GDK_GRAB_BROKEN:
-      if (self->m_outlineShown) self->m_events->OnLeftButtonUp();
+      if (m_outlineShown) m_events->OnLeftButtonUp();
       break;
     case GDK_LEAVE_NOTIFY:
       // Child surfaces inherit the window's pointer; entering one brings the
       // arrow back until the pointer is over the window's own surface again.
-      if (own && event->crossing.detail == GDK_NOTIFY_INFERIOR && !self->m_outlineShown)
+      if (own && event->crossing.detail == GDK_NOTIFY_INFERIOR && !m_outlineShown)
         gdk_window_set_cursor(event->crossing.window, nullptr);
       break;
     case GDK_ENTER_NOTIFY:
-      if (own) self->ApplyPointer();
+      if (own) ApplyPointer();
       break;
     default:
       break;
