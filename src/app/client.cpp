@@ -11,7 +11,7 @@
 namespace brek {
 
 int RunClient(const plat::Services& services, const WindowParts& parts, MainParts hooks,
-              const std::function<int()>& messageLoop) {
+              std::function<void(std::function<void()>)> post, const std::function<int()>& messageLoop) {
   // The login window outlives the main window: it may be open over the
   // game when the loop ends.
   std::unique_ptr<LoginFrm> login;
@@ -23,6 +23,7 @@ int RunClient(const plat::Services& services, const WindowParts& parts, MainPart
   MainWindowSlot mainWindow(services, parts, std::move(hooks));
   LoadFrm::Hooks startup;
   startup.checkForUpdate = StartupUpdateCheck();
+  startup.post = std::move(post);
   startup.loadLogin = [&](LoadFrm& splash) {
     login = std::make_unique<LoginFrm>(services, LoginFrm::Links{&splash, [&mainWindow]() -> IGameWindow& {
                                                                    return mainWindow.GameWindow();

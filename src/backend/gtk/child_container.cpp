@@ -1,6 +1,7 @@
 #include "backend/gtk/child_container.h"
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/guard.h"
 
 namespace brek::gtk {
 namespace {
@@ -23,15 +24,15 @@ void NoSize(GtkWidget*, gint* minimum, gint* natural) {
 
 gboolean DrawFixed(GtkWidget* widget, cairo_t* cr) {
   // The persistent image lies beneath the children.
-  if (const auto* canvas =
-          static_cast<const plat::Canvas*>(g_object_get_data(G_OBJECT(widget), kSurfaceKey))) {
+  Guarded("Window.PaintSurface", [&] {
+    const auto* canvas = static_cast<const plat::Canvas*>(g_object_get_data(G_OBJECT(widget), kSurfaceKey));
     if (const auto* source = dynamic_cast<const CairoSource*>(canvas); source && source->CairoSurface()) {
       cairo_save(cr);
       cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
       cairo_paint(cr);
       cairo_restore(cr);
     }
-  }
+  });
   return GTK_WIDGET_CLASS(brek_fixed_parent_class)->draw(widget, cr);
 }
 

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/owned_widget.h"
 #include "platform/form.h"
 
 namespace brek::gtk {
@@ -22,10 +23,10 @@ class GtkChild final : public plat::ChildWindow {
   GtkChild(const GtkChild&) = delete;
   GtkChild& operator=(const GtkChild&) = delete;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   void Move(const Rect& r) override;
-  void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget, visible); }
-  bool IsVisible() const override { return gtk_widget_get_visible(m_widget); }
+  void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget.Get(), visible); }
+  bool IsVisible() const override { return gtk_widget_get_visible(m_widget.Get()); }
   Size ClientSize() const override { return {m_bounds.Width(), m_bounds.Height()}; }
 
   // The form is going first: the child stops telling it of itself.
@@ -42,7 +43,7 @@ class GtkChild final : public plat::ChildWindow {
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
 
   GtkForm* m_form;
-  GtkWidget* m_widget;  // referenced
+  OwnedWidget m_widget;
   Rect m_bounds;
   Color m_back;
   GObjectPtr<GdkPixbuf> m_picture;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/owned_widget.h"
 #include "platform/form.h"
 
 namespace brek::gtk {
@@ -17,8 +18,11 @@ class GtkForm final : public plat::Form {
  public:
   GtkForm(const plat::FormOptions& options, plat::FormEvents* events);
   ~GtkForm() override;
+  // The window's handlers point at this form: it stays where it was made.
+  GtkForm(const GtkForm&) = delete;
+  GtkForm& operator=(const GtkForm&) = delete;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_window); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_window.Get()); }
   void Show() override;
   void Hide() override;
   bool IsVisible() const override;
@@ -41,7 +45,7 @@ class GtkForm final : public plat::Form {
   std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                 plat::ChildEvents events) override;
 
-  GtkWindow* Window() const { return GTK_WINDOW(m_window); }
+  GtkWindow* Window() const { return GTK_WINDOW(m_window.Get()); }
   GtkWidget* Children();  // the window's one child container
   // The children tell the form they came and went (the colour key's shape).
   void ChildAdded(GtkChild* child);
@@ -53,7 +57,7 @@ class GtkForm final : public plat::Form {
   static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
   void ApplyShapes();
 
-  GtkWidget* m_window = nullptr;
+  OwnedWidget m_window;
   plat::FormEvents* m_events;
   // The layered picture: the window shows exactly this surface.
   CairoSurfacePtr m_picture;

@@ -4,11 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "app/public_data.h"
 #include "backend/gtk/child_container.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_form.h"
+#include "backend/gtk/guard.h"
+#include "backend/gtk/image_decode.h"
 #include "backend/gtk/shape_region.h"
 #include "controls/shape_runs.h"
 
@@ -17,26 +18,6 @@ namespace {
 
 void SetSourceColor(cairo_t* cr, Color c) {
   cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-}
-
-// A "BITMAP" resource is the whole .bmp file on Linux.
-GObjectPtr<GdkPixbuf> LoadBitmapResource(int id) {
-  GtkApp& app = TheApp();
-  const auto bytes = app.FindResource("BITMAP", id);
-  if (!bytes) {
-    LogMissingPicture(app, "Form.AddPicture", "BITMAP", id);
-    return {};
-  }
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()),
-                                    bytes->size(), nullptr) != FALSE;
-  ok = gdk_pixbuf_loader_close(loader.Get(), nullptr) && ok;
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
-  if (!pixbuf) {
-    LogUndecodablePicture(app, "Form.AddPicture", "BITMAP", id);
-    return {};
-  }
-  return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
 }
 
 }  // namespace
@@ -51,71 +32,77 @@ GtkChild::GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbu
       m_picture(std::move(picture)),
       m_panel(panel),
       m_events(std::move(events)) {
-  g_object_ref_sink(m_widget);
-  gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
-  g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnRelease), this);
-  g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  GtkWidget* w = m_widget.Get();
+  gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
+  m_widget.Connect("button-press-event", G_CALLBACK(OnPress), this);
+  m_widget.Connect("button-release-event", G_CALLBACK(OnRelease), this);
+  m_widget.Connect("motion-notify-event", G_CALLBACK(OnMotion), this);
   Resize(r);
-  PlaceChild(form.Children(), m_widget, {r.left, r.top});
-  gtk_widget_show(m_widget);
+  PlaceChild(form.Children(), w, {r.left, r.top});
+  gtk_widget_show(w);
   form.ChildAdded(this);
 }
 
 GtkChild::~GtkChild() {
-  g_signal_handlers_disconnect_by_data(m_widget, this);
-  gtk_widget_destroy(m_widget);
-  g_object_unref(m_widget);
+  m_widget.Reset();
   if (m_form) m_form->ChildGone(this);
 }
 
 void GtkChild::Move(const Rect& r) {
-  MoveChild(m_widget, {r.left, r.top});
+  MoveChild(m_widget.Get(), {r.left, r.top});
   Resize(r);
 }
 
 void GtkChild::Resize(const Rect& r) {
   m_bounds = {r.left, r.top, r.left + std::max(0, r.Width()), r.top + std::max(0, r.Height())};
-  gtk_widget_set_size_request(m_widget, m_bounds.Width(), m_bounds.Height());
+  gtk_widget_set_size_request(m_widget.Get(), m_bounds.Width(), m_bounds.Height());
   if (m_panel)
-    gtk_layout_set_size(GTK_LAYOUT(m_widget), static_cast<guint>(m_bounds.Width()),
+    gtk_layout_set_size(GTK_LAYOUT(m_widget.Get()), static_cast<guint>(m_bounds.Width()),
                         static_cast<guint>(m_bounds.Height()));
 }
 
 gboolean GtkChild::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-  auto* c = static_cast<GtkChild*>(self);
-  SetSourceColor(cr, c->m_back);
-  cairo_paint(cr);
-  if (c->m_picture) {
-    gdk_cairo_set_source_pixbuf(cr, c->m_picture.Get(), 0, 0);
+  Guarded("Form.PaintChild", [&] {
+    auto* c = static_cast<GtkChild*>(self);
+    SetSourceColor(cr, c->m_back);
     cairo_paint(cr);
-  }
+    if (c->m_picture) {
+      gdk_cairo_set_source_pixbuf(cr, c->m_picture.Get(), 0, 0);
+      cairo_paint(cr);
+    }
+  });
   return FALSE;  // what a panel holds draws next
 }
 
 gboolean GtkChild::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
-  auto* c = static_cast<GtkChild*>(self);
-  if (e->type != GDK_BUTTON_PRESS) return FALSE;
-  if (e->button == 1 && c->m_events.click) c->m_pressed = true;
-  if (c->m_events.mouse) c->m_events.mouse();  // may release this child
+  Guarded("Form.ChildPress", [&] {
+    auto* c = static_cast<GtkChild*>(self);
+    if (e->type != GDK_BUTTON_PRESS) return;
+    if (e->button == 1 && c->m_events.click) c->m_pressed = true;
+    if (c->m_events.mouse) c->m_events.mouse();  // may release this child
+  });
   return FALSE;
 }
 
 // A click is a press and a release of the left button on the child.
 gboolean GtkChild::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
-  auto* c = static_cast<GtkChild*>(self);
-  if (e->button != 1 || !c->m_pressed) return FALSE;
-  c->m_pressed = false;
-  const bool inside = e->x >= 0 && e->y >= 0 && e->x < c->m_bounds.Width() && e->y < c->m_bounds.Height();
-  // The handler may release the form and this child with it.
-  if (inside && c->m_events.click) c->m_events.click();
-  return TRUE;
+  return Guarded("Form.ChildClick", FALSE, [&]() -> gboolean {
+    auto* c = static_cast<GtkChild*>(self);
+    if (e->button != 1 || !c->m_pressed) return FALSE;
+    c->m_pressed = false;
+    const bool inside = e->x >= 0 && e->y >= 0 && e->x < c->m_bounds.Width() && e->y < c->m_bounds.Height();
+    // The handler may release the form and this child with it.
+    if (inside && c->m_events.click) c->m_events.click();
+    return TRUE;
+  });
 }
 
 gboolean GtkChild::OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) {
-  auto* c = static_cast<GtkChild*>(self);
-  if (c->m_events.mouse) c->m_events.mouse();
+  Guarded("Form.ChildMouseMove", [&] {
+    auto* c = static_cast<GtkChild*>(self);
+    if (c->m_events.mouse) c->m_events.mouse();
+  });
   return FALSE;
 }
 
@@ -141,6 +128,10 @@ void GtkChild::AddVisible(cairo_region_t* region, Color key) const {
   AddRuns(region, runs, {m_bounds.left, m_bounds.top});
 }
 
+GtkWidget* GtkForm::Children() {
+  return ChildContainerOf(m_window.Get());
+}
+
 void GtkForm::ChildAdded(GtkChild* child) {
   m_children.push_back(child);
   ApplyColorKey();
@@ -151,6 +142,12 @@ void GtkForm::ChildGone(GtkChild* child) {
   ApplyColorKey();
 }
 
+void GtkForm::DetachChildren() {
+  // Children the caller still holds are released after the window.
+  for (GtkChild* c : m_children) c->Detach();
+  m_children.clear();
+}
+
 std::unique_ptr<plat::ChildWindow> GtkForm::AddPanel(const Rect& bounds, Color back,
                                                      plat::ChildEvents events) {
   return std::make_unique<GtkChild>(*this, bounds, back, GObjectPtr<GdkPixbuf>(), true, std::move(events));
@@ -158,19 +155,10 @@ std::unique_ptr<plat::ChildWindow> GtkForm::AddPanel(const Rect& bounds, Color b
 
 std::unique_ptr<plat::ChildWindow> GtkForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                        plat::ChildEvents events) {
-  return std::make_unique<GtkChild>(*this, bounds, back, LoadBitmapResource(bitmapId), false,
+  // A "BITMAP" resource is the whole .bmp file on Linux.
+  return std::make_unique<GtkChild>(*this, bounds, back,
+                                    LoadPixbufResource("BITMAP", bitmapId, "Form.AddPicture"), false,
                                     std::move(events));
-}
-
-GtkWidget* GtkForm::Children() {
-  return ChildContainerOf(m_window);
-}
-
-void GtkForm::DetachChildren() {
-  // Children the caller still holds are released after the window.
-  for (GtkChild* c : m_children) c->Detach();
-  m_children.clear();
-  g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnConfigure), this);
 }
 
 // An owned window lies above its owner. The window manager keeps a
@@ -181,52 +169,59 @@ void GtkForm::DetachChildren() {
 // parent again (the window manager reads the hint anew) and is raised.
 void GtkForm::SetOwner(WindowHandle owner) {
   if (m_owner)
-    g_signal_handlers_disconnect_by_func(m_owner.Get(), reinterpret_cast<gpointer>(OnOwnerMapped), this);
+    g_signal_handlers_disconnect_by_func(m_owner.Get(), reinterpret_cast<gpointer>(OnOwnerMapped),
+                                         m_window.Get());
   auto* widget = reinterpret_cast<GtkWidget*>(owner);
   m_owner.Reset(widget ? GTK_WIDGET(g_object_ref(widget)) : nullptr);
-  gtk_window_set_transient_for(GTK_WINDOW(m_window), widget ? GTK_WINDOW(widget) : nullptr);
-  if (widget) g_signal_connect(widget, "map-event", G_CALLBACK(OnOwnerMapped), this);
+  gtk_window_set_transient_for(GTK_WINDOW(m_window.Get()), widget ? GTK_WINDOW(widget) : nullptr);
+  // Tied to both windows' lives: it goes with whichever goes first.
+  if (widget)
+    g_signal_connect_object(widget, "map-event", G_CALLBACK(OnOwnerMapped), m_window.Get(), GConnectFlags(0));
 }
 
-gboolean GtkForm::OnOwnerMapped(GtkWidget* owner, GdkEvent*, gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  GdkWindow* owned = gtk_widget_get_window(form->m_window);
-  GdkWindow* parent = gtk_widget_get_window(owner);
-  if (owned && parent && gtk_widget_get_mapped(form->m_window)) {
-    gdk_window_set_transient_for(owned, parent);
-    gdk_window_raise(owned);
-  }
+gboolean GtkForm::OnOwnerMapped(GtkWidget* owner, GdkEvent*, gpointer window) {
+  Guarded("Form.OwnerMapped", [&] {
+    auto* ownedWidget = GTK_WIDGET(window);
+    GdkWindow* owned = gtk_widget_get_window(ownedWidget);
+    GdkWindow* parent = gtk_widget_get_window(owner);
+    if (owned && parent && gtk_widget_get_mapped(ownedWidget)) {
+      gdk_window_set_transient_for(owned, parent);
+      gdk_window_raise(owned);
+    }
+  });
   return FALSE;
 }
 
 void GtkForm::SetBackColor(Color color) {
   if (!m_backColor) {
-    gtk_widget_set_app_paintable(m_window, TRUE);
-    g_signal_connect(m_window, "draw", G_CALLBACK(OnDrawBack), this);
+    gtk_widget_set_app_paintable(m_window.Get(), TRUE);
+    m_window.Connect("draw", G_CALLBACK(OnDrawBack), this);
   }
   m_backColor = color;
   ApplyColorKey();
-  gtk_widget_queue_draw(m_window);
+  gtk_widget_queue_draw(m_window.Get());
 }
 
 gboolean GtkForm::OnDrawBack(GtkWidget*, cairo_t* cr, gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  if (form->m_picture || !form->m_backColor) return FALSE;
-  SetSourceColor(cr, *form->m_backColor);
-  cairo_paint(cr);
+  Guarded("Form.PaintBack", [&] {
+    auto* form = static_cast<GtkForm*>(self);
+    if (form->m_picture || !form->m_backColor) return;
+    SetSourceColor(cr, *form->m_backColor);
+    cairo_paint(cr);
+  });
   return FALSE;  // the children draw next
 }
 
 // X has no colour key: the window's outline and input area become what the
 // key leaves visible. The holders count as covered whatever they show.
 void GtkForm::SetColorKey(Color key) {
-  if (!m_colorKey) g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeKeyed), this);
+  if (!m_colorKey) m_window.Connect("realize", G_CALLBACK(OnRealizeKeyed), this);
   m_colorKey = key;
   ApplyColorKey();
 }
 
 void GtkForm::OnRealizeKeyed(GtkWidget*, gpointer self) {
-  static_cast<GtkForm*>(self)->ApplyColorKey();
+  Guarded("Form.ApplyColorKey", [&] { static_cast<GtkForm*>(self)->ApplyColorKey(); });
 }
 
 void GtkForm::ApplyColorKey() {
@@ -234,7 +229,7 @@ void GtkForm::ApplyColorKey() {
   CairoRegionPtr visible(cairo_region_create());
   if (m_backColor != m_colorKey) {
     int w = 0, h = 0;
-    gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+    gtk_window_get_size(GTK_WINDOW(m_window.Get()), &w, &h);
     const cairo_rectangle_int_t all{0, 0, std::max(w, m_options.clientSize.cx),
                                     std::max(h, m_options.clientSize.cy)};
     cairo_region_union_rectangle(visible.Get(), &all);
@@ -242,14 +237,14 @@ void GtkForm::ApplyColorKey() {
     for (const GtkChild* c : m_children) c->AddVisible(visible.Get(), *m_colorKey);
   }
   m_keyedVisible = std::move(visible);
-  if (!gtk_widget_get_realized(m_window)) return;
-  GdkWindow* window = gtk_widget_get_window(m_window);
+  if (!gtk_widget_get_realized(m_window.Get())) return;
+  GdkWindow* window = gtk_widget_get_window(m_window.Get());
   gdk_window_shape_combine_region(window, m_keyedVisible.Get(), 0, 0);
   gdk_window_input_shape_combine_region(window, m_keyedVisible.Get(), 0, 0);
 }
 
 void GtkForm::RemoveCaptionAndFrame() {
-  gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+  gtk_window_set_decorated(GTK_WINDOW(m_window.Get()), FALSE);
 }
 
 void GtkForm::SetIconFromFile(const std::string& path, int size, bool big) {
@@ -264,22 +259,24 @@ void GtkForm::SetIconFromFile(const std::string& path, int size, bool big) {
   GList* list = nullptr;
   for (auto& i : m_icons)
     if (i) list = g_list_append(list, i.Get());
-  gtk_window_set_icon_list(GTK_WINDOW(m_window), list);
+  gtk_window_set_icon_list(GTK_WINDOW(m_window.Get()), list);
   g_list_free(list);
 }
 
 void GtkForm::Minimize() {
-  gtk_window_iconify(GTK_WINDOW(m_window));
+  gtk_window_iconify(GTK_WINDOW(m_window.Get()));
 }
 
 gboolean GtkForm::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  if (e->type != GDK_BUTTON_PRESS) return FALSE;
-  form->m_lastPress = Press{e->button, e->x_root, e->y_root, e->time};
-  if (form->m_events)
-    form->m_events->OnMouseDown(static_cast<int>(e->button),
-                                {static_cast<int>(std::lround(e->x)), static_cast<int>(std::lround(e->y))});
-  return TRUE;
+  return Guarded("Form.MouseDown", FALSE, [&]() -> gboolean {
+    auto* form = static_cast<GtkForm*>(self);
+    if (e->type != GDK_BUTTON_PRESS) return FALSE;
+    form->m_lastPress = Press{e->button, e->x_root, e->y_root, e->time};
+    if (form->m_events)
+      form->m_events->OnMouseDown(static_cast<int>(e->button),
+                                  {static_cast<int>(std::lround(e->x)), static_cast<int>(std::lround(e->y))});
+    return TRUE;
+  });
 }
 
 void GtkForm::BeginDragMove() {
@@ -293,27 +290,29 @@ void GtkForm::BeginDragMove() {
   }
   if (!press.button && m_lastPress) press = *m_lastPress;
   if (!press.button) return;
-  gtk_window_begin_move_drag(GTK_WINDOW(m_window), static_cast<gint>(press.button),
+  gtk_window_begin_move_drag(GTK_WINDOW(m_window.Get()), static_cast<gint>(press.button),
                              static_cast<gint>(press.xRoot), static_cast<gint>(press.yRoot), press.time);
 }
 
 void GtkForm::SetMoveFollower(WindowHandle follower) {
-  g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnConfigure), this);
+  g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnConfigure), this);
   m_follower = reinterpret_cast<GtkWindow*>(follower);
   if (!m_follower) return;
-  g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+  m_window.Connect("configure-event", G_CALLBACK(OnConfigure), this);
   int x = 0, y = 0;
-  gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+  gtk_window_get_position(GTK_WINDOW(m_window.Get()), &x, &y);
   gtk_window_move(m_follower, x, y);
 }
 
 gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  if (form->m_follower) {
-    int x = 0, y = 0;
-    gtk_window_get_position(form->m_follower, &x, &y);
-    if (x != e->x || y != e->y) gtk_window_move(form->m_follower, e->x, e->y);
-  }
+  Guarded("Form.MoveFollower", [&] {
+    auto* form = static_cast<GtkForm*>(self);
+    if (form->m_follower) {
+      int x = 0, y = 0;
+      gtk_window_get_position(form->m_follower, &x, &y);
+      if (x != e->x || y != e->y) gtk_window_move(form->m_follower, e->x, e->y);
+    }
+  });
   return FALSE;
 }
 

@@ -2,12 +2,13 @@
 // start-up; the GTK main loop runs once the splash is shown.
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <utility>
 
 #include "app/client.h"
 #include "backend/common/gcrypt_verifier.h"
 #include "backend/common/std_file_service.h"
-#include "backend/gtk/browser_webkit.h"
+#include "backend/gtk/browser_module.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/http_curl.h"
@@ -21,14 +22,20 @@ int main(int argc, char** argv) {
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
   brek::crypto::GcryptVerifier signatures;
-  brek::gtk::WebKitBrowserFactory browsers;
+  brek::gtk::ModuleBrowserFactory browsers(app, app.ProgramFolder() + "/" + brek::gtk::kBrowserModuleFile);
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
   brek::gtk::GtkMainPieces pieces(graphics, controls);
 
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
   brek::MainParts hooks;  // the places the tray, hot key and link topic fill
-  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), [] {
+  const auto post = [&pieces](std::function<void()> task) {
+    // A round trip first: the splash's map and expose events are then
+    // waiting, and GTK paints them before it runs the posted task.
+    gdk_display_sync(gdk_display_get_default());
+    pieces.Extras().Post(std::move(task));
+  };
+  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), post, [] {
     gtk_main();
     return 0;
   });

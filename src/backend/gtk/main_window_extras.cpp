@@ -7,6 +7,8 @@
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/child_container.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/guard.h"
+#include "backend/gtk/owned_widget.h"
 
 namespace brek::gtk {
 
@@ -29,33 +31,33 @@ namespace {
 class GtkSurface final : public plat::WindowSurface {
  public:
   GtkSurface(GtkWidget* container, plat::Graphics& graphics, Color back)
-      : m_container(container), m_graphics(graphics), m_back(back) {
-    g_object_ref(m_container);
+      : m_container(GTK_WIDGET(g_object_ref(container))), m_graphics(graphics), m_back(back) {
     Fit();
   }
-  ~GtkSurface() override {
-    SetContainerSurface(m_container, nullptr);
-    g_object_unref(m_container);
-  }
+  ~GtkSurface() override { SetContainerSurface(m_container.Get(), nullptr); }
+  // The container points at this surface's canvas.
+  GtkSurface(const GtkSurface&) = delete;
+  GtkSurface& operator=(const GtkSurface&) = delete;
   plat::Canvas& Surface() override {
     Fit();
     return *m_canvas;
   }
-  void Present() override { gtk_widget_queue_draw(m_container); }
+  void Present() override { gtk_widget_queue_draw(m_container.Get()); }
 
  private:
   Size Current() const {
-    GtkWidget* top = gtk_widget_get_toplevel(m_container);
-    int w = gtk_widget_get_allocated_width(m_container), h = gtk_widget_get_allocated_height(m_container);
+    GtkWidget* container = m_container.Get();
+    GtkWidget* top = gtk_widget_get_toplevel(container);
+    int w = gtk_widget_get_allocated_width(container), h = gtk_widget_get_allocated_height(container);
     if ((w <= 1 || h <= 1) && GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &w, &h);
     return {w, h};
   }
   void Fit() {
     if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
-      SetContainerSurface(m_container, m_canvas.get());
+      SetContainerSurface(m_container.Get(), m_canvas.get());
   }
 
-  GtkWidget* m_container;
+  GObjectPtr<GtkWidget> m_container;
   plat::Graphics& m_graphics;
   Color m_back;
   std::unique_ptr<plat::Canvas> m_canvas;
@@ -63,30 +65,46 @@ class GtkSurface final : public plat::WindowSurface {
 
 // Size notices come from the container's allocation, one idle later, so the
 // layout they start does not run inside GTK's own size allocation.
-struct SizeWatch {
-  GtkWidget* widget;
-  std::function<void(Size)> onSize;
-  Size last{-1, -1};
-  guint idle = 0;
-  static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
-    auto* w = static_cast<SizeWatch*>(self);
-    if (Size{a->width, a->height} == w->last || w->idle) return;
-    w->idle = g_idle_add(Notify, w);
-  }
-  static gboolean Notify(gpointer self) {
-    auto* w = static_cast<SizeWatch*>(self);
-    w->idle = 0;
-    const Size s{gtk_widget_get_allocated_width(w->widget), gtk_widget_get_allocated_height(w->widget)};
-    if (s == w->last) return G_SOURCE_REMOVE;
-    w->last = s;
-    w->onSize(s);  // may release this watch
-    return G_SOURCE_REMOVE;
+// The watch holds a reference to the container, so that its handler can
+// always be disconnected, whichever of the two goes first.
+class SizeWatch {
+ public:
+  SizeWatch(GtkWidget* container, std::function<void(Size)> onSize)
+      : m_widget(GTK_WIDGET(g_object_ref(container))), m_onSize(std::move(onSize)) {
+    g_signal_connect_after(container, "size-allocate", G_CALLBACK(OnAllocate), this);
   }
   ~SizeWatch() {
-    if (idle) g_source_remove(idle);
-    g_signal_handlers_disconnect_by_data(widget, this);
-    g_object_unref(widget);
+    m_idle.Reset();
+    g_signal_handlers_disconnect_by_data(m_widget.Get(), this);
   }
+  SizeWatch(const SizeWatch&) = delete;
+  SizeWatch& operator=(const SizeWatch&) = delete;
+
+ private:
+  static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
+    Guarded("Window.Resize", [&] {
+      auto* w = static_cast<SizeWatch*>(self);
+      if (Size{a->width, a->height} == w->m_last || w->m_idle) return;
+      w->m_idle.Reset(g_idle_add(Notify, w));
+    });
+  }
+  static gboolean Notify(gpointer self) {
+    Guarded("Window.Resize", [&] {
+      auto* w = static_cast<SizeWatch*>(self);
+      w->m_idle.Release();  // this source ends here
+      GtkWidget* widget = w->m_widget.Get();
+      const Size s{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+      if (s == w->m_last) return;
+      w->m_last = s;
+      w->m_onSize(s);  // may release this watch
+    });
+    return G_SOURCE_REMOVE;
+  }
+
+  GObjectPtr<GtkWidget> m_widget;
+  std::function<void(Size)> m_onSize;
+  Size m_last{-1, -1};
+  SourceId m_idle;
 };
 
 }  // namespace
@@ -97,12 +115,7 @@ std::unique_ptr<plat::WindowSurface> GtkWindowExtras::PersistentSurface(WindowHa
 }
 
 std::shared_ptr<void> GtkWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
-  GtkWidget* container = ContainerFor(window);
-  auto watch = std::make_shared<SizeWatch>();
-  watch->widget = GTK_WIDGET(g_object_ref(container));
-  watch->onSize = std::move(onSize);
-  g_signal_connect_after(container, "size-allocate", G_CALLBACK(SizeWatch::OnAllocate), watch.get());
-  return watch;
+  return std::make_shared<SizeWatch>(ContainerFor(window), std::move(onSize));
 }
 
 Size GtkWindowExtras::ClientSize(WindowHandle window) {
@@ -151,7 +164,7 @@ void ApplyShape(GtkWidget* window) {
 }
 
 void OnRealizeShape(GtkWidget* window, gpointer) {
-  ApplyShape(window);
+  Guarded("Window.ApplyShape", [&] { ApplyShape(window); });
 }
 
 }  // namespace
@@ -180,15 +193,19 @@ void GtkWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
 namespace {
 
 struct MenuRun {
-  GMainLoop* loop;
+  GMainLoopPtr loop{g_main_loop_new(nullptr, FALSE)};
   int chosen = 0;
   static void OnActivate(GtkMenuItem* item, gpointer self) {
-    static_cast<MenuRun*>(self)->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "brek-id"));
+    Guarded("Menu.Activate", [&] {
+      static_cast<MenuRun*>(self)->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "brek-id"));
+    });
   }
   // The chosen item is activated right after the menu deactivates.
-  static void OnDeactivate(GtkMenuShell*, gpointer self) { g_idle_add(Quit, self); }
+  static void OnDeactivate(GtkMenuShell*, gpointer self) {
+    Guarded("Menu.Deactivate", [&] { g_idle_add(Quit, self); });
+  }
   static gboolean Quit(gpointer self) {
-    g_main_loop_quit(static_cast<MenuRun*>(self)->loop);
+    Guarded("Menu.Quit", [&] { g_main_loop_quit(static_cast<MenuRun*>(self)->loop.Get()); });
     return G_SOURCE_REMOVE;
   }
 };
@@ -196,9 +213,9 @@ struct MenuRun {
 }  // namespace
 
 int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
-  GtkWidget* menu = gtk_menu_new();
-  g_object_ref_sink(menu);
-  MenuRun run{g_main_loop_new(nullptr, FALSE)};
+  MenuRun run;
+  OwnedWidget owned(gtk_menu_new());
+  GtkWidget* menu = owned.Get();
   for (const plat::MenuItem& item : items) {
     GtkWidget* w =
         item.id == 0 ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.caption.c_str());
@@ -209,13 +226,9 @@ int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   gtk_widget_show_all(menu);
   if (GtkWidget* top = AsWidget(owner); top && GTK_IS_WINDOW(top))
     gtk_menu_attach_to_widget(GTK_MENU(menu), ChildContainerOf(top), nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(MenuRun::OnDeactivate), &run);
+  owned.Connect("deactivate", G_CALLBACK(MenuRun::OnDeactivate), &run);
   gtk_menu_popup_at_pointer(GTK_MENU(menu), gtk_get_current_event());
-  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
-  g_signal_handlers_disconnect_by_data(menu, &run);
-  gtk_widget_destroy(menu);
-  g_object_unref(menu);
-  g_main_loop_unref(run.loop);
+  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop.Get());
   return run.chosen;
 }
 
@@ -233,18 +246,8 @@ void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled,
   gtk_window_set_transient_for(w, nullptr);
 }
 
-namespace {
-
-gboolean RunTask(gpointer data) {
-  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-  (*task)();
-  return G_SOURCE_REMOVE;
-}
-
-}  // namespace
-
 void GtkWindowExtras::Post(std::function<void()> task) {
-  g_idle_add(RunTask, new std::function<void()>(std::move(task)));
+  PostIdle(std::move(task), "Window.Post");
 }
 
 }  // namespace brek::gtk

@@ -40,7 +40,11 @@ class GtkTabStripFactory final : public TabStripFactory {
 class GtkMainPieces {
  public:
   GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls);
+  // The pieces point at one another: they stay where they were made.
+  GtkMainPieces(const GtkMainPieces&) = delete;
+  GtkMainPieces& operator=(const GtkMainPieces&) = delete;
   WindowParts Parts(const plat::Services& services);
+  GtkWindowExtras& Extras() { return m_extras; }
 
  private:
   GtkControlFactory& m_controls;

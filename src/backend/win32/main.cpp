@@ -3,6 +3,7 @@
 // is left.
 #include "backend/win32/win.h"
 
+#include <functional>
 #include <utility>
 
 #include "app/client.h"
@@ -28,5 +29,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
   brek::MainParts hooks;  // the places the tray, hot key and link topic fill
-  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), [&app] { return app.Run(); });
+  // The splash is a layered window: it is on screen as soon as it is shown.
+  const auto post = [&pieces](std::function<void()> task) { pieces.Extras().Post(std::move(task)); };
+  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), post,
+                         [&app] { return app.Run(); });
 }
