@@ -14,7 +14,7 @@
 
 #include "fakes/fake_frame.h"
 #include "platform/canvas.h"
-#include "tabstrip/tab_host.h"
+#include "platform/tab_host.h"
 #include "tabstrip/tab_item.h"
 #include "tabstrip/utab.h"
 #if BREKMOOR_BENCH_GTK
@@ -99,6 +99,7 @@ class NullGraphics final : public plat::Graphics {
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override {
     return std::make_unique<NullSurface>(id == 106 ? Size{415, 25} : Size{421, 28});
   }
+  std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
 };
 
 #if BREKMOOR_BENCH_GTK
@@ -116,6 +117,7 @@ class CairoBenchGraphics final : public plat::Graphics {
                                            std::istreambuf_iterator<char>());
     return gtk::DecodeImage(bytes.data(), bytes.size());
   }
+  std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
 };
 #endif
 

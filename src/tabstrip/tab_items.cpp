@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/tab_host.h"
 #include "tabstrip/itab.h"
 #include "tabstrip/tab_error.h"
-#include "tabstrip/tab_host.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {

@@ -9,8 +9,8 @@
 
 #include "fakes/fake_frame.h"
 #include "fakes/recording_canvas.h"
+#include "platform/tab_host.h"
 #include "tabstrip/itab.h"
-#include "tabstrip/tab_host.h"
 #include "tabstrip/utab.h"
 
 namespace brek::tabtest {

@@ -91,6 +91,7 @@ class RecordingGraphics : public plat::Graphics {
   }
   std::vector<std::pair<int, Size>> bitmaps;
   int buffers = 0;
+  std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
 };
 
 class FakeLoader : public PictureLoader {

@@ -20,7 +20,7 @@
 #include "backend/gtk/input.h"
 #include "backend/gtk/owned_widget.h"
 #include "platform/canvas.h"
-#include "tabstrip/tab_host.h"
+#include "platform/tab_host.h"
 #include "tabstrip/utab.h"
 
 namespace brek::gtk {

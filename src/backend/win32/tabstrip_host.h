@@ -16,7 +16,7 @@
 #include "backend/win32/handles.h"
 #include "backend/win32/subclass.h"
 #include "platform/canvas.h"
-#include "tabstrip/tab_host.h"
+#include "platform/tab_host.h"
 #include "tabstrip/utab.h"
 
 namespace brek::win32 {

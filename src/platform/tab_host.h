@@ -1,6 +1,7 @@
 #pragma once
 // What the tab strip needs of the window system. A backend implements it
-// for its strip window (see utab.h for how a host embeds the strip).
+// for its strip window (see tabstrip/utab.h for how a host embeds the
+// strip).
 #include <cstdint>
 
 #include "platform/canvas.h"
