@@ -272,6 +272,31 @@ class FaultTest(unittest.TestCase):
                 else:
                     self.assertNotEqual(got, self.full)
 
+    def test_hang_and_stall_go_silent_and_keep_the_connection_open(self):
+        n = len(self.full)
+        # kind, what arrives before the silence
+        for kind, before in (("hang", b""), ("stall", self.full[:n // 2]), ("stall:100", self.full[:100])):
+            with self.subTest(kind=kind):
+                SERVER.fault(DATA, kind)
+                sock = socket.create_connection(("127.0.0.1", SERVER.ports["static"]), timeout=1.5)
+                try:
+                    sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % DATA).encode())
+                    data = b""
+                    with self.assertRaises(socket.timeout):  # silent, not closed
+                        while True:
+                            chunk = sock.recv(65536)
+                            if not chunk:
+                                self.fail("the server closed the connection")
+                            data += chunk
+                finally:
+                    sock.close()
+                head, _, body = data.partition(b"\r\n\r\n")
+                if not before:
+                    self.assertEqual(data, b"")
+                else:
+                    self.assertIn(b"Content-Length: %d\r\n" % n, head)
+                    self.assertEqual(body, before)
+
     def test_chunked_sends_8k_chunks_without_length(self):
         SERVER.fault(DATA, "chunked")
         status, headers, raw, _, _ = SERVER.raw(DATA)
