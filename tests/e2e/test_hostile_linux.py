@@ -13,7 +13,8 @@ from pathlib import Path
 from brekmoor_e2e import (LINUX_CLIENT, Client, DevServer, pixel, screenshot, visible_windows, wait_for,
                           window_geometry)
 import test_main_linux
-from test_login_linux import set_fault
+import test_login_linux
+from test_login_linux import BG_SIZE, LOGIN_SIZE, set_fault
 import test_update_menu_linux
 
 MANIFEST = "/gamehome/brek2/update.txt"
@@ -119,6 +120,43 @@ class LinuxSilentServers(unittest.TestCase):
     def stop_and_read_log(self):
         self.client.stop()
         return self.client.proc.stdout.read()
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxLoadGameAddresses(unittest.TestCase):
+    """A login page (or any frame of it) whose "app://loadgame|" carries
+    something other than a web address: no tab, nothing run, the login stays."""
+    serve_login = test_login_linux.LinuxLogin.serve_login
+    auto_to = test_login_linux.LinuxLogin.auto_to
+    start = test_login_linux.LinuxLogin.start
+    login_windows = test_login_linux.LinuxLogin.login_windows
+
+    def setUp(self):
+        self.server = DevServer.on_build_ports()
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-loadgame-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.client = None
+
+    def test_a_game_address_that_is_no_web_address_opens_no_tab_and_runs_nothing(self):
+        ran = "http://127.0.0.1:%d/ran" % self.server.ports["game"]
+        for address in ("file:///etc/passwd", "javascript:void(new Image().src='%s')" % ran,
+                        "http://@/", ""):
+            with self.subTest(address=address):
+                self.auto_to("app://loadgame|" + address, after=800)
+                client = self.start()
+                bg, login = self.login_windows()
+                time.sleep(3)  # the link has been followed
+                self.assertIsNone(client.proc.poll(), "the client goes on")
+                windows = visible_windows("^Brekmoor客户端$")
+                self.assertIn(bg, windows, "the login stays")
+                self.assertEqual([w for w in windows if window_geometry(w)[2:] not in (BG_SIZE, LOGIN_SIZE)],
+                                 [], "no main window")
+                self.assertFalse([r for r in self.server.log() if r["path"].startswith("/ran")], "nothing ran")
+                client.stop()
+                out = client.proc.stdout.read()
+                self.assertNotIn("SetURL", out)
+                self.assertEqual(out.count("no tab opened"), 1, out)
 
 
 if __name__ == "__main__":
