@@ -271,4 +271,23 @@ std::string PercentEncodeNonAscii(std::string_view url) {
   return out;
 }
 
+std::optional<std::string> ShellAddress(std::string_view url, const HostToAsciiFn& hostToAscii) {
+  if (!IsWebAddress(url)) return std::nullopt;
+  std::string out = PercentEncodeNonAscii(url);
+  const std::string_view host = HostOf(out);
+  bool ascii = true;
+  for (char c : host) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) {
+    const std::optional<std::string> converted = hostToAscii ? hostToAscii(host) : std::nullopt;
+    if (!converted) return std::nullopt;
+    const std::size_t at = static_cast<std::size_t>(host.data() - out.data());
+    out.replace(at, host.size(), *converted);
+  }
+  for (char c : out)
+    if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E) return std::nullopt;
+  // The converted host must still be one the rule accepts.
+  if (!IsWebAddress(out)) return std::nullopt;
+  return out;
+}
+
 }  // namespace brek

@@ -2,6 +2,8 @@
 // The one rule for addresses that come from outside (a page's new window, a
 // login page's game address, another program's link command) before the
 // client acts on them: opens them in the system's browser or in a tab.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,15 @@ bool IsWebAddress(std::string_view url);
 // it. The host is left as it is (a backend converts a host in another script
 // to its ASCII form). Meant for an address that passed IsWebAddress.
 std::string PercentEncodeNonAscii(std::string_view url);
+
+// The form of a web address handed to the system's shell: printable ASCII
+// only, so that no conversion to a code page can change it after the checks.
+// Bytes beyond ASCII after the host are percent-encoded, and a host in
+// another script goes through hostToAscii (the system's IDNA conversion).
+// Nothing when the address fails IsWebAddress, or the host has no ASCII form
+// that passes it.
+using HostToAsciiFn = std::function<std::optional<std::string>(std::string_view host)>;
+std::optional<std::string> ShellAddress(std::string_view url, const HostToAsciiFn& hostToAscii);
 
 // The host of an address that passed IsWebAddress, as it stands in the text
 // (an IPv6 address with its brackets), without the port.

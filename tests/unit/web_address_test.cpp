@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace brek {
 namespace {
@@ -177,6 +178,34 @@ TEST(PercentEncodeNonAscii, EncodesEveryByteBeyondAsciiAfterTheHostOnly) {
       {"http://\xe4\xbe\x8b/\xe4\xbe\x8b", "http://\xe4\xbe\x8b/%E4%BE%8B"},
   };
   for (const auto& c : cases) EXPECT_EQ(PercentEncodeNonAscii(c.in), c.out) << c.in;
+}
+
+TEST(ShellAddress, IsPrintableAsciiWithTheHostThroughTheSystemsConversion) {
+  std::vector<std::string> asked;
+  const HostToAsciiFn idna = [&](std::string_view host) -> std::optional<std::string> {
+    asked.emplace_back(host);
+    if (host == "\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95") return "xn--fsqu00a.xn--0zwm56d";
+    if (host == "bad.\xe4\xbe\x8b") return "bad host";  // a conversion that went wrong
+    return std::nullopt;
+  };
+  const struct {
+    const char* in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"http://h/x?y=1", "http://h/x?y=1"},
+      {"http://h/?q=\xef\xbc\x82", "http://h/?q=%EF%BC%82"},  // U+FF02 never becomes '"'
+      {"http://h/\xef\xbc\xbc", "http://h/%EF%BC%BC"},        // U+FF3C never becomes '\\'
+      {"https://\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95:8080/\xe8\xb7\xaf",
+       "https://xn--fsqu00a.xn--0zwm56d:8080/%E8%B7%AF"},
+      {"http://bad.\xe4\xbe\x8b/", std::nullopt},
+      {"http://\xe6\x97\xa0.example/", std::nullopt},  // no ASCII form
+      {"http://h/\"", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellAddress(c.in, idna), c.out) << c.in;
+  // Only hosts in another script are converted.
+  EXPECT_EQ(asked, (std::vector<std::string>{"\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95",
+                                             "bad.\xe4\xbe\x8b", "\xe6\x97\xa0.example"}));
 }
 
 }  // namespace

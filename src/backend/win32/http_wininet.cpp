@@ -251,7 +251,12 @@ std::unique_ptr<plat::HttpRequest> WinInetHttpClient::Open(const std::string& ur
     error = LastError("CreateEventA");
     return nullptr;
   }
-  channel->address = Utf8ToAnsi(url);
+  const std::optional<std::string> address = Utf8ToAnsiExact(url);
+  if (!address) {
+    error = "the address has no exact form in the ANSI code page";
+    return nullptr;
+  }
+  channel->address = *address;
   auto start = std::make_unique<WorkerStart>(WorkerStart{channel});
   HANDLE thread = CreateThread(nullptr, 0, &WorkerMain, start.get(), 0, nullptr);
   if (!thread) {
