@@ -504,14 +504,24 @@ class SignManifestTest(unittest.TestCase):
         with open(self.manifest + ".minisig", "rb") as f:
             self.assertTrue(verify(manifest, f.read()))
 
-    def test_missing_file_fails_and_leaves_manifest(self):
-        text = b"version=1.2.0\r\nx|http://h/r/missing.bin\r\n"
+    def assert_refused(self, text, reason):
+        """The tool fails saying why, and leaves the manifest unsigned as it was."""
         result = self.run_tool(text)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn(b"missing.bin", result.stderr)
+        self.assertIn(reason, result.stderr)
         with open(self.manifest, "rb") as f:
             self.assertEqual(f.read(), text)
         self.assertFalse(os.path.exists(self.manifest + ".minisig"))
+
+    def test_missing_file_fails_and_leaves_manifest(self):
+        self.assert_refused(b"version=1.2.0\r\nx|http://h/r/missing.bin\r\n", b"missing.bin")
+
+    def test_a_lone_cr_which_clients_read_as_a_line_end_is_refused(self):
+        for text in (b"version=1.2.0\ra|http://h/r/a.bin\n",
+                     b"version=1.2.0\r\na|http://h/r/a.bin\r\r\n",
+                     b"version=1.2.0\r\nx|http://h/r/a.bin\rexe|http://h/r/Brekmoor.exe\r\n"):
+            with self.subTest(text=text):
+                self.assert_refused(text, b"CR")
 
 
 if __name__ == "__main__":
