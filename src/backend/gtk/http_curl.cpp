@@ -171,7 +171,11 @@ class CurlRequest final : public plat::HttpRequest {
     auto* r = static_cast<CurlRequest*>(self);
     const std::size_t n = size * count;
     const auto* bytes = reinterpret_cast<const std::byte*>(data);
-    r->m_pending.insert(r->m_pending.end(), bytes, bytes + n);
+    try {
+      r->m_pending.insert(r->m_pending.end(), bytes, bytes + n);
+    } catch (...) {
+      return 0;  // libcurl's own frames lie between: the transfer fails with a write error
+    }
     r->m_headersDone = true;
     r->m_lastProgress = Clock::now();
     return n;
