@@ -194,7 +194,9 @@ class WinInetRequest final : public plat::HttpRequest {
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
       const DWORD slice = Milliseconds(std::min(left, plat::kHttpWaitSlice) + std::chrono::milliseconds(1));
-      const DWORD r = m_wait ? MsgWaitForMultipleObjectsEx(1, &done, slice, QS_ALLINPUT, MWMO_INPUTAVAILABLE)
+      // New messages wake the wait at once; those the hook left in the queue
+      // (a quit request it puts back) do not, so they cannot spin it.
+      const DWORD r = m_wait ? MsgWaitForMultipleObjectsEx(1, &done, slice, QS_ALLINPUT, 0)
                              : WaitForSingleObject(done, slice);
       if (r == WAIT_OBJECT_0) return true;
       if (r == WAIT_FAILED) {
