@@ -42,7 +42,9 @@ def keep_for_docs(shot, name):
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxMainWindow(unittest.TestCase):
+class MainWindowSession(unittest.TestCase):
+    """A logged-in main window and the helpers that drive it."""
+
     def setUp(self):
         self.server = DevServer.on_build_ports()
         self.game = f"http://127.0.0.1:{self.server.ports['game']}"
@@ -158,7 +160,9 @@ class LinuxMainWindow(unittest.TestCase):
     def opened(self):
         return self.record.read_text().split() if self.record.exists() else []
 
-    # ---- tests --------------------------------------------------------------
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxMainWindow(MainWindowSession):
 
     def test_after_login_the_window_fills_the_work_area_and_restores_to_the_centred_design_size(self):
         self.assertEqual(self.geometry(), (0, 0) + self.screen)

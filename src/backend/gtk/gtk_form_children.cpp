@@ -225,6 +225,10 @@ void GtkForm::Minimize() {
   gtk_window_iconify(GTK_WINDOW(m_window));
 }
 
+void GtkForm::Restore() {
+  gtk_window_deiconify(GTK_WINDOW(m_window));
+}
+
 bool GtkForm::IsMinimized() const {
   GdkWindow* window = gtk_widget_get_window(m_window);
   return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);

@@ -1,5 +1,7 @@
 #include "backend/gtk/main_window_parts.h"
 
+#include "backend/gtk/website_cache.h"
+
 namespace brek::gtk {
 
 GtkTabStripSite::GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design)
@@ -28,12 +30,22 @@ std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle pa
   return std::make_unique<GtkTabStripSite>(window, m_graphics, design);
 }
 
+namespace {
+
+MainParts WithCacheClearing(MainParts hooks) {
+  if (!hooks.clearCache) hooks.clearCache = [] { ClearWebsiteCache(); };
+  return hooks;
+}
+
+}  // namespace
+
 GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics,
                              GtkControlFactory& controls, MainParts hooks)
     : m_extras(graphics),
       m_tabStrips(graphics),
       m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
-             std::move(hooks)) {}
+             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips,
+              &m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics},
+             WithCacheClearing(std::move(hooks))) {}
 
 }  // namespace brek::gtk
