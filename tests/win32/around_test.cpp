@@ -24,6 +24,7 @@
 #include "mainwindow/cache_main.h"
 #include "mainwindow/mod_msg.h"
 #include "mainwindow/trx_notify_icon.h"
+#include "win32/dde_client_runner.h"
 #include "win32/win_test_env.h"
 
 namespace brek::win32 {
@@ -240,26 +241,6 @@ TEST_F(ModMsgWinTest, F5IsAKeyOfTheWindowAndItsChildren) {
 
 // ---- the link topic, with a second process ------------------------------------------
 
-int RunClient(const std::string& service, const std::string& topic, const std::string& command) {
-  char exe[MAX_PATH];
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string path = exe;
-  path = path.substr(0, path.find_last_of("\\/") + 1) + "dde_client.exe";
-  std::string line = "\"" + path + "\" \"" + service + "\" \"" + topic + "\" \"" + command + "\"";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  // The server answers from this thread's messages meanwhile.
-  test::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
-  DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
-}
-
 TEST(WinLinkTopic, AnotherProcessExecutesCommandsAndHearsWhichWereTaken) {
   auto& app = test::WinTestApp();
   WinLinkTopics topics(app);
@@ -270,15 +251,16 @@ TEST(WinLinkTopic, AnotherProcessExecutesCommandsAndHearsWhichWereTaken) {
   });
   ASSERT_NE(served, nullptr);
   const std::string service = app.ExeName();
-  EXPECT_EQ(RunClient(service, "VornithDDE", "http://127.0.0.1/game"), 0);
-  EXPECT_EQ(RunClient(service, "VornithDDE", "file:///c:/windows/win.ini"), 1);
-  EXPECT_EQ(RunClient(service, "VornithDDE", "@20000"), 1);
-  EXPECT_EQ(RunClient(service, "OtherTopic", "http://127.0.0.1/game"), 2);
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1/game"), 0);
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "file:///c:/windows/win.ini"), 1);
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "@20000"), 1);
+  EXPECT_EQ(test::RunDdeClient(service, "OtherTopic", "http://127.0.0.1/game"), 2);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "http://127.0.0.1/game");
   EXPECT_EQ(got[2].size(), 20000u);
   served.reset();
-  EXPECT_EQ(RunClient(service, "VornithDDE", "http://127.0.0.1/game"), 2) << "not served after unload";
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1/game"), 2)
+      << "not served after unload";
 }
 
 // ---- the URL cache ----------------------------------------------------------------
