@@ -28,6 +28,11 @@ def variant_string(text):
     return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
 
 
+def main_windows_shown():
+    out = xdotool("search", "--onlyvisible", "--name", CAPTION)
+    return [int(w) for w in out.split()] if out else []
+
+
 def has_owner(name):
     _, out, _ = gdbus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                            "org.freedesktop.DBus.NameHasOwner", variant_string(name))
@@ -43,11 +48,7 @@ class AroundTheGameLinux(MainWindowSession):
     # ---- helpers ------------------------------------------------------------
 
     def shown(self):
-        return self.main in [w for w in self.visible()]
-
-    def visible(self):
-        out = xdotool("search", "--onlyvisible", "--name", CAPTION)
-        return [int(w) for w in out.split()] if out else []
+        return self.main in main_windows_shown()
 
     def item(self):
         """The bus name of the client's notification icon."""
@@ -188,6 +189,23 @@ class AroundTheGameLinux(MainWindowSession):
         self.assertEqual(self.client.wait(timeout=10), 0)
         self.assertFalse(has_owner(LINK[0]))
         self.assertFalse(has_owner(item))
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class WithoutASessionBus(MainWindowSession):
+    client_env = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/brekmoor-bus"}
+
+    def test_f10_and_the_menu_still_work_and_the_missing_bus_is_said_once(self):
+        xdotool("key", "F10")
+        self.assertTrue(wait_for(lambda: self.main not in main_windows_shown(), timeout=5), "F10 hides")
+        xdotool("key", "F10")
+        self.assertTrue(wait_for(lambda: self.main in main_windows_shown(), timeout=5), "F10 shows")
+        self.assertFalse(has_owner(LINK[0]), "nobody serves the topic")
+        self.client.stop()
+        out = self.client.output()
+        self.assertEqual(out.count("session bus: "), 1, out[-2000:])
+        self.assertIn("no session bus; using the XEmbed tray", out)
+        self.assertIn("no session bus; VornithDDE is not served", out)
 
 
 if __name__ == "__main__":

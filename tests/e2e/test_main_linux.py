@@ -45,6 +45,8 @@ def keep_for_docs(shot, name):
 class MainWindowSession(unittest.TestCase):
     """A logged-in main window and the helpers that drive it."""
 
+    client_env = {}  # what a test class changes in the client's environment
+
     def setUp(self):
         self.server = DevServer.on_build_ports()
         self.game = f"http://127.0.0.1:{self.server.ports['game']}"
@@ -53,6 +55,9 @@ class MainWindowSession(unittest.TestCase):
         self.record = self.tmp / "opened.txt"
         env = recording_browser_env(self.tmp, self.record, schemes=("http", "https", "file"))
         env["TMPDIR"] = str(self.tmp)
+        # The browser's cache stays with the test, not in the user's home.
+        env["XDG_CACHE_HOME"] = str(self.tmp / "cache")
+        env.update(self.client_env)
         self.client = Client([str(LINUX_CLIENT)], env=env)
         self.addCleanup(self.client.stop)
         self.screen = screen_size()
