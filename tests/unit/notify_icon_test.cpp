@@ -132,6 +132,26 @@ TEST(ModMsg, AKeyHeldByAnotherProgramIsLoggedOnceAndTheIconStillWorks) {
   EXPECT_EQ(target.log, (std::vector<std::string>{"toggle"}));
 }
 
+TEST(ModMsg, ARightButtonReleaseWhileTheMenuIsOpenOpensNoSecondMenu) {
+  test::FakeHotKeys keys;
+  test::FakeMessageHooks hooks;
+  struct Nesting : Recorder {
+    test::FakeMessageHooks* hooks = nullptr;
+    void ShowProgramMenu(std::optional<Point> at) override {
+      Recorder::ShowProgramMenu(at);
+      // The menu runs a loop of its own, in which the icon reports again.
+      if (log.size() == 1) hooks->Icon(7, 6242, 517);
+    }
+  } target;
+  target.hooks = &hooks;
+  ModMsg mod(keys, hooks, target, nullptr);
+  mod.HookMainWindow(7);
+  hooks.Icon(7, 6242, 517);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"menu"}));
+  hooks.Icon(7, 6242, 517);
+  EXPECT_EQ(target.log.size(), 2u) << "once closed, the menu opens again";
+}
+
 TEST(ModMsg, ReleasingTheModuleReleasesTheKeyAndTheHook) {
   test::FakeHotKeys keys;
   test::FakeMessageHooks hooks;
