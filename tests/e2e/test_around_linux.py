@@ -68,8 +68,13 @@ class AroundTheGameLinux(MainWindowSession):
 
     def icon_menu(self, downs):
         """Opens the icon's menu and chooses the item `downs` steps down."""
+        def client_windows():
+            return set(xdotool("search", "--onlyvisible", "--pid", self.client.proc.pid).split())
+        before = client_windows()
         self.icon("ContextMenu", 200, 200)
-        time.sleep(0.6)
+        # The keys go to the menu once it is up (it takes the keyboard).
+        self.assertTrue(wait_for(lambda: client_windows() - before, timeout=5), "the menu opens")
+        time.sleep(0.2)
         xdotool("key", *(["Down"] * downs), "Return")
 
     def execute(self, text):
