@@ -1,7 +1,5 @@
 #include "backend/gtk/main_window_parts.h"
 
-#include "backend/gtk/website_cache.h"
-
 namespace brek::gtk {
 
 GtkTabStripSite::GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design)
@@ -30,15 +28,6 @@ std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle pa
   return std::make_unique<GtkTabStripSite>(window, m_graphics, design);
 }
 
-namespace {
-
-MainParts WithCacheClearing(MainParts hooks) {
-  if (!hooks.clearCache) hooks.clearCache = [] { ClearWebsiteCache(); };
-  return hooks;
-}
-
-}  // namespace
-
 GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics,
                              GtkControlFactory& controls, MainParts hooks)
     : m_extras(graphics),
@@ -46,6 +35,6 @@ GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& gra
       m_slot(services,
              {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips,
               &m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics},
-             WithCacheClearing(std::move(hooks))) {}
+             std::move(hooks)) {}
 
 }  // namespace brek::gtk

@@ -52,6 +52,7 @@ class GtkMainWindow {
   IGameWindow& GameWindow() { return m_slot.GameWindow(); }
   bool Created() const { return m_slot.Created(); }
   GtkNotifyArea& NotifyArea() { return m_notifyArea; }
+  GtkWindowExtras& Extras() { return m_extras; }
 
  private:
   GtkWindowExtras m_extras;
