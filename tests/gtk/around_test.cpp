@@ -386,6 +386,101 @@ TEST_F(NotifyIconTest, ATipLongerThanItsFieldIsCutOnACharacterBoundary) {
   EXPECT_EQ(StringProperty(area.BusName(), "Title"), "短");
 }
 
+// Plays an XEmbed tray on its own X connection: owns the tray selection,
+// embeds the icon that asks to dock and shows it at a known place.
+class FakeXEmbedTray {
+ public:
+  static constexpr int kX = 100, kY = 100, kSize = 32;
+  FakeXEmbedTray() : m_dpy(XOpenDisplay(nullptr)) {
+    Window root = DefaultRootWindow(m_dpy);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0;
+    m_tray = XCreateWindow(m_dpy, root, kX, kY, kSize, kSize, 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(m_dpy, m_tray);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(m_dpy));
+    m_selection = XInternAtom(m_dpy, name.c_str(), False);
+    m_opcode = XInternAtom(m_dpy, "_NET_SYSTEM_TRAY_OPCODE", False);
+    m_xembed = XInternAtom(m_dpy, "_XEMBED", False);
+    XSetSelectionOwner(m_dpy, m_selection, m_tray, CurrentTime);
+    // Tell tray icons that a tray is there.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = root;
+    e.xclient.message_type = XInternAtom(m_dpy, "MANAGER", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = static_cast<long>(m_selection);
+    e.xclient.data.l[2] = static_cast<long>(m_tray);
+    XSendEvent(m_dpy, root, False, StructureNotifyMask, &e);
+    XFlush(m_dpy);
+  }
+  ~FakeXEmbedTray() {
+    XDestroyWindow(m_dpy, m_tray);
+    XCloseDisplay(m_dpy);
+  }
+  // Handles dock requests; true once an icon is docked.
+  bool Process() {
+    while (XPending(m_dpy)) {
+      XEvent e;
+      XNextEvent(m_dpy, &e);
+      if (e.type != ClientMessage || e.xclient.message_type != m_opcode || e.xclient.data.l[1] != 0) continue;
+      const Window icon = static_cast<Window>(e.xclient.data.l[2]);
+      XReparentWindow(m_dpy, icon, m_tray, 0, 0);
+      XResizeWindow(m_dpy, icon, kSize, kSize);
+      XEvent n{};
+      n.xclient.type = ClientMessage;
+      n.xclient.window = icon;
+      n.xclient.message_type = m_xembed;
+      n.xclient.format = 32;
+      n.xclient.data.l[0] = CurrentTime;
+      n.xclient.data.l[1] = 0;  // embedded notify
+      n.xclient.data.l[3] = static_cast<long>(m_tray);
+      XSendEvent(m_dpy, icon, False, NoEventMask, &n);
+      XMapWindow(m_dpy, icon);
+      XFlush(m_dpy);
+      m_docked = true;
+    }
+    return m_docked;
+  }
+
+ private:
+  Display* m_dpy;
+  Window m_tray = 0;
+  Atom m_selection = 0, m_opcode = 0, m_xembed = 0;
+  bool m_docked = false;
+};
+
+TEST_F(NotifyIconTest, InTheXEmbedTrayTheIconsButtonReleasesReachTheHooks) {
+  FakeXEmbedTray tray;
+  gtk::GtkNotifyArea area(hooks);
+  ASSERT_TRUE(area.NotifyIcon(plat::NotifyIconOp::Add, Record()));
+  ASSERT_TRUE(test::PumpUntil([&] { return area.InXEmbedTray() && tray.Process(); }));
+  // The tray's connection is served while this one's events run.
+  const auto pumpWithTray = [&](int ms) {
+    test::PumpUntil(
+        [&] {
+          tray.Process();
+          return false;
+        },
+        ms);
+  };
+  pumpWithTray(500);
+  const int x = FakeXEmbedTray::kX + FakeXEmbedTray::kSize / 2,
+            y = FakeXEmbedTray::kY + FakeXEmbedTray::kSize / 2;
+  test::RunX("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+  pumpWithTray(150);
+  EXPECT_TRUE(MouseSeen().empty()) << "pressing alone does nothing";
+  test::RunX("xdotool mouseup 1");
+  ASSERT_TRUE(test::PumpUntil([&] { return tray.Process() && MouseSeen().size() == 1; }, 3000));
+  test::RunX("xdotool click 3");
+  ASSERT_TRUE(test::PumpUntil([&] { return tray.Process() && MouseSeen().size() == 2; }, 3000));
+  EXPECT_EQ(MouseSeen(), (std::vector<int>{514, 517}));
+  ASSERT_TRUE(seen.messages.back().at.has_value());
+  EXPECT_EQ(*seen.messages.back().at, (Point{x, y}));
+}
+
 class LinkTopicTest : public ::testing::Test {
  protected:
   void SetUp() override {
