@@ -5,7 +5,7 @@
 #include <string>
 
 #include "backend/gtk/gobject_ptr.h"
-#include "backend/gtk/guarded.h"
+#include "backend/gtk/guard.h"
 #include "backend/gtk/session_bus.h"
 
 namespace brek::gtk {
@@ -59,7 +59,7 @@ class Service {
   static void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                        GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
     bool accepted = false;
-    GuardedCall("link topic", [&] {
+    Guarded("link topic", [&] {
       if (std::string_view(method) != "Execute") return;
       GVariant* child = g_variant_get_child_value(params, 0);
       gsize length = 0;

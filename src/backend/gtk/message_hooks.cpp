@@ -2,32 +2,9 @@
 
 #include <algorithm>
 
-#include "backend/gtk/guarded.h"
+#include "backend/gtk/guard.h"
 
 namespace brek::gtk {
-
-namespace {
-
-struct PostedTask {
-  const char* where;
-  std::function<void()> run;
-};
-
-gboolean RunPosted(gpointer data) {
-  auto* task = static_cast<PostedTask*>(data);
-  GuardedCall(task->where, task->run);
-  return G_SOURCE_REMOVE;
-}
-
-void FreePosted(gpointer data) {
-  delete static_cast<PostedTask*>(data);
-}
-
-}  // namespace
-
-void PostGuarded(const char* where, std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, RunPosted, new PostedTask{where, std::move(task)}, FreePosted);
-}
 
 std::shared_ptr<void> GtkMessageHooks::HookWindow(WindowHandle window,
                                                   std::function<void(const plat::HookedMessage&)> onMessage) {
@@ -43,9 +20,11 @@ std::shared_ptr<void> GtkMessageHooks::HookWindow(WindowHandle window,
 }
 
 void GtkMessageHooks::Post(WindowHandle window, const plat::HookedMessage& msg) {
-  PostGuarded("message hook", [this, alive = std::weak_ptr<bool>(m_alive), window, msg] {
-    if (!alive.expired()) Deliver(window, msg);
-  });
+  PostIdle(
+      [this, alive = std::weak_ptr<bool>(m_alive), window, msg] {
+        if (!alive.expired()) Deliver(window, msg);
+      },
+      "message hook");
 }
 
 void GtkMessageHooks::Deliver(WindowHandle window, const plat::HookedMessage& msg) {
@@ -54,7 +33,7 @@ void GtkMessageHooks::Deliver(WindowHandle window, const plat::HookedMessage& ms
   for (auto it = m_hooks.rbegin(); it != m_hooks.rend(); ++it)
     if ((*it)->window == window) hooks.push_back(*it);
   for (const auto& hook : hooks)
-    if (hook->live) GuardedCall("message hook", [&] { hook->onMessage(msg); });
+    if (hook->live) Guarded("message hook", [&] { hook->onMessage(msg); });
 }
 
 }  // namespace brek::gtk

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backend/gtk/gobject_ptr.h"
-#include "backend/gtk/guarded.h"
+#include "backend/gtk/guard.h"
 #include "backend/gtk/session_bus.h"
 
 namespace brek::gtk {
@@ -189,7 +189,7 @@ class GtkNotifyArea::Item {
   }
 
   static gboolean OnFallbackRelease(GtkStatusIcon*, GdkEventButton* e, gpointer self) {
-    GuardedCall("notification icon", [&] {
+    Guarded("notification icon", [&] {
       auto* item = static_cast<Item*>(self);
       const Point at{static_cast<int>(e->x_root), static_cast<int>(e->y_root)};
       if (e->button == 1) item->Report(plat::kIconLeftButtonUp, at);
@@ -200,7 +200,7 @@ class GtkNotifyArea::Item {
 
   static void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                        GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
-    GuardedCall("notification icon", [&] {
+    Guarded("notification icon", [&] {
       auto* item = static_cast<Item*>(self);
       const std::string name = method;
       if (name == "Activate" || name == "ContextMenu") {
@@ -218,7 +218,7 @@ class GtkNotifyArea::Item {
   static GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                  const gchar* property, GError**, gpointer self) {
     GVariant* value = nullptr;
-    GuardedCall("notification icon", [&] {
+    Guarded("notification icon", [&] {
       auto* item = static_cast<Item*>(self);
       const std::string p = property;
       const char* tip = item->m_data.tip.c_str();
@@ -248,7 +248,7 @@ class GtkNotifyArea::Item {
     GErrorPtr error(raw);
     if (reply) g_variant_unref(reply);
     if (error && g_error_matches(error.Get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // item gone
-    GuardedCall("notification icon", [&] {
+    Guarded("notification icon", [&] {
       auto* item = static_cast<Item*>(self);
       if (!reply) {
         item->ShowFallback(error ? error.Get()->message : "the watcher refused the item");
@@ -260,7 +260,7 @@ class GtkNotifyArea::Item {
   }
 
   static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self) {
-    GuardedCall("notification icon", [&] {
+    Guarded("notification icon", [&] {
       auto* item = static_cast<Item*>(self);
       item->m_registered = false;
       item->ShowFallback("no StatusNotifierWatcher on the session bus");

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/owned_widget.h"
 
 namespace brek::gtk {
 
@@ -34,7 +35,7 @@ void OnCleared(GObject* manager, GAsyncResult* result, gpointer data) {
 bool ClearWebsiteCache(int timeoutMs) {
   // The manager's store is set up with the first view: clearing before any
   // view exists would crash inside the engine.
-  GObjectPtr<GtkWidget> view(GTK_WIDGET(g_object_ref_sink(webkit_web_view_new())));
+  OwnedWidget view(webkit_web_view_new());
   WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(WEBKIT_WEB_VIEW(view.Get()));
   if (!manager) return false;
   const auto kinds =

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "backend/gtk/guarded.h"
+#include "backend/gtk/guard.h"
 
 namespace brek::gtk {
 
@@ -101,7 +101,7 @@ GdkFilterReturn GtkHotKeys::Filter(GdkXEvent* xevent, GdkEvent*, gpointer self) 
   const unsigned mods =
       e->xkey.state & ~(LockMask | Mod2Mask) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
   GdkFilterReturn result = GDK_FILTER_CONTINUE;
-  GuardedCall("hot key", [&] {
+  Guarded("hot key", [&] {
     for (const Grab& g : keys->m_grabs) {
       if (g.keycode != e->xkey.keycode || g.xmods != mods) continue;
       plat::HookedMessage msg;
@@ -135,7 +135,7 @@ struct KeyWatch {
     auto* w = static_cast<KeyWatch*>(self);
     if (gdk_keyval_to_lower(e->keyval) != w->keyval) return FALSE;
     if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) return FALSE;
-    GuardedCall("key", [w] { w->onKey(); });
+    Guarded("key", [w] { w->onKey(); });
     return TRUE;
   }
   ~KeyWatch() {
