@@ -417,7 +417,10 @@ class FakeXEmbedTray {
     XFlush(m_dpy);
   }
   ~FakeXEmbedTray() {
-    XDestroyWindow(m_dpy, m_tray);
+    // What this process asked of its icon (unmap, destroy) is done first;
+    // an icon still docked goes back to the root when the tray's
+    // connection closes (the save set), as with a real tray that ends.
+    gdk_display_sync(gdk_display_get_default());
     XCloseDisplay(m_dpy);
   }
   // Handles dock requests; true once an icon is docked.
@@ -427,6 +430,7 @@ class FakeXEmbedTray {
       XNextEvent(m_dpy, &e);
       if (e.type != ClientMessage || e.xclient.message_type != m_opcode || e.xclient.data.l[1] != 0) continue;
       const Window icon = static_cast<Window>(e.xclient.data.l[2]);
+      XAddToSaveSet(m_dpy, icon);
       XReparentWindow(m_dpy, icon, m_tray, 0, 0);
       XResizeWindow(m_dpy, icon, kSize, kSize);
       XEvent n{};
