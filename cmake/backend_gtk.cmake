@@ -9,8 +9,9 @@ list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 # WebKit is reached only through the browser module, which the client opens
 # when it makes its first browser (so the splash does not wait for WebKit's
 # libraries to load). The tests link the same code directly.
-set(BREKMOOR_WEBKIT_SOURCES src/backend/gtk/browser_webkit.cpp)
-list(REMOVE_ITEM BREKMOOR_GTK_SOURCES "${CMAKE_SOURCE_DIR}/src/backend/gtk/browser_webkit.cpp")
+set(BREKMOOR_WEBKIT_SOURCES src/backend/gtk/browser_webkit.cpp src/backend/gtk/website_cache.cpp)
+list(REMOVE_ITEM BREKMOOR_GTK_SOURCES "${CMAKE_SOURCE_DIR}/src/backend/gtk/browser_webkit.cpp"
+  "${CMAKE_SOURCE_DIR}/src/backend/gtk/website_cache.cpp")
 # Signature checks over libgcrypt, shared with the Windows backend.
 file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/gcrypt_*.cpp)
 list(APPEND BREKMOOR_GTK_SOURCES ${BREKMOOR_CRYPTO_SOURCES})

@@ -385,6 +385,30 @@ class ControlTest(unittest.TestCase):
         self.assertEqual(json.loads(SERVER.get("/__devserver/log")[2])["requests"], [])
 
 
+class CacheTest(unittest.TestCase):
+    def setUp(self):
+        SERVER.control("reset")
+
+    def test_only_the_cache_pages_script_may_be_kept_and_the_log_shows_cookies(self):
+        status, headers, body = SERVER.get("/game/cached.html?v=run7", "game")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Cache-Control"], "no-store")
+        page = body.decode("utf-8")
+        self.assertIn('src="/game/cached.js?v=run7"', page)
+        self.assertIn("brek_login=", page)
+        status, headers, _ = SERVER.request("GET", "/game/cached.js?v=run7", "game",
+                                            headers={"Cookie": "brek_login=42"})
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Cache-Control"], "max-age=3600")
+        self.assertTrue(headers["Content-Type"].startswith("text/javascript"))
+        SERVER.fault("game:/game/cached.js", "status:500")
+        self.assertEqual(SERVER.get("/game/cached.js", "game")[1]["Cache-Control"], "no-store")
+        entries = json.loads(SERVER.get("/__devserver/log")[2])["requests"]
+        self.assertEqual([(e["path"], e["cookie"]) for e in entries],
+                         [("/game/cached.html?v=run7", None), ("/game/cached.js?v=run7", "brek_login=42"),
+                          ("/game/cached.js", None)])
+
+
 class ContentTest(unittest.TestCase):
     def page(self, path, server="game"):
         status, headers, body = SERVER.get(path, server)

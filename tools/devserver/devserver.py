@@ -41,6 +41,8 @@ SIG_PATH = MANIFEST_PATH + ".minisig"
 FILES_PREFIX = "/gamehome/brek2/files/"
 BIG_PREFIX = "/big/"
 CONTROL_PREFIX = "/__devserver/"
+# Paths answered with a Cache-Control that lets the browser keep them.
+CACHEABLE = {"/game/cached.js"}
 BLOCK = 8192
 BIG_LIMIT = 1 << 40
 # One MiB of the /big/ pattern (byte i is i mod 256), sent whole for speed.
@@ -233,7 +235,7 @@ class App:
             self.faults = dict(self.start_faults)
             self.log.clear()
 
-    def record(self, role, method, target, status, fault):
+    def record(self, role, method, target, status, fault, cookie=None):
         line = "devserver %s %s %s %d%s" % (role, method, target, status,
                                             " fault=" + fault.text if fault else "")
         with self.lock:
@@ -241,7 +243,7 @@ class App:
                 self.seq += 1
                 self.log.append({"seq": self.seq, "server": role, "method": method,
                                  "path": target, "status": status,
-                                 "fault": fault.text if fault else None})
+                                 "fault": fault.text if fault else None, "cookie": cookie})
         if not self.quiet:
             print(line, file=sys.stderr, flush=True)
 
@@ -265,7 +267,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         app, role = self.server.app, self.server.role
         app.record(role, self.command or "-", self.path or "-",
                    code if isinstance(code, int) else int(getattr(code, "value", 0)),
-                   getattr(self, "fault", None))
+                   getattr(self, "fault", None),
+                   self.headers.get("Cookie") if getattr(self, "headers", None) else None)
 
     def do_GET(self):
         self.handle_any(head=False)
@@ -353,7 +356,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         send_limit = body.length
         self.send_response(status)
         self.send_header("Content-Type", ctype)
-        self.send_header("Cache-Control", "no-store")
+        # Only the cache test's script may be kept by a browser.
+        cacheable = urllib.parse.urlsplit(self.path).path in CACHEABLE and status == 200 and not fault
+        self.send_header("Cache-Control", "max-age=3600" if cacheable else "no-store")
         if framing == "nolength":
             self.send_header("Connection", "close")
             self.close_connection = True

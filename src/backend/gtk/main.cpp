@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   mainHooks.showLogin = [&] {
     if (login) login->Show();
   };
+  mainHooks.clearCache = [&] { browsers.ClearWebsiteCache(); };
   brek::gtk::GtkMainWindow mainWindow(services, graphics, controls, mainHooks);
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();

@@ -182,6 +182,9 @@ void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
 void WinForm::Minimize() {
   ShowWindow(m_hwnd, SW_MINIMIZE);
 }
+void WinForm::Restore() {
+  ShowWindow(m_hwnd, SW_RESTORE);
+}
 bool WinForm::IsMinimized() const {
   return IsIconic(m_hwnd) != FALSE;
 }
