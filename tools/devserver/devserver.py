@@ -303,6 +303,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             answer = (404, "text/html; charset=utf-8",
                       Body.of(b"<!DOCTYPE html><title>404</title><h1>404 Not Found</h1>\n"))
         status, ctype, body = answer
+        if fault and fault.hang:
+            app.record(role, self.command, self.path, 0, fault)
+            self.wait_for_client()
+            return
         self.respond(status, ctype, body, fault)
 
     def resolve(self, path, query, fault):
@@ -355,7 +359,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif framing == "chunked":
             self.send_header("Transfer-Encoding", "chunked")
-        elif framing == "short":
+        elif framing in ("short", "stall"):
             announced = max(body.length, 1)
             wanted = fault.short_bytes if fault.short_bytes is not None else body.length // 2
             send_limit = min(wanted, announced - 1)
@@ -369,8 +373,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         try:
             self.write_body(body, send_limit, framing == "chunked", slow_ms)
+            if framing == "stall":
+                self.wfile.flush()
+                self.wait_for_client()
         except (BrokenPipeError, ConnectionResetError, socket.timeout):
             self.close_connection = True
+
+    def wait_for_client(self):
+        """Sends nothing and keeps the connection open until the client
+        closes it (or the server ends: the thread is a daemon)."""
+        self.close_connection = True
+        conn = self.connection
+        conn.settimeout(None)
+        try:
+            while conn.recv(4096):
+                pass
+        except OSError:
+            pass
 
     def write_body(self, body, limit, chunked, slow_ms):
         block = BLOCK if (slow_ms or chunked) else None

@@ -19,7 +19,16 @@ constexpr std::size_t kKeyIdSize = 8;
 constexpr std::size_t kPublicKeySize = 32;
 constexpr std::size_t kSignatureSize = 64;
 constexpr std::string_view kUntrustedPrefix = "untrusted comment:";
+constexpr std::string_view kSignatureUntrustedPrefix = "untrusted comment: ";
 constexpr std::string_view kTrustedPrefix = "trusted comment: ";
+// The longest comment lines minisign reads, their line end included.
+constexpr std::size_t kUntrustedLineMax = 1023;
+constexpr std::size_t kTrustedLineMax = 8191;
+// The group order L = 2^252 + 27742317777372353535851937790883648493, in
+// little-endian bytes as Ed25519 writes S.
+constexpr std::array<std::uint8_t, 32> kGroupOrder = {
+    0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7, 0xa2, 0xde, 0xf9, 0xde, 0x14,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -89,6 +98,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The four lines of a signature file exactly as minisign writes them: each
+// ends in LF (the last may end the file instead), optionally after one CR;
+// no other CR and no NUL inside; nothing after the fourth. The comments are
+// no longer than minisign reads.
+std::optional<std::array<std::string_view, 4>> SignatureLines(std::string_view text) {
+  std::array<std::string_view, 4> lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos && i < 3) return std::nullopt;
+    std::string_view line = text.substr(0, nl);
+    const std::size_t length = nl == std::string_view::npos ? line.size() : nl + 1;
+    text.remove_prefix(length);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) return std::nullopt;
+    if ((i == 0 && length > kUntrustedLineMax) || (i == 2 && length > kTrustedLineMax)) return std::nullopt;
+    lines[i] = line;
+  }
+  if (!text.empty()) return std::nullopt;
+  if (!lines[0].starts_with(kSignatureUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix))
+    return std::nullopt;
+  return lines;
+}
+
 struct PublicKey {
   std::array<std::uint8_t, kKeyIdSize> keyId;
   std::array<std::uint8_t, kPublicKeySize> key;
@@ -116,8 +148,18 @@ struct SexpDeleter {
 };
 using Sexp = std::unique_ptr<std::remove_pointer_t<gcry_sexp_t>, SexpDeleter>;
 
+// Whether the little-endian S is below the group order. libgcrypt also
+// accepts S + L, a second encoding of the same signature; minisign does not.
+bool IsCanonicalScalar(const std::uint8_t* s) {
+  for (std::size_t i = kGroupOrder.size(); i-- > 0;) {
+    if (s[i] != kGroupOrder[i]) return s[i] < kGroupOrder[i];
+  }
+  return false;  // S == L
+}
+
 bool Ed25519Verify(const std::array<std::uint8_t, kPublicKeySize>& key, const std::uint8_t* message,
                    std::size_t size, const std::uint8_t* signature) {
+  if (!IsCanonicalScalar(signature + 32)) return false;
   gcry_sexp_t k = nullptr, s = nullptr, d = nullptr;
   if (gcry_sexp_build(&k, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
                       static_cast<int>(key.size()), key.data()))
@@ -176,14 +218,14 @@ bool GcryptVerifier::VerifyMinisign(std::string_view publicKey, std::span<const 
     why = "the public key is not a minisign Ed25519 key";
     return false;
   }
-  const std::vector<std::string_view> lines = Lines(signatureFile);
-  if (lines.size() < 4 || lines[0].substr(0, kUntrustedPrefix.size()) != kUntrustedPrefix ||
-      lines[2].substr(0, kTrustedPrefix.size()) != kTrustedPrefix) {
+  const std::optional<std::array<std::string_view, 4>> read = SignatureLines(signatureFile);
+  if (!read) {
     why = "the signature file is not in minisign's form";
     return false;
   }
-  const auto signature = Base64Decode(Trim(lines[1]));
-  const auto global = Base64Decode(Trim(lines[3]));
+  const std::array<std::string_view, 4>& lines = *read;
+  const auto signature = Base64Decode(lines[1]);
+  const auto global = Base64Decode(lines[3]);
   if (!signature || signature->size() != 2 + kKeyIdSize + kSignatureSize || !global ||
       global->size() != kSignatureSize) {
     why = "the signature file's signatures are malformed";
