@@ -5,7 +5,7 @@
 // the base64) counts as a forgery.
 #include <string>
 
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "common/minisign_fixture.h"
 #include "fuzz_check.h"
 
@@ -64,7 +64,7 @@ bool IsGenuine(std::string_view file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static brek::crypto::GcryptVerifier verifier;
+  static brek::crypto::MinisignVerifier verifier;
   const std::string_view rest = brek::fuzz::Text(data + 1, size - 1);
   std::string why;
   if (data[0] & 1) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "fakes/test_files.h"
 
 namespace brek::test {
@@ -214,7 +214,7 @@ TEST_P(MinisignDifferentialTest, TheClientAcceptsWhatMinisignAccepts) {
   ASSERT_TRUE(ok) << "minisign could not make a key and signatures";
   const std::string d = dir->Path();
   const std::string key = ReadAll(d + "/k.pub");
-  crypto::GcryptVerifier verifier;
+  crypto::MinisignVerifier verifier;
   for (const char* form : {"prehashed", "legacy"}) {
     SCOPED_TRACE(form);
     const std::string original = ReadAll(d + "/" + form + ".minisig");
