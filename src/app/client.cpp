@@ -10,8 +10,9 @@
 
 namespace brek {
 
-int RunClient(const plat::Services& services, const WindowParts& parts, MainParts hooks,
-              std::function<void(std::function<void()>)> post, const std::function<int()>& messageLoop) {
+int RunClient(const plat::Services& services, const WindowParts& parts, const MainWindowPieces& pieces,
+              MainParts hooks, std::function<void(std::function<void()>)> post,
+              const std::function<int()>& messageLoop) {
   // The login window outlives the main window: it may be open over the
   // game when the loop ends.
   std::unique_ptr<LoginFrm> login;
@@ -20,7 +21,7 @@ int RunClient(const plat::Services& services, const WindowParts& parts, MainPart
       if (login) login->Show();
     };
   }
-  MainWindowSlot mainWindow(services, parts, std::move(hooks));
+  MainWindowSlot mainWindow(services, parts, std::move(hooks), pieces);
   LoadFrm::Hooks startup;
   startup.checkForUpdate = StartupUpdateCheck();
   startup.post = std::move(post);

@@ -15,9 +15,11 @@ namespace brek {
 // process's exit code. Start-up that ends the process early (no connection,
 // an accepted update, "/web") returns 0 without it. hooks are the places
 // other parts of the client fill; an empty showLogin shows the login window.
+// pieces are the backend's notification area, keys, hooks and link topic.
 // post runs a task on a later turn of the loop, once the windows shown so
 // far have painted (the login window loads that way, behind the splash).
-int RunClient(const plat::Services& services, const WindowParts& parts, MainParts hooks,
-              std::function<void(std::function<void()>)> post, const std::function<int()>& messageLoop);
+int RunClient(const plat::Services& services, const WindowParts& parts, const MainWindowPieces& pieces,
+              MainParts hooks, std::function<void(std::function<void()>)> post,
+              const std::function<int()>& messageLoop);
 
 }  // namespace brek

@@ -13,6 +13,8 @@
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
+#include "platform/hot_key.h"
+#include "platform/link_topic.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "platform/window_extras.h"
@@ -62,12 +64,16 @@ WindowParts WindowPartsOf(const plat::Services& services, plat::WindowExtras& ex
 
 // The places other parts of the client fill; each may be empty.
 struct MainParts {
+  plat::HotKeys* hotKeys = nullptr;        // F5 while the window has the focus
+  plat::LinkTopics* linkTopics = nullptr;  // the window's link topic
+
   std::function<void()> checkForUpdate;              // the update command
   std::function<void()> showLogin;                   // the other-account button
   std::function<void()> clearCache;                  // the cache command, before its notice
   std::function<void(WindowHandle)> hookMainWindow;  // hot key and tray messages
   std::function<void(WindowHandle)> unhookMainWindow;
-  std::function<void(WindowHandle, const std::string& tip)> addNotifyIcon;
+  // iconFile: the icon file whose small picture the icon shows.
+  std::function<void(WindowHandle, const std::string& iconFile, const std::string& tip)> addNotifyIcon;
 };
 
 }  // namespace brek

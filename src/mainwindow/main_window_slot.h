@@ -2,30 +2,61 @@
 // The process's one main window: created and loaded on first use (the
 // login's "app://loadgame" reaches it) from the parts a backend supplies.
 #include <memory>
+#include <optional>
 
 #include "app/game_window.h"
 #include "mainwindow/main_parts.h"
+#include "mainwindow/mod_msg.h"
+#include "mainwindow/trx_notify_icon.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
 
 namespace brek {
+
+// The notification area, keys, message hooks and link topics a backend
+// offers the main window; without them the window has no icon, no F10 and
+// F5 and no link topic.
+struct MainWindowPieces {
+  plat::NotifyArea* notifyArea = nullptr;
+  plat::HotKeys* hotKeys = nullptr;
+  plat::MessageHooks* messageHooks = nullptr;
+  plat::LinkTopics* linkTopics = nullptr;
+};
 
 class MainWindowSlot {
  public:
   // hooks: the places other parts fill (update, login, cache, tray, hot
   // key). Without an update command of its own the window runs the menu's
   // update check with a download object of its own, closing itself after a
-  // hand-off.
-  MainWindowSlot(const plat::Services& services, const WindowParts& parts, MainParts hooks);
+  // hand-off; without icon and hook places the pieces fill them.
+  MainWindowSlot(const plat::Services& services, const WindowParts& parts, MainParts hooks,
+                 const MainWindowPieces& pieces = {});
 
   // The main window, created and loaded on first use.
   WebMainFrm& Window();
   IGameWindow& GameWindow() { return Window(); }
   bool Created() const { return m_window != nullptr; }
+  // The notification icon, once the window has added it (for tests).
+  TrxNotifyIcon* NotifyIcon() const { return m_icon.get(); }
 
  private:
+  // F10 and the icon act on the window through this.
+  class Target final : public ModMsgTarget {
+   public:
+    explicit Target(MainWindowSlot& slot) : m_slot(slot) {}
+    void ToggleWindow() override;
+    void ShowProgramMenu(std::optional<Point> at) override;
+
+   private:
+    MainWindowSlot& m_slot;
+  };
+
   WindowParts m_parts;
   MainParts m_hooks;
+  Target m_target{*this};
+  // The icon lives as long as the window object: released after it.
+  std::unique_ptr<TrxNotifyIcon> m_icon;
+  std::unique_ptr<ModMsg> m_modMsg;
   std::unique_ptr<WebMainFrm> m_window;
 };
 

@@ -164,9 +164,16 @@ void WebMainFrm::StartUp() {
 
   // 1-4: icons, the notification icon and the hot-key hook.
   if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 16, false);
-  if (m_hooks.addNotifyIcon) m_hooks.addNotifyIcon(hwnd, std::string(ClientCaption));
+  if (m_hooks.addNotifyIcon) m_hooks.addNotifyIcon(hwnd, iconFile, std::string(ClientCaption));
   if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 32, true);
   if (m_hooks.hookMainWindow) m_hooks.hookMainWindow(hwnd);
+  // F5 refreshes as the menu's caption says; a key of this window only.
+  if (m_hooks.hotKeys)
+    m_refreshKey = m_hooks.hotKeys->WatchKey(hwnd, plat::kVkF5, [this] { appmenu_Click(kMenuRefresh); });
+  // Other programs hand the window game addresses on its link topic.
+  if (m_hooks.linkTopics)
+    m_linkTopic = m_hooks.linkTopics->ServeLinkTopic(
+        kLinkTopic, [this](std::string_view command) { return LinkExecute(command); });
 
   // 5, 6: captions.
   for (plat::MenuItem& item : m_appmenu)
@@ -360,6 +367,8 @@ void WebMainFrm::Unload() {
   if (!m_form) return;
   const WindowHandle hwnd = m_form->Handle();
   if (m_hooks.unhookMainWindow) m_hooks.unhookMainWindow(hwnd);
+  m_linkTopic.reset();
+  m_refreshKey.reset();
   if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
   m_objStyle.reset();
   m_sizeWatch.reset();
@@ -397,9 +406,42 @@ void WebMainFrm::web_minmax_Click() {
 }
 
 void WebMainFrm::web_tool_Click() {
+  ShowProgramMenu(std::nullopt);
+}
+
+void WebMainFrm::ShowProgramMenu(std::optional<Point> at) {
   if (!m_form) return;
-  const int id = m_parts.extras.TrackPopupMenu(m_form->Handle(), m_appmenu);
+  const int id = at ? m_parts.extras.TrackPopupMenuAt(m_form->Handle(), m_appmenu, *at)
+                    : m_parts.extras.TrackPopupMenu(m_form->Handle(), m_appmenu);
   if (id) appmenu_Click(id);
+}
+
+void WebMainFrm::ToggleVisible() {
+  if (!m_form) return;
+  if (m_form->IsVisible())
+    m_form->Hide();
+  else
+    m_form->Show();
+}
+
+bool WebMainFrm::LinkExecute(std::string_view command) {
+  plat::App& app = m_parts.app;
+  if (!m_form) return false;
+  // Only a web address opens a tab: another program must not make a page
+  // show a local file, run script or reach a program.
+  if (!IsWebAddress(command)) {
+    app.LogEvent("WebMainFrm.LinkExecute: refused a command of " + std::to_string(command.size()) +
+                 " bytes that is not a web address");
+    return false;
+  }
+  // The exit dialog is asking: whatever the answer, a new tab would be lost.
+  if (m_closing) {
+    app.LogEvent("WebMainFrm.LinkExecute: refused while the exit dialog is open");
+    return false;
+  }
+  if (m_objStyle && m_objStyle->IsMinimized()) m_form->Restore();
+  OpenGameTab(command);
+  return true;
 }
 
 void WebMainFrm::GameSpaceBtn_Click() {
@@ -424,12 +466,7 @@ void WebMainFrm::appmenu_Click(int id) {
       }
       break;
     case kMenuHideRestore:
-      if (m_form) {
-        if (m_form->IsVisible())
-          m_form->Hide();
-        else
-          m_form->Show();
-      }
+      ToggleVisible();
       break;
     case kMenuClearCache:
       if (m_hooks.clearCache) m_hooks.clearCache();

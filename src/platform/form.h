@@ -86,6 +86,8 @@ class Form {
   // bar, 16) or big (task switcher, 32) icon; the icon lives as long as the window.
   virtual void SetIconFromFile(const std::string& path, int size, bool big) = 0;
   virtual void Minimize() = 0;
+  // A minimised window returns to its normal state.
+  virtual void Restore() = 0;
   // Moves the window with the mouse from the press that is under way (on
   // the window or any of its children), as a press on a caption would.
   virtual void BeginDragMove() = 0;

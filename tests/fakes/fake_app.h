@@ -125,6 +125,7 @@ class FakeForm : public plat::Form {
   void RemoveCaptionAndFrame() override {}
   void SetIconFromFile(const std::string&, int, bool) override {}
   void Minimize() override {}
+  void Restore() override {}
   void BeginDragMove() override {}
   void SetMoveFollower(WindowHandle) override {}
   std::unique_ptr<plat::ChildWindow> AddPanel(const Rect&, Color, plat::ChildEvents) override {

@@ -41,7 +41,7 @@ class ClientTest : public ::testing::Test {
 TEST_F(ClientTest, WithoutAConnectionTheProcessEndsAndTheLoopNeverRuns) {
   f.app.online = false;
   int loops = 0;
-  EXPECT_EQ(RunClient(Services(), Parts(), {}, {}, [&] { return ++loops, 7; }), 0);
+  EXPECT_EQ(RunClient(Services(), Parts(), {}, {}, {}, [&] { return ++loops, 7; }), 0);
   EXPECT_EQ(loops, 0);
   EXPECT_EQ(f.app.ends, 1);
 }
@@ -49,7 +49,7 @@ TEST_F(ClientTest, WithoutAConnectionTheProcessEndsAndTheLoopNeverRuns) {
 TEST_F(ClientTest, TheLoopRunsOnceTheSplashIsShownAndALoginOpensTheGameTab) {
   int loops = 0;
   bool tabOpened = false;
-  const int code = RunClient(Services(), Parts(), {}, {}, [&] {
+  const int code = RunClient(Services(), Parts(), {}, {}, {}, [&] {
     ++loops;
     // The login page arrives, then the player picks a game.
     if (!f.browsers.Alive()) return 1;

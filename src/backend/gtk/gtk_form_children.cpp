@@ -267,6 +267,10 @@ void GtkForm::Minimize() {
   gtk_window_iconify(GTK_WINDOW(m_window.Get()));
 }
 
+void GtkForm::Restore() {
+  gtk_window_deiconify(GTK_WINDOW(m_window.Get()));
+}
+
 gboolean GtkForm::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
   return Guarded("Form.MouseDown", FALSE, [&]() -> gboolean {
     auto* form = static_cast<GtkForm*>(self);

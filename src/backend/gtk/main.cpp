@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/client.h"
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "backend/common/std_file_service.h"
 #include "backend/gtk/browser_module.h"
 #include "backend/gtk/canvas_cairo.h"
@@ -21,21 +21,22 @@ int main(int argc, char** argv) {
   brek::gtk::GtkApp app(argc, argv);
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
-  brek::crypto::GcryptVerifier signatures;
+  brek::crypto::MinisignVerifier signatures;
   brek::gtk::ModuleBrowserFactory browsers(app, app.ProgramFolder() + "/" + brek::gtk::kBrowserModuleFile);
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
   brek::gtk::GtkMainPieces pieces(graphics, controls);
 
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
-  brek::MainParts hooks;  // the places the tray, hot key and link topic fill
+  brek::MainParts hooks;
+  hooks.clearCache = [&browsers] { browsers.ClearWebsiteCache(); };
   const auto post = [&pieces](std::function<void()> task) {
     // A round trip first: the splash's map and expose events are then
     // waiting, and GTK paints them before it runs the posted task.
     gdk_display_sync(gdk_display_get_default());
     pieces.Extras().Post(std::move(task));
   };
-  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), post, [] {
+  return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post, [] {
     gtk_main();
     return 0;
   });

@@ -32,4 +32,8 @@ WindowParts GtkMainPieces::Parts(const plat::Services& services) {
   return WindowPartsOf(services, m_extras, m_controls.Pictures(), TheScreen(), m_frames, m_tabStrips);
 }
 
+MainWindowPieces GtkMainPieces::Ports() {
+  return {&m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics};
+}
+
 }  // namespace brek::gtk

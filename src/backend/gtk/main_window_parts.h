@@ -5,9 +5,13 @@
 #include "app/game_window.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/message_hooks.h"
 #include "backend/gtk/set_style_host.h"
+#include "backend/gtk/status_notifier.h"
 #include "backend/gtk/tabstrip_host.h"
+#include "backend/gtk/x11_hot_keys.h"
 #include "mainwindow/main_window_slot.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
@@ -44,6 +48,9 @@ class GtkMainPieces {
   GtkMainPieces(const GtkMainPieces&) = delete;
   GtkMainPieces& operator=(const GtkMainPieces&) = delete;
   WindowParts Parts(const plat::Services& services);
+  // The notification area, keys, message hooks and link topic.
+  MainWindowPieces Ports();
+  GtkNotifyArea& NotifyArea() { return m_notifyArea; }
   GtkWindowExtras& Extras() { return m_extras; }
 
  private:
@@ -51,6 +58,10 @@ class GtkMainPieces {
   GtkWindowExtras m_extras;
   GtkWindowFrameFactory m_frames;
   GtkTabStripFactory m_tabStrips;
+  GtkMessageHooks m_messageHooks;
+  GtkHotKeys m_hotKeys{m_messageHooks};
+  GtkNotifyArea m_notifyArea{m_messageHooks};
+  GtkLinkTopics m_linkTopics;
 };
 
 }  // namespace brek::gtk

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/client.h"
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "backend/win32/browser_ole.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
@@ -22,15 +22,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::OleBrowserFactory browsers;
   brek::win32::WinInetHttpClient http;
   brek::win32::WinFileService files;
-  brek::crypto::GcryptVerifier signatures;
+  brek::crypto::MinisignVerifier signatures;
   brek::win32::GdiGraphics graphics(instance);
   brek::win32::WinControlFactory controls(graphics);
-  brek::win32::WinMainPieces pieces(graphics, controls);
+  brek::win32::WinMainPieces pieces(app, graphics, controls);
 
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
-  brek::MainParts hooks;  // the places the tray, hot key and link topic fill
+  brek::MainParts hooks = brek::win32::WithCacheClearing({});
   // The splash is a layered window: it is on screen as soon as it is shown.
   const auto post = [&pieces](std::function<void()> task) { pieces.Extras().Post(std::move(task)); };
-  return brek::RunClient(services, pieces.Parts(services), std::move(hooks), post,
+  return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post,
                          [&app] { return app.Run(); });
 }

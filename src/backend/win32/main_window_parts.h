@@ -7,8 +7,12 @@
 #include <memory>
 
 #include "app/game_window.h"
+#include "backend/win32/hot_keys.h"
 #include "backend/win32/ibutton_host.h"
+#include "backend/win32/link_topic_dde.h"
 #include "backend/win32/main_window_extras.h"
+#include "backend/win32/message_hooks.h"
+#include "backend/win32/notify_area.h"
 #include "backend/win32/set_style_host.h"
 #include "backend/win32/tabstrip_host.h"
 #include "mainwindow/main_window_slot.h"
@@ -44,8 +48,13 @@ class WinTabStripFactory final : public TabStripFactory {
 // The Windows pieces the main window is built from; they outlive it.
 class WinMainPieces {
  public:
-  WinMainPieces(plat::Graphics& graphics, WinControlFactory& controls);
+  WinMainPieces(plat::App& app, plat::Graphics& graphics, WinControlFactory& controls);
+  // The pieces point at one another: they stay where they were made.
+  WinMainPieces(const WinMainPieces&) = delete;
+  WinMainPieces& operator=(const WinMainPieces&) = delete;
   WindowParts Parts(const plat::Services& services);
+  // The notification area, keys, message hooks and link topic.
+  MainWindowPieces Ports();
   WinWindowExtras& Extras() { return m_extras; }
 
  private:
@@ -53,7 +62,14 @@ class WinMainPieces {
   WinWindowExtras m_extras;
   WinWindowFrameFactory m_frames;
   WinTabStripFactory m_tabStrips;
+  WinNotifyArea m_notifyArea;
+  WinHotKeys m_hotKeys;
+  WinMessageHooks m_messageHooks;
+  WinLinkTopics m_linkTopics;
 };
+
+// The cache command over WinINet's URL cache, unless the place is filled.
+MainParts WithCacheClearing(MainParts hooks);
 
 // The pieces with the main window built from them, loaded on first use.
 class WinMainWindow {
