@@ -4,7 +4,7 @@ pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 
 pkg_check_modules(BREKMOOR_GCRYPT IMPORTED_TARGET libgcrypt)
 
 file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/backend/gtk/*.cpp)
-list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/(updater_)?main\\.cpp$")
 # Signature checks over libgcrypt, shared with the Windows backend.
 file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/gcrypt_*.cpp)
 list(APPEND BREKMOOR_GTK_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
@@ -16,10 +16,9 @@ else()
   target_link_libraries(brekmoor_gtk PUBLIC gcrypt)
 endif()
 
-if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/gtk_main.cpp")
-  file(GLOB BREKMOOR_UPDATER_SOURCES CONFIGURE_DEPENDS src/updater/*.cpp)
-  list(FILTER BREKMOOR_UPDATER_SOURCES EXCLUDE REGEX "/win32_main\\.cpp$")
-  add_executable(brekmoor-update ${BREKMOOR_UPDATER_SOURCES})
+# The updater is built first: the client carries it as "UPDATE"/101.
+if(EXISTS "${CMAKE_SOURCE_DIR}/src/backend/gtk/updater_main.cpp")
+  add_executable(brekmoor-update src/backend/gtk/updater_main.cpp)
   target_link_libraries(brekmoor-update PRIVATE brekmoor_gtk)
   brekmoor_add_resources(brekmoor-update)
   set(BREKMOOR_UPDATER_TARGET brekmoor-update)
