@@ -62,6 +62,8 @@ class FileService {
   virtual bool Restore(const std::string& aside, const std::string& to, std::string& error) = 0;
   // Removes a file; true when none is left under that name.
   virtual bool Remove(const std::string& path) = 0;
+  // Names of the files (not folders) directly in folder; none when it cannot be read.
+  virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
   // Whether new files can be written in the folder (tried, not guessed from
   // permission bits: a read-only medium or mount refuses even the superuser).
   virtual bool FolderWritable(const std::string& folder) = 0;
@@ -82,6 +84,7 @@ class StdFileService : public FileService {
                std::string& error) override;
   bool Restore(const std::string& aside, const std::string& to, std::string& error) override;
   bool Remove(const std::string& path) override;
+  std::vector<std::string> FileNames(const std::string& folder) override;
   bool FolderWritable(const std::string& folder) override;
 };
 

@@ -81,6 +81,7 @@ class Updater final : public DownloadEvents {
   };
 
   std::optional<std::vector<Planned>> ReadPlan();
+  void RemoveLeftovers(const std::vector<Planned>& plan);
   bool Download(Planned& file);
   bool Verify(const Planned& file);
   bool ReplaceAll(std::vector<Planned>& plan);

@@ -64,6 +64,19 @@ std::optional<std::string> RefusedFileName(std::string_view name) {
   return std::nullopt;
 }
 
+bool IsLeftoverOf(std::string_view candidate, std::string_view name) {
+  if (candidate.size() <= name.size() || candidate.substr(0, name.size()) != name) return false;
+  std::string_view rest = candidate.substr(name.size());
+  static constexpr std::string_view kPart = ".part-";
+  for (int round = 0; round < 2 && !rest.empty(); ++round) {
+    if (rest.size() < kPart.size() + 10 || rest.substr(0, kPart.size()) != kPart) return false;
+    for (char c : rest.substr(kPart.size(), 10))
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    rest.remove_prefix(kPart.size() + 10);
+  }
+  return rest.empty();
+}
+
 bool IsSha256Hex(std::string_view text) {
   if (text.size() != 64) return false;
   for (char c : text) {

@@ -21,6 +21,11 @@ std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLi
 // platform, so a manifest means the same everywhere.
 std::optional<std::string> RefusedFileName(std::string_view name);
 
+// Whether candidate is a file an earlier, interrupted run left beside the
+// release file `name`: a download or an old content under a temporary name
+// ("<name>.part-" and ten hex digits, once or twice).
+bool IsLeftoverOf(std::string_view candidate, std::string_view name);
+
 // 64 hex digits, either case.
 bool IsSha256Hex(std::string_view text);
 // Lower-case form of a hex digest, for comparing.

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,6 +76,16 @@ TEST_F(FileReplaceTest, BlocksAreReadInOrderAndASinkCanStopThem) {
   EXPECT_GE(blocks, 1);
   EXPECT_FALSE(files->ReadBlocks(dir.File("big"), [](std::span<const std::byte>) { return false; }));
   EXPECT_FALSE(files->ReadBlocks(dir.File("missing"), [](std::span<const std::byte>) { return true; }));
+}
+
+TEST_F(FileReplaceTest, FileNamesListsTheFilesOfAFolderButNotItsFolders) {
+  dir.Write("b.txt", "b");
+  dir.Write("a.exe", "a");
+  std::filesystem::create_directory(dir.File("sub"));
+  std::vector<std::string> names = files->FileNames(dir.Path());
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, ::testing::ElementsAre("a.exe", "b.txt"));
+  EXPECT_TRUE(files->FileNames(dir.File("missing")).empty());
 }
 
 TEST_F(FileReplaceTest, AFolderIsWritableWhenAFileCanBeMadeThere) {

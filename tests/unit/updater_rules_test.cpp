@@ -87,6 +87,21 @@ TEST(UpdaterCommandLineTest, SplitsAtTheBarAndEndsTheFolderInASeparator) {
   }
 }
 
+TEST(UpdaterLeftoverTest, OnlyTheTemporaryNamesOfARunAreLeftoversOfAFile) {
+  EXPECT_TRUE(IsLeftoverOf("brekmoor.part-0123456789", "brekmoor"));
+  EXPECT_TRUE(IsLeftoverOf("brekmoor.part-abcdef0123.part-9876543210", "brekmoor"));
+  const char* others[] = {"brekmoor",
+                          "brekmoor.part-",
+                          "brekmoor.part-012345678",
+                          "brekmoor.part-0123456789x",
+                          "brekmoor.part-ABCDEF0123",
+                          "brekmoor.part-0123456789.part-0123456789.part-0123456789",
+                          "brekmoor.bak",
+                          "other.part-0123456789",
+                          "brekmoorx.part-0123456789"};
+  for (const char* name : others) EXPECT_FALSE(IsLeftoverOf(name, "brekmoor")) << name;
+}
+
 TEST(UpdaterDigestTest, ADigestIsSixtyFourHexDigits) {
   const std::string good(64, 'a');
   EXPECT_TRUE(IsSha256Hex(good));

@@ -137,6 +137,16 @@ TEST_F(UpdaterTest, ReplacesEveryFileByteForByteSaysSoAndStartsTheNewClient) {
   EXPECT_EQ(claims, 1);
 }
 
+TEST_F(UpdaterTest, WhatAnInterruptedRunLeftBesideTheFilesIsRemoved) {
+  WriteInstalled("brekmoor.part-0123456789", "half a download");
+  WriteInstalled("brekmoor.part-0123456789.part-abcdefabcd", "half of that");
+  WriteInstalled("readme.txt.part-notours", "the player's own");
+  Publish();
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt", "readme.txt.part-notours"));
+}
+
 TEST_F(UpdaterTest, TheProgressBarFollowsEachFile) {
   Publish();
   Updater updater(Parts());

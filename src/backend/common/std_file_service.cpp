@@ -212,6 +212,17 @@ bool StdFileService::Remove(const std::string& path) {
   return !ec;
 }
 
+std::vector<std::string> StdFileService::FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ToPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::u8string name = it->path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  return names;
+}
+
 bool StdFileService::FolderWritable(const std::string& folder) {
   std::string probe = folder;
   if (!probe.empty() && probe.back() != '/' && probe.back() != '\\') probe.push_back('/');
