@@ -46,12 +46,12 @@ UpdateResult Updater::Run() {
   const std::optional<UpdaterCommand> command =
       SplitUpdaterCommandLine(app.CommandLine(), app.PathSeparator());
   if (!command) return UpdateResult::EmptyCommandLine;
+  Log("started with \"" + app.CommandLine() + "\"");
   if (m_parts.claimSingleInstance && !m_parts.claimSingleInstance()) {
     Log("another copy is running; this one ends");
     return UpdateResult::AlreadyRunning;
   }
   m_command = *command;
-  Log("updating " + m_command.installFolder + " for " + m_command.clientPath);
   m_frm.Show();
 
   std::optional<std::vector<Planned>> plan = ReadPlan();
