@@ -33,10 +33,17 @@ bool IsDeviceName(std::string_view name) {
 }  // namespace
 
 std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLine, char separator) {
-  const std::size_t first = commandLine.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::size_t last = commandLine.find_last_not_of(' ');
-  commandLine = commandLine.substr(first, last - first + 1);
+  const auto trim = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  };
+  commandLine = trim(commandLine);
+  // The system's shell may hand the parameters over as one quoted argument
+  // (an empty one as ""); the client passes them unquoted.
+  if (commandLine.size() >= 2 && commandLine.front() == '"' && commandLine.back() == '"')
+    commandLine = trim(commandLine.substr(1, commandLine.size() - 2));
+  if (commandLine.empty()) return std::nullopt;
   UpdaterCommand command;
   const std::size_t bar = commandLine.find('|');
   command.installFolder = std::string(commandLine.substr(0, bar));

@@ -13,7 +13,8 @@ struct UpdaterCommand {
 };
 
 // Splits "<install folder>|<client path>" at the first "|". Nothing for a
-// command line that is empty or holds only spaces.
+// command line that is empty or holds only spaces (also inside one pair of
+// double quotes, which are dropped).
 std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLine, char separator);
 
 // Why a release file's name cannot be written in the install folder, or

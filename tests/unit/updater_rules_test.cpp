@@ -67,6 +67,10 @@ TEST(UpdaterCommandLineTest, SplitsAtTheBarAndEndsTheFolderInASeparator) {
   } cases[] = {
       {"", '/', nullptr, nullptr},
       {"   ", '\\', nullptr, nullptr},
+      {"\"\"", '\\', nullptr, nullptr},
+      {" \" \" ", '\\', nullptr, nullptr},
+      {"\"D:\\My Games|D:\\My Games\\c.exe\"", '\\', "D:\\My Games\\", "D:\\My Games\\c.exe"},
+      {"\"", '/', "\"/", ""},
       {"/opt/brek moor|/opt/brek moor/brekmoor", '/', "/opt/brek moor/", "/opt/brek moor/brekmoor"},
       {"D:\\Games\\Client|D:\\Games\\Client\\client.exe", '\\', "D:\\Games\\Client\\",
        "D:\\Games\\Client\\client.exe"},
