@@ -37,7 +37,8 @@ class LinuxMenuUpdate(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.tmp, True)
         self.install = self.tmp / "install"
         self.install.mkdir()
-        shutil.copy2(LINUX_CLIENT, self.install / "brekmoor")
+        for name in ("brekmoor", "brekmoor-webkit.so"):  # the client opens WebKit from its module
+            shutil.copy2(LINUX_CLIENT.parent / name, self.install / name)
         self.log = self.tmp / "client.log"
         mark = new_mark()
         self.addCleanup(kill_marked, mark)

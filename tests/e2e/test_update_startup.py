@@ -44,7 +44,8 @@ class UpdateCase:
         self.addCleanup(shutil.rmtree, self.tmp, True)
         self.install = self.tmp / "install"
         self.install.mkdir()
-        shutil.copy2(self.client_file, self.install / self.client_file.name)
+        for name in self.client_files:
+            shutil.copy2(self.client_file.parent / name, self.install / name)
         self.log = self.tmp / "client.log"
         self.mark = new_mark()
         self.addCleanup(kill_marked, self.mark)
@@ -181,6 +182,7 @@ class LinuxUpdate(UpdateCase, unittest.TestCase):
         return folder
 
     client_file = LINUX_CLIENT
+    client_files = ["brekmoor", "brekmoor-webkit.so"]
 
     def client_argv(self):
         return [str(self.install / "brekmoor")]
@@ -216,6 +218,7 @@ class WindowsUpdate(UpdateCase, unittest.TestCase):
         return WindowsUpdate._temp
 
     client_file = WIN32_CLIENT
+    client_files = ["Brekmoor.exe"]
 
     def client_argv(self):
         return wine_argv(self.install / "Brekmoor.exe")

@@ -24,6 +24,7 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
     platform = "linux"
     client_file = LINUX_CLIENT
     client_name = "brekmoor"
+    client_files = ["brekmoor-webkit.so", "brekmoor"]
     updater_file = LINUX_UPDATER
     updater_name = "brekmoor-update"
     root_names = ["client.log", "install", "temp"]
@@ -73,11 +74,12 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
     @unittest.skipUnless(can_make_mount_namespaces(), "no mount namespaces here")
     def test_a_full_disk_keeps_the_old_client(self):
         # Room for the old client and a little more, not for the new one.
-        size_k = len(self.old) // 1024 + 256
-        self.assertGreater(len(self.new), 256 * 1024 * 2)
+        size_k = sum(len(b) for b in self.old.values()) // 1024 + 256
+        self.assertGreater(sum(len(b) for b in self.new.values()), 256 * 1024 * 2)
         enter = self.mount_namespace(
-            'mount -t tmpfs -o size=%dk tmpfs "%s" && cp -p "%s" "%s/brekmoor"'
-            % (size_k, self.install, LINUX_CLIENT, self.install))
+            'mount -t tmpfs -o size=%dk tmpfs "%s" && cp -p %s "%s/"'
+            % (size_k, self.install, " ".join('"%s"' % (LINUX_CLIENT.parent / n) for n in self.client_files),
+               self.install))
         self.serve()
         self.start_client(prefix=enter)
         self.accept_update()

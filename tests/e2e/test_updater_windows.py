@@ -28,6 +28,7 @@ class WindowsUpdater(UpdaterCase, unittest.TestCase):
     platform = "windows"
     client_file = WIN32_CLIENT
     client_name = "Brekmoor.exe"
+    client_files = ["Brekmoor.exe"]
     updater_file = WIN32_UPDATER
     updater_name = "Update.exe"
     root_names = ["client.log", "install"]

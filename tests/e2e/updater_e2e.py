@@ -138,9 +138,10 @@ class UpdaterCase:
         self.addCleanup(shutil.rmtree, self.root, True)
         self.install = self.root / "install"
         self.install.mkdir()
-        shutil.copy2(self.client_file, self.install / self.client_name)
-        self.old = (self.install / self.client_name).read_bytes()
-        self.new = (self.release / self.client_name).read_bytes()
+        for name in self.client_files:
+            shutil.copy2(self.client_file.parent / name, self.install / name)
+        self.old = self.contents(self.install)
+        self.new = self.contents(self.release)
         self.log = self.root / "client.log"
         self.mark = new_mark()
         self.addCleanup(kill_marked, self.mark)
@@ -172,6 +173,10 @@ class UpdaterCase:
         if not updater.exists():  # a running one cannot be overwritten
             shutil.copy2(self.updater_file, updater)
         return LoggedProcess(self.updater_argv(updater, command_line), self.log, self.env())
+
+    def contents(self, folder):
+        """The client's files in folder, by name."""
+        return {name: (folder / name).read_bytes() for name in self.client_files}
 
     def logged(self):
         return self.log.read_text(errors="replace") if self.log.exists() else ""
@@ -224,12 +229,16 @@ class UpdaterCase:
 
     def assert_old_client_whole(self, leftovers_allowed=False):
         folder = self.installed_folder()
-        self.assertEqual((folder / self.client_name).read_bytes(), self.old, "the old client, byte for byte")
+        self.assertTrue(self.contents(folder) == self.old, "the old client, byte for byte")
         names = sorted(p.name for p in folder.iterdir())
         if leftovers_allowed:
-            names = [n for n in names if not n.startswith(self.client_name + ".part-")]
-        self.assertEqual(names, [self.client_name])
+            names = [n for n in names if ".part-" not in n]
+        self.assertEqual(names, sorted(self.client_files))
         self.assert_nothing_written_outside()
+
+    def assert_new_client_installed(self):
+        self.assertTrue(self.contents(self.install) == self.new, "the release, byte for byte")
+        self.assertEqual(sorted(p.name for p in self.install.iterdir()), sorted(self.client_files))
 
     def assert_nothing_written_outside(self):
         # The test's folder holds the install folder (and, on Linux, the
@@ -250,9 +259,8 @@ class UpdaterCase:
         self.answer(self.box(), "Return")  # 软件已升至最新版本！
         self.assertTrue(wait_for(self.clients_running, timeout=40), "the new client started")
         self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "its windows")
-        self.assertEqual((self.install / self.client_name).read_bytes(), self.new, "the release, byte for byte")
-        self.assertEqual(sorted(p.name for p in self.install.iterdir()), [self.client_name])
-        self.assertIn("Updater: updated 1 files", self.logged())
+        self.assert_new_client_installed()
+        self.assertIn("Updater: updated %d files" % len(self.client_files), self.logged())
         # 1.0.1 against a 1.0.1 manifest: nothing more is asked.
         time.sleep(1.5)
         self.assertEqual(visible_windows(QUESTION), [])
@@ -283,10 +291,10 @@ class UpdaterCase:
     def test_a_file_name_escaping_the_install_folder_is_refused(self):
         template = self.root.parent / ("%s-escaping.txt" % self.root.name)
         self.addCleanup(template.unlink, True)
-        template.write_bytes(
-            b"version=1.0.1\r\n"
-            b"x|{static}/gamehome/brek2/files/..\\..\\escaped|{sha256:%s}\r\n"
-            b"%s|{static}/gamehome/brek2/files/%s|{sha256:%s}\r\n" % ((self.client_name.encode(),) * 4))
+        lines = b"".join(b"%s|{static}/gamehome/brek2/files/%s|{sha256:%s}\r\n" % ((n.encode(),) * 3)
+                         for n in self.client_files)
+        template.write_bytes(b"version=1.0.1\r\nx|{static}/gamehome/brek2/files/..\\..\\escaped|{sha256:%s}\r\n%s"
+                             % (self.client_name.encode(), lines))
         server = self.serve("--manifest", str(template))
         self.start_client()
         self.accept_update()
@@ -324,8 +332,7 @@ class UpdaterCase:
         self.accept_update()
         self.answer(self.box(), "Return")
         self.assertTrue(wait_for(self.clients_running, timeout=40), "the new client started")
-        self.assertEqual((self.install / self.client_name).read_bytes(), self.new)
-        self.assertEqual(sorted(p.name for p in self.install.iterdir()), [self.client_name])
+        self.assert_new_client_installed()
 
     def test_the_player_cancelling_keeps_the_old_client(self):
         from brekmoor_e2e import window_geometry, xdotool
