@@ -350,6 +350,26 @@ class UpdaterCase:
         self.assertIn("Updater: cancelled by the player", self.logged())
         self.assert_old_client_whole()
 
+    def test_the_title_bar_drags_the_window(self):
+        from brekmoor_e2e import wait_for, window_geometry, xdotool
+        self.serve("--fault", FILES + self.client_name + "=slow:40")
+        temp = self.temp_folder()
+        for name in ("update.txt", "update.txt.minisig"):
+            shutil.copy2(self.release / name, temp / name)
+        updater = self.start_updater(self.command_line())
+        self.addCleanup(updater.stop)
+        window = self.updater_window()
+        time.sleep(0.5)
+        x, y, _, _ = window_geometry(window)
+        xdotool("mousemove", x + 200, y + 15)
+        xdotool("mousedown", "1")
+        for step in range(1, 9):
+            xdotool("mousemove", x + 200 + 10 * step, y + 15 + 6 * step)
+            time.sleep(0.05)
+        xdotool("mouseup", "1")
+        moved = wait_for(lambda: window_geometry(window)[:2] == (x + 80, y + 48), timeout=5)
+        self.assertTrue(moved, "moved with the mouse: %s -> %s" % ((x, y), window_geometry(window)[:2]))
+
     def test_a_second_updater_and_an_empty_command_line_end_at_once(self):
         from brekmoor_e2e import visible_windows
         self.serve("--fault", FILES + self.client_name + "=slow:40")
