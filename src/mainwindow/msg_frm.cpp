@@ -10,16 +10,22 @@ constexpr int kTwips = 15;  // twips per pixel of the design
 constexpr Rect kLabel1{24, 56, 24 + 209, 56 + 41};
 constexpr int kCloseFromRight = 730;  // twips
 
-std::unique_ptr<iButton> MakeButton(const WindowParts& parts, WindowHandle parent, int bitmap, Rect px) {
-  std::unique_ptr<iButton> b = parts.buttons.CreateiButton(parent);
+}  // namespace
+
+std::unique_ptr<iButton> MakeSkinnedButton(iButtonFactory& buttons, PictureLoader* pictures,
+                                           WindowHandle parent, int bitmap, Rect px) {
+  std::unique_ptr<iButton> b = buttons.CreateiButton(parent);
   if (!b) return b;
-  b->BackPicture(parts.pictures.LoadPicture("BITMAP", bitmap));
+  if (pictures) b->BackPicture(pictures->LoadPicture("BITMAP", bitmap));
   b->Caption("");
   b->Move(px.left * kTwips, px.top * kTwips, px.Width() * kTwips, px.Height() * kTwips);
   return b;
 }
 
-}  // namespace
+std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px) {
+  if (!parts.buttons) return nullptr;
+  return MakeSkinnedButton(*parts.buttons, parts.pictures, parent, bitmap, px);
+}
 
 MsgFrm::MsgFrm(const WindowParts& parts, IExitOwner& owner) : m_parts(parts), m_owner(owner) {}
 
@@ -51,11 +57,13 @@ void MsgFrm::Load() {
     m_BForm1->Move(0, 0, width, BForm::kHeight);
     m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) { BForm1_MouseDown(); };
   }
-  m_closebtn = MakeButton(
-      m_parts, hwnd, kCloseBitmap,
+  m_closebtn = MakeSkinnedButton(
+      m_parts.buttons, &m_parts.pictures, hwnd, kCloseBitmap,
       {kClientSize.cx - kCloseFromRight / kTwips, 1, kClientSize.cx - kCloseFromRight / kTwips + 43, 19});
-  m_iButton1 = MakeButton(m_parts, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
-  m_iButton2 = MakeButton(m_parts, hwnd, kCancelBitmap, {136, 88, 136 + 65, 88 + 25});
+  m_iButton1 =
+      MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
+  m_iButton2 = MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kCancelBitmap,
+                                 {136, 88, 136 + 65, 88 + 25});
   if (m_closebtn) m_closebtn->events.Click = [this] { closebtn_Click(); };
   if (m_iButton1) m_iButton1->events.Click = [this] { iButton1_Click(); };
   if (m_iButton2) m_iButton2->events.Click = [this] { iButton2_Click(); };

@@ -26,6 +26,24 @@ class IExitOwner {
                        std::int16_t& ellipseWidth, std::int16_t& ellipseHeight) = 0;
 };
 
+// The services and control factories of a skinned window outside the main
+// window's world (the updater's window), which has no browser, frame object
+// or tab strip.
+struct SkinParts {
+  plat::App* app = nullptr;
+  plat::FormFactory* forms = nullptr;
+  plat::WindowExtras* extras = nullptr;
+  BFormFactory* titleFrames = nullptr;
+  iButtonFactory* buttons = nullptr;
+  PictureLoader* pictures = nullptr;
+};
+
+// A skinned button on parent showing the "BITMAP" strip, without caption,
+// at px (client pixels); nothing without a button factory.
+std::unique_ptr<iButton> MakeSkinnedButton(iButtonFactory& buttons, PictureLoader* pictures,
+                                           WindowHandle parent, int bitmap, Rect px);
+std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px);
+
 class MsgFrm final : public plat::FormEvents {
  public:
   static constexpr std::string_view kQuestion = "窗口即将关闭，确定要退出游戏？";

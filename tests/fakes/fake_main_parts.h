@@ -21,6 +21,7 @@
 #include "fakes/ibutton_fakes.h"
 #pragma GCC diagnostic pop
 #include "mainwindow/main_parts.h"
+#include "mainwindow/msg_frm.h"
 #include "platform/window_extras.h"
 
 namespace brek::test {
@@ -224,6 +225,8 @@ struct MainFixture {
   WindowParts Parts() {
     return {app, forms, extras, browsers, controls, controls, pictures, screen, frames, tabStrips};
   }
+  // The parts of a skinned window outside the main window (the updater's).
+  SkinParts Skin() { return {&app, &forms, &extras, &controls, &controls, &pictures}; }
   MainParts Hooks() {
     MainParts p;
     p.checkForUpdate = [this] { hooks.push_back("update"); };

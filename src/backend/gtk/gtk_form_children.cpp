@@ -284,15 +284,14 @@ gboolean GtkForm::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
 }
 
 void GtkForm::BeginDragMove() {
-  // The press under way is the current event when a child got it (the
-  // child need not pass it on); otherwise it is the window's last one.
+  // The press under way is the current event, whether the window or a
+  // child got it (the child need not pass it on).
   Press press{};
   if (GdkEvent* event = gtk_get_current_event()) {
     if (event->type == GDK_BUTTON_PRESS)
       press = {event->button.button, event->button.x_root, event->button.y_root, event->button.time};
     gdk_event_free(event);
   }
-  if (!press.button && m_lastPress) press = *m_lastPress;
   if (!press.button) return;
   gtk_window_begin_move_drag(GTK_WINDOW(m_window.Get()), static_cast<gint>(press.button),
                              static_cast<gint>(press.xRoot), static_cast<gint>(press.yRoot), press.time);

@@ -36,6 +36,7 @@ WinChild::WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat:
                                r.left, r.top, r.Width(), r.Height(), parent, nullptr, TheApp().Instance(),
                                nullptr));
   if (!m_hwnd) return;
+  RaiseAboveSiblings(m_hwnd.Get());
   // The class procedure is the system's; ours takes over from creation on.
   SetWindowLongPtrA(m_hwnd.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrA(m_hwnd.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
