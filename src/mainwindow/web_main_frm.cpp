@@ -331,7 +331,8 @@ void WebMainFrm::OpenGameTab(std::string_view url) {
   CTabItems& items = m_WebuTab->Strip().TabItems();
   const std::int32_t found = items.FindItem(key);
   if (found < 0) {
-    PageParts parts{m_parts.skin.app, m_parts.skin.forms, m_parts.browsers, m_parts.skin.extras};
+    PageParts parts{m_parts.skin.app, m_parts.skin.forms, m_parts.browsers, m_parts.skin.extras,
+                    &m_newWindows};
     auto page = std::make_shared<WebUrl>(parts);
     page->Load();
     page->OpenURL(url);

@@ -1,5 +1,7 @@
 #include "mainwindow/web_url.h"
 
+#include <string>
+
 #include "tabstrip/tab_item.h"
 
 namespace brek {
@@ -102,9 +104,17 @@ void WebUrl::DocumentComplete(std::string_view, bool) {
   if (auto doc = m_wb->Document()) doc->SetRootOverflow("hidden");
 }
 
-void WebUrl::NewWindow(std::string_view url, bool& processed) {
+void WebUrl::NewWindow(std::string_view url, bool userGesture, bool& processed) {
   processed = true;
-  if (m_parts.app && IsWebAddress(url)) m_parts.app->ShellOpen(url, "");
+  if (!m_parts.app || !m_parts.newWindows || !IsWebAddress(url)) return;
+  const NewWindowGate::Verdict verdict = m_parts.newWindows->Admit(userGesture);
+  if (verdict.open) {
+    m_parts.app->ShellOpen(url, "");
+  } else if (verdict.logDrop) {
+    m_parts.app->LogEvent(
+        "WebUrl.NewWindow: new windows dropped from here on (no click or key, or more than " +
+        std::to_string(NewWindowGate::kPerSecond) + " a second): " + std::string(url));
+  }
 }
 
 }  // namespace brek

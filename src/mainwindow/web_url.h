@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "mainwindow/new_window_gate.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -25,6 +26,8 @@ struct PageParts {
   plat::FormFactory* forms = nullptr;
   plat::BrowserFactory* browsers = nullptr;
   plat::WindowExtras* extras = nullptr;
+  // Shared by every page of the main window; without one nothing opens.
+  NewWindowGate* newWindows = nullptr;
 };
 
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
@@ -49,7 +52,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void DownloadBegin() override;
   void TitleChange(std::string_view title) override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
-  void NewWindow(std::string_view url, bool& processed) override;
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override;
 
   void Form_Resize(Size pixels);
   void Picture1_Resize(Size pixels);

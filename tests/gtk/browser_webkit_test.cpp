@@ -28,6 +28,7 @@ class Recorder : public plat::BrowserEvents {
   std::vector<bool> emptyAtCompletion;
   std::vector<std::string> titles;
   std::vector<std::string> newWindows;
+  std::vector<bool> newWindowGestures;
   int downloads = 0;
   std::string cancelContaining;  // navigations whose address contains this are cancelled
   std::function<void()> onNavigate;
@@ -45,8 +46,9 @@ class Recorder : public plat::BrowserEvents {
     emptyAtCompletion.push_back(!doc || doc->RootMarkupEmpty());
   }
   void TitleChange(std::string_view title) override { titles.emplace_back(title); }
-  void NewWindow(std::string_view url, bool& processed) override {
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override {
     newWindows.emplace_back(url);
+    newWindowGestures.push_back(userGesture);
     processed = true;
   }
   bool TopCompleted() const {
@@ -159,6 +161,26 @@ TEST_F(WebKitBrowserTest, ANewWindowRequestCarriesItsAddressAndOpensNothing) {
   ASSERT_TRUE(Load("data:text/html,<script>window.open('" + target + "')</script>"));
   ASSERT_TRUE(test::PumpUntil([&] { return !events.newWindows.empty(); }));
   EXPECT_EQ(events.newWindows[0], target);
+}
+
+// A window asked for on load is no gesture of the player's; one asked for
+// by a click on the page is.
+TEST_F(WebKitBrowserTest, ANewWindowRequestTellsWhetherThePlayersClickAskedForIt) {
+  const std::string onLoad = server.Portal("/news.html?on=load");
+  const std::string onClick = server.Portal("/news.html?on=click");
+  ASSERT_TRUE(
+      Load("data:text/html,<body style='margin:0'><div style='position:absolute;left:0;top:0;width:500px;"
+           "height:300px;background:rgb(200,30,40)' onclick=\"window.open('" +
+           onClick + "')\"></div><script>window.open('" + onLoad + "')</script>"));
+  ASSERT_TRUE(test::PumpUntil([&] { return events.newWindows.size() == 1; }));
+  test::PumpFor(300);
+  const Rect b = form->Bounds();
+  ASSERT_EQ(test::RunX("xdotool mousemove " + std::to_string(b.left + kHolder.left + 200) + " " +
+                       std::to_string(b.top + kHolder.top + 150) + " click 1"),
+            0);
+  ASSERT_TRUE(test::PumpUntil([&] { return events.newWindows.size() == 2; }));
+  EXPECT_EQ(events.newWindows, (std::vector<std::string>{onLoad, onClick}));
+  EXPECT_EQ(events.newWindowGestures, (std::vector<bool>{false, true}));
 }
 
 TEST_F(WebKitBrowserTest, ScriptDialogsAreAnsweredUnseenWhileSilent) {

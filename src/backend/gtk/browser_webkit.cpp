@@ -247,8 +247,9 @@ void WebKitBrowser::Core::OnTitle(GObject* view, GParamSpec*, gpointer self) {
 GtkWidget* WebKitBrowser::Core::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string url = uri ? uri : "";
+  const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
   bool processed = false;
-  static_cast<Core*>(self)->Deliver([&](plat::BrowserEvents& e) { e.NewWindow(url, processed); });
+  static_cast<Core*>(self)->Deliver([&](plat::BrowserEvents& e) { e.NewWindow(url, gesture, processed); });
   // The client opens no browser windows of its own: an address that nobody
   // took is dropped.
   if (!processed) TheApp().LogEvent("Browser.NewWindow: not opened: " + url);
