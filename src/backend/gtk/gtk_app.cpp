@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/gtk/icon_set.h"
 #include "backend/gtk/resource_table.h"
 #include "build_config.h"
 
@@ -34,6 +35,14 @@ GtkApp::GtkApp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) m_commandLine += ' ';
     m_commandLine += argv[i];
+  }
+  // Every window without an icon of its own (the splash, the login window,
+  // the dialogs and message boxes) carries the program's whole icon.
+  if (auto ico = FindResource("ICON", 101)) {
+    auto icons = DecodeIconSet(*ico);
+    GList* list = IconList(icons);
+    if (list) gtk_window_set_default_icon_list(list);
+    g_list_free(list);
   }
 }
 

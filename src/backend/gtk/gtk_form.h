@@ -68,8 +68,8 @@ class GtkForm final : public plat::Form {
   std::optional<Color> m_backColor;
   std::optional<Color> m_colorKey;
   GtkWindow* m_follower = nullptr;
-  GObjectPtr<GtkWidget> m_owner;     // referenced, so its handlers can always be disconnected
-  GObjectPtr<GdkPixbuf> m_icons[2];  // small, big
+  GObjectPtr<GtkWidget> m_owner;               // referenced, so its handlers can always be disconnected
+  std::vector<GObjectPtr<GdkPixbuf>> m_icons;  // every image of the icon file
   struct Press {
     guint button = 0;
     double xRoot = 0, yRoot = 0;

@@ -6,6 +6,7 @@
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_form.h"
 #include "backend/gtk/gtk_form_picture.h"
+#include "backend/gtk/icon_set.h"
 
 namespace brek::gtk {
 namespace {
@@ -205,18 +206,17 @@ void GtkForm::RemoveCaptionAndFrame() {
   gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
 }
 
-void GtkForm::SetIconFromFile(const std::string& path, int size, bool big) {
-  GError* raw = nullptr;
-  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_file_at_size(path.c_str(), size, size, &raw));
-  GErrorPtr error(raw);
-  if (!icon) {
-    TheApp().LogEvent("Form.SetIcon: " + path + ": " + (error ? error.Get()->message : "not loaded"));
+// The window manager and the task switcher choose among the sizes
+// themselves: each call hands over the file's whole set, whichever size
+// was asked for.
+void GtkForm::SetIconFromFile(const std::string& path, int, bool) {
+  auto icons = LoadIconSetFile(path);
+  if (icons.empty()) {
+    TheApp().LogEvent("Form.SetIcon: " + path + ": not loaded");
     return;
   }
-  m_icons[big ? 1 : 0] = std::move(icon);
-  GList* list = nullptr;
-  for (auto& i : m_icons)
-    if (i) list = g_list_append(list, i.Get());
+  m_icons = std::move(icons);
+  GList* list = IconList(m_icons);
   gtk_window_set_icon_list(GTK_WINDOW(m_window), list);
   g_list_free(list);
 }
