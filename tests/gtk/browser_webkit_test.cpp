@@ -192,6 +192,38 @@ TEST_F(WebKitBrowserTest, ScriptDialogsAreAnsweredUnseenWhileSilent) {
       test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "confirm:false"; }));
 }
 
+// Any print dialog of this process is noted and cancelled, so that a test
+// that fails does not wait on it.
+gboolean CancelPrintDialogs(gpointer seen) {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkPrintUnixDialog" &&
+        gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+      ++*static_cast<int*>(seen);
+      gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    }
+  }
+  g_list_free(windows);
+  return G_SOURCE_CONTINUE;
+}
+
+TEST_F(WebKitBrowserTest, APagesPrintOpensNoDialogWhileSilentAndOneOtherwise) {
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silent" : "not silent");
+    int dialogs = 0;
+    const guint watch = g_timeout_add(50, CancelPrintDialogs, &dialogs);
+    browser->SetSilent(silent);
+    events.titles.clear();
+    ASSERT_TRUE(
+        Load("data:text/html,<title>-</title><script>onload=function(){window.print();"
+             "document.title='printed';}</script>"));
+    EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "printed"; }));
+    test::PumpFor(300);
+    g_source_remove(watch);
+    EXPECT_EQ(dialogs, silent ? 0 : 1);
+  }
+}
+
 TEST_F(WebKitBrowserTest, RootOverflowIsSetByScript) {
   ASSERT_TRUE(
       Load("data:text/html,<title>-</title><script>setInterval(function(){"

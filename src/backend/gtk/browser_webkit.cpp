@@ -94,6 +94,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                 gpointer self);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self);
   static void OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static void OnRootMarkupEmpty(GObject* view, GAsyncResult* result, gpointer self);
 };
@@ -269,6 +270,11 @@ gboolean WebKitBrowser::Core::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*
   return TRUE;
 }
 
+// A page's window.print() would open the toolkit's print dialog.
+gboolean WebKitBrowser::Core::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self) {
+  return static_cast<Core*>(self)->silent ? TRUE : FALSE;
+}
+
 WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
     : m_core(std::make_shared<Core>()) {
   Core& c = *m_core;
@@ -302,6 +308,7 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
   g_signal_connect(view, "create", G_CALLBACK(Core::OnCreate), &c);
   g_signal_connect(view, "context-menu", G_CALLBACK(Core::OnContextMenu), &c);
   g_signal_connect(view, "script-dialog", G_CALLBACK(Core::OnScriptDialog), &c);
+  g_signal_connect(view, "print", G_CALLBACK(Core::OnPrint), &c);
 
   if (holder && GTK_IS_LAYOUT(holder)) {
     gtk_layout_put(GTK_LAYOUT(holder), view, 0, 0);
