@@ -53,6 +53,7 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
 
 GtkForm::~GtkForm() {
   SetOwner(0);
+  SetMoveFollower(0);
   DisconnectPictures();
   g_signal_handlers_disconnect_by_data(m_window, this);
   gtk_widget_destroy(m_window);
