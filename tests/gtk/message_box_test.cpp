@@ -20,6 +20,9 @@ struct Seen {
   std::vector<std::pair<int, std::string>> placed;  // x, label
   std::vector<std::string> buttons;                 // from left to right
   std::string press;
+  guint key = 0;  // pressed instead of a click
+  GdkModifierType mods{};
+  bool keyTaken = false;
   bool found = false;
 };
 
@@ -72,7 +75,10 @@ gboolean AnswerTheBox(gpointer data) {
   for (const auto& [x, label] : seen->placed) seen->buttons.push_back(label);
   Press press{seen->press};
   FindButton(box, &press);
-  if (press.button) {
+  if (seen->key) {
+    seen->keyTaken = gtk_accel_groups_activate(G_OBJECT(box), seen->key, seen->mods) != FALSE;
+    if (!seen->keyTaken) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
+  } else if (press.button) {
     gtk_button_clicked(GTK_BUTTON(press.button));
   } else {
     // No such button: the box is closed, so that the test goes on.
@@ -126,6 +132,33 @@ TEST(MessageBox, ShowsTheIconOfItsKindAndTheClientsButtonTexts) {
     EXPECT_EQ(seen.iconName, c.iconName);
     EXPECT_TRUE(seen.iconInTheme) << "the icon theme has the icon";
     EXPECT_EQ(seen.buttons, c.labels);
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+struct KeyCase {
+  guint key;
+  GdkModifierType mods;
+  plat::MsgResult result;
+};
+
+TEST(MessageBox, YAndNAnswerTheQuestionWithOrWithoutAlt) {
+  test::GtkTestApp();
+  const KeyCase cases[] = {{GDK_KEY_y, GdkModifierType(0), plat::MsgResult::Yes},
+                           {GDK_KEY_y, GDK_MOD1_MASK, plat::MsgResult::Yes},
+                           {GDK_KEY_n, GdkModifierType(0), plat::MsgResult::No},
+                           {GDK_KEY_n, GDK_MOD1_MASK, plat::MsgResult::No}};
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + (c.mods ? " with Alt" : ""));
+    Seen seen;
+    seen.key = c.key;
+    seen.mods = c.mods;
+    const guint source = g_timeout_add(50, AnswerTheBox, &seen);
+    const plat::MsgResult result =
+        test::GtkTestApp().MessageBox("更新？", plat::MsgButtons::YesNo, plat::MsgIcon::Question, "提示");
+    if (!seen.found) g_source_remove(source);
+    ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.keyTaken) << "the key answers the box";
     EXPECT_EQ(result, c.result);
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "backend/gtk/icon_set.h"
 #include "backend/gtk/resource_table.h"
@@ -126,8 +127,18 @@ plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons butto
 
   const bool yesNo = buttons == plat::MsgButtons::YesNo;
   if (yesNo) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "是", GTK_RESPONSE_YES);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "否", GTK_RESPONSE_NO);
+    // Y and N answer as on Windows, with or without Alt; the texts carry no
+    // mnemonic of their own.
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(dialog), keys);
+    g_object_unref(keys);
+    const std::pair<const char*, std::pair<GtkResponseType, guint>> answers[] = {
+        {"是", {GTK_RESPONSE_YES, GDK_KEY_y}}, {"否", {GTK_RESPONSE_NO, GDK_KEY_n}}};
+    for (const auto& [label, answer] : answers) {
+      GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), label, answer.first);
+      for (const GdkModifierType mods : {GdkModifierType(0), GDK_MOD1_MASK})
+        gtk_widget_add_accelerator(button, "clicked", keys, answer.second, mods, GtkAccelFlags(0));
+    }
   } else {
     gtk_dialog_add_button(GTK_DIALOG(dialog), "确定", GTK_RESPONSE_OK);
   }
