@@ -500,6 +500,10 @@ std::shared_ptr<plat::HtmlDocument> OleBrowser::Document() {
 HWND OleBrowser::HostWindow() const {
   return m_site->host;
 }
+IDispatch* OleBrowser::EventSink() const {
+  return static_cast<IDispatch*>(m_site);
+}
+
 bool OleBrowser::HasControl() const {
   return static_cast<bool>(m_site->webBrowser);
 }
