@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 
+#include "backend/gtk/image_decode.h"
+
 namespace brek::gtk {
 namespace {
 
@@ -28,23 +30,12 @@ struct Entry {
   const std::byte* dirEntry;
 };
 
-GObjectPtr<GdkPixbuf> Decode(const char* type, const std::byte* bytes, std::size_t size) {
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(type, nullptr));
-  if (!loader) return {};
-  bool ok =
-      gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes), size, nullptr) != FALSE;
-  // Always closed, also after a failed write.
-  ok = gdk_pixbuf_loader_close(loader.Get(), nullptr) != FALSE && ok;
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
-  return pixbuf ? GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf))) : GObjectPtr<GdkPixbuf>();
-}
-
-// A stored PNG decodes as it is; a bitmap image is given to the icon loader
-// as a file of its own holding that one image.
+// A stored PNG decodes as it is; a bitmap image is given to the decoder as
+// an icon file of its own holding that one image.
 GObjectPtr<GdkPixbuf> DecodeEntry(const Entry& e) {
   if (e.data.size() >= sizeof kPngSignature &&
       std::memcmp(e.data.data(), kPngSignature, sizeof kPngSignature) == 0)
-    return Decode("png", e.data.data(), e.data.size());
+    return DecodePixbuf(e.data);
   std::vector<std::byte> one(kHeaderSize + kEntrySize + e.data.size());
   const unsigned char header[kHeaderSize] = {0, 0, 1, 0, 1, 0};
   std::memcpy(one.data(), header, kHeaderSize);
@@ -52,7 +43,7 @@ GObjectPtr<GdkPixbuf> DecodeEntry(const Entry& e) {
   const std::uint32_t offset = kHeaderSize + kEntrySize;
   for (int i = 0; i < 4; ++i) one[kHeaderSize + 12 + i] = static_cast<std::byte>((offset >> (8 * i)) & 0xFF);
   std::memcpy(one.data() + offset, e.data.data(), e.data.size());
-  return Decode("ico", one.data(), one.size());
+  return DecodePixbuf(one);
 }
 
 }  // namespace
