@@ -29,6 +29,14 @@ def prefix_processes(prefix):
     return pids
 
 
+def cmdline(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").strip()
+    except OSError:
+        return b""
+
+
 def wait_until(predicate, timeout):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -88,9 +96,8 @@ class EndWineTest(unittest.TestCase):
             with self.subTest(name):
                 proc, prefix = self.start("--end-wine", command=command)
                 if ending:
-                    self.assertTrue(wait_until(lambda: len(prefix_processes(prefix)) >= 3, 60),
-                                    "Wine is running")
-                    time.sleep(1)
+                    self.assertTrue(wait_until(lambda: any(cmdline(p).lower().endswith(b"notepad.exe") for p in prefix_processes(prefix)),
+                                               60), "the command runs")
                     if ending == "group-int":
                         os.killpg(proc.pid, signal.SIGINT)
                     else:
@@ -103,7 +110,7 @@ class EndWineTest(unittest.TestCase):
                 if rc is not None:
                     self.assertEqual(code, rc, "the command's own exit code")
                 self.assertTrue(wait_until(lambda: not prefix_processes(prefix), 15),
-                                "left running: %s" % prefix_processes(prefix))
+                                "left running: %s" % [cmdline(p) for p in prefix_processes(prefix)])
 
 
 if __name__ == "__main__":
