@@ -83,10 +83,14 @@ class EndWineTest(unittest.TestCase):
                 except OSError:
                     pass
 
-    def test_without_the_switch_the_server_stays_warm(self):
-        proc, prefix = self.start(command=["wine", "cmd", "/c", "exit", "0"])
+    def test_without_the_switch_the_server_stays_warm_until_its_display_ends(self):
+        # The display stays while the command sleeps on after Wine is done.
+        proc, prefix = self.start(command=["sh", "-c", "wine cmd /c exit 0; sleep 4"])
+        self.assertTrue(wait_until(lambda: proc.poll() is None and prefix_processes(prefix), 30),
+                        "a warm wineserver while the display lasts")
         self.assertEqual(proc.wait(timeout=120), 0)
-        self.assertTrue(prefix_processes(prefix), "a warm wineserver")
+        self.assertTrue(wait_until(lambda: not prefix_processes(prefix), 20),
+                        "left running after the display ended: %s" % [cmdline(p) for p in prefix_processes(prefix)])
 
     def test_the_prefix_processes_end_with_the_command(self):
         cases = [("ends by itself", ["wine", "cmd", "/c", "exit", "3"], None, 3),
