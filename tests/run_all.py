@@ -91,6 +91,7 @@ def main() -> int:
         ("devserver", lambda: python_suite("devserver", ROOT / "tests/devserver")),
         ("tools", lambda: python_suite("tools", ROOT / "tests/tools")),
         ("artwork", lambda: python_suite("artwork", ROOT / "tests/artwork")),
+        ("fuzz (libFuzzer, seconds each)", lambda: python_suite("fuzz", ROOT / "tests/fuzz")),
         ("end to end", lambda: python_suite(
             "e2e", ROOT / "tests/e2e", prefix=PRIVATE_NET + [WITH_DISPLAY, "--wm", "--dbus", "--"])),
     ]

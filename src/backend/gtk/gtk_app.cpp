@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/web_address.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/icon_set.h"
 #include "backend/gtk/image_decode.h"
@@ -160,7 +161,24 @@ plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons butto
 }
 
 void GtkApp::ShellOpen(std::string_view file, std::string_view parameters) {
-  const std::string f(file);
+  // An address goes in its ASCII form, as on Windows: handlers of other
+  // programs then see the address that passed the checks.
+  std::string f(file);
+  if (IsWebAddress(file)) {
+    const std::optional<std::string> ascii = ShellAddress(file, [](std::string_view host) {
+      const std::string h(host);
+      char* converted = g_hostname_to_ascii(h.c_str());
+      std::optional<std::string> out;
+      if (converted) out = converted;
+      g_free(converted);
+      return out;
+    });
+    if (!ascii) {
+      LogEvent("App.ShellOpen: not opened, the address has no ASCII form: " + f);
+      return;
+    }
+    f = *ascii;
+  }
   GErrorPtr error;
   GError* raw = nullptr;
   if (f.find("://") != std::string::npos && parameters.empty()) {
