@@ -307,7 +307,7 @@ void WebMainFrm::OpenGameTab(std::string_view url) {
   CTabItems& items = m_WebuTab->Strip().TabItems();
   const std::int32_t found = items.FindItem(key);
   if (found < 0) {
-    auto page = std::make_shared<WebUrl>(m_parts);
+    auto page = std::make_shared<WebUrl>(m_parts, m_newWindows);
     page->Load();
     page->OpenURL(url);
     items.Add(key, page, key);

@@ -9,6 +9,7 @@
 
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
 #include "mainwindow/main_parts.h"
+#include "mainwindow/new_window_gate.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -19,7 +20,8 @@ namespace brek {
 
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
-  explicit WebUrl(const WindowParts& parts);
+  // newWindows: shared by every page of the main window.
+  WebUrl(const WindowParts& parts, NewWindowGate& newWindows);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
   WebUrl& operator=(const WebUrl&) = delete;
@@ -39,7 +41,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void DownloadBegin() override;
   void TitleChange(std::string_view title) override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
-  void NewWindow(std::string_view url, bool& processed) override;
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override;
 
   void Form_Resize(Size pixels);
   void Picture1_Resize(Size pixels);
@@ -50,6 +52,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
 
  private:
   WindowParts m_parts;
+  NewWindowGate& m_newWindows;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_wb;
