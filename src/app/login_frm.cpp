@@ -2,6 +2,7 @@
 
 #include "app/load_frm.h"
 #include "app/public_data.h"
+#include "app/web_address.h"
 #include "platform/app.h"
 
 namespace brek {
@@ -134,6 +135,11 @@ void LoginFrm::LoadGame(std::string_view url) {
 
 void LoginFrm::DownloadBegin() {
   if (m_browser) m_browser->SetSilent(true);
+}
+
+// A window the login page opens goes where every page's new window goes.
+void LoginFrm::NewWindow(std::string_view url, bool& processed) {
+  RouteNewWindow(m_services.app, url, processed);
 }
 
 void LoginFrm::DocumentComplete(std::string_view, bool topLevel) {

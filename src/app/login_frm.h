@@ -82,6 +82,7 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   void BeforeNavigate2(std::string_view url, bool& cancel) override;
   void DownloadBegin() override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
+  void NewWindow(std::string_view url, bool& processed) override;
 
  private:
   void ShowBothAndUnloadSplash();

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "backend/win32/handles.h"
 #include "platform/browser.h"
 
 namespace brek::win32 {
@@ -33,7 +34,7 @@ class OleBrowser final : public plat::Browser {
   bool HasControl() const;
 
  private:
-  BrowserSite* m_site;  // one reference, released at destruction
+  ComPtr<BrowserSite> m_site;  // one reference
 };
 
 // Creates browsers; OLE is initialised for the thread while it exists.

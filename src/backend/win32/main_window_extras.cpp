@@ -10,13 +10,12 @@
 #include "backend/win32/subclass.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/window_base.h"
 
 namespace brek::win32 {
 namespace {
 
 constexpr UINT kRunTask = WM_APP + 0x51;
-constexpr char kPostClass[] = "BrekmoorPostedTasks";
-constexpr char kChildClass[] = "BrekmoorPanel";
 
 HWND AsHwnd(WindowHandle h) {
   return reinterpret_cast<HWND>(h);
@@ -53,13 +52,11 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
       lReturn = 1;
       return;
     }
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hWnd, &ps);
+    PaintScope paint(hWnd);
     if (const auto* source = dynamic_cast<const GdiSource*>(m_canvas.get())) {
       const Size s = m_canvas->GetSize();
-      BitBlt(dc, 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
+      BitBlt(paint.Dc(), 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
     }
-    EndPaint(hWnd, &ps);
     bHandled = true;
     lReturn = 0;
   }
@@ -89,132 +86,110 @@ class SizeWatch final : private ISubclassEvents {
 
 // ---- children -------------------------------------------------------------------------
 
-class WinChild final : public plat::ChildWindow {
+class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorPanel";
+
   WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, std::function<void()> onMouse)
       : m_back(back), m_bitmap(bitmap), m_onMouse(std::move(onMouse)) {
-    Register();
     Rect at = r;
     if (m_bitmap.Get()) {
       BITMAP bm{};
       GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
       at = {r.left, r.top, r.left + bm.bmWidth, r.top + bm.bmHeight};
     }
-    m_hwnd.Reset(CreateWindowExA(0, kChildClass, "",
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, at.left, at.top,
-                                 at.Width(), at.Height(), parent, nullptr, TheApp().Instance(), this));
+    CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, at.left, at.top, at.Width(),
+                    at.Height(), parent);
   }
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
   void Move(const Rect& r) override {
-    MoveWindow(m_hwnd.Get(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(),
-               TRUE);
+    MoveWindow(Window(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(), TRUE);
   }
-  void SetVisible(bool visible) override { ShowWindow(m_hwnd.Get(), visible ? SW_SHOW : SW_HIDE); }
-  bool IsVisible() const override { return IsWindowVisible(m_hwnd.Get()) != FALSE; }
+  void SetVisible(bool visible) override { ShowWindow(Window(), visible ? SW_SHOW : SW_HIDE); }
+  bool IsVisible() const override { return IsWindowVisible(Window()) != FALSE; }
   Size ClientSize() const override {
     RECT rc{};
-    GetClientRect(m_hwnd.Get(), &rc);
+    GetClientRect(Window(), &rc);
     return {rc.right, rc.bottom};
   }
 
  private:
-  static void Register() {
-    WNDCLASSEXA wc{};
-    HINSTANCE instance = TheApp().Instance();
-    if (GetClassInfoExA(instance, kChildClass, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kChildClass;
-    RegisterClassExA(&wc);
-  }
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    if (msg == WM_NCCREATE)
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<WinChild*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    try {
-      switch (msg) {
-        case WM_ERASEBKGND: {
-          RECT rc{};
-          GetClientRect(hwnd, &rc);
-          UniqueBrush brush(CreateSolidBrush(self->m_back));
-          FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.Get());
-          return 1;
-        }
-        case WM_PAINT: {
-          PAINTSTRUCT ps;
-          HDC dc = BeginPaint(hwnd, &ps);
-          if (self->m_bitmap.Get()) {
-            UniqueDc mem(CreateCompatibleDC(dc));
-            SelectObjectScope select(mem.Get(), self->m_bitmap.Get());
-            BITMAP bm{};
-            GetObjectA(self->m_bitmap.Get(), sizeof bm, &bm);
-            BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
-          }
-          EndPaint(hwnd, &ps);
-          return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MOUSEMOVE:
-          if (self->m_onMouse) self->m_onMouse();
-          break;
-        default:
-          break;
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = Window();
+    switch (msg) {
+      case WM_ERASEBKGND: {
+        RECT rc{};
+        GetClientRect(hwnd, &rc);
+        UniqueBrush brush(CreateSolidBrush(m_back));
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.Get());
+        return 1;
       }
-    } catch (...) {
+      case WM_PAINT: {
+        PaintScope paint(hwnd);
+        if (m_bitmap.Get() && paint.Dc()) {
+          UniqueDc mem(CreateCompatibleDC(paint.Dc()));
+          SelectObjectScope select(mem.Get(), m_bitmap.Get());
+          BITMAP bm{};
+          GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
+          BitBlt(paint.Dc(), 0, 0, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
+        }
+        return 0;
+      }
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MOUSEMOVE:
+        // The handler may destroy this panel: the default handling uses
+        // only the handle kept here.
+        if (m_onMouse) m_onMouse();
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+      default:
+        return DefaultHandling(msg, wParam, lParam);
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 
   Color m_back;
   UniqueBitmap m_bitmap;
   std::function<void()> m_onMouse;
-  UniqueHwnd m_hwnd;  // last: destroyed first
 };
 
 }  // namespace
 
-WinWindowExtras::WinWindowExtras(plat::Graphics& graphics) : m_graphics(graphics) {
-  HINSTANCE instance = TheApp().Instance();
-  WNDCLASSEXA wc{};
-  if (!GetClassInfoExA(instance, kPostClass, &wc)) {
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = PostProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kPostClass;
-    RegisterClassExA(&wc);
+// A message-only window that runs posted tasks.
+class PostWindow final : public WindowBase<PostWindow> {
+ public:
+  static constexpr char kWindowClass[] = "BrekmoorPostedTasks";
+
+  PostWindow() { CreateOwnWindow(0, 0, 0, 0, 0, 0, HWND_MESSAGE); }
+  ~PostWindow() {
+    // Tasks still queued go with the window unrun; free what they hold.
+    MSG msg;
+    while (Window() && PeekMessageA(&msg, Window(), kRunTask, kRunTask, PM_REMOVE))
+      delete reinterpret_cast<std::function<void()>*>(msg.lParam);
   }
-  m_postWindow.Reset(
-      CreateWindowExA(0, kPostClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
-}
+  void Post(std::function<void()> task) {
+    auto* heap = new std::function<void()>(std::move(task));
+    if (!PostMessageA(Window(), kRunTask, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+  }
 
-WinWindowExtras::~WinWindowExtras() {
-  // Tasks still queued go with the window unrun; free what they hold.
-  MSG msg;
-  while (m_postWindow && PeekMessageA(&msg, m_postWindow.Get(), kRunTask, kRunTask, PM_REMOVE))
-    delete reinterpret_cast<std::function<void()>*>(msg.lParam);
-}
-
-LRESULT CALLBACK WinWindowExtras::PostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == kRunTask) {
+ private:
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != kRunTask) return DefaultHandling(msg, wParam, lParam);
+    // Freed however the task ends.
     std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
-    try {
-      (*task)();
-    } catch (...) {
-    }
+    (*task)();
     return 0;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
+};
+
+WinWindowExtras::WinWindowExtras(plat::Graphics& graphics)
+    : m_graphics(graphics), m_postWindow(std::make_unique<PostWindow>()) {}
+
+WinWindowExtras::~WinWindowExtras() = default;
 
 void WinWindowExtras::Post(std::function<void()> task) {
-  auto* heap = new std::function<void()>(std::move(task));
-  if (!PostMessageA(m_postWindow.Get(), kRunTask, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+  m_postWindow->Post(std::move(task));
 }
 
 std::unique_ptr<plat::WindowSurface> WinWindowExtras::PersistentSurface(WindowHandle window,

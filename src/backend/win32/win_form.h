@@ -7,17 +7,21 @@
 
 #include "backend/win32/handles.h"
 #include "backend/win32/layered_surface.h"
+#include "backend/win32/window_base.h"
 #include "platform/form.h"
 
 namespace brek::win32 {
 
 // A top-level window for a portable form.
-class WinForm final : public plat::Form {
+class WinForm final : public plat::Form, public WindowBase<WinForm> {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorForm";
+  static void DescribeClass(WNDCLASSEXA& wc);
+
   WinForm(const plat::FormOptions& options, plat::FormEvents* events);
   ~WinForm() override;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
   void Show() override;
   void Hide() override;
   bool IsVisible() const override;
@@ -39,24 +43,25 @@ class WinForm final : public plat::Form {
   void AddPicture(int childId, Rect bounds, int bitmapId) override;
   WindowHandle AddHolder(int childId, Rect bounds) override;
 
-  HWND Hwnd() const { return m_hwnd; }
+  HWND Hwnd() const { return Window(); }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+  friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  HWND m_hwnd = nullptr;
   plat::FormEvents* m_events;
   LayeredSurface m_surface;
 
   // Children, icons and colours (win_form_children.cpp).
   struct Picture;
+  struct Holder;
   bool HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   std::optional<Color> m_backColor;
   UniqueBrush m_backBrush;
   UniqueIcon m_icons[2];  // small, big: they live as long as the window
   bool m_hooked = false;
   std::vector<std::shared_ptr<Picture>> m_pictures;  // shared: complete only where made
+  std::vector<std::shared_ptr<Holder>> m_holders;
 };
 
 }  // namespace brek::win32

@@ -1,0 +1,33 @@
+#pragma once
+// The one barrier for every entry from the system into our code: window
+// procedures, timer procedures, hooks and COM events. An exception from the
+// code behind it is caught and logged in one line; the caller then answers
+// the system as if the event had not been handled. Nothing crosses a C frame.
+//
+//   LRESULT result = 0;
+//   if (Guarded("BrekmoorForm.WindowProc", [&] { result = Handle(msg, wParam, lParam); })) return result;
+//   return DefWindowProcA(hwnd, msg, wParam, lParam);
+#include <exception>
+#include <string_view>
+
+namespace brek::win32 {
+
+// Writes "<where>: <what>" to the application's event log (or the debugger
+// output when there is no application object). Never throws.
+void LogEscapedException(std::string_view where, const char* what) noexcept;
+
+// Runs body; false when it threw (the exception is logged).
+template <typename Body>
+bool Guarded(std::string_view where, Body&& body) noexcept {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    LogEscapedException(where, e.what());
+  } catch (...) {
+    LogEscapedException(where, nullptr);
+  }
+  return false;
+}
+
+}  // namespace brek::win32
