@@ -484,6 +484,9 @@ HWND OleBrowser::HostWindow() const {
 bool OleBrowser::HasControl() const {
   return static_cast<bool>(m_site->webBrowser);
 }
+ComPtr<IUnknown> OleBrowser::Control() const {
+  return m_site->webBrowser.As<IUnknown>(IID_IUnknown);
+}
 
 OleBrowserFactory::OleBrowserFactory() {
   m_oleStarted = SUCCEEDED(OleInitialize(nullptr));

@@ -3,6 +3,8 @@
 // through COM in a child window of the holder.
 #include "backend/win32/win.h"
 
+#include <unknwn.h>
+
 #include <memory>
 
 #include "backend/win32/handles.h"
@@ -32,6 +34,8 @@ class OleBrowser final : public plat::Browser {
   // the control was created and activated in it.
   HWND HostWindow() const;
   bool HasControl() const;
+  // The control's object (nothing when it could not be created).
+  ComPtr<IUnknown> Control() const;
 
  private:
   ComPtr<BrowserSite> m_site;  // one reference
