@@ -27,6 +27,7 @@ using UniqueFont = UniqueHandle<GdiTraits<HFONT>>;
 using UniqueRgn = UniqueHandle<GdiTraits<HRGN>>;
 using UniqueBrush = UniqueHandle<GdiTraits<HBRUSH>>;
 using UniqueIcon = UniqueHandle<WinTraits<HICON, DestroyIcon>>;
+using UniqueMenu = UniqueHandle<WinTraits<HMENU, DestroyMenu>>;
 
 struct FileHandleTraits {
   using Handle = HANDLE;

@@ -244,13 +244,13 @@ void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
 }
 
 int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
-  HMENU menu = CreatePopupMenu();
+  UniqueMenu menu(CreatePopupMenu());
   if (!menu) return 0;
   for (const plat::MenuItem& item : items) {
     if (item.id == 0)
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuA(menu.Get(), MF_SEPARATOR, 0, nullptr);
     else
-      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
+      AppendMenuA(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
   }
   POINT p{};
   GetCursorPos(&p);
@@ -259,9 +259,8 @@ int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   // is the foreground window.
   SetForegroundWindow(hwnd);
   const int chosen = static_cast<int>(::TrackPopupMenu(
-      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
+      menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
   PostMessageA(hwnd, WM_NULL, 0, 0);
-  DestroyMenu(menu);
   return chosen;
 }
 
