@@ -1,8 +1,8 @@
 #include "app/login_frm.h"
 
 #include "app/load_frm.h"
+#include "app/new_window.h"
 #include "app/public_data.h"
-#include "app/web_address.h"
 #include "platform/app.h"
 
 namespace brek {

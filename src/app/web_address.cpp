@@ -23,9 +23,4 @@ bool IsWebAddress(std::string_view url) {
   return !rest.empty() && rest.front() != '/';
 }
 
-void RouteNewWindow(plat::App* app, std::string_view url, bool& processed) {
-  processed = true;
-  if (app && IsWebAddress(url)) app->ShellOpen(url, "");
-}
-
 }  // namespace brek

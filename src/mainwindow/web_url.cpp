@@ -1,5 +1,6 @@
 #include "mainwindow/web_url.h"
 
+#include "app/new_window.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {
