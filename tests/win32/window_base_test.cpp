@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "backend/win32/canvas_gdi.h"
+#include "backend/win32/main_window_extras.h"
 #include "platform/form.h"
 #include "win32/win_test_env.h"
 
@@ -202,6 +204,31 @@ TEST_F(WindowBaseTest, AFormsThrowingHandlerEndsInOneLogLineAndTheFormGoesOn) {
   EXPECT_TRUE(IsWindow(picture));
   form.reset();
   EXPECT_FALSE(IsWindow(picture));
+}
+
+TEST_F(WindowBaseTest, PostedTasksRunInOrderBehindTheBarrierAndUnrunOnesAreFreed) {
+  win32::GdiGraphics graphics(GetModuleHandleA(nullptr));
+  std::vector<int> ran;
+  auto held = std::make_shared<int>(0);
+  {
+    win32::WinWindowExtras extras(graphics);
+    extras.Post([&] { ran.push_back(1); });
+    extras.Post([&] {
+      ran.push_back(2);
+      throw std::runtime_error("task failed");
+    });
+    extras.Post([&] { ran.push_back(3); });
+    EXPECT_TRUE(ran.empty()) << "posted work runs from the message loop";
+    test::PumpUntil([&] { return ran.size() == 3; }, 2000);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"BrekmoorPostedTasks: task failed"}));
+
+    extras.Post([held, &ran] { ran.push_back(4); });
+    EXPECT_EQ(held.use_count(), 2);
+  }
+  EXPECT_EQ(held.use_count(), 1) << "a task that never ran is freed with the queue";
+  test::PumpFor(20);
+  EXPECT_EQ(ran.size(), 3u);
 }
 
 }  // namespace

@@ -153,6 +153,14 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   std::function<void()> m_onMouse;
 };
 
+using Task = std::function<void()>;
+
+// A queued task belongs to its message; taking it back frees it however
+// it ends.
+std::unique_ptr<Task> TaskOf(LPARAM lParam) {
+  return std::unique_ptr<Task>(reinterpret_cast<Task*>(lParam));
+}
+
 }  // namespace
 
 // A message-only window that runs posted tasks.
@@ -165,19 +173,18 @@ class PostWindow final : public WindowBase<PostWindow> {
     // Tasks still queued go with the window unrun; free what they hold.
     MSG msg;
     while (Window() && PeekMessageA(&msg, Window(), kRunTask, kRunTask, PM_REMOVE))
-      delete reinterpret_cast<std::function<void()>*>(msg.lParam);
+      TaskOf(msg.lParam).reset();
   }
-  void Post(std::function<void()> task) {
-    auto* heap = new std::function<void()>(std::move(task));
-    if (!PostMessageA(Window(), kRunTask, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+  void Post(Task task) {
+    auto heap = std::make_unique<Task>(std::move(task));
+    if (PostMessageA(Window(), kRunTask, 0, reinterpret_cast<LPARAM>(heap.get()))) heap.release();
   }
 
  private:
   friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != kRunTask) return DefaultHandling(msg, wParam, lParam);
-    // Freed however the task ends.
-    std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+    const std::unique_ptr<Task> task = TaskOf(lParam);
     (*task)();
     return 0;
   }
