@@ -39,6 +39,8 @@ class ProbeWindow final : public win32::WindowBase<ProbeWindow> {
   explicit ProbeWindow(std::vector<Heard>* heard) : m_heard(heard) {
     CreateOwnWindow(0, WS_POPUP, 10, 10, 60, 40, nullptr, nullptr, "probe");
   }
+  ProbeWindow(const ProbeWindow&) = delete;
+  ProbeWindow& operator=(const ProbeWindow&) = delete;
   ~ProbeWindow() { m_heard->push_back({0, nullptr, 0}); }  // marks where the object went
 
   // What kPoke does; kept by the test, since it may destroy this object.

@@ -83,6 +83,8 @@ class BrowserSite final : public IOleClientSite,
   static void DescribeClass(WNDCLASSEXA& wc) { wc.hCursor = nullptr; }
 
   BrowserSite(HWND holder, plat::BrowserEvents* events);
+  BrowserSite(const BrowserSite&) = delete;
+  BrowserSite& operator=(const BrowserSite&) = delete;
 
   bool Create();
   void Close();     // from the browser's destructor

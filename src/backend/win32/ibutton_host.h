@@ -31,6 +31,8 @@ class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>
 
   WinButtonSite(HWND parent, plat::Graphics& graphics);
   ~WinButtonSite() override;
+  WinButtonSite(const WinButtonSite&) = delete;
+  WinButtonSite& operator=(const WinButtonSite&) = delete;
   void Attach(iButton* button) { m_button = button; }
 
   WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(Window()); }
@@ -65,6 +67,8 @@ class WinFrameSite final : public BFormSite, public WindowBase<WinFrameSite> {
 
   WinFrameSite(HWND parent, plat::Graphics& graphics);
   ~WinFrameSite() override;
+  WinFrameSite(const WinFrameSite&) = delete;
+  WinFrameSite& operator=(const WinFrameSite&) = delete;
   void Attach(BForm* frame) { m_frame = frame; }
 
   WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(Window()); }

@@ -169,6 +169,8 @@ class PostWindow final : public WindowBase<PostWindow> {
   static constexpr char kWindowClass[] = "BrekmoorPostedTasks";
 
   PostWindow() { CreateOwnWindow(0, 0, 0, 0, 0, 0, HWND_MESSAGE); }
+  PostWindow(const PostWindow&) = delete;
+  PostWindow& operator=(const PostWindow&) = delete;
   ~PostWindow() {
     // Tasks still queued go with the window unrun; free what they hold.
     MSG msg;

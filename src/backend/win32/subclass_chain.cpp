@@ -63,6 +63,18 @@ UINT ProbeMessage() {
   return probe;
 }
 
+// Counts the probe as a dispatch of the window while it runs.
+class ProbeScope {
+ public:
+  explicit ProbeScope(WindowRecord& w) : m_w(w) { ++m_w.inUse; }
+  ~ProbeScope() { --m_w.inUse; }
+  ProbeScope(const ProbeScope&) = delete;
+  ProbeScope& operator=(const ProbeScope&) = delete;
+
+ private:
+  WindowRecord& m_w;
+};
+
 // Whether the record is still in the window's chain. Under a procedure set
 // by other code it normally is; but when that code puts back a procedure it
 // kept from before the record, the record is cut out of the chain and no
@@ -70,12 +82,7 @@ UINT ProbeMessage() {
 bool Reachable(WindowRecord& w) {
   if (OnTop(w)) return true;
   w.probed = false;
-  // The probe must not settle the record under us.
-  struct Hold {
-    int& count;
-    explicit Hold(int& c) : count(c) { ++count; }
-    ~Hold() { --count; }
-  } hold(w.inUse);
+  const ProbeScope probing(w);  // the probe must not settle the record under us
   SendMessageA(w.hwnd, ProbeMessage(), 0, 0);
   return w.probed;
 }

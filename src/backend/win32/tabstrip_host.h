@@ -34,6 +34,8 @@ class WinTabStripHost final : public TabHost, public WindowBase<WinTabStripHost>
 
   WinTabStripHost(HWND parent, plat::Graphics& graphics, bool runMode = true);
   ~WinTabStripHost() override;
+  WinTabStripHost(const WinTabStripHost&) = delete;
+  WinTabStripHost& operator=(const WinTabStripHost&) = delete;
 
   HWND Hwnd() const { return Window(); }
   uTab& Strip() { return *m_strip; }

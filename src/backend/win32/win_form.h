@@ -20,6 +20,8 @@ class WinForm final : public plat::Form, public WindowBase<WinForm> {
 
   WinForm(const plat::FormOptions& options, plat::FormEvents* events);
   ~WinForm() override;
+  WinForm(const WinForm&) = delete;
+  WinForm& operator=(const WinForm&) = delete;
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
   void Show() override;
