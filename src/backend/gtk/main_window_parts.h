@@ -43,6 +43,9 @@ class GtkMainWindow {
   // hooks: the places other parts fill (update, login, cache, tray, hot key).
   GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
                 MainParts hooks = {});
+  // The window's pieces point at one another: it stays where it was made.
+  GtkMainWindow(const GtkMainWindow&) = delete;
+  GtkMainWindow& operator=(const GtkMainWindow&) = delete;
   // The main window, created and loaded on first use.
   WebMainFrm& Window() { return m_slot.Window(); }
   IGameWindow& GameWindow() { return m_slot.GameWindow(); }
