@@ -537,5 +537,37 @@ TEST_F(CSubclassTest, AnExceptionFromAHookIsLoggedAndTheMessageGoesOnAsIfUnhandl
   }
 }
 
+TEST_F(CSubclassTest, AHookThatFailsOnACloseRequestKeepsTheWindowAndAsksNothingElse) {
+  const struct {
+    const char* name;
+    UINT msg;
+    WPARAM wParam;
+  } cases[] = {
+      {"WM_CLOSE", WM_CLOSE, 0},
+      {"the system close command", WM_SYSCOMMAND, SC_CLOSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    g_own.clear();
+    HWND w = Window();
+    Recorder inner;
+    CSubclass innerSc(&inner);
+    ASSERT_TRUE(innerSc.ssc_Subclass(w));
+    innerSc.ssc_AddMsg(w, static_cast<std::int32_t>(c.msg), MSG_BEFORE);
+    Recorder outer;
+    outer.action = [](const Event&, bool&, LRESULT&, LONG_PTR&) { throw std::runtime_error("close failed"); };
+    CSubclass outerSc(&outer);
+    ASSERT_TRUE(outerSc.ssc_Subclass(w));
+    outerSc.ssc_AddMsg(w, static_cast<std::int32_t>(c.msg), MSG_BEFORE);
+
+    EXPECT_EQ(SendMessageA(w, c.msg, c.wParam, 0), 0);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(OwnCount(w, c.msg), 0u);
+    EXPECT_TRUE(inner.Of(c.msg).empty());
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"CSubclass.WindowProc: close failed"}));
+  }
+}
+
 }  // namespace
 }  // namespace brek::win32::subclass_test

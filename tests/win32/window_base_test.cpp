@@ -179,11 +179,31 @@ TEST_F(WindowBaseTest, TheObjectMayGoInTheMiddleOfItsOwnMessage) {
 class ThrowingEvents final : public plat::FormEvents {
  public:
   int clicks = 0;
+  int closes = 0;
   void OnChildClick(int) override {
     ++clicks;
     throw std::logic_error("click handler failed");
   }
+  void OnQueryClose(bool&) override {
+    ++closes;
+    throw std::logic_error("close handler failed");
+  }
 };
+
+TEST_F(WindowBaseTest, ACloseWhoseHandlerFailsKeepsTheWindowForItsOwner) {
+  ThrowingEvents events;
+  plat::FormOptions options;
+  options.clientSize = {200, 100};
+  auto form = test::WinTestApp().CreateForm(options, &events);
+  const HWND hwnd = reinterpret_cast<HWND>(form->Handle());
+  SendMessageA(hwnd, WM_CLOSE, 0, 0);
+  SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);  // the default handling turns it into WM_CLOSE
+  EXPECT_EQ(events.closes, 2);
+  EXPECT_TRUE(IsWindow(hwnd)) << "the default handling would have destroyed it under its owner";
+  EXPECT_EQ(LogLines(), (std::vector<std::string>(2, "BrekmoorForm: close handler failed")));
+  form.reset();
+  EXPECT_FALSE(IsWindow(hwnd));
+}
 
 TEST_F(WindowBaseTest, AFormsThrowingHandlerEndsInOneLogLineAndTheFormGoesOn) {
   ThrowingEvents events;

@@ -7,6 +7,8 @@
 //   LRESULT result = 0;
 //   if (Guarded("BrekmoorForm.WindowProc", [&] { result = Handle(msg, wParam, lParam); })) return result;
 //   return DefWindowProcA(hwnd, msg, wParam, lParam);
+#include "backend/win32/win.h"
+
 #include <exception>
 #include <string_view>
 
@@ -28,6 +30,14 @@ bool Guarded(std::string_view where, Body&& body) noexcept {
     LogEscapedException(where, nullptr);
   }
   return false;
+}
+
+// A close request whose handler failed keeps the window and asks nothing
+// else: the default handling would destroy a window that its owner still
+// holds, and the owner destroys it. Every other message is answered as if
+// unhandled.
+inline bool IsCloseRequest(UINT msg, WPARAM wParam) {
+  return msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
 }
 
 }  // namespace brek::win32

@@ -111,8 +111,9 @@ void Detach(HookRecord& h, ReleaseState state) {
   if (owner) owner->HookReleased(h);
 }
 
-// One phase of one hook. A hook that throws has not handled the message;
-// the exception ends here, logged, and the dispatch goes on.
+// One phase of one hook. A hook that throws has not handled the message
+// (but a close request it failed on stops, see IsCloseRequest); the
+// exception ends here, logged, and the dispatch goes on.
 void RunHook(HookRecord& h, bool bBefore, bool& bHandled, LRESULT& lReturn, HWND& hwnd, UINT& uMsg,
              WPARAM& wParam, LPARAM& lParam) {
   const LRESULT lReturnIn = lReturn;
@@ -120,8 +121,8 @@ void RunHook(HookRecord& h, bool bBefore, bool& bHandled, LRESULT& lReturn, HWND
     h.owner->HookMessage(h, bBefore, bHandled, lReturn, hwnd, uMsg, wParam, lParam);
   });
   if (!ran) {
-    bHandled = false;
-    lReturn = lReturnIn;
+    bHandled = bBefore && IsCloseRequest(uMsg, wParam);
+    lReturn = bHandled ? 0 : lReturnIn;
   }
 }
 

@@ -17,7 +17,8 @@
 // the window's GWLP_USERDATA from WM_NCCREATE on. The object hears every
 // message up to WM_DESTROY; at WM_NCDESTROY the user data and the object's
 // handle are cleared. An exception from HandleMessage is logged in one line
-// and the message gets the default handling. The object may destroy itself
+// and the message gets the default handling (a close request keeps the
+// window, see IsCloseRequest). The object may destroy itself
 // (or be destroyed) from inside one of its own messages.
 #include "backend/win32/win.h"
 
@@ -108,6 +109,7 @@ class WindowBase {
     // The handler may destroy the object: nothing of it is touched after.
     if (Guarded(Derived::kWindowClass, [&] { result = self->HandleMessage(msg, wParam, lParam); }))
       return result;
+    if (IsCloseRequest(msg, wParam)) return 0;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 
