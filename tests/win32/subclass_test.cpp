@@ -487,6 +487,14 @@ TEST_F(CSubclassTest, HandlerMayDestroyItsObjectOrItsWindow) {
   EXPECT_EQ(LiveWindowRecords(), m_windows0);
 }
 
+// A hook of its own on w that hears msg in the given phases.
+std::unique_ptr<CSubclass> HookOf(HWND w, Recorder& rec, UINT msg, int when) {
+  auto sc = std::make_unique<CSubclass>(&rec);
+  EXPECT_TRUE(sc->ssc_Subclass(w));
+  sc->ssc_AddMsg(w, static_cast<std::int32_t>(msg), when);
+  return sc;
+}
+
 TEST_F(CSubclassTest, AnExceptionFromAHookIsLoggedAndTheMessageGoesOnAsIfUnhandled) {
   struct Case {
     const char* name;
@@ -503,9 +511,7 @@ TEST_F(CSubclassTest, AnExceptionFromAHookIsLoggedAndTheMessageGoesOnAsIfUnhandl
     g_own.clear();
     HWND w = Window();
     Recorder inner;
-    CSubclass innerSc(&inner);
-    ASSERT_TRUE(innerSc.ssc_Subclass(w));
-    innerSc.ssc_AddMsg(w, kAsk, MSG_BEFORE);
+    auto innerSc = HookOf(w, inner, kAsk, MSG_BEFORE);
     Recorder outer;
     outer.action = [&](const Event& e, bool& bHandled, LRESULT& lReturn, LONG_PTR&) {
       if (e.msg != kAsk || e.before != c.throwBefore || e.wParam != 1) return;
@@ -513,9 +519,7 @@ TEST_F(CSubclassTest, AnExceptionFromAHookIsLoggedAndTheMessageGoesOnAsIfUnhandl
       lReturn = 99;
       throw std::runtime_error("hook failed");
     };
-    auto outerSc = std::make_unique<CSubclass>(&outer);
-    ASSERT_TRUE(outerSc->ssc_Subclass(w));
-    outerSc->ssc_AddMsg(w, kAsk, MSG_BEFORE_AFTER);
+    auto outerSc = HookOf(w, outer, kAsk, MSG_BEFORE_AFTER);
 
     EXPECT_EQ(SendMessageA(w, kAsk, 1, 0), kOwnResult);
     EXPECT_EQ(OwnCount(w, kAsk), 1u);
@@ -528,7 +532,7 @@ TEST_F(CSubclassTest, AnExceptionFromAHookIsLoggedAndTheMessageGoesOnAsIfUnhandl
     EXPECT_EQ(inner.Of(kAsk).size(), c.innerEvents + 1);
     outerSc->ssc_UnSubclass(w);
     outerSc.reset();
-    innerSc.ssc_UnSubclass(w);
+    innerSc->ssc_UnSubclass(w);
     EXPECT_EQ(ProcOf(w), OwnProc(w));
     EXPECT_EQ(LiveHookRecords(), m_hooks0);
     EXPECT_TRUE(PumpUntil([&] { return LiveWindowRecords() == m_windows0; }, 2000))
@@ -552,14 +556,10 @@ TEST_F(CSubclassTest, AHookThatFailsOnACloseRequestKeepsTheWindowAndAsksNothingE
     g_own.clear();
     HWND w = Window();
     Recorder inner;
-    CSubclass innerSc(&inner);
-    ASSERT_TRUE(innerSc.ssc_Subclass(w));
-    innerSc.ssc_AddMsg(w, static_cast<std::int32_t>(c.msg), MSG_BEFORE);
+    const auto innerSc = HookOf(w, inner, c.msg, MSG_BEFORE);
     Recorder outer;
     outer.action = [](const Event&, bool&, LRESULT&, LONG_PTR&) { throw std::runtime_error("close failed"); };
-    CSubclass outerSc(&outer);
-    ASSERT_TRUE(outerSc.ssc_Subclass(w));
-    outerSc.ssc_AddMsg(w, static_cast<std::int32_t>(c.msg), MSG_BEFORE);
+    const auto outerSc = HookOf(w, outer, c.msg, MSG_BEFORE);
 
     EXPECT_EQ(SendMessageA(w, c.msg, c.wParam, 0), 0);
     EXPECT_TRUE(IsWindow(w));
