@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/web_address.h"
+#include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"

@@ -144,8 +144,10 @@ void WinForm::RemoveCaptionAndFrame() {
 }
 
 void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
-  HICON icon = static_cast<HICON>(
-      LoadImageA(nullptr, Utf8ToAnsi(path).c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE));
+  const std::optional<std::string> ansi = Utf8ToAnsiExact(path);
+  HICON icon =
+      ansi ? static_cast<HICON>(LoadImageA(nullptr, ansi->c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE))
+           : nullptr;
   if (!icon) {
     TheApp().LogEvent("Form.SetIcon: " + path + " does not load");
     return;
@@ -156,6 +158,9 @@ void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
 
 void WinForm::Minimize() {
   ShowWindow(Window(), SW_MINIMIZE);
+}
+void WinForm::Restore() {
+  ShowWindow(Window(), SW_RESTORE);
 }
 bool WinForm::IsMinimized() const {
   return IsIconic(Window()) != FALSE;
