@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backend/win32/canvas_gdi.h"
+#include "backend/win32/hot_keys.h"
 #include "backend/win32/main_window_extras.h"
 #include "platform/form.h"
 #include "win32/win_test_env.h"
@@ -251,6 +252,23 @@ TEST_F(WindowBaseTest, PostedTasksRunInOrderBehindTheBarrierAndUnrunOnesAreFreed
   EXPECT_EQ(held.use_count(), 1) << "a task that never ran is freed with the queue";
   test::PumpFor(20);
   EXPECT_EQ(ran.size(), 3u);
+}
+
+TEST_F(WindowBaseTest, AWindowKeyWhoseHandlerFailsIsLoggedAndTheNextPressStillArrives) {
+  plat::FormOptions options;
+  options.clientSize = {120, 80};
+  auto form = test::WinTestApp().CreateForm(options, nullptr);
+  win32::WinHotKeys keys;
+  int pressed = 0;
+  auto watch = keys.WatchKey(form->Handle(), plat::kVkF5, [&] {
+    ++pressed;
+    throw std::runtime_error("key handler failed");
+  });
+  const HWND hwnd = reinterpret_cast<HWND>(form->Handle());
+  for (int i = 0; i < 2; ++i) PostMessageA(hwnd, WM_KEYDOWN, VK_F5, 0);
+  test::PumpUntil([&] { return pressed == 2; }, 2000);
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>(2, "WindowKey: key handler failed")));
 }
 
 }  // namespace

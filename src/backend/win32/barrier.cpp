@@ -8,12 +8,13 @@
 
 namespace brek::win32 {
 
-void LogEscapedException(std::string_view where, const char* what) noexcept {
+void LogEscapedException(plat::App* log, std::string_view where, const char* what) noexcept {
   try {
     std::string line(where);
     line.append(": ").append(what && *what ? what : "unknown exception");
-    if (WinApp* app = CurrentApp()) {
-      app->LogEvent(line);
+    if (!log) log = CurrentApp();
+    if (log) {
+      log->LogEvent(line);
     } else {
       line += '\n';
       OutputDebugStringA(line.c_str());

@@ -11,25 +11,37 @@
 
 #include <exception>
 #include <string_view>
+#include <utility>
+
+namespace brek::plat {
+class App;
+}  // namespace brek::plat
 
 namespace brek::win32 {
 
-// Writes "<where>: <what>" to the application's event log (or the debugger
-// output when there is no application object). Never throws.
-void LogEscapedException(std::string_view where, const char* what) noexcept;
+// Writes "<where>: <what>" to the event log of log, or of the application
+// object when log is nullptr (the debugger output when there is none).
+// Never throws.
+void LogEscapedException(plat::App* log, std::string_view where, const char* what) noexcept;
 
-// Runs body; false when it threw (the exception is logged).
+// Runs body; false when it threw (the exception is logged through log, or
+// the application object when log is nullptr).
 template <typename Body>
-bool Guarded(std::string_view where, Body&& body) noexcept {
+bool Guarded(plat::App* log, std::string_view where, Body&& body) noexcept {
   try {
     body();
     return true;
   } catch (const std::exception& e) {
-    LogEscapedException(where, e.what());
+    LogEscapedException(log, where, e.what());
   } catch (...) {
-    LogEscapedException(where, nullptr);
+    LogEscapedException(log, where, nullptr);
   }
   return false;
+}
+
+template <typename Body>
+bool Guarded(std::string_view where, Body&& body) noexcept {
+  return Guarded(nullptr, where, std::forward<Body>(body));
 }
 
 // A close request whose handler failed keeps the window and asks nothing
