@@ -25,6 +25,7 @@ void WinFrameSite::DescribeClass(WNDCLASSEXA& wc) {
 
 WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
+  RaiseAboveSiblings(Window());
 }
 
 WinFrameSite::~WinFrameSite() {

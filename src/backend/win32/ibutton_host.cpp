@@ -57,6 +57,7 @@ void WinButtonSite::DescribeClass(WNDCLASSEXA& wc) {
 
 WinButtonSite::WinButtonSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
+  RaiseAboveSiblings(Window());
 }
 
 WinButtonSite::~WinButtonSite() {

@@ -100,6 +100,7 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
     }
     CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, at.left, at.top, at.Width(),
                     at.Height(), parent);
+    RaiseAboveSiblings(Window());
   }
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
   void Move(const Rect& r) override {
