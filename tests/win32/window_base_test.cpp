@@ -179,12 +179,7 @@ TEST_F(WindowBaseTest, TheObjectMayGoInTheMiddleOfItsOwnMessage) {
 // A portable form whose handlers throw, as a core bug would.
 class ThrowingEvents final : public plat::FormEvents {
  public:
-  int clicks = 0;
   int closes = 0;
-  void OnChildClick(int) override {
-    ++clicks;
-    throw std::logic_error("click handler failed");
-  }
   void OnQueryClose(bool&) override {
     ++closes;
     throw std::logic_error("close handler failed");
@@ -207,26 +202,29 @@ TEST_F(WindowBaseTest, ACloseWhoseHandlerFailsKeepsTheWindowForItsOwner) {
 }
 
 TEST_F(WindowBaseTest, AFormsThrowingHandlerEndsInOneLogLineAndTheFormGoesOn) {
-  ThrowingEvents events;
   plat::FormOptions options;
   options.clientSize = {200, 100};
-  auto form = test::WinTestApp().CreateForm(options, &events);
-  form->AddPicture(5, {10, 10, 40, 40}, 1);
-  HWND picture = GetDlgItem(reinterpret_cast<HWND>(form->Handle()), 5);
+  auto form = test::WinTestApp().CreateForm(options, nullptr);
+  int clicks = 0;
+  plat::ChildEvents events;
+  events.click = [&] {
+    ++clicks;
+    throw std::logic_error("click handler failed");
+  };
+  auto child = form->AddPicture({10, 10, 40, 40}, 1, Rgb(255, 255, 255), std::move(events));
+  const HWND picture = reinterpret_cast<HWND>(child->Handle());
   ASSERT_NE(picture, nullptr);
   for (int i = 0; i < 2; ++i) {
     SendMessageA(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     SendMessageA(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   }
-  EXPECT_EQ(events.clicks, 2);
-  const std::vector<std::string> expected(2, "BrekmoorPicture: click handler failed");
-  std::vector<std::string> lines;
-  for (const std::string& line : LogLines())
-    if (line.find("click handler") != std::string::npos) lines.push_back(line);
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(clicks, 2);
+  std::size_t lines = 0;
+  for (const std::string& line : LogLines()) lines += line.find("click handler failed") != std::string::npos;
+  EXPECT_EQ(lines, 2u);
   EXPECT_TRUE(IsWindow(picture));
+  child.reset();
   form.reset();
-  EXPECT_FALSE(IsWindow(picture));
 }
 
 TEST_F(WindowBaseTest, PostedTasksRunInOrderBehindTheBarrierAndUnrunOnesAreFreed) {

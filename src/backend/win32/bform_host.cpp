@@ -7,16 +7,7 @@
 #include "controls/twips.h"
 
 namespace brek::win32 {
-namespace {
-
-float TwipsX(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel);
-}
-float TwipsY(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void WinFrameSite::DescribeClass(WNDCLASSEXA& wc) {
   wc.style = CS_DBLCLKS;

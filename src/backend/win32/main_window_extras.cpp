@@ -84,76 +84,6 @@ class SizeWatch final : private ISubclassEvents {
   CSubclass m_subclass;
 };
 
-// ---- children -------------------------------------------------------------------------
-
-class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
- public:
-  static constexpr char kWindowClass[] = "BrekmoorPanel";
-
-  WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, std::function<void()> onMouse)
-      : m_back(back), m_bitmap(bitmap), m_onMouse(std::move(onMouse)) {
-    Rect at = r;
-    if (m_bitmap.Get()) {
-      BITMAP bm{};
-      GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
-      at = {r.left, r.top, r.left + bm.bmWidth, r.top + bm.bmHeight};
-    }
-    CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, at.left, at.top, at.Width(),
-                    at.Height(), parent);
-    RaiseAboveSiblings(Window());
-  }
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
-  void Move(const Rect& r) override {
-    MoveWindow(Window(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(), TRUE);
-  }
-  void SetVisible(bool visible) override { ShowWindow(Window(), visible ? SW_SHOW : SW_HIDE); }
-  bool IsVisible() const override { return IsWindowVisible(Window()) != FALSE; }
-  Size ClientSize() const override {
-    RECT rc{};
-    GetClientRect(Window(), &rc);
-    return {rc.right, rc.bottom};
-  }
-
- private:
-  friend WindowBase;
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const HWND hwnd = Window();
-    switch (msg) {
-      case WM_ERASEBKGND: {
-        RECT rc{};
-        GetClientRect(hwnd, &rc);
-        UniqueBrush brush(CreateSolidBrush(m_back));
-        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.Get());
-        return 1;
-      }
-      case WM_PAINT: {
-        PaintScope paint(hwnd);
-        if (m_bitmap.Get() && paint.Dc()) {
-          UniqueDc mem(CreateCompatibleDC(paint.Dc()));
-          SelectObjectScope select(mem.Get(), m_bitmap.Get());
-          BITMAP bm{};
-          GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
-          BitBlt(paint.Dc(), 0, 0, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
-        }
-        return 0;
-      }
-      case WM_LBUTTONDOWN:
-      case WM_RBUTTONDOWN:
-      case WM_MOUSEMOVE:
-        // The handler may destroy this panel: the default handling uses
-        // only the handle kept here.
-        if (m_onMouse) m_onMouse();
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-      default:
-        return DefaultHandling(msg, wParam, lParam);
-    }
-  }
-
-  Color m_back;
-  UniqueBitmap m_bitmap;
-  std::function<void()> m_onMouse;
-};
-
 using Task = std::function<void()>;
 
 // A queued task belongs to its message; taking it back frees it however
@@ -220,17 +150,6 @@ Size WinWindowExtras::ClientSize(WindowHandle window) {
 void WinWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bottom, int ew, int eh) {
   // The window owns the region from here on.
   SetWindowRgn(AsHwnd(window), CreateRoundRectRgn(0, 0, right, bottom, ew, eh), TRUE);
-}
-
-std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddPanel(WindowHandle parent, const Rect& r, Color back,
-                                                             std::function<void()> onMouse) {
-  return std::make_unique<WinChild>(AsHwnd(parent), r, back, nullptr, std::move(onMouse));
-}
-
-std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddBitmap(WindowHandle parent, const Rect& r,
-                                                              int bitmapId, std::function<void()> onMouse) {
-  HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
-  return std::make_unique<WinChild>(AsHwnd(parent), r, Rgb(222, 222, 222), bitmap, std::move(onMouse));
 }
 
 void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
@@ -300,12 +219,6 @@ void WinWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled,
   }
   // Enabled again before the dialog goes, so the activation returns to it.
   if (below) EnableWindow(below, TRUE);
-}
-
-void WinWindowExtras::BeginDragMove(WindowHandle window) {
-  // The system's caption move runs until the button is released.
-  ReleaseCapture();
-  SendMessageA(AsHwnd(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 }  // namespace brek::win32

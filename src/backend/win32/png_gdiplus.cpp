@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/public_data.h"
 #include "backend/win32/win_app.h"
 
 namespace brek::win32 {
@@ -59,7 +60,7 @@ UniquePng LoadPngResource(int id) {
   WinApp& app = TheApp();
   const auto bytes = app.FindResource("PNG", id);
   if (!bytes) {
-    app.LogEvent("PublicData.LoadPngResource: resource PNG/" + std::to_string(id) + " is missing");
+    LogMissingPicture(app, "PublicData.LoadPngResource", "PNG", id);
     return {};
   }
   UniquePng png(new DecodedPng);
@@ -73,7 +74,7 @@ UniquePng LoadPngResource(int id) {
   if (!png.Get()->stream ||
       GdipLoadImageFromStream(png.Get()->stream.Get(), png.Get()->image.Put()) != Gdiplus::Ok) {
     png.Get()->image.Release();  // nothing was loaded
-    app.LogEvent("PublicData.LoadPngResource: PNG/" + std::to_string(id) + " does not decode");
+    LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", id);
     return {};
   }
   return png;

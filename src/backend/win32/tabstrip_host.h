@@ -17,7 +17,7 @@
 #include "backend/win32/subclass.h"
 #include "backend/win32/window_base.h"
 #include "platform/canvas.h"
-#include "tabstrip/tab_host.h"
+#include "platform/tab_host.h"
 #include "tabstrip/utab.h"
 
 namespace brek::win32 {
@@ -60,7 +60,7 @@ class WinTabStripHost final : public TabHost, public WindowBase<WinTabStripHost>
   void Adopt(WindowHandle page, WindowHandle container, Size size) override;
   void ShowOnTop(WindowHandle page, Size size) override;
   void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) override;
-  Size ScreenSize() override;
+  const plat::Screen& Screen() const override;
   Rect WindowRect(WindowHandle window) override;
   void MoveAndShow(WindowHandle window, Point topLeft) override;
   void Invalidate(WindowHandle window) override;

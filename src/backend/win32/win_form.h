@@ -40,11 +40,12 @@ class WinForm final : public plat::Form, public WindowBase<WinForm> {
   void SetIconFromFile(const std::string& path, int size, bool big) override;
   void Minimize() override;
   void Restore() override;
-  bool IsMinimized() const override;
   void BeginDragMove() override;
   void SetMoveFollower(WindowHandle follower) override;
-  void AddPicture(int childId, Rect bounds, int bitmapId) override;
-  WindowHandle AddHolder(int childId, Rect bounds) override;
+  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect& bounds, Color back,
+                                              plat::ChildEvents events) override;
+  std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                plat::ChildEvents events) override;
 
   HWND Hwnd() const { return Window(); }
 
@@ -56,15 +57,11 @@ class WinForm final : public plat::Form, public WindowBase<WinForm> {
   LayeredSurface m_surface;
 
   // Children, icons and colours (win_form_children.cpp).
-  struct Picture;
-  struct Holder;
   bool HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   std::optional<Color> m_backColor;
   UniqueBrush m_backBrush;
   UniqueIcon m_icons[2];  // small, big: they live as long as the window
   bool m_hooked = false;
-  std::vector<std::shared_ptr<Picture>> m_pictures;  // shared: complete only where made
-  std::vector<std::shared_ptr<Holder>> m_holders;
 };
 
 }  // namespace brek::win32

@@ -1,9 +1,12 @@
 // Owners, colour keys, icons, child pictures and holders, and moving of WinForm.
 #include <string>
+#include <utility>
 
+#include "app/public_data.h"
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/win_child.h"
 #include "backend/win32/win_form.h"
 
 namespace brek::win32 {
@@ -14,87 +17,6 @@ COLORREF ToColorRef(Color c) {
 }
 
 }  // namespace
-
-struct WinForm::Picture final : WindowBase<Picture> {
-  static constexpr char kWindowClass[] = "BrekmoorPicture";
-
-  WinForm* form = nullptr;
-  int id = 0;
-  UniqueBitmap bitmap;
-  bool pressed = false;
-
-  void Create(Rect bounds) {
-    CreateOwnWindow(0, WS_CHILD | WS_VISIBLE, bounds.left, bounds.top, bounds.Width(), bounds.Height(),
-                    form->Window(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
-  }
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  void Paint();
-};
-
-// The holder paints its parent's back colour and clips what it holds.
-struct WinForm::Holder final : WindowBase<Holder> {
-  static constexpr char kWindowClass[] = "BrekmoorHolder";
-
-  HWND Create(HWND parent, int childId, Rect bounds) {
-    return CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds.left, bounds.top,
-                           bounds.Width(), bounds.Height(), parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(childId)));
-  }
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    // The parent form answers with its own back colour.
-    if (msg == WM_ERASEBKGND) return SendMessageA(GetParent(Window()), WM_ERASEBKGND, wParam, 0);
-    return DefaultHandling(msg, wParam, lParam);
-  }
-};
-
-LRESULT WinForm::Picture::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const HWND hwnd = Window();
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint();
-      return 0;
-    case WM_LBUTTONDOWN:
-      pressed = true;
-      SetCapture(hwnd);
-      return 0;
-    case WM_LBUTTONUP: {
-      // A click is a press and a release of the left button on the picture.
-      const bool wasPressed = pressed;
-      pressed = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      RECT r{};
-      GetClientRect(hwnd, &r);
-      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      // The handler may destroy the form and this picture with it: last.
-      if (wasPressed && PtInRect(&r, at) && form->m_events) form->m_events->OnChildClick(id);
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      pressed = false;
-      return 0;
-    default:
-      return DefaultHandling(msg, wParam, lParam);
-  }
-}
-
-void WinForm::Picture::Paint() {
-  const HWND hwnd = Window();
-  PaintScope paint(hwnd);
-  if (!paint.Dc()) return;
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  UniqueBrush back(CreateSolidBrush(ToColorRef(form->m_backColor.value_or(Rgb(255, 255, 255)))));
-  FillRect(paint.Dc(), &r, back.Get());
-  if (bitmap) {
-    BITMAP info{};
-    GetObjectA(bitmap.Get(), sizeof(info), &info);
-    UniqueDc mem(CreateCompatibleDC(paint.Dc()));
-    SelectObjectScope select(mem.Get(), bitmap.Get());
-    BitBlt(paint.Dc(), 0, 0, info.bmWidth, info.bmHeight, mem.Get(), 0, 0, SRCCOPY);
-  }
-}
 
 bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
@@ -162,9 +84,6 @@ void WinForm::Minimize() {
 void WinForm::Restore() {
   ShowWindow(Window(), SW_RESTORE);
 }
-bool WinForm::IsMinimized() const {
-  return IsIconic(Window()) != FALSE;
-}
 
 void WinForm::BeginDragMove() {
   ReleaseCapture();
@@ -179,21 +98,16 @@ void WinForm::SetMoveFollower(WindowHandle follower) {
   m_hooked = true;
 }
 
-void WinForm::AddPicture(int childId, Rect bounds, int bitmapId) {
-  auto p = std::make_shared<Picture>();
-  p->form = this;
-  p->id = childId;
-  p->bitmap.Reset(LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId)));
-  if (!p->bitmap) TheApp().LogEvent("Form.AddPicture: bitmap " + std::to_string(bitmapId) + " is missing");
-  p->Create(bounds);
-  m_pictures.push_back(std::move(p));
+std::unique_ptr<plat::ChildWindow> WinForm::AddPanel(const Rect& bounds, Color back,
+                                                     plat::ChildEvents events) {
+  return std::make_unique<WinChild>(Window(), bounds, back, nullptr, std::move(events));
 }
 
-WindowHandle WinForm::AddHolder(int childId, Rect bounds) {
-  auto holder = std::make_shared<Holder>();
-  const HWND hwnd = holder->Create(Window(), childId, bounds);
-  m_holders.push_back(std::move(holder));
-  return reinterpret_cast<WindowHandle>(hwnd);
+std::unique_ptr<plat::ChildWindow> WinForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                       plat::ChildEvents events) {
+  HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
+  if (!bitmap) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
+  return std::make_unique<WinChild>(Window(), bounds, back, bitmap, std::move(events));
 }
 
 }  // namespace brek::win32
