@@ -1,6 +1,7 @@
 #include "app/login_frm.h"
 
 #include "app/load_frm.h"
+#include "app/new_window.h"
 #include "app/public_data.h"
 #include "app/web_address.h"
 #include "platform/app.h"
@@ -24,8 +25,10 @@ std::optional<std::string_view> GameAddressOf(std::string_view url) {
 LoginFrm::LoginFrm(const plat::Services& services, Links links)
     : m_services(services), m_links(std::move(links)), m_bg(services, *this) {}
 
+// Only its own windows: the splash may be gone already when the login
+// object goes at the end of the process.
 LoginFrm::~LoginFrm() {
-  Unload();
+  ReleaseWindows();
 }
 
 void LoginFrm::Load() {
@@ -75,6 +78,13 @@ void LoginFrm::Show() {
 
 void LoginFrm::Unload() {
   if (!m_form) return;
+  ReleaseWindows();
+  // A page may leave before its own document has completed (an auto-login
+  // script): the splash then goes now, since nothing else would unload it.
+  if (m_links.splash) m_links.splash->Unload();
+}
+
+void LoginFrm::ReleaseWindows() {
   m_HTMLDoc.reset();
   // The children go before the window that holds them, the browser first.
   m_browser.reset();
@@ -83,9 +93,6 @@ void LoginFrm::Unload() {
   m_MiniBtn.reset();
   m_form.reset();
   m_arrived = false;
-  // A page may leave before its own document has completed (an auto-login
-  // script): the splash then goes now, since nothing else would unload it.
-  if (m_links.splash) m_links.splash->Unload();
 }
 
 void LoginFrm::OnQueryClose(bool& cancel) {
@@ -148,6 +155,13 @@ void LoginFrm::LoadGame(std::string_view url) {
 
 void LoginFrm::DownloadBegin() {
   if (m_browser) m_browser->SetSilent(true);
+}
+
+// A window the login page opens goes where every page's new window goes.
+void LoginFrm::NewWindow(std::string_view url, bool userGesture, bool& processed) {
+  processed = true;
+  if (m_services.app)
+    RouteNewWindow(*m_services.app, m_newWindows, "LoginFrm.NewWindow", url, userGesture, processed);
 }
 
 void LoginFrm::DocumentComplete(std::string_view, bool topLevel) {

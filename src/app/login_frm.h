@@ -12,6 +12,7 @@
 
 #include "app/game_window.h"
 #include "app/login_bg_frm.h"
+#include "app/new_window_gate.h"
 #include "platform/browser.h"
 #include "platform/form.h"
 #include "platform/services.h"
@@ -84,12 +85,15 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   void BeforeNavigate2(std::string_view url, bool& cancel) override;
   void DownloadBegin() override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override;
 
  private:
   void ShowBothAndUnloadSplash();
+  void ReleaseWindows();
   void LoadGame(std::string_view url);
 
   plat::Services m_services;
+  NewWindowGate m_newWindows;  // the login page's new windows
   Links m_links;
   LoginBgFrm m_bg;
   std::unique_ptr<plat::Form> m_form;

@@ -15,7 +15,7 @@
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
 #include "mainwindow/msg_frm.h"
-#include "mainwindow/new_window_gate.h"
+#include "app/new_window_gate.h"
 #include "mainwindow/set_style.h"
 #include "mainwindow/web_main_layout.h"
 #include "mainwindow/web_url.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/new_window.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {
@@ -83,18 +84,7 @@ void WebUrl::DocumentComplete(std::string_view, bool) {
 }
 
 void WebUrl::NewWindow(std::string_view url, bool userGesture, bool& processed) {
-  processed = true;
-  // Only web addresses: a page could otherwise make the shell open a local
-  // file, run a program or reach a network share.
-  if (!IsWebAddress(url)) return;
-  const NewWindowGate::Verdict verdict = m_newWindows.Admit(userGesture);
-  if (verdict.open) {
-    m_parts.app.ShellOpen(url, "");
-  } else if (verdict.logDrop) {
-    m_parts.app.LogEvent(
-        "WebUrl.NewWindow: new windows dropped from here on (no click or key, or more than " +
-        std::to_string(NewWindowGate::kPerSecond) + " a second): " + std::string(url));
-  }
+  RouteNewWindow(m_parts.app, m_newWindows, "WebUrl.NewWindow", url, userGesture, processed);
 }
 
 }  // namespace brek

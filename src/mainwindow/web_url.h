@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/new_window_gate.h"
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
 #include "mainwindow/main_parts.h"
-#include "mainwindow/new_window_gate.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"

@@ -31,6 +31,13 @@ class UniqueHandle {
     Handle old = std::exchange(m_handle, h);
     if (old != Traits::Invalid()) Traits::Close(old);
   }
+  // Frees the handle held and lends the empty slot to a function that
+  // returns a new one through an out-parameter:
+  //   getter(owner.Put());
+  Handle* Put() noexcept {
+    Reset();
+    return &m_handle;
+  }
 
  private:
   Handle m_handle = Traits::Invalid();

@@ -381,6 +381,38 @@ TEST_F(LoginFixture, LoadGameUnloadsTheLoginThenHandsTheAddressAndShowsTheGame) 
   EXPECT_EQ(gameLoads, 1);
 }
 
+TEST_F(LoginFixture, NewWindowsOfTheLoginPageGoToTheSystemBrowserOnlyForWebAddresses) {
+  LoginFrm login(Services(), Links(nullptr));
+  login.Load();
+  Arrive();
+  const struct {
+    const char* url;
+    bool gesture;
+    bool opened;
+  } cases[] = {
+      {"http://127.0.0.1:18733/portal/", true, true},
+      {"https://example.test/help", true, true},
+      {"https://example.test/help", false, false},  // not asked for by the player
+      {"file:///C:/Windows/notepad.exe", true, false},
+      {"app://exitgame", true, false},
+      {"", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    app.shellOpens.clear();
+    forms.journal.clear();
+    bool processed = false;
+    browsers.current->events->NewWindow(c.url, c.gesture, processed);
+    EXPECT_TRUE(processed) << "the browser never opens a window of its own";
+    ASSERT_EQ(app.shellOpens.size(), c.opened ? 1u : 0u);
+    if (c.opened) {
+      EXPECT_EQ(app.shellOpens[0].first, c.url);
+    }
+    EXPECT_TRUE(login.IsLoaded()) << "a new window is no command";
+    EXPECT_TRUE(forms.journal.empty());
+  }
+}
+
 TEST_F(LoginFixture, ButtonsAndPressesOnTheSurfaces) {
   LoginFrm login(Services(), Links(nullptr));
   login.Load();

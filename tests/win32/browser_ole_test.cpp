@@ -6,10 +6,15 @@
 
 #include "backend/win32/win.h"
 
+#include <exdisp.h>
 #include <exdispid.h>
+#include <ocidl.h>
 #include <shobjidl.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,16 +34,22 @@ class Recorder : public plat::BrowserEvents {
   std::vector<std::string> navigations;
   int completions = 0;
   std::function<void(std::string_view, bool&)> onNavigate;
+  std::vector<std::pair<std::string, bool>> newWindows;  // address, from the player's gesture
+  bool processNewWindows = false;
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override {
+    newWindows.emplace_back(url, userGesture);
+    processed = processNewWindows;
+  }
+  std::vector<std::string> NewWindowAddresses() const {
+    std::vector<std::string> urls;
+    for (const auto& [url, gesture] : newWindows) urls.push_back(url);
+    return urls;
+  }
   void BeforeNavigate2(std::string_view url, bool& cancel) override {
     navigations.emplace_back(url);
     if (onNavigate) onNavigate(url, cancel);
   }
   void DocumentComplete(std::string_view, bool) override { ++completions; }
-  std::vector<std::pair<std::string, bool>> newWindows;  // address, from the player's gesture
-  void NewWindow(std::string_view url, bool userGesture, bool& processed) override {
-    newWindows.emplace_back(url, userGesture);
-    processed = true;
-  }
 };
 
 win32::OleBrowserFactory& Browsers() {
@@ -162,6 +173,101 @@ TEST_F(OleBrowserTest, TheBrowserMayBeDestroyedFromItsOwnBeforeNavigate2) {
   ASSERT_TRUE(test::PumpUntil([&] { return !browser; }));
   EXPECT_FALSE(IsChild(holder, host)) << "the host left the holder at once";
   EXPECT_TRUE(test::PumpUntil([&] { return !IsWindow(host); })) << "and is closed from the message loop";
+}
+
+// Fires NewWindow3 at every sink connected to the control's
+// DWebBrowserEvents2, as the control does when a page opens a window.
+// Returns the Cancel the sinks left, or nothing when no sink is connected.
+std::optional<bool> FireNewWindow3(IUnknown* control, const std::string& url) {
+  using win32::ComPtr;
+  ComPtr<IUnknown> object(control);
+  control->AddRef();
+  ComPtr<IConnectionPoint> point;
+  auto container = object.As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+  if (!container || FAILED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put()))) return {};
+  ComPtr<IEnumConnections> sinks;
+  if (FAILED(point->EnumConnections(sinks.Put())) || !sinks) return {};
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  int fired = 0;
+  CONNECTDATA data{};
+  ULONG got = 0;
+  while (sinks->Next(1, &data, &got) == S_OK && got == 1) {
+    // Wine's enumerator hands the sink out without a reference of its own
+    // (measured: the count drops by one per release), so none is released
+    // here.
+    IUnknown* sink = data.pUnk;
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(sink->QueryInterface(IID_IDispatch, dispatch.PutVoid()))) dispatch.Release();
+    if (!dispatch) continue;
+    const std::wstring wide = win32::Utf8ToWide(url);
+    BSTR address = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    BSTR context = SysAllocString(L"http://127.0.0.1:18732/game/");
+    IDispatch* newWindow = nullptr;
+    VARIANT args[5];  // last to first
+    for (VARIANT& v : args) VariantInit(&v);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = address;
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = context;
+    args[2].vt = VT_UI4;
+    args[2].ulVal = 0;
+    args[3].vt = VT_BYREF | VT_BOOL;
+    args[3].pboolVal = &cancel;
+    args[4].vt = VT_BYREF | VT_DISPATCH;
+    args[4].ppdispVal = &newWindow;
+    DISPPARAMS params{args, nullptr, 5, 0};
+    dispatch->Invoke(DISPID_NEWWINDOW3, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                     nullptr, nullptr);
+    SysFreeString(address);
+    SysFreeString(context);
+    ++fired;
+  }
+  if (fired == 0) return {};
+  return cancel != VARIANT_FALSE;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(OleBrowserTest, ANewWindowIsAlwaysCancelledAndItsAddressGoesToTheHandler) {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  const std::string log = std::string(dir) + "brekmoor_new_window_events.log";
+  std::remove(log.c_str());
+  SetEnvironmentVariableA("BREKMOOR_EVENT_LOG", log.c_str());
+  struct Case {
+    const char* name;
+    bool withHandler;
+    bool processed;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"the handler took it", true, true, false},
+      {"the handler left it", true, false, true},
+      {"no handler", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(log.c_str());
+    events.newWindows.clear();
+    events.processNewWindows = c.processed;
+    if (!c.withHandler) browser = Browsers().CreateBrowser(reinterpret_cast<WindowHandle>(holder), nullptr);
+    ASSERT_TRUE(Ole().HasControl());
+    const std::string url = "http://127.0.0.1:18732/news?id=7";
+    const auto cancelled = FireNewWindow3(Ole().Control().Get(), url);
+    ASSERT_TRUE(cancelled.has_value()) << "the browser's sink is connected to the control";
+    EXPECT_TRUE(*cancelled) << "the control never opens a window of its own";
+    EXPECT_EQ(events.NewWindowAddresses(),
+              c.withHandler ? std::vector<std::string>{url} : std::vector<std::string>{});
+    EXPECT_EQ(ReadLines(log), c.logged ? std::vector<std::string>{"Browser.NewWindow: not opened: " + url}
+                                       : std::vector<std::string>{});
+  }
+  SetEnvironmentVariableA("BREKMOOR_EVENT_LOG", nullptr);
+  std::remove(log.c_str());
 }
 
 class RecordingGameWindow : public IGameWindow {

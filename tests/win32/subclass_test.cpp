@@ -1,7 +1,9 @@
 // CSubclass on real windows: phases, handled messages, tables, failures,
 // unsubclassing, window destruction, mouse-leave tracking, re-entrancy.
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "subclass_support.h"
 
@@ -483,6 +485,88 @@ TEST_F(CSubclassTest, HandlerMayDestroyItsObjectOrItsWindow) {
   EXPECT_EQ(rec2.Of(WM_NCDESTROY).size(), 2u);
   EXPECT_TRUE(rec2.Of(kAsk).size() == 1u);  // released by WM_NCDESTROY before its after phase
   EXPECT_EQ(LiveWindowRecords(), m_windows0);
+}
+
+// A hook of its own on w that hears msg in the given phases.
+std::unique_ptr<CSubclass> HookOf(HWND w, Recorder& rec, UINT msg, int when) {
+  auto sc = std::make_unique<CSubclass>(&rec);
+  EXPECT_TRUE(sc->ssc_Subclass(w));
+  sc->ssc_AddMsg(w, static_cast<std::int32_t>(msg), when);
+  return sc;
+}
+
+TEST_F(CSubclassTest, AnExceptionFromAHookIsLoggedAndTheMessageGoesOnAsIfUnhandled) {
+  struct Case {
+    const char* name;
+    bool throwBefore;  // else in the after phase
+    std::size_t innerEvents;
+  };
+  const Case cases[] = {
+      {"before: the inner hook and the window still run", true, 1},
+      {"after: the window's own result stands", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    g_own.clear();
+    HWND w = Window();
+    Recorder inner;
+    auto innerSc = HookOf(w, inner, kAsk, MSG_BEFORE);
+    Recorder outer;
+    outer.action = [&](const Event& e, bool& bHandled, LRESULT& lReturn, LONG_PTR&) {
+      if (e.msg != kAsk || e.before != c.throwBefore || e.wParam != 1) return;
+      bHandled = true;  // undone: a hook that throws has handled nothing
+      lReturn = 99;
+      throw std::runtime_error("hook failed");
+    };
+    auto outerSc = HookOf(w, outer, kAsk, MSG_BEFORE_AFTER);
+
+    EXPECT_EQ(SendMessageA(w, kAsk, 1, 0), kOwnResult);
+    EXPECT_EQ(OwnCount(w, kAsk), 1u);
+    EXPECT_EQ(inner.Of(kAsk).size(), c.innerEvents);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"CSubclass.WindowProc: hook failed"}));
+
+    // The chain still works, and both hooks come off in any order.
+    EXPECT_EQ(SendMessageA(w, kAsk, 2, 0), kOwnResult);
+    EXPECT_EQ(outer.Of(kAsk).size(), 4u);
+    EXPECT_EQ(inner.Of(kAsk).size(), c.innerEvents + 1);
+    outerSc->ssc_UnSubclass(w);
+    outerSc.reset();
+    innerSc->ssc_UnSubclass(w);
+    EXPECT_EQ(ProcOf(w), OwnProc(w));
+    EXPECT_EQ(LiveHookRecords(), m_hooks0);
+    EXPECT_TRUE(PumpUntil([&] { return LiveWindowRecords() == m_windows0; }, 2000))
+        << "no dispatch is left counted on the record";
+    EXPECT_EQ(LogLines().size(), 1u);
+  }
+}
+
+TEST_F(CSubclassTest, AHookThatFailsOnACloseRequestKeepsTheWindowAndAsksNothingElse) {
+  const struct {
+    const char* name;
+    UINT msg;
+    WPARAM wParam;
+  } cases[] = {
+      {"WM_CLOSE", WM_CLOSE, 0},
+      {"the system close command", WM_SYSCOMMAND, SC_CLOSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLog();
+    g_own.clear();
+    HWND w = Window();
+    Recorder inner;
+    const auto innerSc = HookOf(w, inner, c.msg, MSG_BEFORE);
+    Recorder outer;
+    outer.action = [](const Event&, bool&, LRESULT&, LONG_PTR&) { throw std::runtime_error("close failed"); };
+    const auto outerSc = HookOf(w, outer, c.msg, MSG_BEFORE);
+
+    EXPECT_EQ(SendMessageA(w, c.msg, c.wParam, 0), 0);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(OwnCount(w, c.msg), 0u);
+    EXPECT_TRUE(inner.Of(c.msg).empty());
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"CSubclass.WindowProc: close failed"}));
+  }
 }
 
 }  // namespace

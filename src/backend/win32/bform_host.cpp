@@ -7,30 +7,21 @@
 #include "controls/twips.h"
 
 namespace brek::win32 {
-namespace {
+namespace {}  // namespace
 
-constexpr char kFrameClass[] = "BrekmoorSkinFrame";
-
-}  // namespace
+void WinFrameSite::DescribeClass(WNDCLASSEXA& wc) {
+  wc.style = CS_DBLCLKS;
+  wc.hCursor = nullptr;  // the frame sets its own
+}
 
 WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
-  static const bool registered = [] {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = TheApp().Instance();
-    wc.lpszClassName = kFrameClass;
-    return RegisterClassA(&wc) != 0;
-  }();
-  (void)registered;
-  CreateWindowExA(0, kFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr,
-                  TheApp().Instance(), this);
-  RaiseAboveSiblings(m_hwnd);
+  CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
+  RaiseAboveSiblings(Window());
 }
 
 WinFrameSite::~WinFrameSite() {
   m_frame = nullptr;
-  if (m_hwnd) DestroyWindow(m_hwnd);
+  DestroyOwnWindow();
 }
 
 void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> ended) {
@@ -41,42 +32,20 @@ void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> e
 }
 
 void WinFrameSite::SizeChanged(Size pixels) {
-  SetWindowPos(m_hwnd, nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Window(), nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinFrameSite::PositionChanged(Point pixels) {
-  SetWindowPos(m_hwnd, nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Window(), nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK WinFrameSite::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_NCCREATE) {
-    auto* site = static_cast<WinFrameSite*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    site->m_hwnd = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(site));
-  }
-  auto* site = reinterpret_cast<WinFrameSite*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    if (site) site->m_hwnd = nullptr;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-  if (!site || !site->m_frame) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  try {
-    return site->Handle(msg, wParam, lParam);
-  } catch (...) {
-    return 0;
-  }
-}
-
-LRESULT WinFrameSite::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!m_frame) return DefaultHandling(msg, wParam, lParam);
   BForm& f = *m_frame;
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      if (HDC dc = BeginPaint(m_hwnd, &ps)) {
-        PaintSurface(dc, f.Image());
-        EndPaint(m_hwnd, &ps);
-      }
+      PaintScope paint(Window());
+      if (paint.Dc()) PaintSurface(paint.Dc(), f.Image());
       return 0;
     }
     case WM_ERASEBKGND:
@@ -98,7 +67,7 @@ LRESULT WinFrameSite::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       f.OnMouseMove(ButtonsHeld(wParam), ShiftNow(), TwipsX(lParam), TwipsY(lParam));
       return 0;
     default:
-      return DefWindowProcA(m_hwnd, msg, wParam, lParam);
+      return DefaultHandling(msg, wParam, lParam);
   }
 }
 

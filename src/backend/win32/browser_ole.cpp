@@ -12,11 +12,11 @@
 #include "backend/win32/handles.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/window_base.h"
 
 namespace brek::win32 {
 namespace {
 
-constexpr char kHostClass[] = "BrekmoorBrowserHost";
 constexpr UINT kCloseLater = WM_APP + 0x42;
 
 struct BstrTraits {
@@ -57,9 +57,9 @@ bool BoolRef(const VARIANT& arg) {
 
 template <typename T>
 ComPtr<T> Query(IUnknown* from, REFIID iid) {
-  void* out = nullptr;
-  if (!from || FAILED(from->QueryInterface(iid, &out))) return {};
-  return ComPtr<T>(static_cast<T*>(out));
+  ComPtr<T> out;
+  if (from && FAILED(from->QueryInterface(iid, out.PutVoid()))) out.Release();  // nothing to release
+  return out;
 }
 
 bool SameObject(IUnknown* a, IUnknown* b) {
@@ -70,21 +70,27 @@ bool SameObject(IUnknown* a, IUnknown* b) {
 
 }  // namespace
 
-// The control's site (client, in-place site and frame, UI handler) and the
-// sink of its DWebBrowserEvents2, as one COM object.
+// The control's site (client, in-place site and frame, UI handler), the
+// sink of its DWebBrowserEvents2 and the window it lies in, as one COM
+// object.
 class BrowserSite final : public IOleClientSite,
                           public IOleInPlaceSite,
                           public IOleInPlaceFrame,
                           public IDocHostUIHandler,
-                          public IDispatch {
+                          public IDispatch,
+                          public WindowBase<BrowserSite> {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorBrowserHost";
+  static void DescribeClass(WNDCLASSEXA& wc) { wc.hCursor = nullptr; }
+
   BrowserSite(HWND holder, plat::BrowserEvents* events);
+  BrowserSite(const BrowserSite&) = delete;
+  BrowserSite& operator=(const BrowserSite&) = delete;
 
   bool Create();
   void Close();     // from the browser's destructor
   void Teardown();  // releases the control and destroys the host window
 
-  HWND host = nullptr;
   plat::BrowserEvents* events = nullptr;
   ComPtr<IOleObject> oleObject;
   ComPtr<IWebBrowser2> webBrowser;
@@ -93,7 +99,7 @@ class BrowserSite final : public IOleClientSite,
   bool closed = false;
   bool suppressContextMenu = false;
   int depth = 0;  // events being delivered
-  static LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
@@ -115,7 +121,7 @@ class BrowserSite final : public IOleClientSite,
   // IOleWindow (of the in-place site and the frame)
   STDMETHODIMP GetWindow(HWND* out) override {
     if (!out) return E_POINTER;
-    *out = host;
+    *out = Window();
     return S_OK;
   }
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
@@ -190,96 +196,83 @@ class BrowserSite final : public IOleClientSite,
     return hr;
   }
   void Dispatch(DISPID id, DISPPARAMS& p);
+  static void CancelNewWindow(DISPID id, DISPPARAMS* params);
 
   LONG m_refs = 1;
 };
 
 namespace {
 
+// Holds one reference to the site for as long as it lives.
+using SitePtr = ComPtr<BrowserSite>;
+
+SitePtr AddRefed(BrowserSite* site) {
+  site->AddRef();
+  return SitePtr(site);
+}
+
 // The top-level document as the control holds it; reads go to the live
 // document object.
 class OleDocument final : public plat::HtmlDocument {
  public:
-  OleDocument(ComPtr<IHTMLDocument2> doc, BrowserSite* site) : m_doc(std::move(doc)), m_site(site) {
-    m_site->AddRef();
-  }
-  ~OleDocument() override { m_site->Release(); }
-  OleDocument(const OleDocument&) = delete;
-  OleDocument& operator=(const OleDocument&) = delete;
+  OleDocument(ComPtr<IHTMLDocument2> doc, BrowserSite* site)
+      : m_doc(std::move(doc)), m_site(AddRefed(site)) {}
 
   std::string URL() const override {
-    BSTR url = nullptr;
-    if (FAILED(m_doc.Get()->get_URL(&url))) return {};
-    UniqueBstr owned(url);
-    return FromBstr(url);
+    UniqueBstr url;
+    if (FAILED(m_doc->get_URL(url.Put()))) return {};
+    return FromBstr(url.Get());
   }
   bool RootMarkupEmpty() const override {
     ComPtr<IHTMLElement> root = Root();
-    if (!root) return true;
-    BSTR markup = nullptr;
-    if (FAILED(root.Get()->get_innerHTML(&markup))) return true;
-    UniqueBstr owned(markup);
-    return !markup || SysStringLen(markup) == 0;
+    UniqueBstr markup;
+    if (!root || FAILED(root->get_innerHTML(markup.Put()))) return true;
+    return !markup || SysStringLen(markup.Get()) == 0;
   }
   void SetRootOverflow(std::string_view value) override {
     ComPtr<IHTMLElement> root = Root();
-    if (!root) return;
-    IHTMLStyle* raw = nullptr;
-    if (FAILED(root.Get()->get_style(&raw)) || !raw) return;
-    ComPtr<IHTMLStyle> style(raw);
+    ComPtr<IHTMLStyle> style;
+    if (!root || FAILED(root->get_style(style.Put())) || !style) return;
     UniqueBstr v = ToBstr(value);
-    style.Get()->put_overflow(v.Get());
+    style->put_overflow(v.Get());
   }
   void SuppressContextMenu() override { m_site->suppressContextMenu = true; }
 
  private:
   ComPtr<IHTMLElement> Root() const {
-    ComPtr<IHTMLDocument3> doc3 = Query<IHTMLDocument3>(m_doc.Get(), IID_IHTMLDocument3);
-    IHTMLElement* root = nullptr;
-    if (!doc3 || FAILED(doc3.Get()->get_documentElement(&root))) return {};
-    return ComPtr<IHTMLElement>(root);
+    ComPtr<IHTMLElement> root;
+    if (auto doc3 = m_doc.As<IHTMLDocument3>(IID_IHTMLDocument3)) doc3->get_documentElement(root.Put());
+    return root;
   }
   ComPtr<IHTMLDocument2> m_doc;
-  BrowserSite* m_site;
+  SitePtr m_site;
 };
 
 }  // namespace
 
 BrowserSite::BrowserSite(HWND holder, plat::BrowserEvents* ev) : events(ev) {
-  WinApp& app = TheApp();
-  WNDCLASSEXA wc{};
-  if (!GetClassInfoExA(app.Instance(), kHostClass, &wc)) {
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = app.Instance();
-    wc.lpszClassName = kHostClass;
-    RegisterClassExA(&wc);
-  }
-  host = CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1, holder,
-                         nullptr, app.Instance(), this);
+  CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1, holder);
 }
 
 bool BrowserSite::Create() {
+  const HWND host = Window();
   if (!host) return false;
-  void* raw = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, &raw))) {
+  if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                              oleObject.PutVoid()))) {
+    oleObject.Release();  // nothing to release
     TheApp().LogEvent("Browser: the WebBrowser control cannot be created");
     return false;
   }
-  oleObject.Reset(static_cast<IOleObject*>(raw));
-  oleObject.Get()->SetClientSite(static_cast<IOleClientSite*>(this));
+  oleObject->SetClientSite(static_cast<IOleClientSite*>(this));
   OleSetContainedObject(oleObject.Get(), TRUE);
   RECT rc{};
   GetClientRect(host, &rc);
-  oleObject.Get()->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0, host,
-                          &rc);
-  webBrowser = Query<IWebBrowser2>(oleObject.Get(), IID_IWebBrowser2);
-  if (auto container = Query<IConnectionPointContainer>(oleObject.Get(), IID_IConnectionPointContainer)) {
-    IConnectionPoint* point = nullptr;
-    if (SUCCEEDED(container.Get()->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
-      connection.Reset(point);
-      if (FAILED(point->Advise(static_cast<IDispatch*>(this), &cookie))) cookie = 0;
-    }
+  oleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(this), 0, host, &rc);
+  webBrowser = oleObject.As<IWebBrowser2>(IID_IWebBrowser2);
+  if (auto container = oleObject.As<IConnectionPointContainer>(IID_IConnectionPointContainer)) {
+    if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, connection.Put())) && connection &&
+        FAILED(connection->Advise(static_cast<IDispatch*>(this), &cookie)))
+      cookie = 0;
   }
   return static_cast<bool>(webBrowser);
 }
@@ -288,16 +281,16 @@ void BrowserSite::Close() {
   if (closed) return;
   closed = true;
   events = nullptr;
-  if (depth > 0 && host) {
+  if (depth > 0 && Window()) {
     // Inside one of the control's own events: closing it there would pull
     // it from under itself, so that waits for the message loop. The host
     // leaves the holder now, since the holder's window may go next, and
     // counts as a window so that the loop runs until then.
-    ShowWindow(host, SW_HIDE);
-    SetParent(host, HWND_MESSAGE);
+    ShowWindow(Window(), SW_HIDE);
+    SetParent(Window(), HWND_MESSAGE);
     TheApp().FormCreated();
     AddRef();
-    PostMessageA(host, kCloseLater, 0, 0);
+    PostMessageA(Window(), kCloseLater, 0, 0);
     return;
   }
   Teardown();
@@ -305,48 +298,39 @@ void BrowserSite::Close() {
 
 void BrowserSite::Teardown() {
   if (connection) {
-    if (cookie) connection.Get()->Unadvise(cookie);
+    if (cookie) connection->Unadvise(cookie);
     connection.Reset();
   }
-  if (webBrowser) webBrowser.Get()->Stop();
+  if (webBrowser) webBrowser->Stop();
   webBrowser.Reset();
   if (oleObject) {
-    if (auto inPlace = Query<IOleInPlaceObject>(oleObject.Get(), IID_IOleInPlaceObject))
-      inPlace.Get()->InPlaceDeactivate();
-    oleObject.Get()->Close(OLECLOSE_NOSAVE);
-    oleObject.Get()->SetClientSite(nullptr);
+    if (auto inPlace = oleObject.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) inPlace->InPlaceDeactivate();
+    oleObject->Close(OLECLOSE_NOSAVE);
+    oleObject->SetClientSite(nullptr);
     oleObject.Reset();
   }
-  if (host) DestroyWindow(host);
+  DestroyOwnWindow();
 }
 
-LRESULT CALLBACK BrowserSite::HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_NCCREATE)
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-  auto* site = reinterpret_cast<BrowserSite*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!site) return DefWindowProcA(hwnd, msg, wParam, lParam);
+LRESULT BrowserSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SIZE:
-      if (auto inPlace = Query<IOleInPlaceObject>(site->oleObject.Get(), IID_IOleInPlaceObject)) {
+      if (auto inPlace = oleObject.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
         RECT rc{};
-        GetClientRect(hwnd, &rc);
-        inPlace.Get()->SetObjectRects(&rc, &rc);
+        GetClientRect(Window(), &rc);
+        inPlace->SetObjectRects(&rc, &rc);
       }
       return 0;
-    case kCloseLater:
-      site->Teardown();
+    case kCloseLater: {
+      // The reference Close took goes last, after the window.
+      SitePtr self(this);
+      Teardown();
       TheApp().FormDestroyed();
-      site->Release();
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      site->host = nullptr;
-      break;
+    }
     default:
-      break;
+      return DefaultHandling(msg, wParam, lParam);
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 HRESULT BrowserSite::QueryInterface(REFIID iid, void** out) {
@@ -375,12 +359,12 @@ HRESULT BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
   }
   if (doc) *doc = nullptr;
   RECT rc{};
-  GetClientRect(host, &rc);
+  GetClientRect(Window(), &rc);
   if (pos) *pos = rc;
   if (clip) *clip = rc;
   if (info) {
     info->fMDIApp = FALSE;
-    info->hwndFrame = host;
+    info->hwndFrame = Window();
     info->haccel = nullptr;
     info->cAccelEntries = 0;
   }
@@ -388,22 +372,26 @@ HRESULT BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
 }
 
 HRESULT BrowserSite::OnPosRectChange(LPCRECT rect) {
-  if (auto inPlace = Query<IOleInPlaceObject>(oleObject.Get(), IID_IOleInPlaceObject))
-    inPlace.Get()->SetObjectRects(rect, rect);
+  if (auto inPlace = oleObject.As<IOleInPlaceObject>(IID_IOleInPlaceObject))
+    inPlace->SetObjectRects(rect, rect);
   return S_OK;
 }
 
+// The control never opens a window of its own: whatever the handler does,
+// and also when no handler is left. NewWindow3 (ppDisp, Cancel, dwFlags,
+// bstrUrlContext, bstrUrl) is the request that carries the address; the
+// older NewWindow2 is left alone so that it cannot hide it.
+void BrowserSite::CancelNewWindow(DISPID id, DISPPARAMS* params) {
+  if (id == DISPID_NEWWINDOW3 && params && params->cArgs >= 5) SetBoolRef(params->rgvarg[3], true);
+}
+
 HRESULT BrowserSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
+  CancelNewWindow(id, params);
   if (closed || !events || !params) return S_OK;
-  AddRef();  // the handler may close the browser
+  SitePtr hold = AddRefed(this);  // the handler may close the browser
   ++depth;
-  try {
-    Dispatch(id, *params);
-  } catch (...) {
-    // Nothing may escape into the control.
-  }
+  Guarded("Browser.Invoke", [&] { Dispatch(id, *params); });
   --depth;
-  Release();
   return S_OK;
 }
 
@@ -433,15 +421,16 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
     case DISPID_TITLECHANGE:  // Text
       if (n >= 1) events->TitleChange(TextOf(a[0]));
       break;
-    case DISPID_NEWWINDOW3:  // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
+    case DISPID_NEWWINDOW3:  // already cancelled; the page's handler decides where the address goes
       if (n >= 5) {
-        bool processed = BoolRef(a[3]);
+        const std::string url = TextOf(a[0]);
         // Opened by the player's click or key, not by a script on its own.
         const VARIANT& flags = Deref(a[2]);
         const DWORD dwFlags = flags.vt == VT_I4 || flags.vt == VT_UI4 ? static_cast<DWORD>(flags.lVal) : 0;
         const bool gesture = (dwFlags & (NWMF_USERREQUESTED | NWMF_USERINITED)) != 0;
-        events->NewWindow(TextOf(a[0]), gesture, processed);
-        SetBoolRef(a[3], processed);
+        bool processed = false;
+        events->NewWindow(url, gesture, processed);
+        if (!processed) TheApp().LogEvent("Browser.NewWindow: not opened: " + url);
       }
       break;
     default:
@@ -452,13 +441,12 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
 OleBrowser::OleBrowser(HWND holder, plat::BrowserEvents* events) : m_site(new BrowserSite(holder, events)) {
   RECT rc{};
   GetClientRect(holder, &rc);
-  if (m_site->host) MoveWindow(m_site->host, 0, 0, rc.right, rc.bottom, FALSE);
+  if (m_site->Window()) MoveWindow(m_site->Window(), 0, 0, rc.right, rc.bottom, FALSE);
   m_site->Create();
 }
 
 OleBrowser::~OleBrowser() {
   m_site->Close();
-  m_site->Release();
 }
 
 void OleBrowser::Navigate(std::string_view url) {
@@ -466,46 +454,49 @@ void OleBrowser::Navigate(std::string_view url) {
   UniqueBstr address = ToBstr(url);
   VARIANT empty;
   VariantInit(&empty);
-  m_site->webBrowser.Get()->Navigate(address.Get(), &empty, &empty, &empty, &empty);
+  m_site->webBrowser->Navigate(address.Get(), &empty, &empty, &empty, &empty);
 }
 
 void OleBrowser::Refresh() {
-  if (m_site->webBrowser) m_site->webBrowser.Get()->Refresh();
+  if (m_site->webBrowser) m_site->webBrowser->Refresh();
 }
 
 void OleBrowser::SetSilent(bool silent) {
-  if (m_site->webBrowser) m_site->webBrowser.Get()->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
+  if (m_site->webBrowser) m_site->webBrowser->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 bool OleBrowser::Silent() const {
   VARIANT_BOOL silent = VARIANT_FALSE;
-  if (m_site->webBrowser) m_site->webBrowser.Get()->get_Silent(&silent);
+  if (m_site->webBrowser) m_site->webBrowser->get_Silent(&silent);
   return silent != VARIANT_FALSE;
 }
 
 void OleBrowser::Move(Rect bounds) {
-  if (m_site->host) MoveWindow(m_site->host, bounds.left, bounds.top, bounds.Width(), bounds.Height(), TRUE);
+  if (HWND host = m_site->Window())
+    MoveWindow(host, bounds.left, bounds.top, bounds.Width(), bounds.Height(), TRUE);
 }
 
 std::shared_ptr<plat::HtmlDocument> OleBrowser::Document() {
   if (!m_site->webBrowser) return nullptr;
-  IDispatch* raw = nullptr;
-  if (FAILED(m_site->webBrowser.Get()->get_Document(&raw)) || !raw) return nullptr;
-  ComPtr<IDispatch> disp(raw);
-  ComPtr<IHTMLDocument2> doc = Query<IHTMLDocument2>(disp.Get(), IID_IHTMLDocument2);
+  ComPtr<IDispatch> disp;
+  if (FAILED(m_site->webBrowser->get_Document(disp.Put())) || !disp) return nullptr;
+  ComPtr<IHTMLDocument2> doc = disp.As<IHTMLDocument2>(IID_IHTMLDocument2);
   if (!doc) return nullptr;
-  return std::make_shared<OleDocument>(std::move(doc), m_site);
+  return std::make_shared<OleDocument>(std::move(doc), m_site.Get());
 }
 
 HWND OleBrowser::HostWindow() const {
-  return m_site->host;
+  return m_site->Window();
 }
 IDispatch* OleBrowser::EventSink() const {
-  return static_cast<IDispatch*>(m_site);
+  return static_cast<IDispatch*>(m_site.Get());
 }
 
 bool OleBrowser::HasControl() const {
   return static_cast<bool>(m_site->webBrowser);
+}
+ComPtr<IUnknown> OleBrowser::Control() const {
+  return m_site->webBrowser.As<IUnknown>(IID_IUnknown);
 }
 
 OleBrowserFactory::OleBrowserFactory() {

@@ -4,9 +4,11 @@
 #include "backend/win32/win.h"
 
 #include <oaidl.h>
+#include <unknwn.h>
 
 #include <memory>
 
+#include "backend/win32/handles.h"
 #include "platform/browser.h"
 
 namespace brek::win32 {
@@ -35,9 +37,11 @@ class OleBrowser final : public plat::Browser {
   bool HasControl() const;
   // The object the control raises its events on (tests raise them too).
   IDispatch* EventSink() const;
+  // The control's object (nothing when it could not be created).
+  ComPtr<IUnknown> Control() const;
 
  private:
-  BrowserSite* m_site;  // one reference, released at destruction
+  ComPtr<BrowserSite> m_site;  // one reference
 };
 
 // Creates browsers; OLE is initialised for the thread while it exists.

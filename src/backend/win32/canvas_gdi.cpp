@@ -1,13 +1,9 @@
 #include "backend/win32/canvas_gdi.h"
 
-#include <objidl.h>
-// GDI+ is used through its flat interface.
-#include <gdiplus.h>
-
 #include <cstring>
 #include <stdexcept>
 
-#include "backend/win32/layered_surface.h"
+#include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"
 
 namespace brek::win32 {
@@ -226,52 +222,29 @@ std::unique_ptr<plat::Image> GdiGraphics::LoadBitmapResource(int id) {
 }
 
 std::unique_ptr<plat::Image> GdiGraphics::LoadPngResource(int id) {
-  using namespace Gdiplus::DllExports;
-  // One GDI+ session for the process's pictures, kept to the end.
-  static const bool started = [] {
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-  }();
-  if (!started) return nullptr;
-  DecodedPng* png = win32::LoadPngResource(id);
+  // One GDI+ session for the pictures of this object's lifetime, rather
+  // than one per picture.
+  if (!m_gdiplus) m_gdiplus = GdiplusSession::Acquire();
+  if (!m_gdiplus) return nullptr;
+  UniquePng png = win32::LoadPngResource(id);
   if (!png) return nullptr;
-  auto* image = static_cast<Gdiplus::GpImage*>(PngImage(png));
-  UINT width = 0, height = 0;
-  GdipGetImageWidth(image, &width);
-  GdipGetImageHeight(image, &height);
-  std::unique_ptr<plat::Image> result;
+  const Size size = PngSize(*png.Get());
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-  bmi.bmiHeader.biWidth = static_cast<LONG>(width);
-  bmi.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down
+  bmi.bmiHeader.biWidth = size.cx;
+  bmi.bmiHeader.biHeight = -size.cy;  // top-down
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 32;
   bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  UniqueBitmap dib(width && height ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0)
-                                   : nullptr);
-  if (dib && bits) {
-    std::memset(bits, 0, static_cast<std::size_t>(width) * height * 4);
-    // Drawn through a GDI+ bitmap over the DIB's own pixels, premultiplied
-    // as AlphaBlend expects.
-    Gdiplus::GpBitmap* target = nullptr;
-    GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), static_cast<INT>(width * 4),
-                              PixelFormat32bppPARGB, static_cast<BYTE*>(bits), &target);
-    Gdiplus::GpGraphics* g = nullptr;
-    if (target && GdipGetImageGraphicsContext(target, &g) == Gdiplus::Ok) {
-      GdipSetCompositingMode(g, Gdiplus::CompositingModeSourceCopy);
-      GdipDrawImageRectI(g, image, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
-      GdipFlush(g, Gdiplus::FlushIntentionSync);
-      GdipDeleteGraphics(g);
-    }
-    if (target) GdipDisposeImage(target);
-    GdiFlush();
-    result = std::make_unique<GdiImage>(CreateDCForBitmap(std::move(dib)),
-                                        Size{static_cast<int>(width), static_cast<int>(height)}, true);
-  }
-  DisposePng(png);
-  return result;
+  UniqueBitmap dib(size.cx > 0 && size.cy > 0
+                       ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0)
+                       : nullptr);
+  if (!dib || !bits) return nullptr;
+  std::memset(bits, 0, static_cast<std::size_t>(size.cx) * size.cy * 4);
+  DrawPremultiplied(*png.Get(), bits);
+  GdiFlush();
+  return std::make_unique<GdiImage>(CreateDCForBitmap(std::move(dib)), size, true);
 }
 
 }  // namespace brek::win32

@@ -16,6 +16,8 @@
 
 namespace brek::win32 {
 
+class GdiplusSession;
+
 // A surface that a GDI canvas can copy from.
 class GdiSource {
  public:
@@ -117,6 +119,7 @@ class GdiGraphics final : public plat::Graphics {
 
  private:
   HINSTANCE m_instance;
+  std::shared_ptr<GdiplusSession> m_gdiplus;  // from the first picture on
 };
 
 }  // namespace brek::win32

@@ -27,6 +27,7 @@ using UniqueFont = UniqueHandle<GdiTraits<HFONT>>;
 using UniqueRgn = UniqueHandle<GdiTraits<HRGN>>;
 using UniqueBrush = UniqueHandle<GdiTraits<HBRUSH>>;
 using UniqueIcon = UniqueHandle<WinTraits<HICON, DestroyIcon>>;
+using UniqueMenu = UniqueHandle<WinTraits<HMENU, DestroyMenu>>;
 
 struct FileHandleTraits {
   using Handle = HANDLE;
@@ -58,6 +59,24 @@ class WindowDc {
   HDC m_dc;
 };
 
+// BeginPaint and EndPaint around a scope. Dc() is nullptr when there is
+// nothing to paint on.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND hwnd) : m_hwnd(hwnd), m_dc(BeginPaint(hwnd, &m_ps)) {}
+  ~PaintScope() {
+    if (m_dc) EndPaint(m_hwnd, &m_ps);
+  }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC Dc() const { return m_dc; }
+
+ private:
+  HWND m_hwnd;
+  PAINTSTRUCT m_ps{};
+  HDC m_dc;
+};
+
 // Selects an object into a device context and puts the previous one back.
 class SelectObjectScope {
  public:
@@ -73,14 +92,33 @@ class SelectObjectScope {
   HGDIOBJ m_old;
 };
 
-// COM pointer owner.
+// COM pointer owner: one reference, released when it goes.
+//   ComPtr<IDispatch> disp;
+//   browser->get_Document(disp.Put());
+//   auto doc = disp.As<IHTMLDocument2>(IID_IHTMLDocument2);
 template <typename T>
 struct ComTraits {
   using Handle = T*;
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { h->Release(); }
 };
+
 template <typename T>
-using ComPtr = UniqueHandle<ComTraits<T>>;
+class ComPtr : public UniqueHandle<ComTraits<T>> {
+ public:
+  using UniqueHandle<ComTraits<T>>::UniqueHandle;
+
+  T* operator->() const noexcept { return this->Get(); }
+  // Put() for getters that return the interface as a void**.
+  void** PutVoid() noexcept { return reinterpret_cast<void**>(this->Put()); }
+  // Another interface of the same object; empty when it has none.
+  template <typename U>
+  ComPtr<U> As(REFIID iid) const {
+    ComPtr<U> other;
+    // A failed query leaves nothing to release.
+    if (this->Get() && FAILED(this->Get()->QueryInterface(iid, other.PutVoid()))) other.Release();
+    return other;
+  }
+};
 
 }  // namespace brek::win32

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "backend/win32/barrier.h"
+
 namespace brek::win32 {
 
 bool WinHotKeys::RegisterHotKey(WindowHandle window, int id, unsigned modifiers, int vk) {
@@ -38,11 +40,7 @@ LRESULT CALLBACK GetMessageProc(int code, WPARAM removed, LPARAM lParam) noexcep
         if (w->window != root || w->key != msg->wParam) continue;
         // Only one of the message's own keys: the window does not see it.
         msg->message = WM_NULL;
-        try {
-          w->onKey();
-        } catch (...) {
-          OutputDebugStringA("window key: the handler failed");
-        }
+        Guarded("WindowKey", [&] { w->onKey(); });
         break;
       }
     }

@@ -13,7 +13,6 @@
 namespace brek::win32 {
 namespace {
 
-constexpr char kButtonClass[] = "BrekmoorSkinButton";
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverInterval = 50;  // ms
 
@@ -50,58 +49,31 @@ void SetSystemCursor(SystemCursor cursor) {
   ::SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(static_cast<int>(cursor))));
 }
 
+void WinButtonSite::DescribeClass(WNDCLASSEXA& wc) {
+  wc.style = CS_DBLCLKS;
+  wc.hCursor = nullptr;  // the button sets its own
+}
+
 WinButtonSite::WinButtonSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
-  static const bool registered = [] {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = TheApp().Instance();
-    wc.lpszClassName = kButtonClass;  // no class cursor: the button sets its own
-    return RegisterClassA(&wc) != 0;
-  }();
-  (void)registered;
-  CreateWindowExA(0, kButtonClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                  parent, nullptr, TheApp().Instance(), this);
-  RaiseAboveSiblings(m_hwnd);
+  CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
+  RaiseAboveSiblings(Window());
 }
 
 WinButtonSite::~WinButtonSite() {
   m_button = nullptr;
-  if (m_hwnd) DestroyWindow(m_hwnd);
+  DestroyOwnWindow();
 }
 
-LRESULT CALLBACK WinButtonSite::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_NCCREATE) {
-    auto* site = static_cast<WinButtonSite*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    site->m_hwnd = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(site));
-  }
-  auto* site = reinterpret_cast<WinButtonSite*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    if (site) site->m_hwnd = nullptr;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-  if (!site || !site->m_button) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  try {
-    return site->Handle(msg, wParam, lParam);
-  } catch (...) {
-    return 0;  // nothing may escape into the system's dispatch
-  }
-}
-
-LRESULT WinButtonSite::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!m_button) return DefaultHandling(msg, wParam, lParam);
   // Every call into the button may destroy it (and this site): return
   // right after it.
   iButton& b = *m_button;
-  const HWND hwnd = m_hwnd;
+  const HWND hwnd = Window();
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      if (HDC dc = BeginPaint(hwnd, &ps)) {
-        PaintSurface(dc, b.Image());
-        EndPaint(hwnd, &ps);
-      }
+      PaintScope paint(hwnd);
+      if (paint.Dc()) PaintSurface(paint.Dc(), b.Image());
       return 0;
     }
     case WM_ERASEBKGND:
@@ -160,24 +132,24 @@ LRESULT WinButtonSite::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool WinButtonSite::IsMouseOver() const {
   POINT p;
   if (!GetCursorPos(&p)) return false;
-  return WindowFromPoint(p) == m_hwnd;
+  return WindowFromPoint(p) == Window();
 }
 
 void WinButtonSite::EnableHoverTimer(bool enabled) {
-  if (!m_hwnd || enabled == m_timer) return;
+  if (!Window() || enabled == m_timer) return;
   m_timer = enabled;
   if (enabled)
-    SetTimer(m_hwnd, kHoverTimer, kHoverInterval, nullptr);
+    SetTimer(Window(), kHoverTimer, kHoverInterval, nullptr);
   else
-    KillTimer(m_hwnd, kHoverTimer);
+    KillTimer(Window(), kHoverTimer);
 }
 
 void WinButtonSite::SizeChanged(Size pixels) {
-  SetWindowPos(m_hwnd, nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Window(), nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinButtonSite::PositionChanged(Point pixels) {
-  SetWindowPos(m_hwnd, nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Window(), nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 const plat::Screen& WinButtonSite::Screen() const {
@@ -187,7 +159,7 @@ const plat::Screen& WinButtonSite::Screen() const {
 void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const auto* source = picture ? dynamic_cast<const GdiSource*>(picture) : nullptr;
   if (!source || !source->SourceDc()) {
-    SetWindowRgn(m_hwnd, nullptr, TRUE);
+    SetWindowRgn(Window(), nullptr, TRUE);
     return;
   }
   // The window keeps the pixels that are not of the key colour.
@@ -195,7 +167,7 @@ void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const COLORREF key = RGB(RedOf(plat::kKeyColor), GreenOf(plat::kKeyColor), BlueOf(plat::kKeyColor));
   HDC dc = source->SourceDc();
   UniqueRgn shape(RegionOfRuns(ShapeRuns(s, [&](int x, int y) { return GetPixel(dc, x, y) != key; }), s));
-  SetWindowRgn(m_hwnd, shape.Release(), TRUE);  // the window owns the region
+  SetWindowRgn(Window(), shape.Release(), TRUE);  // the window owns the region
 }
 
 std::unique_ptr<iButton> WinControlFactory::CreateiButton(WindowHandle parent) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "backend/win32/window_base.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "controls/ibutton_picture.h"
@@ -26,21 +27,26 @@ std::int16_t ShiftNow();
 void PaintSurface(HDC dc, const plat::Canvas& surface);
 void SetSystemCursor(SystemCursor cursor);
 
-class WinButtonSite final : public iButtonSite {
+// Immovable: the window holds the site's address.
+class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite> {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorSkinButton";
+  static void DescribeClass(WNDCLASSEXA& wc);
+
   WinButtonSite(HWND parent, plat::Graphics& graphics);
   ~WinButtonSite() override;
+  WinButtonSite(const WinButtonSite&) = delete;
+  WinButtonSite& operator=(const WinButtonSite&) = delete;
   void Attach(iButton* button) { m_button = button; }
-  HWND Window() const { return m_hwnd; }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
+  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(Window()); }
   bool IsMouseOver() const override;
   void SetCursor(SystemCursor cursor) override { SetSystemCursor(cursor); }
   void EnableHoverTimer(bool enabled) override;
   void SizeChanged(Size pixels) override;
   void PositionChanged(Point pixels) override;
-  void EnabledChanged(bool enabled) override { EnableWindow(m_hwnd, enabled); }
-  void SurfaceChanged() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
+  void EnabledChanged(bool enabled) override { EnableWindow(Window(), enabled); }
+  void SurfaceChanged() override { InvalidateRect(Window(), nullptr, FALSE); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
   const plat::Screen& Screen() const override;
@@ -48,35 +54,39 @@ class WinButtonSite final : public iButtonSite {
   Color SystemColor(int index) const override { return GetSysColor(index); }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  HWND m_hwnd = nullptr;
   plat::Graphics& m_graphics;
   iButton* m_button = nullptr;
   bool m_timer = false;
 };
 
-class WinFrameSite final : public BFormSite {
+// Immovable: the window holds the site's address.
+class WinFrameSite final : public BFormSite, public WindowBase<WinFrameSite> {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorSkinFrame";
+  static void DescribeClass(WNDCLASSEXA& wc);
+
   WinFrameSite(HWND parent, plat::Graphics& graphics);
   ~WinFrameSite() override;
+  WinFrameSite(const WinFrameSite&) = delete;
+  WinFrameSite& operator=(const WinFrameSite&) = delete;
   void Attach(BForm* frame) { m_frame = frame; }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
+  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(Window()); }
   void SetCursor(SystemCursor cursor) override { SetSystemCursor(cursor); }
   void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) override;
   void SizeChanged(Size pixels) override;
   void PositionChanged(Point pixels) override;
-  void SurfaceChanged() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
+  void SurfaceChanged() override { InvalidateRect(Window(), nullptr, FALSE); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  HWND m_hwnd = nullptr;
   plat::Graphics& m_graphics;
   BForm* m_frame = nullptr;
 };

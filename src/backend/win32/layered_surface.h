@@ -1,15 +1,15 @@
 #pragma once
-// What a window shown as a picture owns: the memory DC with its bitmap, the
-// GDI+ session and the decoded picture with the memory behind it.
+// What a window shown as a picture owns: the memory DC with its bitmap and
+// the decoded picture (which holds the GDI+ session) with the memory behind
+// it.
 #include "backend/win32/win.h"
 
 #include <cstdint>
 
-#include "backend/win32/handles.h"
+#include "backend/win32/canvas_gdi.h"
+#include "backend/win32/png_gdiplus.h"
 
 namespace brek::win32 {
-
-struct DecodedPng;  // GDI+ image with its stream and memory block
 
 class LayeredSurface {
  public:
@@ -24,18 +24,8 @@ class LayeredSurface {
   void Release();
 
  private:
-  UniqueDc m_memDc;
-  HGDIOBJ m_oldBitmap = nullptr;
-  UniqueBitmap m_bitmap;
-  ULONG_PTR m_gdiplusToken = 0;
-  DecodedPng* m_image = nullptr;
+  MemoryDc m_picture;  // the DIB the window shows, selected into a memory context
+  UniquePng m_image;
 };
-
-// Decodes the "PNG" resource with this id through GDI+ (which must be
-// started). Returns nothing, and logs, when it is missing or does not decode.
-DecodedPng* LoadPngResource(int id);
-void DisposePng(DecodedPng* image);
-// The GpImage* of a decoded picture.
-void* PngImage(DecodedPng* image);
 
 }  // namespace brek::win32

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/win32/barrier.h"
 #include "backend/win32/text.h"
 
 namespace brek::win32 {
@@ -62,27 +63,25 @@ class DdeServer {
                                     ULONG_PTR) noexcept {
     DdeServer* s = t_server;
     if (!s) return nullptr;
-    try {
+    HDDEDATA result = type == XTYP_EXECUTE ? reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED) : nullptr;
+    Guarded(&s->m_app, "LinkTopic", [&] {
       switch (type) {
         case XTYP_CONNECT:
           // hsz1 the topic, hsz2 the service.
-          return reinterpret_cast<HDDEDATA>(
+          result = reinterpret_cast<HDDEDATA>(
               static_cast<ULONG_PTR>(DdeCmpStringHandles(hsz1, s->m_hszTopic) == 0 &&
                                      DdeCmpStringHandles(hsz2, s->m_hszService) == 0));
+          break;
         case XTYP_EXECUTE:
-          if (DdeCmpStringHandles(hsz1, s->m_hszTopic) != 0)
-            return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
-          return reinterpret_cast<HDDEDATA>(
-              static_cast<ULONG_PTR>(s->Execute(data) ? DDE_FACK : DDE_FNOTPROCESSED));
+          if (DdeCmpStringHandles(hsz1, s->m_hszTopic) == 0)
+            result = reinterpret_cast<HDDEDATA>(
+                static_cast<ULONG_PTR>(s->Execute(data) ? DDE_FACK : DDE_FNOTPROCESSED));
+          break;
         default:
-          return nullptr;
+          break;
       }
-    } catch (const std::exception& e) {
-      s->m_app.LogEvent(std::string("LinkTopic: ") + e.what());
-    } catch (...) {
-      s->m_app.LogEvent("LinkTopic: unknown error");
-    }
-    return type == XTYP_EXECUTE ? reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED) : nullptr;
+    });
+    return result;
   }
 
   bool Execute(HDDEDATA data) {

@@ -1,5 +1,7 @@
 #include "backend/win32/login_bg_hook.h"
 
+#include "backend/win32/barrier.h"
+
 namespace brek::win32 {
 namespace {
 
@@ -16,7 +18,8 @@ void FollowBackground(HWND background) {
 }  // namespace
 
 LRESULT CALLBACK LoginBgWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_MOVE) FollowBackground(hwnd);
+  // The move goes on to the window whether or not the login window follows.
+  if (msg == WM_MOVE) Guarded("LoginBgWindowProc", [&] { FollowBackground(hwnd); });
   WNDPROC previous = g_previousProc;
   if (!previous) return DefWindowProcA(hwnd, msg, wParam, lParam);
   return CallWindowProcA(previous, hwnd, msg, wParam, lParam);

@@ -10,12 +10,12 @@
 #include "backend/win32/subclass.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/window_base.h"
 
 namespace brek::win32 {
 namespace {
 
 constexpr UINT kRunTask = WM_APP + 0x51;
-constexpr char kPostClass[] = "BrekmoorPostedTasks";
 
 HWND AsHwnd(WindowHandle h) {
   return reinterpret_cast<HWND>(h);
@@ -52,13 +52,11 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
       lReturn = 1;
       return;
     }
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hWnd, &ps);
+    PaintScope paint(hWnd);
     if (const auto* source = dynamic_cast<const GdiSource*>(m_canvas.get())) {
       const Size s = m_canvas->GetSize();
-      BitBlt(dc, 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
+      BitBlt(paint.Dc(), 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
     }
-    EndPaint(hWnd, &ps);
     bHandled = true;
     lReturn = 0;
   }
@@ -86,44 +84,52 @@ class SizeWatch final : private ISubclassEvents {
   CSubclass m_subclass;
 };
 
+using Task = std::function<void()>;
+
+// A queued task belongs to its message; taking it back frees it however
+// it ends.
+std::unique_ptr<Task> TaskOf(LPARAM lParam) {
+  return std::unique_ptr<Task>(reinterpret_cast<Task*>(lParam));
+}
+
 }  // namespace
 
-WinWindowExtras::WinWindowExtras(plat::Graphics& graphics) : m_graphics(graphics) {
-  HINSTANCE instance = TheApp().Instance();
-  WNDCLASSEXA wc{};
-  if (!GetClassInfoExA(instance, kPostClass, &wc)) {
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = PostProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kPostClass;
-    RegisterClassExA(&wc);
+// A message-only window that runs posted tasks.
+class PostWindow final : public WindowBase<PostWindow> {
+ public:
+  static constexpr char kWindowClass[] = "BrekmoorPostedTasks";
+
+  PostWindow() { CreateOwnWindow(0, 0, 0, 0, 0, 0, HWND_MESSAGE); }
+  PostWindow(const PostWindow&) = delete;
+  PostWindow& operator=(const PostWindow&) = delete;
+  ~PostWindow() {
+    // Tasks still queued go with the window unrun; free what they hold.
+    MSG msg;
+    while (Window() && PeekMessageA(&msg, Window(), kRunTask, kRunTask, PM_REMOVE))
+      TaskOf(msg.lParam).reset();
   }
-  m_postWindow.Reset(
-      CreateWindowExA(0, kPostClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
-}
+  void Post(Task task) {
+    auto heap = std::make_unique<Task>(std::move(task));
+    if (PostMessageA(Window(), kRunTask, 0, reinterpret_cast<LPARAM>(heap.get()))) heap.release();
+  }
 
-WinWindowExtras::~WinWindowExtras() {
-  // Tasks still queued go with the window unrun; free what they hold.
-  MSG msg;
-  while (m_postWindow && PeekMessageA(&msg, m_postWindow.Get(), kRunTask, kRunTask, PM_REMOVE))
-    delete reinterpret_cast<std::function<void()>*>(msg.lParam);
-}
-
-LRESULT CALLBACK WinWindowExtras::PostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == kRunTask) {
-    std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
-    try {
-      (*task)();
-    } catch (...) {
-    }
+ private:
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != kRunTask) return DefaultHandling(msg, wParam, lParam);
+    const std::unique_ptr<Task> task = TaskOf(lParam);
+    (*task)();
     return 0;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
+};
+
+WinWindowExtras::WinWindowExtras(plat::Graphics& graphics)
+    : m_graphics(graphics), m_postWindow(std::make_unique<PostWindow>()) {}
+
+WinWindowExtras::~WinWindowExtras() = default;
 
 void WinWindowExtras::Post(std::function<void()> task) {
-  auto* heap = new std::function<void()>(std::move(task));
-  if (!PostMessageA(m_postWindow.Get(), kRunTask, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+  m_postWindow->Post(std::move(task));
 }
 
 std::unique_ptr<plat::WindowSurface> WinWindowExtras::PersistentSurface(WindowHandle window,
@@ -174,13 +180,13 @@ int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
 
 int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items,
                                       Point at) {
-  HMENU menu = CreatePopupMenu();
+  UniqueMenu menu(CreatePopupMenu());
   if (!menu) return 0;
   for (const plat::MenuItem& item : items) {
     if (item.id == 0)
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuA(menu.Get(), MF_SEPARATOR, 0, nullptr);
     else
-      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
+      AppendMenuA(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
   }
   const POINT p{at.x, at.y};
   HWND hwnd = AsHwnd(owner);
@@ -188,9 +194,8 @@ int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat
   // is the foreground window.
   SetForegroundWindow(hwnd);
   const int chosen = static_cast<int>(::TrackPopupMenu(
-      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
+      menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
   PostMessageA(hwnd, WM_NULL, 0, 0);
-  DestroyMenu(menu);
   return chosen;
 }
 

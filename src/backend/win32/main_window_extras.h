@@ -5,11 +5,15 @@
 // the modal loop and posted tasks.
 #include "backend/win32/win.h"
 
+#include <memory>
+
 #include "backend/win32/handles.h"
 #include "platform/canvas.h"
 #include "platform/window_extras.h"
 
 namespace brek::win32 {
+
+class PostWindow;
 
 class WinWindowExtras final : public plat::WindowExtras {
  public:
@@ -30,10 +34,8 @@ class WinWindowExtras final : public plat::WindowExtras {
   void Post(std::function<void()> task) override;
 
  private:
-  static LRESULT CALLBACK PostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-
   plat::Graphics& m_graphics;
-  UniqueHwnd m_postWindow;  // message-only window that runs posted tasks
+  std::unique_ptr<PostWindow> m_postWindow;
   UniqueHwnd m_toolTip;
 };
 

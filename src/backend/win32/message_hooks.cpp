@@ -43,12 +43,9 @@ class Hook final : public ISubclassEvents {
     if (!bBefore) return;
     const plat::HookedMessage m = TranslateHookedMessage(uMsg, wParam, lParam);
     if (m.kind == plat::HookedMessage::Kind::Other) return;
-    // Nothing may unwind into the system's frames; the message goes on anyway.
-    try {
-      m_onMessage(m);
-    } catch (...) {
-      OutputDebugStringA("message hook: the handler failed");
-    }
+    // The subclassing service's barrier ends what the handler throws; the
+    // message goes on anyway.
+    m_onMessage(m);
   }
 
  private:

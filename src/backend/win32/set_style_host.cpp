@@ -63,21 +63,20 @@ void WinWindowFrame::SetMousePointer(plat::Cursor c) {
 void WinWindowFrame::ShowOutline(const Rect& r) {
   const RECT next{r.left, r.top, r.right, r.bottom};
   if (!m_screenDc) {
-    m_screenDc = GetDC(nullptr);
+    m_screenDc.emplace(nullptr);
     // The outline follows the cursor beyond the window.
     SetCapture(m_hwnd);
   } else {
-    DrawFocusRect(m_screenDc, &m_drawn);  // inverting twice erases
+    DrawFocusRect(m_screenDc->Get(), &m_drawn);  // inverting twice erases
   }
-  DrawFocusRect(m_screenDc, &next);
+  DrawFocusRect(m_screenDc->Get(), &next);
   m_drawn = next;
 }
 
 void WinWindowFrame::HideOutline() {
   if (!m_screenDc) return;
-  DrawFocusRect(m_screenDc, &m_drawn);
-  ReleaseDC(nullptr, m_screenDc);
-  m_screenDc = nullptr;
+  DrawFocusRect(m_screenDc->Get(), &m_drawn);
+  m_screenDc.reset();
   if (GetCapture() == m_hwnd) ReleaseCapture();
 }
 

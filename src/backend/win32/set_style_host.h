@@ -5,8 +5,10 @@
 #include "backend/win32/win.h"
 
 #include <memory>
+#include <optional>
 
 #include "backend/win32/form_subclass.h"
+#include "backend/win32/handles.h"
 #include "backend/win32/win_screen.h"
 #include "platform/window_frame.h"
 
@@ -32,8 +34,8 @@ class WinWindowFrame final : public plat::WindowFrame, private IFormSubclassEven
 
   HWND m_hwnd;
   plat::FrameEvents* m_events;
-  HCURSOR m_pointer = nullptr;  // null: the class cursor
-  HDC m_screenDc = nullptr;     // held only while the outline is shown
+  HCURSOR m_pointer = nullptr;         // null: the class cursor
+  std::optional<WindowDc> m_screenDc;  // held only while the outline is shown
   RECT m_drawn{};
   cFormSubclass m_objSubclass;  // last: unhooks before the rest goes
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backend/win32/handles.h"
 #include "backend/win32/win_app.h"
 
 namespace brek::win32 {
@@ -12,10 +13,8 @@ namespace brek::win32 {
 using subclass_detail::HookRecord;
 
 CSubclass::CSubclass(ISubclassEvents* events) : m_events(events) {
-  if (HMODULE user32 = LoadLibraryA("User32")) {
-    m_bTrackUser32 = GetProcAddress(user32, "TrackMouseEvent") != nullptr;
-    FreeLibrary(user32);
-  }
+  const UniqueHandle<WinTraits<HMODULE, FreeLibrary>> user32(LoadLibraryA("User32"));
+  if (user32) m_bTrackUser32 = GetProcAddress(user32.Get(), "TrackMouseEvent") != nullptr;
 }
 
 CSubclass::~CSubclass() {

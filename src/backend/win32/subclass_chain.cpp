@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backend/win32/barrier.h"
+
 namespace brek::win32::subclass_detail {
 namespace {
 
@@ -61,6 +63,18 @@ UINT ProbeMessage() {
   return probe;
 }
 
+// Counts the probe as a dispatch of the window while it runs.
+class ProbeScope {
+ public:
+  explicit ProbeScope(WindowRecord& w) : m_w(w) { ++m_w.inUse; }
+  ~ProbeScope() { --m_w.inUse; }
+  ProbeScope(const ProbeScope&) = delete;
+  ProbeScope& operator=(const ProbeScope&) = delete;
+
+ private:
+  WindowRecord& m_w;
+};
+
 // Whether the record is still in the window's chain. Under a procedure set
 // by other code it normally is; but when that code puts back a procedure it
 // kept from before the record, the record is cut out of the chain and no
@@ -68,9 +82,8 @@ UINT ProbeMessage() {
 bool Reachable(WindowRecord& w) {
   if (OnTop(w)) return true;
   w.probed = false;
-  ++w.inUse;  // the probe must not settle the record under us
+  const ProbeScope probing(w);  // the probe must not settle the record under us
   SendMessageA(w.hwnd, ProbeMessage(), 0, 0);
-  --w.inUse;
   return w.probed;
 }
 
@@ -98,6 +111,21 @@ void Detach(HookRecord& h, ReleaseState state) {
   if (owner) owner->HookReleased(h);
 }
 
+// One phase of one hook. A hook that throws has not handled the message
+// (but a close request it failed on stops, see IsCloseRequest); the
+// exception ends here, logged, and the dispatch goes on.
+void RunHook(HookRecord& h, bool bBefore, bool& bHandled, LRESULT& lReturn, HWND& hwnd, UINT& uMsg,
+             WPARAM& wParam, LPARAM& lParam) {
+  const LRESULT lReturnIn = lReturn;
+  const bool ran = Guarded("CSubclass.WindowProc", [&] {
+    h.owner->HookMessage(h, bBefore, bHandled, lReturn, hwnd, uMsg, wParam, lParam);
+  });
+  if (!ran) {
+    bHandled = bBefore && IsCloseRequest(uMsg, wParam);
+    lReturn = bHandled ? 0 : lReturnIn;
+  }
+}
+
 // Dispatches through the hooks below position pos (outermost first), then
 // the window's previous procedure. Hooks are only marked while a dispatch is
 // under way, never removed, so positions stay valid whatever a handler does.
@@ -112,13 +140,13 @@ LRESULT Inward(WindowRecord& w, std::size_t pos, HWND hwnd, UINT uMsg, WPARAM wP
     LRESULT lReturn = 0;
     if (h->before.Contains(static_cast<std::int32_t>(uMsg))) {
       bool bHandled = false;
-      h->owner->HookMessage(*h, true, bHandled, lReturn, hwnd, uMsg, wParam, lParam);
+      RunHook(*h, true, bHandled, lReturn, hwnd, uMsg, wParam, lParam);
       if (bHandled) return lReturn;
     }
     lReturn = Inward(w, pos, hwnd, uMsg, wParam, lParam);
     if (h->state == ReleaseState::Active && h->owner && h->after.Contains(static_cast<std::int32_t>(uMsg))) {
       bool bHandled = false;  // no effect after the window's procedure
-      h->owner->HookMessage(*h, false, bHandled, lReturn, hwnd, uMsg, wParam, lParam);
+      RunHook(*h, false, bHandled, lReturn, hwnd, uMsg, wParam, lParam);
     }
     return lReturn;
   }
@@ -162,11 +190,22 @@ void Settle(WindowRecord* w, bool atDispatchEnd) {
   if (destroyOrphan && atDispatchEnd && IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
-void EndDispatch(WindowRecord* w) {
-  if (--w->inUse == 0) Settle(w, true);
-}
+// A dispatch of the window under way; the last one to end settles the
+// record, however it ends.
+class DispatchScope {
+ public:
+  explicit DispatchScope(WindowRecord* w) : m_w(w) { ++m_w->inUse; }
+  ~DispatchScope() {
+    if (--m_w->inUse == 0) Settle(m_w, true);  // may free the record
+  }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
 
-LRESULT CALLBACK RecordWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
+ private:
+  WindowRecord* m_w;
+};
+
+LRESULT Dispatch(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   WindowRecord* w = Find(hwnd);
   if (!w) {
     // Only a caller that kept the procedure past the record's release gets
@@ -183,25 +222,34 @@ LRESULT CALLBACK RecordWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lPara
     KillTimer(nullptr, w->timer);
     w->timer = 0;
   }
-  ++w->inUse;
+  DispatchScope dispatch(w);
   const LRESULT lReturn = Inward(*w, w->hooks.size(), hwnd, uMsg, wParam, lParam);
   if (uMsg == WM_NCDESTROY) {
     w->destroyed = true;
     for (HookRecord* h : w->hooks)
       if (h->state == ReleaseState::Active) Detach(*h, ReleaseState::WindowDestroyed);
   }
-  EndDispatch(w);
   return lReturn;
 }
 
+LRESULT CALLBACK RecordWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
+  LRESULT lReturn = 0;
+  if (Guarded("CSubclass.RecordWndProc", [&] { lReturn = Dispatch(hwnd, uMsg, wParam, lParam); }))
+    return lReturn;
+  return IsWindowUnicode(hwnd) ? DefWindowProcW(hwnd, uMsg, wParam, lParam)
+                               : DefWindowProcA(hwnd, uMsg, wParam, lParam);
+}
+
 void CALLBACK ReleaseTimerProc(HWND, UINT, UINT_PTR id, DWORD) noexcept {
-  KillTimer(nullptr, id);
-  for (auto& [hwnd, w] : Windows()) {
-    if (w->timer != id) continue;
-    w->timer = 0;
-    if (w->hooks.empty() && !w->installed && w->inUse == 0) Forget(w);
-    return;
-  }
+  Guarded("CSubclass.ReleaseTimerProc", [&] {
+    KillTimer(nullptr, id);
+    for (auto& [hwnd, w] : Windows()) {
+      if (w->timer != id) continue;
+      w->timer = 0;
+      if (w->hooks.empty() && !w->installed && w->inUse == 0) Forget(w);
+      return;
+    }
+  });
 }
 
 }  // namespace
@@ -260,11 +308,8 @@ LRESULT CallInner(HookRecord* hook, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   const auto it = std::find(w->hooks.begin(), w->hooks.end(), hook);
   if (it == w->hooks.end()) return 0;
-  ++w->inUse;
-  const LRESULT lReturn =
-      Inward(*w, static_cast<std::size_t>(it - w->hooks.begin()), w->hwnd, uMsg, wParam, lParam);
-  EndDispatch(w);
-  return lReturn;
+  DispatchScope dispatch(w);
+  return Inward(*w, static_cast<std::size_t>(it - w->hooks.begin()), w->hwnd, uMsg, wParam, lParam);
 }
 
 std::size_t LiveWindowRecords() {

@@ -10,25 +10,6 @@
 namespace brek::win32 {
 namespace {
 
-constexpr const char* kClassName = "BrekmoorTabStrip";
-
-}  // namespace
-
-void WinTabStripHost::RegisterClassOnce() {
-  static const bool registered = [] {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;  // double clicks arrive instead of the second press
-    wc.lpfnWndProc = WinTabStripHost::WndProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return RegisterClassA(&wc) != 0;
-  }();
-  (void)registered;
-}
-
-namespace {
-
 HWND AsHwnd(WindowHandle handle) {
   return reinterpret_cast<HWND>(handle);
 }
@@ -75,12 +56,9 @@ bool SetWindowStyleBits(HWND hwnd, int index, LONG clear, LONG set, UINT frameFl
 
 WinTabStripHost::WinTabStripHost(HWND parent, plat::Graphics& graphics, bool runMode)
     : m_graphics(graphics), m_runMode(runMode) {
-  RegisterClassOnce();
-  // The host travels to WM_NCCREATE and lives in the window's user data;
-  // messages before the strip exists get the default handling.
-  m_hwnd.Reset(CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                               nullptr, GetModuleHandleA(nullptr), this));
-  if (!m_hwnd) throw std::runtime_error("CreateWindowEx of the tab strip failed");
+  // Messages before the strip exists get the default handling.
+  if (!CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent))
+    throw std::runtime_error("CreateWindowEx of the tab strip failed");
   m_strip = std::make_unique<uTab>(*this);
 }
 
@@ -89,35 +67,16 @@ WinTabStripHost::~WinTabStripHost() {
   c_Subclass.ssc_Terminate();
   c_Subclass.SetEvents(nullptr);
   m_strip.reset();
-  if (m_hwnd) {
-    SetWindowLongPtrA(m_hwnd.Get(), GWLP_USERDATA, 0);
-    m_hwnd.Reset();
-  }
+  // The window goes with the base, unheard.
 }
 
 void WinTabStripHost::SetBounds(int x, int y, int width) {
-  SetWindowPos(m_hwnd.Get(), nullptr, x, y, width, MetricsOf(m_strip->TabStyle()).stripHeight,
+  SetWindowPos(Window(), nullptr, x, y, width, MetricsOf(m_strip->TabStyle()).stripHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK WinTabStripHost::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* host = reinterpret_cast<WinTabStripHost*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-  if (!host || !host->m_strip) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  try {
-    return host->OwnMessage(msg, wParam, lParam);
-  } catch (...) {
-    // Errors of the list, a page or a handler end here: a window
-    // procedure lets nothing escape.
-    return 0;
-  }
-}
-
-LRESULT WinTabStripHost::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!m_strip) return DefaultHandling(msg, wParam, lParam);
   const float x = static_cast<float>(GET_X_LPARAM(lParam));
   const float y = static_cast<float>(GET_Y_LPARAM(lParam));
   switch (msg) {
@@ -128,72 +87,69 @@ LRESULT WinTabStripHost::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       // Releases outside the strip still reach it, as a control's do.
-      SetCapture(m_hwnd.Get());
+      SetCapture(Window());
       m_strip->HandleMouseDown(ButtonOfMessage(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      if (ButtonsOf(wParam) == 0 && GetCapture() == m_hwnd.Get()) ReleaseCapture();
+      if (ButtonsOf(wParam) == 0 && GetCapture() == Window()) ReleaseCapture();
       m_strip->HandleMouseUp(ButtonOfMessage(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-      SetCapture(m_hwnd.Get());
+      SetCapture(Window());
       m_strip->HandleDblClick();
       return 0;
     case WM_MOUSEMOVE:
       m_strip->HandleMouseMove(ButtonsOf(wParam), ShiftOf(wParam), x, y);
       return 0;
     default:
-      return DefWindowProcA(m_hwnd.Get(), msg, wParam, lParam);
+      return DefaultHandling(msg, wParam, lParam);
   }
 }
 
+// Reached through the subclassing service, whose barrier ends what the
+// strip, a page or a handler throws.
 void WinTabStripHost::WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM, LPARAM,
                                  LONG_PTR&) {
   if (!m_strip) return;
-  try {
-    if (hWnd == m_hwnd.Get()) {
-      switch (uMsg) {
-        case WM_ERASEBKGND:
-          bHandled = true;
-          lReturn = 0;
-          break;
-        case WM_PAINT: {
-          // Paint requests only copy the composite buffer.
-          PAINTSTRUCT ps;
-          HDC dc = BeginPaint(hWnd, &ps);
-          GdiCanvas canvas(dc, ClientSizeOfStrip());
-          m_strip->PaintWindow(canvas);
-          EndPaint(hWnd, &ps);
-          bHandled = true;
-          lReturn = 0;
-          break;
-        }
-        case WM_MOUSELEAVE:
-          m_strip->HandleMouseLeave();
-          break;
-        default:
-          break;
-      }
-    } else if (uMsg == WM_SIZE) {
-      m_strip->OnContainerSized();
+  if (hWnd != Window()) {
+    if (uMsg == WM_SIZE) m_strip->OnContainerSized();
+    return;
+  }
+  switch (uMsg) {
+    case WM_ERASEBKGND:
+      bHandled = true;
+      lReturn = 0;
+      break;
+    case WM_PAINT: {
+      // Paint requests only copy the composite buffer.
+      PaintScope paint(hWnd);
+      GdiCanvas canvas(paint.Dc(), ClientSizeOfStrip());
+      m_strip->PaintWindow(canvas);
+      bHandled = true;
+      lReturn = 0;
+      break;
     }
-  } catch (...) {
+    case WM_MOUSELEAVE:
+      m_strip->HandleMouseLeave();
+      break;
+    default:
+      break;
   }
 }
 
 Size WinTabStripHost::ClientSizeOfStrip() const {
   RECT rc{};
-  GetClientRect(m_hwnd.Get(), &rc);
+  GetClientRect(Window(), &rc);
   return {rc.right, rc.bottom};
 }
 
 WindowHandle WinTabStripHost::ParentForm() const {
-  HWND root = GetAncestor(m_hwnd.Get(), GA_ROOT);
-  if (!root || root == m_hwnd.Get()) throw std::runtime_error("the strip sits on no form");
+  HWND root = GetAncestor(Window(), GA_ROOT);
+  if (!root || root == Window()) throw std::runtime_error("the strip sits on no form");
   return reinterpret_cast<WindowHandle>(root);
 }
 
@@ -203,27 +159,27 @@ double WinTabStripHost::ScaleWidth() const {
 
 void WinTabStripHost::SetStripHeight(int height) {
   RECT rc{};
-  GetWindowRect(m_hwnd.Get(), &rc);
+  GetWindowRect(Window(), &rc);
   if (rc.bottom - rc.top == height) return;
-  SetWindowPos(m_hwnd.Get(), nullptr, 0, 0, rc.right - rc.left, height,
+  SetWindowPos(Window(), nullptr, 0, 0, rc.right - rc.left, height,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinTabStripHost::Present() {
-  WindowDc dc(m_hwnd.Get());
+  WindowDc dc(Window());
   if (!dc.Get()) return;
   GdiCanvas canvas(dc.Get(), ClientSizeOfStrip());
   m_strip->PaintWindow(canvas);
 }
 
 void WinTabStripHost::TrackMouseLeave() {
-  c_Subclass.TrackMouseTracking(m_hwnd.Get());
+  c_Subclass.TrackMouseTracking(Window());
 }
 
 void WinTabStripHost::WatchOwnWindow() {
   bool unicode = false;
-  if (c_Subclass.ssc_Subclass(m_hwnd.Get(), 0, 1, true, unicode, false))
-    c_Subclass.ssc_AddMsg(m_hwnd.Get(), ALL_MESSAGES, MSG_BEFORE);
+  if (c_Subclass.ssc_Subclass(Window(), 0, 1, true, unicode, false))
+    c_Subclass.ssc_AddMsg(Window(), ALL_MESSAGES, MSG_BEFORE);
 }
 
 void WinTabStripHost::WatchContainer(WindowHandle container) {

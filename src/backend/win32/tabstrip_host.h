@@ -15,6 +15,7 @@
 
 #include "backend/win32/handles.h"
 #include "backend/win32/subclass.h"
+#include "backend/win32/window_base.h"
 #include "platform/canvas.h"
 #include "platform/tab_host.h"
 #include "tabstrip/utab.h"
@@ -26,20 +27,23 @@ namespace brek::win32 {
 // Always false.
 bool SetWindowStyleBits(HWND hwnd, int index, LONG clear, LONG set, UINT frameFlags);
 
-class WinTabStripHost final : public TabHost, private ISubclassEvents {
+class WinTabStripHost final : public TabHost, public WindowBase<WinTabStripHost>, private ISubclassEvents {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorTabStrip";
+  static void DescribeClass(WNDCLASSEXA& wc) { wc.style = CS_DBLCLKS; }  // double clicks, not a second press
+
   WinTabStripHost(HWND parent, plat::Graphics& graphics, bool runMode = true);
   ~WinTabStripHost() override;
   WinTabStripHost(const WinTabStripHost&) = delete;
   WinTabStripHost& operator=(const WinTabStripHost&) = delete;
 
-  HWND Hwnd() const { return m_hwnd.Get(); }
+  HWND Hwnd() const { return Window(); }
   uTab& Strip() { return *m_strip; }
   // Places the strip in its parent; the height follows its style.
   void SetBounds(int x, int y, int width);
 
   // TabHost
-  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
+  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(Window()); }
   WindowHandle ParentForm() const override;
   double ScaleWidth() const override;
   void SetStripHeight(int height) override;
@@ -63,16 +67,14 @@ class WinTabStripHost final : public TabHost, private ISubclassEvents {
   void Activate(WindowHandle window) override;
 
  private:
-  static void RegisterClassOnce();
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM wParam,
                   LPARAM lParam, LONG_PTR& lParamUser) override;
   Size ClientSizeOfStrip() const;
 
   plat::Graphics& m_graphics;
   bool m_runMode;
-  UniqueHwnd m_hwnd;
   CSubclass c_Subclass{this};
   std::unique_ptr<uTab> m_strip;
 };

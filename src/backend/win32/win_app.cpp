@@ -42,8 +42,16 @@ WinApp::WinApp(HINSTANCE instance) : m_instance(instance) {
   m_commandLine = AnsiToUtf8(ArgumentsOf(GetCommandLineA()));
 }
 
+WinApp::~WinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
 WinApp& TheApp() {
   return *g_app;
+}
+
+WinApp* CurrentApp() noexcept {
+  return g_app;
 }
 
 Version WinApp::GetVersion() const {

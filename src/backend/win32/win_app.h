@@ -11,7 +11,11 @@ namespace brek::win32 {
 
 class WinApp final : public plat::App, public plat::FormFactory {
  public:
+  // The newest application object is the process's (TheApp) until it goes.
   explicit WinApp(HINSTANCE instance);
+  ~WinApp() override;
+  WinApp(const WinApp&) = delete;
+  WinApp& operator=(const WinApp&) = delete;
 
   Version GetVersion() const override;
   std::string ProgramFolder() const override { return m_folder; }
@@ -46,6 +50,9 @@ class WinApp final : public plat::App, public plat::FormFactory {
 };
 
 WinApp& TheApp();
+// The application object, or nullptr when there is none (before it is made,
+// after it has gone).
+WinApp* CurrentApp() noexcept;
 
 // The text after the program's path in a command line as the system gives it.
 std::string ArgumentsOf(std::string_view commandLine);

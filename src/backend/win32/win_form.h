@@ -7,17 +7,23 @@
 
 #include "backend/win32/handles.h"
 #include "backend/win32/layered_surface.h"
+#include "backend/win32/window_base.h"
 #include "platform/form.h"
 
 namespace brek::win32 {
 
 // A top-level window for a portable form.
-class WinForm final : public plat::Form {
+class WinForm final : public plat::Form, public WindowBase<WinForm> {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorForm";
+  static void DescribeClass(WNDCLASSEXA& wc);
+
   WinForm(const plat::FormOptions& options, plat::FormEvents* events);
   ~WinForm() override;
+  WinForm(const WinForm&) = delete;
+  WinForm& operator=(const WinForm&) = delete;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
   void Show() override;
   void Hide() override;
   bool IsVisible() const override;
@@ -41,13 +47,12 @@ class WinForm final : public plat::Form {
   std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                 plat::ChildEvents events) override;
 
-  HWND Hwnd() const { return m_hwnd; }
+  HWND Hwnd() const { return Window(); }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+  friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  HWND m_hwnd = nullptr;
   plat::FormEvents* m_events;
   LayeredSurface m_surface;
 

@@ -23,7 +23,7 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
     case WM_ERASEBKGND: {
       if (!m_backBrush) return false;
       RECT r{};
-      GetClientRect(m_hwnd, &r);
+      GetClientRect(Window(), &r);
       FillRect(reinterpret_cast<HDC>(wParam), &r, m_backBrush.Get());
       result = 1;
       return true;
@@ -44,24 +44,24 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
 }
 
 void WinForm::SetOwner(WindowHandle owner) {
-  SetWindowLongPtrA(m_hwnd, GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
+  SetWindowLongPtrA(Window(), GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
 }
 
 void WinForm::SetBackColor(Color color) {
   m_backColor = color;
   m_backBrush.Reset(CreateSolidBrush(ToColorRef(color)));
-  InvalidateRect(m_hwnd, nullptr, TRUE);
+  InvalidateRect(Window(), nullptr, TRUE);
 }
 
 void WinForm::SetColorKey(Color key) {
-  SetWindowLongPtrA(m_hwnd, GWL_EXSTYLE, GetWindowLongPtrA(m_hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-  SetLayeredWindowAttributes(m_hwnd, ToColorRef(key), 0, LWA_COLORKEY);
+  SetWindowLongPtrA(Window(), GWL_EXSTYLE, GetWindowLongPtrA(Window(), GWL_EXSTYLE) | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(Window(), ToColorRef(key), 0, LWA_COLORKEY);
 }
 
 void WinForm::RemoveCaptionAndFrame() {
-  const LONG_PTR style = GetWindowLongPtrA(m_hwnd, GWL_STYLE);
-  SetWindowLongPtrA(m_hwnd, GWL_STYLE, style & static_cast<LONG_PTR>(0xFF3BFFFF));
-  SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0,
+  const LONG_PTR style = GetWindowLongPtrA(Window(), GWL_STYLE);
+  SetWindowLongPtrA(Window(), GWL_STYLE, style & static_cast<LONG_PTR>(0xFF3BFFFF));
+  SetWindowPos(Window(), nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
@@ -74,40 +74,40 @@ void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
     TheApp().LogEvent("Form.SetIcon: " + path + " does not load");
     return;
   }
-  SendMessageA(m_hwnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageA(Window(), WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   m_icons[big ? 1 : 0].Reset(icon);  // the one it replaces is no longer in use
 }
 
 void WinForm::Minimize() {
-  ShowWindow(m_hwnd, SW_MINIMIZE);
+  ShowWindow(Window(), SW_MINIMIZE);
 }
 void WinForm::Restore() {
-  ShowWindow(m_hwnd, SW_RESTORE);
+  ShowWindow(Window(), SW_RESTORE);
 }
 
 void WinForm::BeginDragMove() {
   ReleaseCapture();
-  SendMessageA(m_hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  SendMessageA(Window(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 void WinForm::SetMoveFollower(WindowHandle follower) {
-  if (m_hooked) UnhookLoginBg(m_hwnd);
+  if (m_hooked) UnhookLoginBg(Window());
   m_hooked = false;
-  if (!follower || !m_hwnd) return;
-  HookLoginBg(m_hwnd, reinterpret_cast<HWND>(follower));
+  if (!follower || !Window()) return;
+  HookLoginBg(Window(), reinterpret_cast<HWND>(follower));
   m_hooked = true;
 }
 
 std::unique_ptr<plat::ChildWindow> WinForm::AddPanel(const Rect& bounds, Color back,
                                                      plat::ChildEvents events) {
-  return std::make_unique<WinChild>(m_hwnd, bounds, back, nullptr, std::move(events));
+  return std::make_unique<WinChild>(Window(), bounds, back, nullptr, std::move(events));
 }
 
 std::unique_ptr<plat::ChildWindow> WinForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                        plat::ChildEvents events) {
   HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
   if (!bitmap) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
-  return std::make_unique<WinChild>(m_hwnd, bounds, back, bitmap, std::move(events));
+  return std::make_unique<WinChild>(Window(), bounds, back, bitmap, std::move(events));
 }
 
 }  // namespace brek::win32

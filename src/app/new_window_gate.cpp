@@ -1,4 +1,4 @@
-#include "mainwindow/new_window_gate.h"
+#include "app/new_window_gate.h"
 
 namespace brek {
 

@@ -1,0 +1,45 @@
+#pragma once
+// "PNG" resources decoded through GDI+, and the one GDI+ session of the
+// process: started by its first holder, shut down when the last lets go.
+// A decoded picture holds the session, so it never outlives GDI+.
+#include "backend/win32/win.h"
+
+#include <memory>
+
+#include "backend/win32/handles.h"
+#include "platform/types.h"
+
+namespace brek::win32 {
+
+class GdiplusSession {
+ public:
+  // The running session, started if there is none; nullptr when GDI+ does
+  // not start.
+  static std::shared_ptr<GdiplusSession> Acquire();
+  ~GdiplusSession();
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+
+ private:
+  explicit GdiplusSession(ULONG_PTR token) : m_token(token) {}
+  ULONG_PTR m_token;
+};
+
+struct DecodedPng;  // GDI+ image with its stream, its memory block and the session
+
+struct DecodedPngTraits {
+  using Handle = DecodedPng*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h);
+};
+using UniquePng = UniqueHandle<DecodedPngTraits>;
+
+// Decodes the "PNG" resource with this id. Returns nothing, and logs, when it
+// is missing or does not decode.
+UniquePng LoadPngResource(int id);
+Size PngSize(const DecodedPng& png);
+// Draws the picture over the pixels of a 32-bit top-down DIB of its size,
+// premultiplied as AlphaBlend and layered windows expect.
+void DrawPremultiplied(const DecodedPng& png, void* bits);
+
+}  // namespace brek::win32
