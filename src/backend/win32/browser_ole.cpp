@@ -17,6 +17,9 @@ namespace {
 
 constexpr char kHostClass[] = "BrekmoorBrowserHost";
 constexpr UINT kCloseLater = WM_APP + 0x42;
+// Navigating from inside the control's own events can hang it: the blank
+// document for markup is asked for from the host's queue.
+constexpr UINT kShowLater = WM_APP + 0x43;
 
 struct BstrTraits {
   using Handle = BSTR;
@@ -117,6 +120,7 @@ class BrowserSite final : public IOleClientSite,
   bool Create();
   void Close();     // from the browser's destructor
   void Teardown();  // releases the control and destroys the host window
+  void NavigateTo(std::string_view url);
 
   HWND host = nullptr;
   plat::BrowserEvents* events = nullptr;
@@ -372,6 +376,10 @@ LRESULT CALLBACK BrowserSite::HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         inPlace.Get()->SetObjectRects(&rc, &rc);
       }
       return 0;
+    case kShowLater:
+      // Nothing when another navigation came first and took the markup's place.
+      if (!site->closed && !site->pendingHtml.empty()) site->NavigateTo("about:blank");
+      return 0;
     case kCloseLater:
       site->Teardown();
       TheApp().FormDestroyed();
@@ -513,15 +521,15 @@ OleBrowser::~OleBrowser() {
 
 void OleBrowser::Navigate(std::string_view url) {
   m_site->pendingHtml.clear();
-  NavigateControl(url);
+  m_site->NavigateTo(url);
 }
 
-void OleBrowser::NavigateControl(std::string_view url) {
-  if (!m_site->webBrowser) return;
+void BrowserSite::NavigateTo(std::string_view url) {
+  if (!webBrowser) return;
   UniqueBstr address = ToBstr(url);
   VARIANT empty;
   VariantInit(&empty);
-  m_site->webBrowser.Get()->Navigate(address.Get(), &empty, &empty, &empty, &empty);
+  webBrowser.Get()->Navigate(address.Get(), &empty, &empty, &empty, &empty);
 }
 
 // The markup goes into a blank document once that has arrived; the base
@@ -530,7 +538,7 @@ void OleBrowser::ShowHtml(std::string_view html, std::string_view) {
   if (!m_site->webBrowser) return;
   m_site->pendingHtml = html;
   m_site->htmlShown = true;
-  NavigateControl("about:blank");
+  if (!m_site->host || !PostMessageA(m_site->host, kShowLater, 0, 0)) m_site->NavigateTo("about:blank");
 }
 
 void OleBrowser::Refresh() {

@@ -34,7 +34,6 @@ class OleBrowser final : public plat::Browser {
   bool HasControl() const;
 
  private:
-  void NavigateControl(std::string_view url);
   BrowserSite* m_site;  // one reference, released at destruction
 };
 
