@@ -17,6 +17,7 @@
 #include "mainwindow/msg_frm.h"
 #include "mainwindow/set_style.h"
 #include "mainwindow/web_main_layout.h"
+#include "mainwindow/web_url.h"
 #include "platform/form.h"
 #include "platform/window_extras.h"
 
@@ -44,7 +45,8 @@ class WebMainFrm final : public IGameWindow,
   static constexpr Color kBackColor = Rgb(222, 222, 222);
   static constexpr int kLogoBitmap = 105;
 
-  explicit WebMainFrm(const MainParts& parts);
+  // hooks: the places other parts of the client fill.
+  WebMainFrm(const WindowParts& parts, MainParts hooks);
   ~WebMainFrm() override;
   WebMainFrm(const WebMainFrm&) = delete;
   WebMainFrm& operator=(const WebMainFrm&) = delete;
@@ -133,7 +135,8 @@ class WebMainFrm final : public IGameWindow,
   int Tpp() const;
   void RequestClose();
 
-  MainParts m_parts;
+  WindowParts m_parts;
+  MainParts m_hooks;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;
   std::shared_ptr<void> m_sizeWatch;

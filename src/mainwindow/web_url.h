@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
+#include "mainwindow/main_parts.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -19,16 +20,9 @@
 
 namespace brek {
 
-struct PageParts {
-  plat::App* app = nullptr;
-  plat::FormFactory* forms = nullptr;
-  plat::BrowserFactory* browsers = nullptr;
-  plat::WindowExtras* extras = nullptr;
-};
-
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
-  explicit WebUrl(const PageParts& parts);
+  explicit WebUrl(const WindowParts& parts);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
   WebUrl& operator=(const WebUrl&) = delete;
@@ -62,7 +56,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }
 
  private:
-  PageParts m_parts;
+  WindowParts m_parts;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_wb;
