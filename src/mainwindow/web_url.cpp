@@ -92,15 +92,14 @@ void WebUrl::BeforeNavigate2(std::string_view url, bool& cancel) {
 
 void WebUrl::NavigateError(std::string_view url, const plat::NavigateFailure& failure) {
   const LoadFailure kind = ClassifyFailure(failure);
-  if (m_parts.app)
-    m_parts.app->LogEvent("WebUrl: cannot load " + std::string(url) + " (" + failure.domain + " " +
-                          std::to_string(failure.code) + ")");
+  m_parts.app.LogEvent("WebUrl: cannot load " + std::string(url) + " (" + failure.domain + " " +
+                       std::to_string(failure.code) + ")");
   if (kind == LoadFailure::None) return;
   SetLoading(false);
-  if (!m_wb || !m_parts.app) return;
-  const auto markup = m_parts.app->FindResource(kErrorPageType, kErrorPageId);
+  if (!m_wb) return;
+  const auto markup = m_parts.app.FindResource(kErrorPageType, kErrorPageId);
   if (!markup) {
-    m_parts.app->LogEvent("WebUrl: the error page is missing; the browser's own stays");
+    m_parts.app.LogEvent("WebUrl: the error page is missing; the browser's own stays");
     return;
   }
   const std::string_view text(reinterpret_cast<const char*>(markup->data()), markup->size());
