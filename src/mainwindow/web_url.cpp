@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/new_window.h"
+#include "mainwindow/error_page.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {
@@ -31,7 +32,17 @@ void WebUrl::Load() {
 }
 
 void WebUrl::OpenURL(std::string_view url) {
+  m_gameUrl = url;
   if (m_wb) m_wb->Navigate(url);
+}
+
+void WebUrl::Retry() {
+  m_showsError = false;
+  if (m_wb && !m_gameUrl.empty()) m_wb->Navigate(m_gameUrl);
+}
+
+void WebUrl::SetLoading(bool loading) {
+  if (m_item) m_item->SetLoading(loading);
 }
 
 WindowHandle WebUrl::hWnd() const {
@@ -44,7 +55,12 @@ void WebUrl::Initialize(IuTab& implement, const std::shared_ptr<CTabItem>& item)
 }
 
 void WebUrl::RefreshPage() {
-  if (m_wb) m_wb->Refresh();
+  // Refreshing the error page would show it again: the game page is wanted.
+  if (m_showsError) {
+    Retry();
+  } else if (m_wb) {
+    m_wb->Refresh();
+  }
 }
 
 void WebUrl::Unload() {
@@ -68,15 +84,42 @@ void WebUrl::Picture1_Resize(Size px) {
   if (m_wb) m_wb->Move({-2, -2, px.cx + 2, px.cy + 2});
 }
 
+void WebUrl::BeforeNavigate2(std::string_view url, bool& cancel) {
+  if (!url.starts_with("app:")) return;
+  // The client's own addresses are never loaded; only the error page's
+  // retry means anything, and it can only lead to the tab's game address.
+  cancel = true;
+  if (url == kRetryAddress && m_showsError) Retry();
+}
+
+void WebUrl::NavigateError(std::string_view url, const plat::NavigateFailure& failure) {
+  const LoadFailure kind = ClassifyFailure(failure);
+  m_parts.app.LogEvent("WebUrl: cannot load " + std::string(url) + " (" + failure.domain + " " +
+                       std::to_string(failure.code) + ")");
+  if (kind == LoadFailure::None) return;
+  SetLoading(false);
+  if (!m_wb) return;
+  const auto markup = m_parts.app.FindResource(kErrorPageType, kErrorPageId);
+  if (!markup) {
+    m_parts.app.LogEvent("WebUrl: the error page is missing; the browser's own stays");
+    return;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(markup->data()), markup->size());
+  m_showsError = true;
+  m_wb->ShowHtml(ErrorPageHtml(text, url, kind), url);
+}
+
 void WebUrl::DownloadBegin() {
   if (m_wb) m_wb->SetSilent(true);
+  SetLoading(true);
 }
 
 void WebUrl::TitleChange(std::string_view title) {
   if (m_item) m_item->SetCaption(std::string(title));
 }
 
-void WebUrl::DocumentComplete(std::string_view, bool) {
+void WebUrl::DocumentComplete(std::string_view, bool topLevel) {
+  if (topLevel) SetLoading(false);
   if (!m_wb) return;
   m_wb->SetSilent(true);
   // A document without a root element (not an HTML page) is left alone.

@@ -2,7 +2,10 @@
 // WebUrl: one tab page of the main window, a window holding one embedded
 // browser that shows a game page. The tab strip adopts the window into the
 // main window's page container. The page's title becomes its tab's caption,
-// and a window the page opens goes to the system's browser instead.
+// and a window the page opens goes to the system's browser instead. A page
+// that cannot be loaded gives way to the client's own error page, whose
+// retry loads the tab's game address again; while loading, the tab shows
+// its loading mark.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +31,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
 
   // The page's start-up: the window, its holder and browser, "about:blank".
   void Load();
-  // Navigates the browser to the address.
+  // Navigates the browser to the address, the tab's game address from then on.
   void OpenURL(std::string_view url);
 
   // ITabForm
@@ -38,6 +41,8 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void Unload() override;
 
   // Browser events.
+  void BeforeNavigate2(std::string_view url, bool& cancel) override;
+  void NavigateError(std::string_view url, const plat::NavigateFailure& failure) override;
   void DownloadBegin() override;
   void TitleChange(std::string_view title) override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
@@ -48,6 +53,8 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
 
   plat::Browser* wb() const { return m_wb.get(); }
   plat::Form* Window() const { return m_form.get(); }
+  // Whether the error page is showing.
+  bool ShowsError() const { return m_showsError; }
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }
 
  private:
@@ -59,6 +66,11 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   std::shared_ptr<void> m_sizeWatch;
   IuTab* m_strip = nullptr;
   std::shared_ptr<CTabItem> m_item;
+  std::string m_gameUrl;
+  bool m_showsError = false;
+
+  void Retry();
+  void SetLoading(bool loading);
 };
 
 }  // namespace brek

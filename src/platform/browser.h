@@ -2,6 +2,7 @@
 // The embedded web browser: a child of a holder window that shows web pages
 // and reports what they do. Windows hosts the system's WebBrowser control,
 // Linux a WebKitWebView; unit tests use a fake.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,14 @@
 #include "platform/types.h"
 
 namespace brek::plat {
+
+// Why the top-level page could not be loaded, as the engine says it: the
+// error's domain ("inet" for the control's status codes, the GLib quark's
+// name on Linux) and its code there.
+struct NavigateFailure {
+  std::string domain;
+  std::int32_t code = 0;
+};
 
 // The browser's top-level document at the time it was taken.
 class HtmlDocument {
@@ -46,6 +55,12 @@ class BrowserEvents {
     (void)topLevel;
   }
   virtual void TitleChange(std::string_view title) { (void)title; }
+  // The top-level page could not be loaded (the address could not be
+  // reached; answers of the server, 404 and the like, are pages).
+  virtual void NavigateError(std::string_view url, const NavigateFailure& failure) {
+    (void)url;
+    (void)failure;
+  }
   // The page asks for a new window for this address; userGesture tells
   // whether the request comes from the player's own click or key (not from a
   // script on load or on a timer). Set processed to stop the browser from
@@ -63,6 +78,9 @@ class Browser {
   // Starts navigating and returns at once; the events report the loading.
   virtual void Navigate(std::string_view url) = 0;
   virtual void Refresh() = 0;
+  // Shows markup of the client's own in place of the current page; links
+  // in it resolve against baseUrl. Its navigation is reported as any other.
+  virtual void ShowHtml(std::string_view html, std::string_view baseUrl) = 0;
   // While silent, the page's script errors and dialogs stay hidden.
   virtual void SetSilent(bool silent) = 0;
   virtual bool Silent() const = 0;

@@ -29,6 +29,12 @@ void CTabItem::SetHideButton(bool hide) {
   if (m_owner) m_owner->Redraw(true);
 }
 
+void CTabItem::SetLoading(bool loading) {
+  if (m_loading == loading) return;
+  m_loading = loading;
+  if (m_owner) m_owner->Redraw(true);
+}
+
 void CTabItem::SetLockSize(bool lock) {
   m_lockSize = lock;
   if (m_owner) m_owner->Redraw(true);

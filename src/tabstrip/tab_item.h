@@ -35,6 +35,11 @@ class CTabItem : public std::enable_shared_from_this<CTabItem> {
   bool LockSize() const { return m_lockSize; }
   void SetLockSize(bool lock);
 
+  // While its page is loading the tab shows a small mark; repaints the
+  // strip when that changes.
+  bool Loading() const { return m_loading; }
+  void SetLoading(bool loading);
+
   std::int32_t Left() const { return m_left; }
   std::int32_t Width() const { return m_width; }
 
@@ -59,6 +64,7 @@ class CTabItem : public std::enable_shared_from_this<CTabItem> {
   std::int32_t m_left = 0;
   std::int32_t m_width = 0;
   bool m_lockSize = false;
+  bool m_loading = false;
   std::any m_itemData;
   std::uint32_t m_savedStyle = 0;
 };

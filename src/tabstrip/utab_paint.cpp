@@ -11,6 +11,15 @@ constexpr Color kCaptionColor = Rgb(0, 0, 0);
 constexpr Color kSelectedCaptionColor = Rgb(4, 96, 163);
 // The side pieces of a tab picture that keep their width when it stretches.
 constexpr int kSkinBorder = 14;
+// The loading mark: a small rounded dot in the top-left corner of the
+// caption area, drawn over the caption so that the caption keeps its place.
+constexpr Color kLoadingMarkColor = Rgb(232, 142, 24);
+constexpr int kLoadingMarkSize = 4;
+
+void DrawLoadingMark(plat::Canvas& canvas, int x, int y) {
+  canvas.FillRect(XYWH(x + 1, y, kLoadingMarkSize - 2, kLoadingMarkSize), kLoadingMarkColor);
+  canvas.FillRect(XYWH(x, y + 1, kLoadingMarkSize, kLoadingMarkSize - 2), kLoadingMarkColor);
+}
 
 }  // namespace
 
@@ -72,6 +81,7 @@ void uTab::DrawTab(std::int32_t index, const CTabItem& item, bool selected) {
     DrawCaption(*m_itemBuffer, item.Caption(), left + 12, 0, closeButton ? width - 28 : width - 8,
                 r.tabHeight, font, color);
   }
+  if (item.Loading()) DrawLoadingMark(*m_itemBuffer, flat ? left + 2 : left + 12, flat ? 4 : 6);
   if (!closeButton || !skin) return;
   int glyphX = selected ? r.closeSelectedX : r.closeNormalX;
   if (hovered && m_mouseState == kMouseOverClose) glyphX = r.closeHotX;

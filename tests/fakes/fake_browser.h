@@ -45,6 +45,7 @@ class FakeBrowser : public plat::Browser {
   bool silent = false;
   Rect bounds{};
   int refreshes = 0;
+  std::vector<std::pair<std::string, std::string>> shown;  // (html, base address) of each ShowHtml
   std::shared_ptr<FakeDocument> document;
 
   void Navigate(std::string_view url) override {
@@ -52,6 +53,10 @@ class FakeBrowser : public plat::Browser {
     Note("navigate " + std::string(url));
   }
   void Refresh() override { ++refreshes; }
+  void ShowHtml(std::string_view html, std::string_view baseUrl) override {
+    shown.push_back({std::string(html), std::string(baseUrl)});
+    Note("show html " + std::string(baseUrl));
+  }
   void SetSilent(bool s) override { silent = s; }
   bool Silent() const override { return silent; }
   void Move(Rect r) override { bounds = r; }

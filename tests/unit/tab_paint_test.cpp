@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "fakes/fake_tab_host.h"
@@ -306,6 +307,59 @@ TEST(TabPaint, NarrowTabsKeepTheirSidePiecesAndDropTheCentre) {
       DrawSkinPart(canvas, XYWH(5, 0, 20, 25), skin, XYWH(1, 0, 122, 25), 14, 0, 14, 0, plat::kKeyColor), 1);
   EXPECT_EQ(Describe(canvas.ops), (std::vector<std::string>{"skin 1,0,14x25 -> 5,0,14x25 key",
                                                             "skin 109,0,14x25 -> 11,0,14x25 key"}));
+}
+
+}  // namespace
+}  // namespace brek::tabtest
+
+namespace brek::tabtest {
+namespace {
+
+// A loading tab gets a small dot in the top-left corner of its caption area
+// right after its caption; everything else is drawn as without it, and the
+// dot goes when loading ends.
+TEST(TabPaint, TheLoadingMarkIsAddedToTheRecipeAndGoesAfterwards) {
+  struct Case {
+    std::int32_t style;
+    double width;
+    std::vector<std::string> mark;  // on tab 1, unselected
+  } cases[] = {
+      {0, 600, {"FILL 125,4,2x4", "FILL 124,5,4x2"}},
+      {1, 711, {"FILL 218,6,2x4", "FILL 217,7,4x2"}},
+  };
+  for (const Case& c : cases) {
+    StripFixture f(c.style, c.width);
+    f.AddTabs(2);
+    f.Ready();
+    f.strip->SetSelected(0);
+    const std::vector<std::string> plain = DrawTabArea(f);
+    CTabItem& tab = *f.strip->TabItems().Item(1);
+    tab.SetLoading(true);
+    const std::vector<std::string> loading = DrawTabArea(f);
+    // The mark follows tab 1's caption.
+    std::vector<std::string> expected = plain;
+    auto caption = std::find(expected.begin(), expected.end(),
+                             Describe(BuffersOf(f.host).item.OpsOf(CanvasOp::Kind::Text)[0]));
+    ASSERT_NE(caption, expected.end());
+    expected.insert(caption + 1, c.mark.begin(), c.mark.end());
+    EXPECT_EQ(loading, expected) << c.style;
+    tab.SetLoading(false);
+    EXPECT_EQ(DrawTabArea(f), plain) << c.style;
+  }
+}
+
+TEST(TabPaint, ChangingTheLoadingStateRepaintsOnlyWhenItChanges) {
+  StripFixture f(0, 600);
+  f.AddTabs(1);
+  f.Ready();
+  CTabItem& tab = *f.strip->TabItems().Item(0);
+  const int before = f.host.presents;
+  tab.SetLoading(true);
+  EXPECT_EQ(f.host.presents, before + 1);
+  tab.SetLoading(true);
+  EXPECT_EQ(f.host.presents, before + 1);
+  tab.SetLoading(false);
+  EXPECT_EQ(f.host.presents, before + 2);
 }
 
 }  // namespace

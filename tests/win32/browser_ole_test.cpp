@@ -50,6 +50,10 @@ class Recorder : public plat::BrowserEvents {
     if (onNavigate) onNavigate(url, cancel);
   }
   void DocumentComplete(std::string_view, bool) override { ++completions; }
+  std::vector<std::pair<std::string, plat::NavigateFailure>> errors;
+  void NavigateError(std::string_view url, const plat::NavigateFailure& failure) override {
+    errors.emplace_back(std::string(url), failure);
+  }
 };
 
 win32::OleBrowserFactory& Browsers() {
@@ -154,6 +158,17 @@ TEST_F(OleBrowserTest, NewWindow3TellsThePlayersRequestsByItsUserFlags) {
     EXPECT_EQ(events.newWindows[0].second, c.gesture);
     EXPECT_EQ(cancel, VARIANT_TRUE) << "the control opens no window of its own";
   }
+}
+
+// Nothing listens on port 9 of the test's own loopback. (Markup written
+// into a blank document cannot be shown here: Wine's control has no HTML
+// engine, and a blank document waits for one.)
+TEST_F(OleBrowserTest, AnAddressThatCannotBeReachedIsReportedAsANavigateError) {
+  browser->Navigate("http://127.0.0.1:9/unreachable");
+  ASSERT_TRUE(test::PumpUntil([&] { return !events.errors.empty(); }, 10000));
+  EXPECT_EQ(events.errors[0].first, "http://127.0.0.1:9/unreachable");
+  EXPECT_EQ(events.errors[0].second.domain, "inet");
+  EXPECT_LT(events.errors[0].second.code, 0) << "a status code of the control, not an HTTP answer";
 }
 
 TEST_F(OleBrowserTest, SilentIsTheControlsOwnProperty) {

@@ -189,6 +189,21 @@ TEST(WinTabStrip, FlatStripShowsTheSkinRegions) {
   }
 }
 
+// The loading mark of tab 1 (Left 122): a dot 4 pixels wide from x = 2 and
+// y = 4 of the tab's caption area, in the strip after its 40-pixel margin.
+TEST(WinTabStrip, ALoadingTabShowsItsMarkUntilItHasLoaded) {
+  StripForm f(0);
+  f.Strip().SetSelected(0);
+  CTabItem& tab = *f.Strip().TabItems().Item(1);
+  const COLORREF before = f.StripPixel(40 + 122 + 3, 6);
+  EXPECT_FALSE(Near(before, RGB(232, 142, 24)));
+  tab.SetLoading(true);
+  for (POINT p : {POINT{3, 6}, POINT{4, 4}, POINT{2, 5}})
+    EXPECT_TRUE(Near(f.StripPixel(40 + 122 + p.x, p.y), RGB(232, 142, 24))) << p.x << "," << p.y;
+  tab.SetLoading(false);
+  EXPECT_EQ(f.StripPixel(40 + 122 + 3, 6), before);
+}
+
 TEST(WinTabStrip, RoundedStripShowsTheSkinRegions) {
   Skin skin(107);
   ASSERT_TRUE(skin.Ok());

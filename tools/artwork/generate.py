@@ -20,6 +20,7 @@ sys.path.insert(0, HERE)
 
 import chrome  # noqa: E402
 import icofile  # noqa: E402
+import pages  # noqa: E402
 import screens  # noqa: E402
 import sheet  # noqa: E402
 import tabs  # noqa: E402
@@ -65,6 +66,8 @@ RESOURCES = [
      "225x22 confirm button strip, 3 x 75, label in the picture, for MsgFrm iButton1 (empty Caption)"),
     ("BITMAP", 207, "dialog_cancel", "dialog_cancel.bmp",
      "225x22 cancel button strip, 3 x 75, label in the picture, for MsgFrm iButton2 (empty Caption)"),
+    ("HTML", 301, "error_page", "error_page.html",
+     "UTF-8 markup with fields, the page a tab shows when its game page cannot be loaded (WebUrl)"),
 ]
 
 ICON_IMAGES = [(256, "png"), (48, "32"), (32, "32"), (16, "32"), (32, "8"), (16, "8")]
@@ -92,6 +95,7 @@ def render():
     res["dialog_ok"] = chrome.dialog_button("确定", True)
     res["dialog_cancel"] = chrome.dialog_button("取消", False)
     res["icon"] = icon_images()
+    res["error_page"] = pages.error_page()
     return res
 
 
@@ -116,6 +120,9 @@ def write_all(res_dir, sheet_path):
         if rtype == "ICON":
             with open(path, "wb") as f:
                 f.write(icofile.write_ico(res[key]))
+        elif rtype == "HTML":
+            with open(path, "w", encoding="utf-8", newline="\n") as f:
+                f.write(res[key])
         elif rtype == "PNG":
             res[key].save(path, "PNG", optimize=True)
         else:
@@ -131,6 +138,8 @@ def write_all(res_dir, sheet_path):
                 items.append(("ICON %d %dx%d %s%s" % (rid, img.size[0], img.size[1], bits,
                                                        "" if scale == 1 else " (x3)"), img, scale, None))
             continue
+        if rtype == "HTML":
+            continue  # not a picture
         img = res[key]
         w, h = img.size
         scale = 0.5 if w > 800 else 2 if w > 300 or h > 60 else 3 if w > 120 else 4

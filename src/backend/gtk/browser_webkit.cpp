@@ -65,7 +65,8 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   bool closed = false;
   bool silent = false;
   bool suppressContextMenu = false;
-  int depth = 0;  // events being delivered
+  bool htmlShown = false;  // by the handler of the current load failure
+  int depth = 0;           // events being delivered
   std::shared_ptr<plat::HtmlDocument> document;
   std::deque<Completion> completions;
   bool evaluating = false;
@@ -91,6 +92,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
   static void OnTitle(GObject* view, GParamSpec*, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
@@ -242,6 +244,25 @@ void WebKitBrowser::Core::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent eve
   });
 }
 
+gboolean WebKitBrowser::Core::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                           gpointer self) {
+  // WebKit's own error page when anything here fails.
+  return Guarded("Browser.NavigateError", FALSE, [&]() -> gboolean {
+    auto* core = static_cast<Core*>(self);
+    const std::string url = uri ? uri : "";
+    plat::NavigateFailure failure;
+    if (error) {
+      failure.domain = g_quark_to_string(error->domain);
+      failure.code = error->code;
+    }
+    auto keep = core->shared_from_this();
+    core->htmlShown = false;
+    core->Deliver("Browser.NavigateError", [&](plat::BrowserEvents& e) { e.NavigateError(url, failure); });
+    // Markup of the client's own replaces WebKit's error page.
+    return core->htmlShown ? TRUE : FALSE;
+  });
+}
+
 void WebKitBrowser::Core::OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                         gpointer self) {
   Guarded("Browser.FrameComplete", [&] {
@@ -329,6 +350,7 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
                    G_CALLBACK(Core::OnFrameLoaded), &c);
   c.view.Connect("decide-policy", G_CALLBACK(Core::OnDecidePolicy), &c);
   c.view.Connect("load-changed", G_CALLBACK(Core::OnLoadChanged), &c);
+  c.view.Connect("load-failed", G_CALLBACK(Core::OnLoadFailed), &c);
   c.view.Connect("notify::title", G_CALLBACK(Core::OnTitle), &c);
   c.view.Connect("create", G_CALLBACK(Core::OnCreate), &c);
   c.view.Connect("context-menu", G_CALLBACK(Core::OnContextMenu), &c);
@@ -354,6 +376,16 @@ void WebKitBrowser::Navigate(std::string_view url) {
 
 void WebKitBrowser::Refresh() {
   if (!m_core->closed) webkit_web_view_reload(m_core->View());
+}
+
+void WebKitBrowser::ShowHtml(std::string_view html, std::string_view baseUrl) {
+  if (m_core->closed) return;
+  const std::string content(html);
+  const std::string base(baseUrl);
+  // Shown as the content of the base address, so that the view's address
+  // stays the page that failed.
+  webkit_web_view_load_alternate_html(m_core->View(), content.c_str(), base.c_str(), base.c_str());
+  m_core->htmlShown = true;
 }
 
 void WebKitBrowser::SetSilent(bool silent) {

@@ -21,6 +21,7 @@ class WebKitBrowser final : public plat::Browser {
 
   void Navigate(std::string_view url) override;
   void Refresh() override;
+  void ShowHtml(std::string_view html, std::string_view baseUrl) override;
   void SetSilent(bool silent) override;
   bool Silent() const override;
   void Move(Rect bounds) override;

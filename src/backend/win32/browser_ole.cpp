@@ -18,6 +18,9 @@ namespace brek::win32 {
 namespace {
 
 constexpr UINT kCloseLater = WM_APP + 0x42;
+// Navigating from inside the control's own events can hang it: the blank
+// document for markup is asked for from the host's queue.
+constexpr UINT kShowLater = WM_APP + 0x43;
 
 struct BstrTraits {
   using Handle = BSTR;
@@ -68,6 +71,41 @@ bool SameObject(IUnknown* a, IUnknown* b) {
   return ua && ub && ua.Get() == ub.Get();
 }
 
+std::int32_t LongOf(const VARIANT& arg) {
+  const VARIANT& v = Deref(arg);
+  if (v.vt == VT_I4) return v.lVal;
+  if (v.vt == (VT_BYREF | VT_I4) && v.plVal) return *v.plVal;
+  return 0;
+}
+
+struct SafeArrayTraits {
+  using Handle = SAFEARRAY*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { SafeArrayDestroy(h); }
+};
+using UniqueSafeArray = UniqueHandle<SafeArrayTraits>;
+
+// Replaces the control's current document with the markup.
+bool WriteDocument(IWebBrowser2* browser, std::string_view html) {
+  IDispatch* raw = nullptr;
+  if (!browser || FAILED(browser->get_Document(&raw)) || !raw) return false;
+  ComPtr<IDispatch> disp(raw);
+  ComPtr<IHTMLDocument2> doc = Query<IHTMLDocument2>(disp.Get(), IID_IHTMLDocument2);
+  if (!doc) return false;
+  UniqueSafeArray lines(SafeArrayCreateVector(VT_VARIANT, 0, 1));
+  if (!lines) return false;
+  VARIANT* item = nullptr;
+  if (FAILED(SafeArrayAccessData(lines.Get(), reinterpret_cast<void**>(&item)))) return false;
+  // The array owns the string from here and frees it with itself.
+  item->vt = VT_BSTR;
+  item->bstrVal = ToBstr(html).Release();
+  SafeArrayUnaccessData(lines.Get());
+  if (!item->bstrVal) return false;
+  const bool written = SUCCEEDED(doc.Get()->write(lines.Get()));
+  doc.Get()->close();
+  return written;
+}
+
 }  // namespace
 
 // The control's site (client, in-place site and frame, UI handler), the
@@ -90,6 +128,7 @@ class BrowserSite final : public IOleClientSite,
   bool Create();
   void Close();     // from the browser's destructor
   void Teardown();  // releases the control and destroys the host window
+  void NavigateTo(std::string_view url);
 
   plat::BrowserEvents* events = nullptr;
   ComPtr<IOleObject> oleObject;
@@ -100,6 +139,10 @@ class BrowserSite final : public IOleClientSite,
   bool suppressContextMenu = false;
   int depth = 0;  // events being delivered
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Markup waiting for the blank document it is written into, and whether
+  // the handler of the current NavigateError showed some.
+  std::string pendingHtml;
+  bool htmlShown = false;
 
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
@@ -321,6 +364,10 @@ LRESULT BrowserSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         inPlace->SetObjectRects(&rc, &rc);
       }
       return 0;
+    case kShowLater:
+      // Nothing when another navigation came first and took the markup's place.
+      if (!closed && !pendingHtml.empty()) NavigateTo("about:blank");
+      return 0;
     case kCloseLater: {
       // The reference Close took goes last, after the window.
       SitePtr self(this);
@@ -415,7 +462,23 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
       if (n >= 2) {
         const VARIANT& frame = Deref(a[1]);
         const bool topLevel = frame.vt == VT_DISPATCH && SameObject(frame.pdispVal, webBrowser.Get());
+        if (topLevel && !pendingHtml.empty() && TextOf(a[0]) == "about:blank") {
+          const std::string html = std::move(pendingHtml);
+          pendingHtml.clear();
+          if (!WriteDocument(webBrowser.Get(), html))
+            TheApp().LogEvent("Browser.ShowHtml: cannot write the page");
+        }
         events->DocumentComplete(TextOf(a[0]), topLevel);
+      }
+      break;
+    case DISPID_NAVIGATEERROR:  // pDisp, URL, Frame, StatusCode, Cancel
+      if (n >= 5) {
+        const VARIANT& frame = Deref(a[4]);
+        if (frame.vt != VT_DISPATCH || !SameObject(frame.pdispVal, webBrowser.Get())) break;
+        htmlShown = false;
+        events->NavigateError(TextOf(a[3]), plat::NavigateFailure{"inet", LongOf(a[1])});
+        // Markup of the client's own replaces the control's error page.
+        if (htmlShown) SetBoolRef(a[0], true);
       }
       break;
     case DISPID_TITLECHANGE:  // Text
@@ -450,11 +513,26 @@ OleBrowser::~OleBrowser() {
 }
 
 void OleBrowser::Navigate(std::string_view url) {
-  if (!m_site->webBrowser) return;
+  m_site->pendingHtml.clear();
+  m_site->NavigateTo(url);
+}
+
+void BrowserSite::NavigateTo(std::string_view url) {
+  if (!webBrowser) return;
   UniqueBstr address = ToBstr(url);
   VARIANT empty;
   VariantInit(&empty);
-  m_site->webBrowser->Navigate(address.Get(), &empty, &empty, &empty, &empty);
+  webBrowser->Navigate(address.Get(), &empty, &empty, &empty, &empty);
+}
+
+// The markup goes into a blank document once that has arrived; the base
+// address is not needed, since the page's only link is the client's own.
+void OleBrowser::ShowHtml(std::string_view html, std::string_view) {
+  if (!m_site->webBrowser) return;
+  m_site->pendingHtml = html;
+  m_site->htmlShown = true;
+  const HWND host = m_site->Window();
+  if (!host || !PostMessageA(host, kShowLater, 0, 0)) m_site->NavigateTo("about:blank");
 }
 
 void OleBrowser::Refresh() {
