@@ -1,5 +1,5 @@
 # Installation and the packages a player installs.
-#   Linux: cmake --install (the program's files in lib/brekmoor, bin/brekmoor
+#   Linux: cmake --install (the program's files in libexec/brekmoor, bin/brekmoor
 #          a link to the client, a desktop entry, the icon in the hicolor
 #          theme); cpack -G DEB makes the .deb.
 #   Windows: cpack -G ZIP makes the zip of the two executables; the target
@@ -34,7 +34,7 @@ if(BREKMOOR_BACKEND STREQUAL "gtk")
   # The program's files stay together in a folder of their own: the client
   # opens the browser module from the folder of its executable (the link in
   # bin/ is resolved to it).
-  set(BREKMOOR_PROGRAM_DIR lib/brekmoor)
+  set(BREKMOOR_PROGRAM_DIR libexec/brekmoor)
   install(TARGETS brekmoor RUNTIME DESTINATION ${BREKMOOR_PROGRAM_DIR})
   if(TARGET brekmoor-update)
     install(TARGETS brekmoor-update RUNTIME DESTINATION ${BREKMOOR_PROGRAM_DIR})

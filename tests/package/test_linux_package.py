@@ -15,14 +15,14 @@ from package_env import (BUILD_LINUX, CLIENT_CAPTION, GAME_TITLE, VERSION, env_w
 
 CLIENT = BUILD_LINUX / "bin/brekmoor"
 ICON_SIZES = (16, 32, 48, 256)
+# The program's own folder: the client opens the module beside its executable.
+PROGRAM_DIR = "usr/libexec/brekmoor"
+PROGRAM_FILES = tuple(f"{PROGRAM_DIR}/{name}" for name in ("brekmoor", "brekmoor-update", "brekmoor-webkit.so"))
 LAYOUT = {
     "usr/bin/brekmoor",
-    "usr/lib/brekmoor/brekmoor",
-    "usr/lib/brekmoor/brekmoor-update",
-    "usr/lib/brekmoor/brekmoor-webkit.so",
+    *PROGRAM_FILES,
     "usr/share/applications/brekmoor.desktop",
 } | {f"usr/share/icons/hicolor/{s}x{s}/apps/brekmoor.png" for s in ICON_SIZES}
-PROGRAM_FILES = ("usr/lib/brekmoor/brekmoor", "usr/lib/brekmoor/brekmoor-update", "usr/lib/brekmoor/brekmoor-webkit.so")
 
 
 def desktop_entry(path: Path):
@@ -51,8 +51,8 @@ class InstalledLayout:
         link = self.root / "usr/bin/brekmoor"
         self.assertTrue(link.is_symlink())
         self.assertFalse(os.path.isabs(os.readlink(link)), "a relative link works under any root")
-        self.assertEqual(link.resolve(), (self.root / "usr/lib/brekmoor/brekmoor").resolve())
-        for name in ("usr/lib/brekmoor/brekmoor", "usr/lib/brekmoor/brekmoor-update"):
+        self.assertEqual(link.resolve(), (self.root / PROGRAM_FILES[0]).resolve())
+        for name in PROGRAM_FILES[:2]:
             self.assertTrue(os.access(self.root / name, os.X_OK), name)
 
     def test_desktop_entry_names_the_game_in_both_languages_and_an_installed_icon(self):
@@ -117,7 +117,7 @@ class DebPackage(InstalledLayout, unittest.TestCase):
                     names.add(alt.split()[0].split(":")[0])
         return names
 
-    def test_control_names_the_package_version_and_architecture(self):
+    def test_control_names_the_package_version_and_architecture_and_no_scripts(self):
         self.assertEqual(self.deb.name, f"brekmoor_{VERSION}_amd64.deb")
         self.assertEqual(self.control["Package"], "brekmoor")
         self.assertEqual(self.control["Version"], VERSION)
@@ -125,6 +125,10 @@ class DebPackage(InstalledLayout, unittest.TestCase):
                          subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip())
         self.assertIn("<", self.control["Maintainer"])
         self.assertEqual(self.control["Section"], "games")
+        # Nothing to run on install or removal: apt-get remove leaves no trace.
+        info = run(["dpkg-deb", "-I", str(self.deb)])
+        for script in ("preinst", "postinst", "prerm", "postrm"):
+            self.assertNotIn(script, info)
 
     def test_every_library_the_program_files_need_comes_from_a_declared_package(self):
         declared = self.declared()
