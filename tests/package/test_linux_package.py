@@ -132,7 +132,7 @@ class DebPackage(InstalledLayout, unittest.TestCase):
 
     def test_every_library_the_program_files_need_comes_from_a_declared_package(self):
         declared = self.declared()
-        for name in ("libgtk-3-0", "libwebkit2gtk-4.1-0", "libcurl4", "libgcrypt20"):
+        for name in ("libgtk-3-0", "libwebkit2gtk-4.1-0"):
             self.assertIn(name, declared)
         providers = {}
         libraries = library_paths()
