@@ -56,7 +56,11 @@ class InstalledLayout:
             self.assertTrue(os.access(self.root / name, os.X_OK), name)
 
     def test_desktop_entry_names_the_game_in_both_languages_and_an_installed_icon(self):
-        entry = desktop_entry(self.root / "usr/share/applications/brekmoor.desktop")
+        path = self.root / "usr/share/applications/brekmoor.desktop"
+        if shutil.which("desktop-file-validate"):
+            proc = subprocess.run(["desktop-file-validate", str(path)], capture_output=True, text=True)
+            self.assertEqual((proc.returncode, proc.stdout + proc.stderr), (0, ""), "a valid desktop entry")
+        entry = desktop_entry(path)
         self.assertEqual(entry["Type"], "Application")
         self.assertEqual(entry["Name"], GAME_TITLE)
         self.assertEqual(entry["Name[zh_CN]"], CLIENT_CAPTION)

@@ -5,7 +5,6 @@ the zip of the two executables. Both clients start and show their splash."""
 import os
 import shutil
 import subprocess
-import time
 import unittest
 import zipfile
 from pathlib import Path
@@ -80,12 +79,22 @@ class WindowsPackages(unittest.TestCase):
         self.assertEqual((folder / "Brekmoor.exe").read_bytes(), CLIENT.read_bytes())
         self.assertEqual((folder / "Update.exe").read_bytes(), UPDATER.read_bytes())
         self.assertTrue(link.is_file(), "a Start-menu link")
-        target = f"Programs\\{GAME_TITLE}\\Brekmoor.exe"
-        data = link.read_bytes()
-        self.assertTrue(target.encode("utf-16-le") in data or target.encode() in data, "the link opens the client")
         self.assertTrue(self.reg_has(UNINSTALL_KEY), "listed among the user's programs")
 
-        self.assert_splash(folder / "Brekmoor.exe")
+        # Started as the Start menu starts it: the shell opens the link.
+        server(self)
+        # Not through a pipe: the client would hold it open.
+        started = subprocess.run([WINE_ENV, "--", "wine", "start", "/unix", str(link)], env=self.env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 timeout=60)
+        self.assertEqual(started.returncode, 0)
+        splash = wait_for(splash_shown, timeout=40)
+        self.assertTrue(splash, "the link starts the client: its splash shows")
+        pid = int(subprocess.run(["xdotool", "getwindowpid", str(splash[0])], capture_output=True,
+                                 text=True).stdout)
+        self.assertIn(f"Programs\\{GAME_TITLE}\\Brekmoor.exe", Path(f"/proc/{pid}/cmdline").read_text())
+        os.kill(pid, 15)
+        self.assertTrue(wait_for(lambda: not Path(f"/proc/{pid}").exists(), timeout=10), "the client ends")
 
         # The uninstaller copies itself away and goes on from there.
         self.wine(folder / "Uninstall.exe", "/S")
