@@ -27,7 +27,8 @@ set(CPACK_PACKAGE_VENDOR "${BREKMOOR_GAME_TITLE}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${BREKMOOR_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${BREKMOOR_GAME_TITLE} game client")
-set(CPACK_PACKAGE_DESCRIPTION "The ${BREKMOOR_GAME_TITLE} game's web pages in windows of their own: login, game tabs, updates.")
+set(CPACK_PACKAGE_DESCRIPTION
+  "The ${BREKMOOR_GAME_TITLE} game's web pages in windows of their own: login, game tabs, updates.")
 set(BREKMOOR_PACKAGE_STAGE "${CMAKE_BINARY_DIR}/package-stage")
 
 if(BREKMOOR_BACKEND STREQUAL "gtk")

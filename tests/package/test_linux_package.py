@@ -10,7 +10,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from package_env import (BUILD_LINUX, CLIENT_CAPTION, GAME_TITLE, VERSION, env_with, files_under, login_shown,
+from package_env import (BUILD_LINUX, CLIENT_CAPTION, GAME_TITLE, ROOT, VERSION, env_with, files_under, login_shown,
                          png_size, run, server, splash_shown, start_client, temp_dir, wait_for)
 
 CLIENT = BUILD_LINUX / "bin/brekmoor"
@@ -74,6 +74,15 @@ class InstalledLayout:
         self.assertIsNotNone(program, "the command is found on PATH")
         self.assertEqual(Path(program), self.root / "usr/bin/brekmoor")
 
+    def test_theme_icons_are_the_program_icons_own_images(self):
+        from PIL import Image  # python3-pil, for /usr/bin/python3
+        with Image.open(ROOT / "resources/brekmoor.ico") as ico:
+            for size in ICON_SIZES:
+                expected = ico.ico.getimage((size, size), 32).convert("RGBA")
+                with Image.open(self.root / f"usr/share/icons/hicolor/{size}x{size}/apps/brekmoor.png") as png:
+                    self.assertEqual(png.format, "PNG")
+                    self.assertEqual(png.convert("RGBA").tobytes(), expected.tobytes(), f"{size}x{size}")
+
     def start_installed(self, argv, path):
         tmp = temp_dir(self, "brek-pkg-run-")
         server(self)
@@ -125,8 +134,7 @@ class DebPackage(InstalledLayout, unittest.TestCase):
         self.assertEqual(self.deb.name, f"brekmoor_{VERSION}_amd64.deb")
         self.assertEqual(self.control["Package"], "brekmoor")
         self.assertEqual(self.control["Version"], VERSION)
-        self.assertEqual(self.control["Architecture"],
-                         subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip())
+        self.assertEqual(self.control["Architecture"], run(["dpkg", "--print-architecture"]).strip())
         self.assertIn("<", self.control["Maintainer"])
         self.assertEqual(self.control["Section"], "games")
         # Nothing to run on install or removal: apt-get remove leaves no trace.
