@@ -90,6 +90,7 @@ def main() -> int:
             "win32", PRIVATE_NET + [WITH_DISPLAY, "--", WINE_ENV, "--", "wine"], BUILD / "win32/bin/brekmoor_win32_tests.exe")),
         ("devserver", lambda: python_suite("devserver", ROOT / "tests/devserver")),
         ("artwork", lambda: python_suite("artwork", ROOT / "tests/artwork")),
+        ("fuzz (libFuzzer, seconds each)", lambda: python_suite("fuzz", ROOT / "tests/fuzz")),
         ("end to end", lambda: python_suite(
             "e2e", ROOT / "tests/e2e", prefix=PRIVATE_NET + [WITH_DISPLAY, "--wm", "--dbus", "--"])),
         ("packages", lambda: python_suite(

@@ -9,10 +9,11 @@ packages=(
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick openbox dbus-x11 x11-xserver-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
-  libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
+  minisign
   fonts-wqy-zenhei python3 python3-pil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 curl locales
+  clang libclang-rt-14-dev
   nsis desktop-file-utils
 )
 

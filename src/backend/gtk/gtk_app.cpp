@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/web_address.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/image_decode.h"
 #include "backend/gtk/resource_table.h"
@@ -100,7 +101,24 @@ plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons butto
 }
 
 void GtkApp::ShellOpen(std::string_view file, std::string_view parameters) {
-  const std::string f(file);
+  // An address goes in its ASCII form, as on Windows: handlers of other
+  // programs then see the address that passed the checks.
+  std::string f(file);
+  if (IsWebAddress(file)) {
+    const std::optional<std::string> ascii = ShellAddress(file, [](std::string_view host) {
+      const std::string h(host);
+      char* converted = g_hostname_to_ascii(h.c_str());
+      std::optional<std::string> out;
+      if (converted) out = converted;
+      g_free(converted);
+      return out;
+    });
+    if (!ascii) {
+      LogEvent("App.ShellOpen: not opened, the address has no ASCII form: " + f);
+      return;
+    }
+    f = *ascii;
+  }
   GErrorPtr error;
   GError* raw = nullptr;
   if (f.find("://") != std::string::npos && parameters.empty()) {

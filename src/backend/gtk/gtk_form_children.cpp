@@ -215,6 +215,10 @@ void GtkForm::Minimize() {
   gtk_window_iconify(GTK_WINDOW(m_window.Get()));
 }
 
+void GtkForm::Restore() {
+  gtk_window_deiconify(GTK_WINDOW(m_window.Get()));
+}
+
 bool GtkForm::IsMinimized() const {
   GdkWindow* window = gtk_widget_get_window(m_window.Get());
   return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);

@@ -369,6 +369,18 @@ struct MenuRun {
 }  // namespace
 
 int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
+  return RunMenu(owner, items, nullptr);
+}
+
+int GtkWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items,
+                                      Point at) {
+  // A shown owner comes forward first; a hidden one stays hidden.
+  if (GtkWidget* top = AsWidget(owner); top && GTK_IS_WINDOW(top) && gtk_widget_get_visible(top))
+    gtk_window_present(GTK_WINDOW(top));
+  return RunMenu(owner, items, &at);
+}
+
+int GtkWindowExtras::RunMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items, const Point* at) {
   MenuRun run;
   OwnedWidget owned(gtk_menu_new());
   GtkWidget* menu = owned.Get();
@@ -383,7 +395,14 @@ int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   if (GtkWidget* top = AsWidget(owner); top && GTK_IS_WINDOW(top))
     gtk_menu_attach_to_widget(GTK_MENU(menu), ChildContainerOf(top), nullptr);
   owned.Connect("deactivate", G_CALLBACK(MenuRun::OnDeactivate), &run);
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), gtk_get_current_event());
+  if (at) {
+    // A point on the screen, from a message without an event of its own.
+    const GdkRectangle r{at->x, at->y, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_get_default_root_window(), &r, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+  } else {
+    gtk_menu_popup_at_pointer(GTK_MENU(menu), gtk_get_current_event());
+  }
   if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop.Get());
   return run.chosen;
 }
