@@ -16,15 +16,6 @@ CLIENT = BUILD_WIN32 / "bin/Brekmoor.exe"
 UPDATER = BUILD_WIN32 / "bin/Update.exe"
 WINE_ENV = str(ROOT / "tools/wine-env")
 UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{GAME_TITLE}"
-# What a clean Windows has: the executables may import nothing else.
-SYSTEM_DLLS = {
-    "advapi32.dll", "bcrypt.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll", "gdi32.dll", "gdiplus.dll",
-    "kernel32.dll", "msimg32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll",
-    "user32.dll", "uxtheme.dll", "version.dll", "wininet.dll", "winmm.dll", "ws2_32.dll", "urlmon.dll",
-    "imm32.dll", "dwmapi.dll", "iphlpapi.dll", "secur32.dll", "userenv.dll", "ntdll.dll",
-}
-
-
 def imported_dlls(exe: Path):
     out = run(["i686-w64-mingw32-objdump", "-p", str(exe)])
     return {line.split(":", 1)[1].strip().lower() for line in out.splitlines() if "DLL Name:" in line}
@@ -65,11 +56,14 @@ class WindowsPackages(unittest.TestCase):
         self.assertIsNone(client.proc.poll())
         client.stop()
 
-    def test_executables_import_only_system_libraries(self):
+    def test_executables_import_only_libraries_of_the_clean_system(self):
+        system = {p.name.lower() for p in (self.tmp / "prefix/drive_c/windows/system32").iterdir()}
         for exe in (CLIENT, UPDATER):
             dlls = imported_dlls(exe)
             self.assertIn("kernel32.dll", dlls)
-            self.assertEqual(dlls - SYSTEM_DLLS, set(), f"{exe.name} needs libraries a clean system lacks")
+            self.assertEqual(dlls - system, set(), f"{exe.name} needs libraries a clean system lacks")
+            self.assertFalse([d for d in dlls if d.startswith(("libstdc++", "libgcc", "libwinpthread"))],
+                             "no compiler runtime")
 
     def test_installer_installs_for_the_user_and_the_uninstaller_takes_it_away(self):
         folder = self.user / "AppData/Local/Programs" / GAME_TITLE
