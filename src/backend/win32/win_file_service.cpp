@@ -102,4 +102,67 @@ std::unique_ptr<plat::StagedFile> WinFileService::Stage(const std::string& targe
   return nullptr;
 }
 
+bool WinFileService::Replace(const std::string& from, const std::string& to, std::string& aside,
+                             std::string& error) {
+  aside.clear();
+  const std::wstring wideFrom = Utf8ToWide(from);
+  const std::wstring wideTo = Utf8ToWide(to);
+  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  const DWORD existing = GetFileAttributesW(wideTo.c_str());
+  if (existing == INVALID_FILE_ATTRIBUTES) {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace)) return true;
+    error = Failed("MoveFileExW to", to);
+    return false;
+  }
+  if (existing & FILE_ATTRIBUTE_DIRECTORY) {
+    error = "cannot replace " + to + ": it is a folder";
+    return false;
+  }
+  const std::string keep = plat::TemporaryNameBeside(to);
+  const std::wstring wideKeep = Utf8ToWide(keep);
+  // A running program cannot be opened for writing, nor overwritten, nor
+  // can a second name of it be removed again; it can only be renamed.
+  const bool inUse = !UniqueFile(CreateFileW(wideTo.c_str(), GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Otherwise a second name keeps the old content while the new file takes
+  // its name in one step.
+  if (!inUse && CreateHardLinkW(wideKeep.c_str(), wideTo.c_str(), nullptr)) {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace)) {
+      aside = keep;
+      return true;
+    }
+    DeleteFileW(wideKeep.c_str());
+  }
+  // A running program cannot be overwritten, but it can be renamed.
+  if (!MoveFileExW(wideTo.c_str(), wideKeep.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    error = Failed("moving aside", to);
+    return false;
+  }
+  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace)) {
+    error = Failed("MoveFileExW to", to);
+    MoveFileExW(wideKeep.c_str(), wideTo.c_str(), kReplace);
+    return false;
+  }
+  aside = keep;
+  return true;
+}
+
+bool WinFileService::Restore(const std::string& aside, const std::string& to, std::string& error) {
+  if (MoveFileExW(Utf8ToWide(aside).c_str(), Utf8ToWide(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  error = Failed("putting back", to);
+  return false;
+}
+
+bool WinFileService::Remove(const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  if (DeleteFileW(wide.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+  // A program that still runs cannot be deleted; it goes at the next start
+  // of the system where that is allowed.
+  MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  return false;
+}
+
 }  // namespace brek::win32
