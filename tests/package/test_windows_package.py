@@ -16,6 +16,8 @@ CLIENT = BUILD_WIN32 / "bin/Brekmoor.exe"
 UPDATER = BUILD_WIN32 / "bin/Update.exe"
 WINE_ENV = str(ROOT / "tools/wine-env")
 UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{GAME_TITLE}"
+
+
 def imported_dlls(exe: Path):
     out = run(["i686-w64-mingw32-objdump", "-p", str(exe)])
     return {line.split(":", 1)[1].strip().lower() for line in out.splitlines() if "DLL Name:" in line}
