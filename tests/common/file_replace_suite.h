@@ -88,6 +88,25 @@ TEST_F(FileReplaceTest, FileNamesListsTheFilesOfAFolderButNotItsFolders) {
   EXPECT_TRUE(files->FileNames(dir.File("missing")).empty());
 }
 
+TEST_F(FileReplaceTest, ExistsAndReadAllSeeFilesOnlyAndKeepToTheLimit) {
+  dir.Write("manifest", "version=1.0.1\r\nfile|http://h/f|x\r\n");
+  std::filesystem::create_directory(dir.File("folder"));
+  EXPECT_TRUE(files->Exists(dir.File("manifest")));
+  EXPECT_FALSE(files->Exists(dir.File("folder")));
+  EXPECT_FALSE(files->Exists(dir.File("missing")));
+
+  const auto all = files->ReadAll(dir.File("manifest"), 1 << 20);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(all->data()), all->size()), dir.Read("manifest"));
+  EXPECT_TRUE(files->ReadAll(dir.File("manifest"), all->size()));
+  EXPECT_FALSE(files->ReadAll(dir.File("manifest"), all->size() - 1)) << "larger than the limit";
+  EXPECT_FALSE(files->ReadAll(dir.File("missing"), 1 << 20));
+  dir.Write("empty", "");
+  const auto empty = files->ReadAll(dir.File("empty"), 1 << 20);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
 TEST_F(FileReplaceTest, AFolderIsWritableWhenAFileCanBeMadeThere) {
   EXPECT_TRUE(files->FolderWritable(dir.Path()));
   EXPECT_TRUE(dir.Names().empty());  // the probe is gone
