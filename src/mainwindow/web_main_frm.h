@@ -15,8 +15,10 @@
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
 #include "mainwindow/msg_frm.h"
+#include "mainwindow/new_window_gate.h"
 #include "mainwindow/set_style.h"
 #include "mainwindow/web_main_layout.h"
+#include "mainwindow/web_url.h"
 #include "platform/form.h"
 #include "platform/window_extras.h"
 
@@ -44,7 +46,8 @@ class WebMainFrm final : public IGameWindow,
   static constexpr Color kBackColor = Rgb(222, 222, 222);
   static constexpr int kLogoBitmap = 105;
 
-  explicit WebMainFrm(const MainParts& parts);
+  // hooks: the places other parts of the client fill.
+  WebMainFrm(const WindowParts& parts, MainParts hooks);
   ~WebMainFrm() override;
   WebMainFrm(const WebMainFrm&) = delete;
   WebMainFrm& operator=(const WebMainFrm&) = delete;
@@ -124,6 +127,8 @@ class WebMainFrm final : public IGameWindow,
   const std::vector<plat::MenuItem>& appmenu() const { return m_appmenu; }
   // The last layout carried out (for tests).
   const MainLayout& LastLayout() const { return m_lastLayout; }
+  // What the pages' requests for new windows pass through.
+  NewWindowGate& NewWindows() { return m_newWindows; }
 
  private:
   void CreateControls();
@@ -133,7 +138,10 @@ class WebMainFrm final : public IGameWindow,
   int Tpp() const;
   void RequestClose();
 
-  MainParts m_parts;
+  WindowParts m_parts;
+  MainParts m_hooks;
+  // Before the tab strip, whose pages use it, so that it outlives them.
+  NewWindowGate m_newWindows;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;
   std::shared_ptr<void> m_sizeWatch;

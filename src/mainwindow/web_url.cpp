@@ -1,10 +1,13 @@
 #include "mainwindow/web_url.h"
 
+#include <string>
+
 #include "tabstrip/tab_item.h"
 
 namespace brek {
 
-WebUrl::WebUrl(const PageParts& parts) : m_parts(parts) {}
+WebUrl::WebUrl(const WindowParts& parts, NewWindowGate& newWindows)
+    : m_parts(parts), m_newWindows(newWindows) {}
 
 WebUrl::~WebUrl() {
   Unload();
@@ -16,14 +19,12 @@ void WebUrl::Load() {
   options.clientSize = {640, 480};
   options.frameless = true;
   options.taskbarButton = false;
-  m_form = m_parts.forms->CreateForm(options, this);
+  m_form = m_parts.forms.CreateForm(options, this);
   const WindowHandle hwnd = m_form->Handle();
-  const Size client = m_parts.extras ? m_parts.extras->ClientSize(hwnd) : options.clientSize;
-  if (m_parts.extras) {
-    m_Picture1 = m_parts.extras->AddPanel(hwnd, {0, 0, client.cx, client.cy}, Rgb(255, 255, 255), nullptr);
-  }
-  if (m_parts.browsers && m_Picture1) m_wb = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), this);
-  if (m_parts.extras) m_sizeWatch = m_parts.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  const Size client = m_parts.extras.ClientSize(hwnd);
+  m_Picture1 = m_form->AddPanel({0, 0, client.cx, client.cy}, Rgb(255, 255, 255), {});
+  if (m_Picture1) m_wb = m_parts.browsers.CreateBrowser(m_Picture1->Handle(), this);
+  m_sizeWatch = m_parts.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   Form_Resize(client);
   if (m_wb) m_wb->Navigate("about:blank");
 }
@@ -81,11 +82,19 @@ void WebUrl::DocumentComplete(std::string_view, bool) {
   if (auto doc = m_wb->Document()) doc->SetRootOverflow("hidden");
 }
 
-void WebUrl::NewWindow(std::string_view url, bool& processed) {
+void WebUrl::NewWindow(std::string_view url, bool userGesture, bool& processed) {
   processed = true;
-  // A page could otherwise make the shell open a local file, run a program
-  // or reach a network share.
-  if (m_parts.app && IsWebAddress(url)) m_parts.app->ShellOpen(url, "");
+  // Only web addresses: a page could otherwise make the shell open a local
+  // file, run a program or reach a network share.
+  if (!IsWebAddress(url)) return;
+  const NewWindowGate::Verdict verdict = m_newWindows.Admit(userGesture);
+  if (verdict.open) {
+    m_parts.app.ShellOpen(url, "");
+  } else if (verdict.logDrop) {
+    m_parts.app.LogEvent(
+        "WebUrl.NewWindow: new windows dropped from here on (no click or key, or more than " +
+        std::to_string(NewWindowGate::kPerSecond) + " a second): " + std::string(url));
+  }
 }
 
 }  // namespace brek

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
+#include "mainwindow/main_parts.h"
+#include "mainwindow/new_window_gate.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -16,16 +18,10 @@
 
 namespace brek {
 
-struct PageParts {
-  plat::App* app = nullptr;
-  plat::FormFactory* forms = nullptr;
-  plat::BrowserFactory* browsers = nullptr;
-  plat::WindowExtras* extras = nullptr;
-};
-
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
-  explicit WebUrl(const PageParts& parts);
+  // newWindows: shared by every page of the main window.
+  WebUrl(const WindowParts& parts, NewWindowGate& newWindows);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
   WebUrl& operator=(const WebUrl&) = delete;
@@ -45,7 +41,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void DownloadBegin() override;
   void TitleChange(std::string_view title) override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
-  void NewWindow(std::string_view url, bool& processed) override;
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override;
 
   void Form_Resize(Size pixels);
   void Picture1_Resize(Size pixels);
@@ -55,7 +51,8 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }
 
  private:
-  PageParts m_parts;
+  WindowParts m_parts;
+  NewWindowGate& m_newWindows;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_wb;

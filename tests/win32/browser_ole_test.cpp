@@ -6,6 +6,9 @@
 
 #include "backend/win32/win.h"
 
+#include <exdispid.h>
+#include <shobjidl.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "app/public_data.h"
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
+#include "backend/win32/win_file_service.h"
 #include "win32/win_test_env.h"
 
 namespace brek {
@@ -30,6 +34,11 @@ class Recorder : public plat::BrowserEvents {
     if (onNavigate) onNavigate(url, cancel);
   }
   void DocumentComplete(std::string_view, bool) override { ++completions; }
+  std::vector<std::pair<std::string, bool>> newWindows;  // address, from the player's gesture
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override {
+    newWindows.emplace_back(url, userGesture);
+    processed = true;
+  }
 };
 
 win32::OleBrowserFactory& Browsers() {
@@ -44,18 +53,27 @@ Rect ChildRect(HWND child) {
   return {r.left, r.top, r.right, r.bottom};
 }
 
+// The child of the window that lies exactly at these client pixels.
+HWND ChildWithRect(HWND parent, const Rect& r) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (ChildRect(child) == r) return child;
+  return nullptr;
+}
+
 class OleBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::FormOptions options;
     options.clientSize = {800, 420};
     form = test::WinTestApp().CreateForm(options, nullptr);
-    holder = reinterpret_cast<HWND>(form->AddHolder(1, {20, 20, 20 + 731, 20 + 369}));
+    panel = form->AddPanel({20, 20, 20 + 731, 20 + 369}, Rgb(255, 255, 255), {});
+    holder = reinterpret_cast<HWND>(panel->Handle());
     browser = Browsers().CreateBrowser(reinterpret_cast<WindowHandle>(holder), &events);
     browser->Move({-1, -1, 750, 388});
   }
   void TearDown() override {
     browser.reset();
+    panel.reset();
     form.reset();
     test::PumpFor(50);
   }
@@ -63,6 +81,7 @@ class OleBrowserTest : public ::testing::Test {
 
   Recorder events;
   std::unique_ptr<plat::Form> form;
+  std::unique_ptr<plat::ChildWindow> panel;
   HWND holder = nullptr;
   std::unique_ptr<plat::Browser> browser;
 };
@@ -80,6 +99,50 @@ TEST_F(OleBrowserTest, NavigateReturnsBeforeTheLoadIsReportedAndBeforeNavigate2F
   EXPECT_EQ(events.completions, 0);
   ASSERT_TRUE(test::PumpUntil([&] { return !events.navigations.empty(); }));
   EXPECT_EQ(events.navigations[0], "http://127.0.0.1:9/brekmoor-nothing-here");
+}
+
+// NewWindow3 as the control raises it (Wine's control renders no page, so
+// no page can ask): the user flags tell the player's click or key from a
+// script's own request, and the control is told not to open a window.
+TEST_F(OleBrowserTest, NewWindow3TellsThePlayersRequestsByItsUserFlags) {
+  struct Case {
+    DWORD flags;
+    bool gesture;
+  } cases[] = {{0, false},
+               {NWMF_FIRST, false},
+               {NWMF_USERREQUESTED, true},
+               {NWMF_USERINITED, true},
+               {NWMF_USERINITED | NWMF_USERREQUESTED | NWMF_FIRST, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    events.newWindows.clear();
+    IDispatch* window = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    BSTR url = SysAllocString(L"http://127.0.0.1:18732/news.html");
+    BSTR context = SysAllocString(L"http://127.0.0.1:18732/game/");
+    VARIANT args[5];  // last to first
+    for (VARIANT& a : args) VariantInit(&a);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = url;
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = context;
+    args[2].vt = VT_I4;
+    args[2].lVal = static_cast<LONG>(c.flags);
+    args[3].vt = VT_BYREF | VT_BOOL;
+    args[3].pboolVal = &cancel;
+    args[4].vt = VT_BYREF | VT_DISPATCH;
+    args[4].ppdispVal = &window;
+    DISPPARAMS params{args, nullptr, 5, 0};
+    const HRESULT hr = Ole().EventSink()->Invoke(DISPID_NEWWINDOW3, IID_NULL, LOCALE_USER_DEFAULT,
+                                                 DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    SysFreeString(url);
+    SysFreeString(context);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(events.newWindows.size(), 1u);
+    EXPECT_EQ(events.newWindows[0].first, "http://127.0.0.1:18732/news.html");
+    EXPECT_EQ(events.newWindows[0].second, c.gesture);
+    EXPECT_EQ(cancel, VARIANT_TRUE) << "the control opens no window of its own";
+  }
 }
 
 TEST_F(OleBrowserTest, SilentIsTheControlsOwnProperty) {
@@ -115,6 +178,7 @@ class LoginWindowsTest : public ::testing::Test {
     services.app = &test::WinTestApp();
     services.forms = &test::WinTestApp();
     services.browsers = &Browsers();
+    services.files = &files;
     login = std::make_unique<LoginFrm>(services,
                                        LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
     login->Load();
@@ -131,6 +195,7 @@ class LoginWindowsTest : public ::testing::Test {
     test::PumpFor(400);
   }
 
+  win32::WinFileService files;
   plat::Services services;
   RecordingGameWindow game;
   std::unique_ptr<LoginFrm> login;
@@ -172,9 +237,9 @@ TEST_F(LoginWindowsTest, WindowsAreStyledOwnedAndKeyedAsDesigned) {
   EXPECT_EQ(client.right, 1237);
   EXPECT_EQ(client.bottom, 696);
 
-  HWND mini = GetDlgItem(frm, LoginFrm::kMiniBtn);
-  HWND close = GetDlgItem(frm, LoginFrm::kCloseBtn);
-  HWND holder = GetDlgItem(frm, LoginFrm::kPicture1);
+  HWND mini = ChildWithRect(frm, LoginFrm::kMiniBtnBounds);
+  HWND close = ChildWithRect(frm, LoginFrm::kCloseBtnBounds);
+  HWND holder = ChildWithRect(frm, LoginFrm::kPicture1Bounds);
   ASSERT_TRUE(mini && close && holder);
   EXPECT_EQ(ChildRect(mini), LoginFrm::kMiniBtnBounds);
   EXPECT_EQ(ChildRect(close), LoginFrm::kCloseBtnBounds);
@@ -259,7 +324,7 @@ TEST_F(LoginWindowsTest, TheLoginBrowserIsMadeSilentWhenADownloadBegins) {
 }
 
 TEST_F(LoginWindowsTest, ClickingTheClosePictureUnloadsBothWindows) {
-  HWND close = GetDlgItem(frm, LoginFrm::kCloseBtn);
+  HWND close = ChildWithRect(frm, LoginFrm::kCloseBtnBounds);
   ASSERT_TRUE(close);
   SendMessageA(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   SendMessageA(close, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
@@ -270,7 +335,7 @@ TEST_F(LoginWindowsTest, ClickingTheClosePictureUnloadsBothWindows) {
 }
 
 TEST_F(LoginWindowsTest, ClickingTheMinimisePictureMinimisesTheBackground) {
-  HWND mini = GetDlgItem(frm, LoginFrm::kMiniBtn);
+  HWND mini = ChildWithRect(frm, LoginFrm::kMiniBtnBounds);
   ASSERT_TRUE(mini);
   SendMessageA(mini, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageA(mini, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));

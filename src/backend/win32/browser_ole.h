@@ -3,6 +3,8 @@
 // through COM in a child window of the holder.
 #include "backend/win32/win.h"
 
+#include <oaidl.h>
+
 #include <memory>
 
 #include "platform/browser.h"
@@ -31,6 +33,8 @@ class OleBrowser final : public plat::Browser {
   // the control was created and activated in it.
   HWND HostWindow() const;
   bool HasControl() const;
+  // The object the control raises its events on (tests raise them too).
+  IDispatch* EventSink() const;
 
  private:
   BrowserSite* m_site;  // one reference, released at destruction
