@@ -94,6 +94,8 @@ def main() -> int:
         ("fuzz (libFuzzer, seconds each)", lambda: python_suite("fuzz", ROOT / "tests/fuzz")),
         ("end to end", lambda: python_suite(
             "e2e", ROOT / "tests/e2e", prefix=PRIVATE_NET + [WITH_DISPLAY, "--wm", "--dbus", "--"])),
+        ("packages", lambda: python_suite(
+            "packages", ROOT / "tests/package", prefix=PRIVATE_NET + [WITH_DISPLAY, "--wm", "--dbus", "--"])),
     ]
     only = set(sys.argv[1:])
     total_passed = 0

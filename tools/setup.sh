@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 curl locales
   clang libclang-rt-14-dev
+  nsis desktop-file-utils
 )
 
 # Wine takes its ANSI code page from the locale: the client's setting is the
