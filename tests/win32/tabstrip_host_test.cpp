@@ -1,22 +1,27 @@
-// The tab strip on the Windows backend for real, under Wine: drawn from
-// the skin bitmaps with GDI, watched through CSubclass, hosting windows.
+// The tab strip on the Windows backend, under Wine: windows as pages, GDI
+// drawing, injected input, watched through CSubclass. The cases are the
+// shared ones.
 #include "backend/win32/tabstrip_host.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backend/win32/canvas_gdi.h"
-#include "tabstrip/tab_item.h"
+#include "common/tabstrip_host_suite.h"
 #include "win_test_env.h"
 
 namespace brek::test {
 namespace {
 
-constexpr COLORREF kPageColours[] = {RGB(192, 48, 32), RGB(32, 160, 64), RGB(32, 64, 192)};
+COLORREF ToColorRef(unsigned rgb) {
+  return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255);
+}
+unsigned ToRgb(COLORREF c) {
+  return (unsigned(GetRValue(c)) << 16) | (unsigned(GetGValue(c)) << 8) | GetBValue(c);
+}
 
 LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
   if (msg == WM_ERASEBKGND) {
@@ -54,14 +59,17 @@ void RegisterTestClasses() {
 // A page: a top-level window painted in one colour.
 class ColourPage final : public ITabForm {
  public:
-  explicit ColourPage(COLORREF colour) {
+  explicit ColourPage(unsigned rgb) {
     m_hwnd = CreateWindowExA(0, "BrekTestPage", "page", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+    m_created = m_hwnd;
+    SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(ToColorRef(rgb)));
   }
   ~ColourPage() override {
     if (m_hwnd) DestroyWindow(m_hwnd);
   }
+  ColourPage(const ColourPage&) = delete;
+  ColourPage& operator=(const ColourPage&) = delete;
   WindowHandle hWnd() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
   void Initialize(IuTab&, const std::shared_ptr<CTabItem>& it) override { item = it; }
   void RefreshPage() override {}
@@ -72,233 +80,139 @@ class ColourPage final : public ITabForm {
     ++unloads;
     item.reset();
   }
-  HWND Hwnd() const { return m_hwnd; }
+  // The window as it was created, to ask the system about after Unload.
+  HWND Created() const { return m_created; }
   int unloads = 0;
   std::shared_ptr<CTabItem> item;
 
  private:
   HWND m_hwnd;
+  HWND m_created;
 };
 
-// The skin bitmap as the program carries it.
-class Skin {
+class WinStripHarness final : public StripHarness {
  public:
-  explicit Skin(int id) { m_image = win32::GdiGraphics(GetModuleHandleA(nullptr)).LoadBitmapResource(id); }
-  bool Ok() const { return m_image != nullptr; }
-  COLORREF Pixel(int x, int y) const {
-    return GetPixel(dynamic_cast<const win32::GdiImage&>(*m_image).SourceDc(), x, y);
-  }
-
- private:
-  std::unique_ptr<plat::Image> m_image;
-};
-
-constexpr COLORREF kKey = RGB(255, 0, 255);
-
-bool Near(COLORREF a, COLORREF b, int tolerance = 2) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-         std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-// A form with the strip at the top (600 wide) and a 600 x 200 container below.
-class StripForm {
- public:
-  explicit StripForm(std::int32_t style) : m_graphics(GetModuleHandleA(nullptr)) {
+  explicit WinStripHarness(std::int32_t style) : m_graphics(GetModuleHandleA(nullptr)) {
     RegisterTestClasses();
-    SetCursorPos(1200, 1000);
+    SetCursorPos(1200, 1000);  // the pointer starts away from the strip
     m_form = CreateWindowExA(0, "BrekTestPlain", "form", WS_POPUP | WS_VISIBLE, 0, 0, 640, 300, nullptr,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
     m_container = CreateWindowExA(0, "BrekTestPlain", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 40, 600,
                                   200, m_form, nullptr, GetModuleHandleA(nullptr), nullptr);
-    host = std::make_unique<win32::WinTabStripHost>(m_form, m_graphics);
+    m_host = std::make_unique<win32::WinTabStripHost>(m_form, m_graphics);
     plat::PropertyBag bag;
     bag.WriteProperty("TabStyle", style, std::int32_t{0});
     Strip().ReadProperties(bag);
-    host->SetBounds(0, 0, 600);
+    m_host->SetBounds(0, 0, 600);
     Strip().SethContainerWnd(reinterpret_cast<WindowHandle>(m_container));
     Strip().LockReDraw(false);
-    for (COLORREF colour : kPageColours) {
-      pages.push_back(std::make_shared<ColourPage>(colour));
-      const std::string number = std::to_string(pages.size());
-      Strip().TabItems().Add(std::string("Tab").append(number), pages.back(),
+    for (unsigned colour : kPageColours) {
+      m_pages.push_back(std::make_shared<ColourPage>(colour));
+      const std::string number = std::to_string(m_pages.size());
+      Strip().TabItems().Add(std::string("Tab").append(number), m_pages.back(),
                              std::string("k").append(number));
     }
     UpdateWindow(m_form);
-    PumpFor(150);
+    test::PumpFor(150);
   }
-  ~StripForm() {
-    for (auto& page : pages) page->item.reset();
-    host.reset();
+  ~WinStripHarness() override {
+    for (auto& page : m_pages) page->item.reset();
+    m_host.reset();
     DestroyWindow(m_form);
-    PumpFor(150);
+    test::PumpFor(150);
   }
-  uTab& Strip() { return host->Strip(); }
-  POINT Screen(int x, int y) const {
-    POINT p{x, y};
-    ClientToScreen(host->Hwnd(), &p);
-    return p;
+  WinStripHarness(const WinStripHarness&) = delete;
+  WinStripHarness& operator=(const WinStripHarness&) = delete;
+
+  uTab& Strip() override { return m_host->Strip(); }
+  Size StripSize() override {
+    RECT rc;
+    GetClientRect(m_host->Hwnd(), &rc);
+    return {rc.right - rc.left, rc.bottom - rc.top};
   }
-  COLORREF StripPixel(int x, int y) const {
-    PumpFor(30);
+  unsigned StripPixel(int x, int y) override {
+    test::PumpFor(30);
     HDC dc = GetDC(nullptr);
     const POINT p = Screen(x, y);
     const COLORREF c = GetPixel(dc, p.x, p.y);
     ReleaseDC(nullptr, dc);
-    return c;
+    return ToRgb(c);
   }
-  COLORREF ContainerPixel(int x, int y) const { return StripPixel(x, 40 + y); }
-  void MoveTo(int x, int y) {
+  void MoveTo(int x, int y) override {
     const POINT p = Screen(x, y);
     SetCursorPos(p.x, p.y);
-    PumpFor(150);
+    test::PumpFor(150);
   }
-  void Click(int x, int y) {
+  void Click(int x, int y) override {
     MoveTo(x, y);
     const POINT p = Screen(x, y);
     ClickAt(p.x, p.y);
-    PumpFor(200);
+    test::PumpFor(200);
   }
-  std::unique_ptr<win32::WinTabStripHost> host;
-  std::vector<std::shared_ptr<ColourPage>> pages;
-  HWND Container() const { return m_container; }
+  void DoubleClick(int x, int y) override {
+    const POINT p = Screen(x, y);
+    ClickAt(p.x, p.y);
+    ClickAt(p.x, p.y);
+  }
+  void Pump(int ms) override { test::PumpFor(ms); }
+  bool PumpUntil(const std::function<bool()>& done, int ms) override { return test::PumpUntil(done, ms); }
+  void ResizeContainer(int width, int height) override {
+    SetWindowPos(m_container, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+  }
+
+  int Unloads(int page) override { return m_pages[page]->unloads; }
+  bool PageDestroyed(int page) override { return !IsWindow(m_pages[page]->Created()); }
+  bool PageHosted(int page) override {
+    const HWND hwnd = m_pages[page]->Created();
+    return GetParent(hwnd) == m_container && !(GetWindowLongA(hwnd, GWL_STYLE) & WS_CAPTION);
+  }
+  bool PageOnItsOwn(int page) override {
+    const HWND hwnd = m_pages[page]->Created();
+    return IsWindow(hwnd) && GetParent(hwnd) == nullptr && (GetWindowLongA(hwnd, GWL_STYLE) & WS_CAPTION);
+  }
+  bool PageVisible(int page) override { return IsWindowVisible(m_pages[page]->Created()); }
+  Size PageSize(int page) override {
+    RECT rc;
+    if (!GetWindowRect(m_pages[page]->Created(), &rc)) return {};
+    return {rc.right - rc.left, rc.bottom - rc.top};
+  }
 
  private:
+  POINT Screen(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(m_host->Hwnd(), &p);
+    return p;
+  }
+
   win32::GdiGraphics m_graphics;
+  std::unique_ptr<win32::WinTabStripHost> m_host;
   HWND m_form;
   HWND m_container;
+  std::vector<std::shared_ptr<ColourPage>> m_pages;
 };
 
-COLORREF Expected(const Skin& skin, int pictureX, int backgroundRow, int y) {
-  const COLORREF p = skin.Pixel(pictureX, y);
-  return p == kKey ? skin.Pixel(0, backgroundRow) : p;
-}
-
-TEST(WinTabStrip, FlatStripShowsTheSkinRegions) {
-  Skin skin(106);
-  ASSERT_TRUE(skin.Ok());
-  StripForm f(0);
-  f.Strip().SetSelected(1);
-  EXPECT_EQ(f.Strip().TabItems().Item(1)->Left(), 122);
-  EXPECT_TRUE(Near(f.StripPixel(10, 12), skin.Pixel(0, 12))) << "background in the margin";
-  for (int y : {2, 12, 22}) {
-    EXPECT_TRUE(Near(f.StripPixel(40 + 5, y), Expected(skin, 1 + 5, y, y))) << "tab 0 left piece, row " << y;
-    EXPECT_TRUE(Near(f.StripPixel(54 + 3, y), Expected(skin, 1 + 17, y, y))) << "tab 0 centre, row " << y;
-    EXPECT_TRUE(Near(f.StripPixel(162 + 3, y), Expected(skin, 245 + 17, y, y)))
-        << "selected tab 1, row " << y;
-  }
-}
-
-TEST(WinTabStrip, RoundedStripShowsTheSkinRegions) {
-  Skin skin(107);
-  ASSERT_TRUE(skin.Ok());
-  StripForm f(1);
-  f.Strip().SetSelected(0);
-  RECT rc;
-  GetClientRect(f.host->Hwnd(), &rc);
-  EXPECT_EQ(rc.bottom, 32);
-  ASSERT_EQ(f.Strip().TabItems().Item(1)->Left(), 187);
-  for (int y : {3, 13, 20}) {
-    // Rows of the stretched background column may come from either neighbour.
-    const int bgRow = y * 28 / 32;
-    EXPECT_TRUE(Near(f.StripPixel(40 + 4, y), Expected(skin, 249 + 4, bgRow, y), 6)) << "selected, row " << y;
-    EXPECT_TRUE(Near(f.StripPixel(40 + 187 + 4, y), Expected(skin, 1 + 4, bgRow, y), 6))
-        << "tab 1, row " << y;
-  }
-}
-
-TEST(WinTabStrip, PressSelectsTheTabAndShowsItsPage) {
-  StripForm f(0);
-  f.Strip().SetSelected(0);
-  PumpFor(100);
-  EXPECT_TRUE(Near(f.ContainerPixel(300, 100), kPageColours[0]));
-  EXPECT_EQ(GetParent(f.pages[0]->Hwnd()), f.Container());
-  EXPECT_FALSE(GetWindowLongA(f.pages[0]->Hwnd(), GWL_STYLE) & WS_CAPTION);
-  int changed = 0;
-  f.Strip().TabChanged = [&] { ++changed; };
-  f.Click(40 + 250, 12);
-  EXPECT_EQ(f.Strip().Selected(), 2);
-  EXPECT_EQ(changed, 1);
-  EXPECT_TRUE(Near(f.ContainerPixel(300, 100), kPageColours[2]));
-  EXPECT_TRUE(IsWindowVisible(f.pages[0]->Hwnd())) << "the previous page stays a visible child";
-}
-
-TEST(WinTabStrip, HoveringACloseButtonLightsItUpAndLeavingClearsIt) {
-  Skin skin(106);
-  ASSERT_TRUE(skin.Ok());
-  StripForm f(0);
-  f.Strip().SetSelected(1);
-  const int gx = 40 + 14 + 108 - 24;
-  const COLORREF before = f.StripPixel(gx + 6, 12);
-  int leaves = 0;
-  f.Strip().OnMouseLeave = [&] { ++leaves; };
-  f.MoveTo(gx + 6, 12);
-  EXPECT_EQ(f.Strip().HoverIndex(), 0);
-  EXPECT_EQ(f.Strip().MouseState(), uTab::kMouseOverClose);
-  const COLORREF hot = f.StripPixel(gx + 6, 12);
-  EXPECT_NE(hot, before);
-  if (skin.Pixel(391 + 6, 6) != kKey) {
-    EXPECT_TRUE(Near(hot, skin.Pixel(391 + 6, 6)));
-  }
-  f.MoveTo(300, 100);
-  EXPECT_TRUE(PumpUntil([&] { return leaves == 1; }, 2000));
-  EXPECT_EQ(f.Strip().HoverIndex(), -1);
-}
-
-TEST(WinTabStrip, ClickOnACloseButtonRemovesTheTabAndUnloadsItsPage) {
-  StripForm f(0);
-  f.Strip().SetSelected(2);
-  PumpFor(100);
-  std::vector<std::int32_t> asked;
-  f.Strip().OnItemColose = [&](std::int32_t index, bool&) { asked.push_back(index); };
-  f.Click(40 + 122 + 108 - 18, 12);
-  EXPECT_EQ(asked, std::vector<std::int32_t>{1});
-  EXPECT_EQ(f.Strip().TabItems().Count(), 2);
-  EXPECT_EQ(f.pages[1]->unloads, 1);
-  EXPECT_EQ(f.Strip().Selected(), 1);
-  EXPECT_TRUE(Near(f.ContainerPixel(300, 100), kPageColours[2]));
-}
-
-TEST(WinTabStrip, DoubleClickArrivesInPlaceOfTheSecondPress) {
-  StripForm f(0);
-  std::vector<std::string> events;
-  auto record = [&](const char* name) {
-    return [&events, name](std::int32_t i, std::int16_t& button, std::int16_t&, float&, float&) {
-      events.push_back(std::string(name) + " " + std::to_string(i) + " b" + std::to_string(button));
-    };
-  };
-  f.Strip().OnMouseDown = record("Down");
-  f.Strip().OnMouseUp = record("Up");
-  f.Strip().OnDblClick = record("Dbl");
-  f.MoveTo(40 + 250, 12);
-  const POINT p = f.Screen(40 + 250, 12);
-  ClickAt(p.x, p.y);
-  ClickAt(p.x, p.y);
-  PumpUntil([&] { return events.size() >= 5; }, 2000);
-  EXPECT_EQ(events, (std::vector<std::string>{"Down 2 b1", "Up 2 b1", "Down 2 b1", "Dbl 2 b1", "Up 2 b1"}));
-}
-
-TEST(WinTabStrip, ContainerResizeRefitsTheSelectedPage) {
-  StripForm f(0);
-  f.Strip().SetSelected(1);
-  SetWindowPos(f.Container(), nullptr, 0, 0, 500, 150, SWP_NOMOVE | SWP_NOZORDER);
-  PumpFor(50);
-  RECT rc;
-  GetWindowRect(f.pages[1]->Hwnd(), &rc);
-  EXPECT_EQ(rc.right - rc.left, 500);
-  EXPECT_EQ(rc.bottom - rc.top, 150);
-}
-
-TEST(WinTabStrip, ReleasedPageGetsItsStyleBackCentredOnTheScreen) {
-  StripForm f(0);
-  HWND page = f.pages[0]->Hwnd();
-  f.Strip().TabItems().ReleaseForm(0);
-  PumpFor(50);
-  EXPECT_EQ(GetParent(page), nullptr);
-  EXPECT_TRUE(GetWindowLongA(page, GWL_STYLE) & WS_CAPTION);
-  EXPECT_TRUE(IsWindowVisible(page));
-  EXPECT_EQ(f.pages[0]->unloads, 0);
-}
-
 }  // namespace
+
+std::unique_ptr<StripHarness> MakeStripHarness(std::int32_t tabStyle) {
+  return std::make_unique<WinStripHarness>(tabStyle);
+}
+
+std::function<unsigned(int, int)> LoadSkin(int bitmapId) {
+  std::shared_ptr<plat::Image> image =
+      win32::GdiGraphics(GetModuleHandleA(nullptr)).LoadBitmapResource(bitmapId);
+  if (!image) return {};
+  return [image](int x, int y) {
+    return ToRgb(GetPixel(dynamic_cast<const win32::GdiImage&>(*image).SourceDc(), x, y));
+  };
+}
+
+// GDI's stretch takes the source row under each target row's top edge, and
+// its rows may come from either neighbour.
+int StretchedBackgroundRow(int y) {
+  return y * 28 / 32;
+}
+int StretchTolerance() {
+  return 6;
+}
+
 }  // namespace brek::test
