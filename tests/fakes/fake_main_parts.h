@@ -177,6 +177,8 @@ class FakeWindowExtras : public plat::WindowExtras {
     ChildTracker(std::unique_ptr<FakeChild> c, FakeWindowExtras* owner)
         : m_child(std::move(c)), m_owner(owner) {}
     ~ChildTracker() override { m_owner->children.erase(m_child->handle); }
+    ChildTracker(const ChildTracker&) = delete;
+    ChildTracker& operator=(const ChildTracker&) = delete;
     WindowHandle Handle() const override { return m_child->Handle(); }
     void Move(const Rect& r) override { m_child->Move(r); }
     void SetVisible(bool v) override { m_child->SetVisible(v); }

@@ -188,7 +188,8 @@ std::function<unsigned(int, int)> LoadSkin(int bitmapId) {
   if (!image) return {};
   return [image](int x, int y) {
     cairo_surface_t* s = image->CairoSurface();
-    const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    const auto* row =
+        cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
     return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
   };
 }

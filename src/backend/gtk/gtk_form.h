@@ -15,6 +15,8 @@ class GtkForm final : public plat::Form {
  public:
   GtkForm(const plat::FormOptions& options, plat::FormEvents* events);
   ~GtkForm() override;
+  GtkForm(const GtkForm&) = delete;
+  GtkForm& operator=(const GtkForm&) = delete;
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_window); }
   void Show() override;

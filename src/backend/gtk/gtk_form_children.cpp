@@ -75,7 +75,7 @@ void GtkForm::Picture::AddVisible(cairo_region_t* region, Color key) const {
     const guchar* row = data + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = 0; x < w;) {
       auto visible = [&](int i) {
-        const guchar* px = row + i * channels;
+        const guchar* px = row + static_cast<std::ptrdiff_t>(i) * channels;
         if (alpha && px[3] == 0) return false;  // shows the back colour
         return Rgb(px[0], px[1], px[2]) != key;
       };

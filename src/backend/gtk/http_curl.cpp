@@ -32,6 +32,7 @@ bool StartsWithNoCase(const char* data, std::size_t size, std::string_view prefi
 
 class CurlRequest final : public plat::HttpRequest {
  public:
+  CurlRequest() = default;
   bool Start(const std::string& url, std::string& error) {
     m_easy.reset(curl_easy_init());
     m_multi.reset(curl_multi_init());
@@ -75,6 +76,8 @@ class CurlRequest final : public plat::HttpRequest {
   ~CurlRequest() override {
     if (m_added) curl_multi_remove_handle(m_multi.get(), m_easy.get());
   }
+  CurlRequest(const CurlRequest&) = delete;
+  CurlRequest& operator=(const CurlRequest&) = delete;
 
   std::optional<int> StatusCode() override {
     long code = 0;

@@ -42,6 +42,8 @@ class GtkButtonSite final : public iButtonSite {
  public:
   GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics);
   ~GtkButtonSite() override;
+  GtkButtonSite(const GtkButtonSite&) = delete;
+  GtkButtonSite& operator=(const GtkButtonSite&) = delete;
   void Attach(iButton* button) { m_button = button; }
   GtkWidget* Widget() const { return m_widget; }
 
@@ -80,6 +82,8 @@ class GtkFrameSite final : public BFormSite {
  public:
   GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics);
   ~GtkFrameSite() override;
+  GtkFrameSite(const GtkFrameSite&) = delete;
+  GtkFrameSite& operator=(const GtkFrameSite&) = delete;
   void Attach(BForm* frame) { m_frame = frame; }
 
   WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget); }

@@ -98,6 +98,8 @@ class GtkSurface final : public plat::WindowSurface {
     g_object_set_data(G_OBJECT(m_container), kSurfaceKey, nullptr);
     g_object_unref(m_container);
   }
+  GtkSurface(const GtkSurface&) = delete;
+  GtkSurface& operator=(const GtkSurface&) = delete;
   plat::Canvas& Surface() override {
     Fit();
     return *m_canvas;
@@ -125,6 +127,7 @@ class GtkSurface final : public plat::WindowSurface {
 // Size notices come from the container's allocation, one idle later, so the
 // layout they start does not run inside GTK's own size allocation.
 struct SizeWatch {
+  SizeWatch() = default;
   GtkWidget* widget;
   std::function<void(Size)> onSize;
   Size last{-1, -1};
@@ -148,6 +151,8 @@ struct SizeWatch {
     g_signal_handlers_disconnect_by_data(widget, this);
     g_object_unref(widget);
   }
+  SizeWatch(const SizeWatch&) = delete;
+  SizeWatch& operator=(const SizeWatch&) = delete;
 };
 
 }  // namespace
@@ -247,6 +252,8 @@ class GtkChild final : public plat::ChildWindow {
     gtk_widget_destroy(m_widget);
     g_object_unref(m_widget);
   }
+  GtkChild(const GtkChild&) = delete;
+  GtkChild& operator=(const GtkChild&) = delete;
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget); }
   void Move(const Rect& r) override {
     GtkWidget* parent = gtk_widget_get_parent(m_widget);
