@@ -26,6 +26,8 @@ class WinButtonSite final : public iButtonSite {
  public:
   WinButtonSite(HWND parent, plat::Graphics& graphics);
   ~WinButtonSite() override;
+  WinButtonSite(const WinButtonSite&) = delete;
+  WinButtonSite& operator=(const WinButtonSite&) = delete;
   void Attach(iButton* button) { m_button = button; }
   HWND Window() const { return m_hwnd; }
 
@@ -58,6 +60,8 @@ class WinFrameSite final : public BFormSite {
  public:
   WinFrameSite(HWND parent, plat::Graphics& graphics);
   ~WinFrameSite() override;
+  WinFrameSite(const WinFrameSite&) = delete;
+  WinFrameSite& operator=(const WinFrameSite&) = delete;
   void Attach(BForm* frame) { m_frame = frame; }
 
   WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }

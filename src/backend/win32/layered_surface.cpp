@@ -37,7 +37,7 @@ HRGN RegionOfCoveredPixels(const std::uint32_t* pixels, int width, int height) {
   header->dwSize = sizeof(RGNDATAHEADER);
   header->iType = RDH_RECTANGLES;
   header->nCount = static_cast<DWORD>(runs.size());
-  header->nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
+  header->nRgnSize = static_cast<DWORD>(data.size() - sizeof(RGNDATAHEADER));
   header->rcBound = {0, 0, width, height};
   std::memcpy(data.data() + sizeof(RGNDATAHEADER), runs.data(), runs.size() * sizeof(RECT));
   return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));

@@ -212,10 +212,16 @@ LRESULT CALLBACK WinWindowExtras::PostProc(HWND hwnd, UINT msg, WPARAM wParam, L
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+// Once posted, the task belongs to the message: PostProc runs and frees it,
+// or the destructor frees it unrun. The analyzer cannot follow a pointer
+// through the message's integer parameter.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 void WinWindowExtras::Post(std::function<void()> task) {
-  auto* heap = new std::function<void()>(std::move(task));
-  if (!PostMessageA(m_postWindow.Get(), kRunTask, 0, reinterpret_cast<LPARAM>(heap))) delete heap;
+  auto heap = std::make_unique<std::function<void()>>(std::move(task));
+  if (PostMessageA(m_postWindow.Get(), kRunTask, 0, reinterpret_cast<LPARAM>(heap.get())))
+    static_cast<void>(heap.release());
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 std::unique_ptr<plat::WindowSurface> WinWindowExtras::PersistentSurface(WindowHandle window,
                                                                         Color backColor) {
@@ -283,8 +289,8 @@ int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   // The menu closes when the player clicks elsewhere only while its owner
   // is the foreground window.
   SetForegroundWindow(hwnd);
-  const int chosen = static_cast<int>(::TrackPopupMenu(
-      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
+  const int chosen = static_cast<int>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, p.x, p.y, 0, hwnd,
+                                                       nullptr));  // left and top aligned (the defaults)
   PostMessageA(hwnd, WM_NULL, 0, 0);
   DestroyMenu(menu);
   return chosen;

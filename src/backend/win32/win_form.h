@@ -16,6 +16,8 @@ class WinForm final : public plat::Form {
  public:
   WinForm(const plat::FormOptions& options, plat::FormEvents* events);
   ~WinForm() override;
+  WinForm(const WinForm&) = delete;
+  WinForm& operator=(const WinForm&) = delete;
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
   void Show() override;
