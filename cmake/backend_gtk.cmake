@@ -1,10 +1,16 @@
 # Linux backend: GTK 3 on X11, WebKitGTK 4.1, libcurl, libgcrypt.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 gio-2.0 x11 libcurl)
+pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gio-2.0 x11 libcurl)
+pkg_check_modules(BREKMOOR_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(BREKMOOR_GCRYPT IMPORTED_TARGET libgcrypt)
 
 file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/backend/gtk/*.cpp)
 list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+# WebKit is reached only through the browser module, which the client opens
+# when it makes its first browser (so the splash does not wait for WebKit's
+# libraries to load). The tests link the same code directly.
+set(BREKMOOR_WEBKIT_SOURCES src/backend/gtk/browser_webkit.cpp)
+list(REMOVE_ITEM BREKMOOR_GTK_SOURCES "${CMAKE_SOURCE_DIR}/src/backend/gtk/browser_webkit.cpp")
 # Signature checks over libgcrypt, shared with the Windows backend.
 file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/gcrypt_*.cpp)
 list(APPEND BREKMOOR_GTK_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
@@ -25,6 +31,20 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/gtk_main.cpp")
   set(BREKMOOR_UPDATER_TARGET brekmoor-update)
 endif()
 
+add_library(brekmoor_gtk_webkit STATIC ${BREKMOOR_WEBKIT_SOURCES})
+target_link_libraries(brekmoor_gtk_webkit PUBLIC brekmoor_gtk PkgConfig::BREKMOOR_WEBKIT)
+
+# The module resolves the backend's few symbols it uses (the application
+# object) from the program, which exports them.
+add_library(brekmoor-webkit MODULE ${BREKMOOR_WEBKIT_SOURCES} src/backend/gtk/webkit_module/entry.cpp)
+target_link_libraries(brekmoor-webkit PRIVATE PkgConfig::BREKMOOR_WEBKIT)
+target_include_directories(brekmoor-webkit PRIVATE src "${CMAKE_BINARY_DIR}/generated")
+target_include_directories(brekmoor-webkit PRIVATE $<TARGET_PROPERTY:PkgConfig::BREKMOOR_GTK,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(brekmoor-webkit PROPERTIES PREFIX "" OUTPUT_NAME brekmoor-webkit
+  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin" CXX_VISIBILITY_PRESET hidden)
+
 add_executable(brekmoor src/backend/gtk/main.cpp)
 target_link_libraries(brekmoor PRIVATE brekmoor_gtk)
+set_target_properties(brekmoor PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(brekmoor brekmoor-webkit)
 brekmoor_add_resources(brekmoor UPDATER ${BREKMOOR_UPDATER_TARGET})

@@ -24,6 +24,16 @@ void LoadFrm::Start() {
   m_form->CenterOnScreen();
   m_form->Show();
   m_state = State::SplashShown;
+  // The login window (its browser, its background picture, its first
+  // navigation) loads once the splash is on screen.
+  if (m_hooks.post)
+    m_hooks.post([this] { LoadLogin(); });
+  else
+    LoadLogin();
+}
+
+void LoadFrm::LoadLogin() {
+  if (m_state == State::SplashShown && m_hooks.loadLogin) m_hooks.loadLogin(*this);
 }
 
 void LoadFrm::Initialize() {
@@ -50,7 +60,6 @@ void LoadFrm::Load() {
   m_form = m_services.forms->CreateForm(options, this);
   m_form->SetCaption(GameTitle);
   m_form->ShowLayeredPng(kSplashPng);
-  if (m_hooks.loadLogin) m_hooks.loadLogin(*this);
 }
 
 void LoadFrm::Unload() {

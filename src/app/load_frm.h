@@ -22,6 +22,10 @@ class LoadFrm : public plat::FormEvents {
     // Loads the login window without showing it. Without one the splash
     // stays, as it does for a login page that never completes.
     std::function<void(LoadFrm&)> loadLogin;
+    // Runs a task on a later turn of the message loop, once the windows
+    // shown so far have painted. The login window loads that way, so the
+    // splash is on screen while it loads; without one it loads at once.
+    std::function<void(std::function<void()>)> post;
   };
 
   LoadFrm(const plat::Services& services, Hooks hooks);
@@ -45,6 +49,7 @@ class LoadFrm : public plat::FormEvents {
  private:
   void Initialize();
   void Load();
+  void LoadLogin();
 
   plat::Services m_services;
   Hooks m_hooks;

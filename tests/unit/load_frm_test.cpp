@@ -17,11 +17,19 @@ struct LoadFrmFixture : ::testing::Test {
   LoadFrm::Hooks Hooks() {
     return {[this](LoadFrm&) { calls.push_back("update check"); },
             [this](LoadFrm& f) {
-              // The login loads while the splash exists but is not yet shown.
               calls.push_back(std::string("load login, splash visible=") +
-                              (f.Window()->IsVisible() ? "yes" : "no"));
+                              (f.Window() && f.Window()->IsVisible() ? "yes" : "no"));
+            },
+            [this](std::function<void()> task) {
+              calls.push_back("post");
+              posted.push_back(std::move(task));
             }};
   }
+  void RunPosted() {
+    auto tasks = std::move(posted);
+    for (auto& task : tasks) task();
+  }
+  std::vector<std::function<void()>> posted;
 };
 
 TEST_F(LoadFrmFixture, OfflineShowsOnlyTheMessageAndEnds) {
@@ -44,13 +52,33 @@ TEST_F(LoadFrmFixture, NormalStartChecksThenShowsTheCentredSplash) {
   LoadFrm frm(Services(), Hooks());
   frm.Start();
 
-  EXPECT_EQ(calls, (std::vector<std::string>{"update check", "load login, splash visible=no"}));
+  // The splash is on screen before the login window starts to load, on a
+  // later turn of the message loop.
+  EXPECT_EQ(calls, (std::vector<std::string>{"update check", "post"}));
   ASSERT_EQ(forms.created.size(), 1u);
   EXPECT_EQ(forms.created[0]->options.clientSize, (Size{356, 122}));
   EXPECT_EQ(forms.journal, (std::vector<std::string>{"create", "layered 102", "centre", "show"}));
   EXPECT_EQ(frm.GetState(), LoadFrm::State::SplashShown);
+  RunPosted();
+  EXPECT_EQ(calls, (std::vector<std::string>{"update check", "post", "load login, splash visible=yes"}));
   EXPECT_EQ(app.ends, 0);
   EXPECT_TRUE(app.messageBoxes.empty());
+}
+
+TEST_F(LoadFrmFixture, WithoutPostingTheLoginLoadsAtOnceAfterTheSplashIsShown) {
+  auto hooks = Hooks();
+  hooks.post = nullptr;
+  LoadFrm frm(Services(), hooks);
+  frm.Start();
+  EXPECT_EQ(calls, (std::vector<std::string>{"update check", "load login, splash visible=yes"}));
+}
+
+TEST_F(LoadFrmFixture, ALoginLoadPostedBeforeTheSplashClosedDoesNothing) {
+  LoadFrm frm(Services(), Hooks());
+  frm.Start();
+  frm.Unload();
+  RunPosted();
+  EXPECT_EQ(calls, (std::vector<std::string>{"update check", "post"}));
 }
 
 TEST_F(LoadFrmFixture, WebSwitchOpensThePortalAfterTheUpdateCheckAndEnds) {
@@ -80,7 +108,7 @@ TEST_F(LoadFrmFixture, OnlyTheExactSwitchCounts) {
 }
 
 TEST_F(LoadFrmFixture, AnUpdateCheckThatEndsTheProcessStopsStartUp) {
-  LoadFrm frm(Services(), {[](LoadFrm& f) { f.EndProcess(); }, nullptr});
+  LoadFrm frm(Services(), {[](LoadFrm& f) { f.EndProcess(); }, nullptr, nullptr});
   frm.Start();
   EXPECT_EQ(app.ends, 1);
   EXPECT_TRUE(forms.created.empty());

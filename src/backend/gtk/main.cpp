@@ -8,7 +8,7 @@
 #include "app/login_frm.h"
 #include "app/update_check.h"
 #include "backend/common/gcrypt_verifier.h"
-#include "backend/gtk/browser_webkit.h"
+#include "backend/gtk/browser_module.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/http_curl.h"
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   services.http = &http;
   services.files = &files;
   services.signatures = &signatures;
-  brek::gtk::WebKitBrowserFactory browsers;
+  brek::gtk::ModuleBrowserFactory browsers(app, app.ProgramFolder() + "/" + brek::gtk::kBrowserModuleFile);
   services.browsers = &browsers;
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
@@ -49,6 +49,12 @@ int main(int argc, char** argv) {
         services,
         brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
     login->Load();
+  };
+  hooks.post = [&](std::function<void()> task) {
+    // A round trip first: the splash's map and expose events are then
+    // waiting, and GTK paints them before it runs the posted task.
+    gdk_display_sync(gdk_display_get_default());
+    mainWindow.Extras().Post(std::move(task));
   };
   brek::LoadFrm loadFrm(services, hooks);
   loadFrm.Start();

@@ -47,6 +47,7 @@ class GtkMainWindow {
   WebMainFrm& Window() { return m_slot.Window(); }
   IGameWindow& GameWindow() { return m_slot.GameWindow(); }
   bool Created() const { return m_slot.Created(); }
+  GtkWindowExtras& Extras() { return m_extras; }
 
  private:
   GtkWindowExtras m_extras;

@@ -50,6 +50,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
     login->Load();
   };
+  // The splash is a layered window: it is on screen as soon as it is shown.
+  hooks.post = [&](std::function<void()> task) { mainWindow.Extras().Post(std::move(task)); };
   brek::LoadFrm loadFrm(services, hooks);
   loadFrm.Start();
   if (loadFrm.GetState() != brek::LoadFrm::State::SplashShown) return 0;

@@ -1,0 +1,30 @@
+/* The smallest program that shows what the login window shows: a WebKitGTK
+ * view of the login window's size loading the same page, its window shown
+ * once the page has arrived (as the client shows its login windows). The
+ * start-up benchmark's reference. */
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window) {
+  (void)view;
+  if (event == WEBKIT_LOAD_FINISHED) gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  if (argc < 2) return 2;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1237, 696);
+  GtkWidget* view = webkit_web_view_new();
+  /* The client's browser settings that change start-up work. */
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), window);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  gtk_widget_realize(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Start-up benchmark of the Linux client against minimal programs.
+
+Times, in interleaved pairs, process start -> splash mapped (the client
+against a bare GTK window of the splash's size) and process start -> login
+shown (the client's login window against a bare WebKitGTK window that loads
+the same login page and shows itself when the page has arrived). Prints
+medians, ranges and ratios. Run it on a display of its own and a loopback of
+its own (the game servers use the build's fixed ports):
+
+    tools/with-private-net -- tools/with-display -- python3 bench/startup/startup_bench.py [--runs N]
+
+The client and the servers come from build/linux (preset linux); the minimal
+programs are compiled into a temporary folder on each run.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+HERE = Path(__file__).resolve().parent
+CLIENT = Path(os.environ.get("BREKMOOR_BUILD_LINUX", ROOT / "build/linux")) / "bin/brekmoor"
+SPLASH = (356, 122)
+LOGIN = (1237, 696)
+
+
+def compile_c(source, output, packages):
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", *packages], check=True,
+                           capture_output=True, text=True).stdout.split()
+    subprocess.run(["cc", "-O2", "-o", str(output), str(HERE / source), *flags], check=True)
+
+
+def game_port():
+    cache = (CLIENT.parents[1] / "CMakeCache.txt").read_text(errors="replace")
+    for line in cache.splitlines():
+        if line.startswith("BREKMOOR_GAME_HOST:"):
+            return int(line.rsplit(":", 1)[1])
+    return 18732
+
+
+class Watcher:
+    """The map watcher: yields (ns, width, height) for each mapped window."""
+
+    def __init__(self, exe):
+        self.proc = subprocess.Popen([str(exe)], stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            raise RuntimeError("map watcher did not start")
+
+    def wait_for(self, size, deadline):
+        """The time the first window of that size is mapped, or None."""
+        import select
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.proc.stdout], [], [], 0.2)
+            if not ready:
+                continue
+            line = self.proc.stdout.readline()
+            if not line:
+                return None
+            ns, w, h = (int(x) for x in line.split())
+            if (w, h) == size:
+                return ns
+        return None
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def time_run(watch_exe, argv, targets, env, timeout=20.0):
+    """Milliseconds from process start to the mapping of each target size."""
+    watcher = Watcher(watch_exe)
+    try:
+        start = time.monotonic_ns()
+        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        times = []
+        for size in targets:
+            ns = watcher.wait_for(size, deadline)
+            times.append(None if ns is None else (ns - start) / 1e6)
+        proc.kill()
+        proc.wait()
+        return times
+    finally:
+        watcher.stop()
+
+
+def summary(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None, None, None
+    return statistics.median(values), min(values), max(values)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=15, help="interleaved pairs per figure")
+    args = parser.parse_args()
+    if not CLIENT.exists():
+        sys.exit(f"startup_bench: {CLIENT} missing; build the linux preset first")
+
+    with tempfile.TemporaryDirectory(prefix="brek-startup-") as tmp:
+        tmp = Path(tmp)
+        watch = tmp / "map_watch"
+        compile_c("map_watch.c", watch, ["x11"])
+        compile_c("minimal_splash.c", tmp / "minimal_splash", ["gtk+-3.0"])
+        compile_c("minimal_login.c", tmp / "minimal_login", ["gtk+-3.0", "webkit2gtk-4.1"])
+
+        server = subprocess.Popen([sys.executable, str(ROOT / "tools/devserver/devserver.py"), "--quiet",
+                                   "--watch-stdin"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        json.loads(server.stdout.readline())
+        login_url = f"http://127.0.0.1:{game_port()}/micro/"
+        env = dict(os.environ, TMPDIR=str(tmp))
+        rows = {"client splash": [], "minimal splash": [], "client login": [], "minimal login": []}
+        try:
+            for _ in range(args.runs):
+                splash, login = time_run(watch, [str(CLIENT)], [SPLASH, LOGIN], env)
+                rows["client splash"].append(splash)
+                rows["client login"].append(login)
+                rows["minimal splash"].append(time_run(watch, [str(tmp / "minimal_splash")], [SPLASH], env)[0])
+                rows["minimal login"].append(
+                    time_run(watch, [str(tmp / "minimal_login"), login_url], [LOGIN], env)[0])
+        finally:
+            server.stdin.close()
+            server.terminate()
+            server.wait()
+
+    print(f"{args.runs} interleaved runs; milliseconds from process start")
+    print(f"{'figure':<16} {'median':>8} {'min':>8} {'max':>8}")
+    for name, values in rows.items():
+        med, lo, hi = summary(values)
+        missing = sum(v is None for v in values)
+        text = "  (never shown in %d runs)" % missing if missing else ""
+        if med is None:
+            print(f"{name:<16} {'-':>8}{text}")
+        else:
+            print(f"{name:<16} {med:8.0f} {lo:8.0f} {hi:8.0f}{text}")
+    for what in ("splash", "login"):
+        client, minimal = summary(rows[f"client {what}"])[0], summary(rows[f"minimal {what}"])[0]
+        if client and minimal:
+            print(f"ratio {what}: {client / minimal:.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,39 @@
+#include "backend/gtk/browser_module.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+#include "platform/app.h"
+
+namespace brek::gtk {
+
+ModuleBrowserFactory::ModuleBrowserFactory(plat::App& app, std::string modulePath)
+    : m_app(app), m_path(std::move(modulePath)) {}
+
+// The module stays loaded to the end of the process: GLib types it
+// registered cannot be unregistered.
+ModuleBrowserFactory::~ModuleBrowserFactory() = default;
+
+plat::BrowserFactory* ModuleBrowserFactory::Loaded() {
+  if (m_factory || m_failed) return m_factory;
+  m_module = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (m_module) {
+    using Entry = plat::BrowserFactory* (*)();
+    if (auto entry = reinterpret_cast<Entry>(dlsym(m_module, kBrowserModuleEntry))) m_factory = entry();
+  }
+  if (!m_factory) {
+    const char* why = dlerror();
+    m_app.LogEvent("Browser: cannot load " + m_path + ": " + (why ? why : "no browser factory"));
+    m_failed = true;
+  }
+  return m_factory;
+}
+
+std::unique_ptr<plat::Browser> ModuleBrowserFactory::CreateBrowser(WindowHandle holder,
+                                                                   plat::BrowserEvents* events) {
+  plat::BrowserFactory* factory = Loaded();
+  return factory ? factory->CreateBrowser(holder, events) : nullptr;
+}
+
+}  // namespace brek::gtk
