@@ -1,26 +1,22 @@
-# Linux backend: GTK 3 on X11, WebKitGTK 4.1, libcurl, libgcrypt.
+# Linux backend: GTK 3 on X11, WebKitGTK 4.1, libcurl.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gio-2.0 x11 libcurl)
 pkg_check_modules(BREKMOOR_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-pkg_check_modules(BREKMOOR_GCRYPT IMPORTED_TARGET libgcrypt)
 
 file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/backend/gtk/*.cpp)
 list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 # WebKit is reached only through the browser module, which the client opens
 # when it makes its first browser (so the splash does not wait for WebKit's
 # libraries to load). The tests link the same code directly.
-set(BREKMOOR_WEBKIT_SOURCES src/backend/gtk/browser_webkit.cpp)
-list(REMOVE_ITEM BREKMOOR_GTK_SOURCES "${CMAKE_SOURCE_DIR}/src/backend/gtk/browser_webkit.cpp")
-# Signature checks over libgcrypt, shared with the Windows backend.
-file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/gcrypt_*.cpp)
+set(BREKMOOR_WEBKIT_SOURCES src/backend/gtk/browser_webkit.cpp src/backend/gtk/website_cache.cpp)
+list(REMOVE_ITEM BREKMOOR_GTK_SOURCES "${CMAKE_SOURCE_DIR}/src/backend/gtk/browser_webkit.cpp"
+  "${CMAKE_SOURCE_DIR}/src/backend/gtk/website_cache.cpp")
+# Signature checks, shared with the Windows backend.
+file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/minisign_*.cpp)
 list(APPEND BREKMOOR_GTK_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
 add_library(brekmoor_gtk STATIC ${BREKMOOR_GTK_SOURCES})
 target_link_libraries(brekmoor_gtk PUBLIC brekmoor_core PkgConfig::BREKMOOR_GTK)
-if(BREKMOOR_GCRYPT_FOUND)
-  target_link_libraries(brekmoor_gtk PUBLIC PkgConfig::BREKMOOR_GCRYPT)
-else()
-  target_link_libraries(brekmoor_gtk PUBLIC gcrypt)
-endif()
+target_link_libraries(brekmoor_gtk PUBLIC brekmoor_verify)
 
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/gtk_main.cpp")
   file(GLOB BREKMOOR_UPDATER_SOURCES CONFIGURE_DEPENDS src/updater/*.cpp)

@@ -1,19 +1,15 @@
 # Windows backend: user32, GDI, GDI+, WinINet, shell, COM; 32-bit, GUI subsystem.
 file(GLOB BREKMOOR_WIN32_SOURCES CONFIGURE_DEPENDS src/backend/win32/*.cpp)
 list(FILTER BREKMOOR_WIN32_SOURCES EXCLUDE REGEX "/main\\.cpp$")
-# Signature checks over libgcrypt, shared with the Linux backend.
-file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/gcrypt_*.cpp)
+# Signature checks, shared with the Linux backend.
+file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/minisign_*.cpp)
 list(APPEND BREKMOOR_WIN32_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
 add_library(brekmoor_win32 STATIC ${BREKMOOR_WIN32_SOURCES})
 target_compile_definitions(brekmoor_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_definitions(brekmoor_core PUBLIC NOMINMAX)
 target_link_libraries(brekmoor_win32 PUBLIC brekmoor_core
-  user32 gdi32 msimg32 gdiplus wininet shell32 ole32 oleaut32 uuid comctl32 advapi32)
-find_library(BREKMOOR_GCRYPT_LIB NAMES libgcrypt.a gcrypt)
-find_library(BREKMOOR_GPGERROR_LIB NAMES libgpg-error.a gpg-error)
-if(BREKMOOR_GCRYPT_LIB AND BREKMOOR_GPGERROR_LIB)
-  target_link_libraries(brekmoor_win32 PUBLIC ${BREKMOOR_GCRYPT_LIB} ${BREKMOOR_GPGERROR_LIB} ws2_32)
-endif()
+  user32 gdi32 msimg32 gdiplus wininet shell32 ole32 oleaut32 uuid comctl32 advapi32 normaliz)
+target_link_libraries(brekmoor_win32 PUBLIC brekmoor_verify)
 
 set(BREKMOOR_RC_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file(src/backend/win32/version.rc.in "${BREKMOOR_RC_DIR}/version.rc" @ONLY)

@@ -109,7 +109,7 @@ def python_suite(name, build: Path, test: str):
 
 
 def main() -> int:
-    linux, win32, asan, gtk_asan = (BUILD / p for p in ("linux", "win32", "asan", "gtk-asan"))
+    linux, win32, asan, gtk_asan, fuzz = (BUILD / p for p in ("linux", "win32", "asan", "gtk-asan", "fuzz"))
     # (title, runner, build folder, CTest name)
     suites = [
         ("unit", gtest_suite, linux, "unit"),
@@ -119,6 +119,7 @@ def main() -> int:
         ("win32 backend (Wine)", gtest_suite, win32, "win32"),
         ("devserver", python_suite, linux, "devserver"),
         ("artwork", python_suite, linux, "artwork"),
+        ("fuzz (libFuzzer, seconds each)", python_suite, fuzz, "fuzz"),
         ("end to end", python_suite, linux, "e2e"),
     ]
     only = set(sys.argv[1:])

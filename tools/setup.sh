@@ -9,11 +9,12 @@ packages=(
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick openbox dbus-x11 x11-xserver-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
-  libgcrypt20-dev libgcrypt-mingw-w64-dev minisign
+  minisign
   fonts-wqy-zenhei python3 python3-pil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 curl locales
   clang-format clang-tidy
+  clang libclang-rt-14-dev
 )
 
 # Wine takes its ANSI code page from the locale: the client's setting is the

@@ -1,6 +1,9 @@
-/* Prints one line "<CLOCK_MONOTONIC ns> <width> <height>" for every top-level
- * window mapped on the display, after a first line "ready". The start-up
- * benchmark reads it to time a program's windows without polling. */
+/* After a first line "ready", prints one line
+ *   <CLOCK_MONOTONIC ns> map|size <window> <width> <height>
+ * for every top-level window mapped or resized on the display. The start-up
+ * benchmark reads it to time a program's windows without polling: a window
+ * counts as shown once it is both mapped and of its final size, whichever
+ * comes last. */
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <time.h>
@@ -19,12 +22,18 @@ int main(void) {
   for (;;) {
     XEvent ev;
     XNextEvent(dpy, &ev);
-    if (ev.type != MapNotify) continue;
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    XWindowAttributes attrs;
-    if (!XGetWindowAttributes(dpy, ev.xmap.window, &attrs)) continue;
-    printf("%lld %d %d\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec, attrs.width, attrs.height);
+    const long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+    if (ev.type == MapNotify) {
+      XWindowAttributes attrs;
+      if (!XGetWindowAttributes(dpy, ev.xmap.window, &attrs)) continue;
+      printf("%lld map %lu %d %d\n", ns, ev.xmap.window, attrs.width, attrs.height);
+    } else if (ev.type == ConfigureNotify) {
+      printf("%lld size %lu %d %d\n", ns, ev.xconfigure.window, ev.xconfigure.width, ev.xconfigure.height);
+    } else {
+      continue;
+    }
     fflush(stdout);
   }
 }

@@ -23,7 +23,12 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), window);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  /* The view has its size before the page loads, as the client's has: WebKit
+   * may hold back a page whose view was never given one. */
+  gtk_widget_show(view);
   gtk_widget_realize(window);
+  GtkAllocation all = {0, 0, 1237, 696};
+  gtk_widget_size_allocate(window, &all);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
   gtk_main();
   return 0;

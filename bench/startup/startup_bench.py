@@ -8,7 +8,7 @@ the same login page and shows itself when the page has arrived). Prints
 medians, ranges and ratios. Run it on a display of its own and a loopback of
 its own (the game servers use the build's fixed ports):
 
-    tools/with-private-net -- tools/with-display -- python3 bench/startup/startup_bench.py [--runs N]
+    tools/with-private-net -- tools/with-display --dbus -- python3 bench/startup/startup_bench.py [--runs N]
 
 The client and the servers come from build/linux (preset linux); the minimal
 programs are compiled into a temporary folder on each run.
@@ -45,27 +45,34 @@ def game_port():
 
 
 class Watcher:
-    """The map watcher: yields (ns, width, height) for each mapped window."""
+    """The map watcher: tells when a window of a given size is first shown
+    (mapped and of that size, whichever came last)."""
 
     def __init__(self, exe):
         self.proc = subprocess.Popen([str(exe)], stdout=subprocess.PIPE, text=True)
         if self.proc.stdout.readline().strip() != "ready":
             raise RuntimeError("map watcher did not start")
+        self.windows = {}  # id -> [mapped, (width, height)]
+        self.shown = {}    # size -> ns
 
     def wait_for(self, size, deadline):
-        """The time the first window of that size is mapped, or None."""
+        """The time the first window of that size was shown, or None."""
         import select
-        while time.monotonic() < deadline:
+        while size not in self.shown and time.monotonic() < deadline:
             ready, _, _ = select.select([self.proc.stdout], [], [], 0.2)
             if not ready:
                 continue
             line = self.proc.stdout.readline()
             if not line:
                 return None
-            ns, w, h = (int(x) for x in line.split())
-            if (w, h) == size:
-                return ns
-        return None
+            ns, kind, window, w, h = line.split()
+            state = self.windows.setdefault(window, [False, None])
+            if kind == "map":
+                state[0] = True
+            state[1] = (int(w), int(h))
+            if state[0]:
+                self.shown.setdefault(state[1], int(ns))
+        return self.shown.get(size)
 
     def stop(self):
         self.proc.kill()

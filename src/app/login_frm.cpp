@@ -2,6 +2,7 @@
 
 #include "app/load_frm.h"
 #include "app/public_data.h"
+#include "app/web_address.h"
 #include "platform/app.h"
 
 namespace brek {
@@ -108,15 +109,20 @@ void LoginFrm::BeforeNavigate2(std::string_view url, bool& cancel) {
       cancel = true;
       m_bg.Minimize();
       break;
-    case LoginCommand::LoadGame:
-      if (!GameAddressOf(url)) {
-        // No game address: the login stays as it is. The address is no web
-        // address either, so the page is kept instead of an error page.
+    case LoginCommand::LoadGame: {
+      // No game address, or one that is no web address (any frame of the
+      // page, an advertisement's too, can ask for this): the login stays as
+      // it is, and the page is kept instead of an error page.
+      const std::optional<std::string_view> address = GameAddressOf(url);
+      if (!address || !IsWebAddress(*address)) {
         cancel = true;
+        if (address)
+          m_services.app->LogEvent("LoginFrm: app://loadgame without a web address; no tab opened");
         break;
       }
       LoadGame(url);
       break;
+    }
     case LoginCommand::None:
       break;
   }

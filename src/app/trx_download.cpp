@@ -22,7 +22,14 @@ bool TrxDownLoadFile::DownLoadFile(const std::string& strURLFile, const std::str
 
 bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, bool hidden, bool raise) {
   std::string error;
-  std::unique_ptr<plat::HttpRequest> request = m_services.http->Open(url, error);
+  // While the request waits for a head or a block that does not come, the
+  // windows keep running, and a handler that stops the download ends the wait.
+  plat::HttpWaitHook wait = [this] {
+    m_services.app->DoEvents();
+    return !m_stop;
+  };
+  std::unique_ptr<plat::HttpRequest> request = m_services.http->Open(url, error, std::move(wait));
+  if (m_stop) return false;
   if (!request) {
     Log(url + ": " + error);
     return false;
@@ -49,6 +56,7 @@ bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, boo
   while (!m_stop) {
     const plat::HttpRequest::ReadResult read = request->Read(buffer);
     if (!read.ok) {
+      if (m_stop) return false;
       Log(url + ": the connection failed after " + std::to_string(received) + " bytes");
       return false;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // TrxDownLoadFile: downloads one address into one file in a single blocking
-// call, letting pending window messages run after every block so that the
-// windows stay alive and an event handler may stop the download.
+// call, letting pending window messages run after every block and while it
+// waits for the network, so that the windows stay alive and an event handler
+// may stop the download. A server that stays silent ends the download within
+// the HTTP client's limits (platform/http.h), as any failed download ends.
 #include <cstdint>
 #include <string>
 

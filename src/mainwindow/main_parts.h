@@ -3,11 +3,14 @@
 // factories and the hooks into the parts of the client that are not its own.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "controls/property_bag.h"
 #include "mainwindow/msg_frm.h"
 #include "mainwindow/web_url.h"
 #include "platform/browser.h"
+#include "platform/hot_key.h"
+#include "platform/link_topic.h"
 #include "platform/screen.h"
 #include "platform/window_frame.h"
 #include "tabstrip/utab.h"
@@ -39,6 +42,8 @@ struct MainParts {
   plat::Screen* screen = nullptr;
   plat::WindowFrameFactory* windowFrames = nullptr;
   TabStripFactory* tabStrips = nullptr;
+  plat::HotKeys* hotKeys = nullptr;        // F5 while the window has the focus
+  plat::LinkTopics* linkTopics = nullptr;  // the window's link topic
 
   // The places other parts of the client fill; each may be empty.
   std::function<void()> checkForUpdate;              // the update command
@@ -46,7 +51,8 @@ struct MainParts {
   std::function<void()> clearCache;                  // the cache command, before its notice
   std::function<void(WindowHandle)> hookMainWindow;  // hot key and tray messages
   std::function<void(WindowHandle)> unhookMainWindow;
-  std::function<void(WindowHandle, const std::string& tip)> addNotifyIcon;
+  // iconFile: the icon file whose small picture the icon shows.
+  std::function<void(WindowHandle, const std::string& iconFile, const std::string& tip)> addNotifyIcon;
 };
 
 }  // namespace brek

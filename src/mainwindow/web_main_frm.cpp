@@ -185,9 +185,16 @@ void WebMainFrm::StartUp() {
 
   // 1-4: icons, the notification icon and the hot-key hook.
   if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 16, false);
-  if (m_parts.addNotifyIcon) m_parts.addNotifyIcon(hwnd, std::string(ClientCaption));
+  if (m_parts.addNotifyIcon) m_parts.addNotifyIcon(hwnd, iconFile, std::string(ClientCaption));
   if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 32, true);
   if (m_parts.hookMainWindow) m_parts.hookMainWindow(hwnd);
+  // F5 refreshes as the menu's caption says; a key of this window only.
+  if (m_parts.hotKeys)
+    m_refreshKey = m_parts.hotKeys->WatchKey(hwnd, plat::kVkF5, [this] { appmenu_Click(kMenuRefresh); });
+  // Other programs hand the window game addresses on its link topic.
+  if (m_parts.linkTopics)
+    m_linkTopic = m_parts.linkTopics->ServeLinkTopic(
+        kLinkTopic, [this](std::string_view command) { return LinkExecute(command); });
 
   // 5, 6: captions.
   if (app) {
@@ -396,6 +403,8 @@ void WebMainFrm::Unload() {
   if (!m_form) return;
   const WindowHandle hwnd = m_form->Handle();
   if (m_parts.unhookMainWindow) m_parts.unhookMainWindow(hwnd);
+  m_linkTopic.reset();
+  m_refreshKey.reset();
   if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
   m_objStyle.reset();
   m_sizeWatch.reset();
@@ -433,9 +442,43 @@ void WebMainFrm::web_minmax_Click() {
 }
 
 void WebMainFrm::web_tool_Click() {
+  ShowProgramMenu(std::nullopt);
+}
+
+void WebMainFrm::ShowProgramMenu(std::optional<Point> at) {
   if (!m_parts.skin.extras || !m_form) return;
-  const int id = m_parts.skin.extras->TrackPopupMenu(m_form->Handle(), m_appmenu);
+  const int id = at ? m_parts.skin.extras->TrackPopupMenuAt(m_form->Handle(), m_appmenu, *at)
+                    : m_parts.skin.extras->TrackPopupMenu(m_form->Handle(), m_appmenu);
   if (id) appmenu_Click(id);
+}
+
+void WebMainFrm::ToggleVisible() {
+  if (!m_form) return;
+  if (m_form->IsVisible())
+    m_form->Hide();
+  else
+    m_form->Show();
+}
+
+bool WebMainFrm::LinkExecute(std::string_view command) {
+  plat::App* app = m_parts.skin.app;
+  if (!m_form) return false;
+  // Only a web address opens a tab: another program must not make a page
+  // show a local file, run script or reach a program.
+  if (!IsWebAddress(command)) {
+    if (app)
+      app->LogEvent("WebMainFrm.LinkExecute: refused a command of " + std::to_string(command.size()) +
+                    " bytes that is not a web address");
+    return false;
+  }
+  // The exit dialog is asking: whatever the answer, a new tab would be lost.
+  if (m_closing) {
+    if (app) app->LogEvent("WebMainFrm.LinkExecute: refused while the exit dialog is open");
+    return false;
+  }
+  if (m_form->IsMinimized()) m_form->Restore();
+  OpenGameTab(command);
+  return true;
 }
 
 void WebMainFrm::GameSpaceBtn_Click() {
@@ -460,12 +503,7 @@ void WebMainFrm::appmenu_Click(int id) {
       }
       break;
     case kMenuHideRestore:
-      if (m_form) {
-        if (m_form->IsVisible())
-          m_form->Hide();
-        else
-          m_form->Show();
-      }
+      ToggleVisible();
       break;
     case kMenuClearCache:
       if (m_parts.clearCache) m_parts.clearCache();

@@ -5,6 +5,7 @@
 // starts maximised to the work area and asks before it closes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,18 @@ class WebMainFrm final : public IGameWindow,
 
   // Opens the tab for a game address, or selects the one that shows it.
   void OpenGameTab(std::string_view url);
+
+  // The link topic's execute command: un-minimises the window and opens the
+  // address's tab. Only an http or https address with a host is taken, and
+  // none while the exit dialog asks; returns whether it was taken.
+  bool LinkExecute(std::string_view command);
+  static constexpr char kLinkTopic[] = "VornithDDE";
+
+  // Visible -> hidden, hidden -> visible (the menu, F10 and the icon).
+  void ToggleVisible();
+  // The program menu at the point (screen pixels) or at the pointer; runs
+  // the chosen command.
+  void ShowProgramMenu(std::optional<Point> at);
 
   // IExitOwner
   void SetExit(bool exit) override { m_bExit = exit; }
@@ -138,6 +151,8 @@ class WebMainFrm final : public IGameWindow,
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_WebBrowser1;
   std::vector<plat::MenuItem> m_appmenu;
+  std::shared_ptr<void> m_refreshKey;  // F5
+  std::shared_ptr<void> m_linkTopic;
   MainLayout m_lastLayout{};
   bool m_closing = false;
   bool m_closePosted = false;

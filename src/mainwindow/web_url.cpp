@@ -3,27 +3,6 @@
 #include "tabstrip/tab_item.h"
 
 namespace brek {
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool IsWebAddress(std::string_view url) {
-  const std::string_view rest = StartsWithNoCase(url, "https://")  ? url.substr(8)
-                                : StartsWithNoCase(url, "http://") ? url.substr(7)
-                                                                   : std::string_view{};
-  // A host must follow the scheme.
-  return !rest.empty() && rest.front() != '/';
-}
 
 WebUrl::WebUrl(const PageParts& parts) : m_parts(parts) {}
 
@@ -104,6 +83,8 @@ void WebUrl::DocumentComplete(std::string_view, bool) {
 
 void WebUrl::NewWindow(std::string_view url, bool& processed) {
   processed = true;
+  // A page could otherwise make the shell open a local file, run a program
+  // or reach a network share.
   if (m_parts.app && IsWebAddress(url)) m_parts.app->ShellOpen(url, "");
 }
 

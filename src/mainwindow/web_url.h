@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -14,11 +15,6 @@
 #include "tabstrip/itab.h"
 
 namespace brek {
-
-// Whether an address may be handed to the system's browser: only http and
-// https addresses. A page could otherwise make the shell open a local file,
-// run a program or reach a network share.
-bool IsWebAddress(std::string_view url);
 
 struct PageParts {
   plat::App* app = nullptr;

@@ -73,6 +73,8 @@ class Form {
     (void)big;
   }
   virtual void Minimize() {}
+  // A minimised window returns to its normal state.
+  virtual void Restore() {}
   virtual bool IsMinimized() const { return false; }
   // Moves the window with the mouse from the press that is under way, as a
   // press on a caption would.

@@ -70,6 +70,12 @@ class WindowExtras {
 
   // Shows the menu at the pointer and returns the chosen item's id, or 0.
   virtual int TrackPopupMenu(WindowHandle owner, const std::vector<MenuItem>& items) = 0;
+  // The same at a point of the screen (pixels), bringing the owner forward
+  // first so that a click elsewhere closes the menu.
+  virtual int TrackPopupMenuAt(WindowHandle owner, const std::vector<MenuItem>& items, Point at) {
+    (void)at;
+    return TrackPopupMenu(owner, items);
+  }
 
   // Runs the message loop until done() holds, with `disabled` taking no
   // input meanwhile (0 for none) and `dialog` above everything else.

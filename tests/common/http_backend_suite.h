@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/public_data.h"
 #include "app/trx_download.h"
 #include "common/devserver_process.h"
+#include "common/minisign_fixture.h"
 #include "fakes/fake_app.h"
 #include "fakes/recording_events.h"
 #include "fakes/test_files.h"
@@ -51,6 +53,8 @@ class HttpBackendTest : public ::testing::Test {
         "static:/t/forged=forged,serve:/gamehome/brek2/update.txt",
         // Announces 5 GiB but ends after a few bytes: only the head is wanted.
         "static:/t/huge=short:10,serve:/big/5368709120",
+        "static:/t/hang=hang",
+        "static:/t/stall=stall,serve:/big/100000",
     });
   }
   static void TearDownTestSuite() {
@@ -68,7 +72,7 @@ class HttpBackendTest : public ::testing::Test {
   // The whole body of an address, through the backend's client alone.
   std::optional<std::string> Fetch(const std::string& path) {
     std::string error;
-    auto request = http->Open(Url(path), error);
+    auto request = http->Open(Url(path), error, nullptr);
     if (!request || request->StatusCode() != 200) return std::nullopt;
     std::string body;
     std::byte buffer[8192];
@@ -107,7 +111,8 @@ TEST_F(HttpBackendTest, TwoHundredWithLengthIsWrittenWholeWithCumulativeCounts) 
   }
   EXPECT_EQ(events.loading.back(), 100000u);
   EXPECT_GE(events.loading.size(), 13u);  // 100000 bytes need at least 13 blocks
-  EXPECT_EQ(app.doEvents, static_cast<int>(events.loading.size()));
+  // A pump after every block, and more while a block was awaited.
+  EXPECT_GE(app.doEvents, static_cast<int>(events.loading.size()));
   EXPECT_EQ(dir.Names().size(), 1u);  // no temporary file left beside it
 }
 
@@ -191,9 +196,50 @@ TEST_F(HttpBackendTest, ASlowBodyStoppedFromLoadingFailsAndTheNextCallDownloads)
   EXPECT_EQ(dir.Read("slow.bin"), BigBody(50000));
 }
 
+// A server that accepts and never answers, or stops half-way through the
+// body and stays silent: the download fails within the limits, the pending
+// messages run all the while, and the target stays as it was.
+class HttpBackendSilenceTest : public HttpBackendTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HttpBackendSilenceTest, IsGivenUpOnWithinTheLimitsWhileMessagesRun) {
+  using std::chrono::milliseconds;
+  dir.Write("kept.bin", "old content");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Download(GetParam(), "kept.bin"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, plat::kHttpSilenceLimit - milliseconds(500));
+  EXPECT_LE(took, plat::kHttpConnectLimit + plat::kHttpSilenceLimit + milliseconds(5000));
+  // The pump ran about every wait slice, not only after the blocks.
+  EXPECT_GE(app.doEvents, static_cast<int>(plat::kHttpSilenceLimit / plat::kHttpWaitSlice / 4));
+  EXPECT_EQ(dir.Read("kept.bin"), "old content");
+  EXPECT_EQ(dir.Names().size(), 1u);
+  EXPECT_EQ(events.journal.back(), "complete");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HttpBackendSilenceTest, ::testing::Values("/t/hang", "/t/stall"),
+                         [](const auto& info) { return std::string(info.param + 3); });
+
+TEST_F(HttpBackendTest, AStopFromAHandlerEndsTheWaitForASilentServerAtOnce) {
+  for (const char* path : {"/t/hang", "/t/stall"}) {
+    SCOPED_TRACE(path);
+    app.doEvents = 0;
+    app.duringDoEvents = [&] {
+      if (app.doEvents == 10) download.StopDownLoad();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Download(path, "x.bin"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(app.doEvents, 10);
+    EXPECT_FALSE(dir.Read("x.bin"));
+  }
+  app.duringDoEvents = nullptr;
+  ASSERT_TRUE(Download("/big/5000", "x.bin"));  // the next call downloads normally
+  EXPECT_EQ(dir.Read("x.bin"), BigBody(5000));
+}
+
 TEST_F(HttpBackendTest, LengthsBeyond32BitsAreAnnouncedWhole) {
   std::string error;
-  auto request = http->Open(Url("/t/huge"), error);
+  auto request = http->Open(Url("/t/huge"), error, nullptr);
   ASSERT_TRUE(request) << error;
   EXPECT_EQ(request->StatusCode(), 200);
   EXPECT_EQ(request->ContentLength(), std::uint64_t{5} << 30);
@@ -226,20 +272,6 @@ TEST_F(HttpBackendTest, AForgedManifestDoesNotVerify) {
   EXPECT_FALSE(verifier->VerifyMinisign(UpdatePublicKey, Bytes(*forged), *signature, why));
   EXPECT_FALSE(why.empty());
 }
-
-// Signatures made with a throwaway key by Debian's minisign, of kSigned.
-const std::string kSigned = "version=1.0.0\r\nBrekmoor|http://127.0.0.1/files/brekmoor|00\r\n";
-const std::string kFixtureKey = "RWSy/u1gqgg9k9TgTKQJNf3KR+pFOVLRHqCesrhiywen6qooIa9hVCMh";
-const std::string kPrehashed =
-    "untrusted comment: signature from minisign secret key\n"
-    "RUSy/u1gqgg9k19Pd7u17RNZhrbhYH9kx0k7OxMtfIIG/uV/zIpSF9dvExRqNSN4cZ65XL5i6uNyjoItUmCNDjpgl2kwkUABoQQ=\n"
-    "trusted comment: fixture prehashed\n"
-    "Tp9/+ZGeItdB8l73ZDzUEs2VWIWvYi/8ZKRQQkvrvBihiKZFQJHM9LZ9pgx0cxfGpiJRwwlabP7tRM7saarfBA==\n";
-const std::string kLegacy =
-    "untrusted comment: signature from minisign secret key\n"
-    "RWSy/u1gqgg9k58xqbvZtQHcsfgOpY6cQXTptGaDkbzCJ4GtbMY5v+BN1IzK8h9i+iFaSpG2/gnIyG3Fw4fdTBFqvwp6cFbsfgE=\n"
-    "trusted comment: fixture legacy\n"
-    "6ZAT+SzDpCwesIrFaK942emUMMt2H/faMxMN4zZukNRubU6LlrtqWokQJXOq23Nojil2loQxgDu5C3liVPRiDg==\n";
 
 inline std::string Replace(std::string s, const std::string& from, const std::string& to) {
   s.replace(s.find(from), from.size(), to);

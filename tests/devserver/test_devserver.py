@@ -272,6 +272,31 @@ class FaultTest(unittest.TestCase):
                 else:
                     self.assertNotEqual(got, self.full)
 
+    def test_hang_and_stall_go_silent_and_keep_the_connection_open(self):
+        n = len(self.full)
+        # kind, what arrives before the silence
+        for kind, before in (("hang", b""), ("stall", self.full[:n // 2]), ("stall:100", self.full[:100])):
+            with self.subTest(kind=kind):
+                SERVER.fault(DATA, kind)
+                sock = socket.create_connection(("127.0.0.1", SERVER.ports["static"]), timeout=1.5)
+                try:
+                    sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % DATA).encode())
+                    data = b""
+                    with self.assertRaises(socket.timeout):  # silent, not closed
+                        while True:
+                            chunk = sock.recv(65536)
+                            if not chunk:
+                                self.fail("the server closed the connection")
+                            data += chunk
+                finally:
+                    sock.close()
+                head, _, body = data.partition(b"\r\n\r\n")
+                if not before:
+                    self.assertEqual(data, b"")
+                else:
+                    self.assertIn(b"Content-Length: %d\r\n" % n, head)
+                    self.assertEqual(body, before)
+
     def test_chunked_sends_8k_chunks_without_length(self):
         SERVER.fault(DATA, "chunked")
         status, headers, raw, _, _ = SERVER.raw(DATA)
@@ -358,6 +383,30 @@ class ControlTest(unittest.TestCase):
         self.assertEqual([e["path"] for e in later], [MANIFEST])
         SERVER.control("log/clear")
         self.assertEqual(json.loads(SERVER.get("/__devserver/log")[2])["requests"], [])
+
+
+class CacheTest(unittest.TestCase):
+    def setUp(self):
+        SERVER.control("reset")
+
+    def test_only_the_cache_pages_script_may_be_kept_and_the_log_shows_cookies(self):
+        status, headers, body = SERVER.get("/game/cached.html?v=run7", "game")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Cache-Control"], "no-store")
+        page = body.decode("utf-8")
+        self.assertIn('src="/game/cached.js?v=run7"', page)
+        self.assertIn("brek_login=", page)
+        status, headers, _ = SERVER.request("GET", "/game/cached.js?v=run7", "game",
+                                            headers={"Cookie": "brek_login=42"})
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Cache-Control"], "max-age=3600")
+        self.assertTrue(headers["Content-Type"].startswith("text/javascript"))
+        SERVER.fault("game:/game/cached.js", "status:500")
+        self.assertEqual(SERVER.get("/game/cached.js", "game")[1]["Cache-Control"], "no-store")
+        entries = json.loads(SERVER.get("/__devserver/log")[2])["requests"]
+        self.assertEqual([(e["path"], e["cookie"]) for e in entries],
+                         [("/game/cached.html?v=run7", None), ("/game/cached.js?v=run7", "brek_login=42"),
+                          ("/game/cached.js", None)])
 
 
 class ContentTest(unittest.TestCase):
@@ -479,14 +528,24 @@ class SignManifestTest(unittest.TestCase):
         with open(self.manifest + ".minisig", "rb") as f:
             self.assertTrue(verify(manifest, f.read()))
 
-    def test_missing_file_fails_and_leaves_manifest(self):
-        text = b"version=1.2.0\r\nx|http://h/r/missing.bin\r\n"
+    def assert_refused(self, text, reason):
+        """The tool fails saying why, and leaves the manifest unsigned as it was."""
         result = self.run_tool(text)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn(b"missing.bin", result.stderr)
+        self.assertIn(reason, result.stderr)
         with open(self.manifest, "rb") as f:
             self.assertEqual(f.read(), text)
         self.assertFalse(os.path.exists(self.manifest + ".minisig"))
+
+    def test_missing_file_fails_and_leaves_manifest(self):
+        self.assert_refused(b"version=1.2.0\r\nx|http://h/r/missing.bin\r\n", b"missing.bin")
+
+    def test_a_lone_cr_which_clients_read_as_a_line_end_is_refused(self):
+        for text in (b"version=1.2.0\ra|http://h/r/a.bin\n",
+                     b"version=1.2.0\r\na|http://h/r/a.bin\r\r\n",
+                     b"version=1.2.0\r\nx|http://h/r/a.bin\rexe|http://h/r/Brekmoor.exe\r\n"):
+            with self.subTest(text=text):
+                self.assert_refused(text, b"CR")
 
 
 if __name__ == "__main__":

@@ -42,7 +42,11 @@ def keep_for_docs(shot, name):
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxMainWindow(unittest.TestCase):
+class MainWindowSession(unittest.TestCase):
+    """A logged-in main window and the helpers that drive it."""
+
+    client_env = {}  # what a test class changes in the client's environment
+
     def setUp(self):
         self.server = DevServer.on_build_ports()
         self.game = f"http://127.0.0.1:{self.server.ports['game']}"
@@ -51,6 +55,9 @@ class LinuxMainWindow(unittest.TestCase):
         self.record = self.tmp / "opened.txt"
         env = recording_browser_env(self.tmp, self.record, schemes=("http", "https", "file"))
         env["TMPDIR"] = str(self.tmp)
+        # The browser's cache stays with the test, not in the user's home.
+        env["XDG_CACHE_HOME"] = str(self.tmp / "cache")
+        env.update(self.client_env)
         self.client = Client([str(LINUX_CLIENT)], env=env)
         self.addCleanup(self.client.stop)
         self.screen = screen_size()
@@ -158,7 +165,9 @@ class LinuxMainWindow(unittest.TestCase):
     def opened(self):
         return self.record.read_text().split() if self.record.exists() else []
 
-    # ---- tests --------------------------------------------------------------
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxMainWindow(MainWindowSession):
 
     def test_after_login_the_window_fills_the_work_area_and_restores_to_the_centred_design_size(self):
         self.assertEqual(self.geometry(), (0, 0) + self.screen)

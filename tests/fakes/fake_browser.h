@@ -182,6 +182,7 @@ class RecordingForm : public plat::Form {
     icons[big] = {path, size};
     Note(std::string(big ? "big" : "small") + " icon " + std::to_string(size));
   }
+  void Restore() override { minimized = false; }
   void Minimize() override {
     minimized = true;
     Note("minimise");

@@ -279,7 +279,9 @@ struct MainFixture {
     p.clearCache = [this] { hooks.push_back("clear cache"); };
     p.hookMainWindow = [this](WindowHandle) { hooks.push_back("hook"); };
     p.unhookMainWindow = [this](WindowHandle) { hooks.push_back("unhook"); };
-    p.addNotifyIcon = [this](WindowHandle, const std::string& tip) { hooks.push_back("notify " + tip); };
+    p.addNotifyIcon = [this](WindowHandle, const std::string&, const std::string& tip) {
+      hooks.push_back("notify " + tip);
+    };
     return p;
   }
 };

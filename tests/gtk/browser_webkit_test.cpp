@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,28 @@ TEST_F(WebKitBrowserTest, TheBrowserMayBeDestroyedFromItsOwnNavigationEvent) {
   GList* kids = gtk_container_get_children(GTK_CONTAINER(reinterpret_cast<GtkWidget*>(holder)));
   EXPECT_EQ(kids, nullptr) << "the view left its holder";
   g_list_free(kids);
+}
+
+// The client's handler failing is the same as no handler: the page loads,
+// one line tells of it, and the events that follow still arrive.
+TEST_F(WebKitBrowserTest, AFailingNavigationHandlerIsLoggedOnceAndThePageStillLoads) {
+  int calls = 0;
+  events.onNavigate = [&] {
+    if (calls++ == 0) throw std::runtime_error("navigation handler failed");
+  };
+  testing::internal::CaptureStderr();
+  const bool loaded = Load("data:text/html,<title>loaded</title>");
+  const bool titled =
+      test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "loaded"; });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(titled);
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("navigation handler failed"); at != std::string::npos;
+       at = log.find("navigation handler failed", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  EXPECT_NE(log.find("Browser.BeforeNavigate2: navigation handler failed\n"), std::string::npos) << log;
 }
 
 // The holder cuts off the browser's first row and column and everything

@@ -1,6 +1,6 @@
 // The Linux backend's HTTP client (libcurl), file service and signature
 // check against the devserver. Needs no display.
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "backend/gtk/http_curl.h"
 #include "common/http_backend_suite.h"
 
@@ -13,7 +13,7 @@ std::unique_ptr<plat::FileService> MakeFileService() {
   return std::make_unique<plat::StdFileService>();
 }
 std::unique_ptr<plat::SignatureVerifier> MakeVerifier() {
-  return std::make_unique<crypto::GcryptVerifier>();
+  return std::make_unique<crypto::MinisignVerifier>();
 }
 std::string UntrustedCertificateMarker() {
   return "SSL certificate problem";

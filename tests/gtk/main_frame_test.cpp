@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,11 @@ class Recorder : public cSetStyleEvents, public plat::FormEvents {
   int closeClicks = 0;
   int queryCloses = 0;
   int settingChanges = 0;
-  void CloseClick() override { ++closeClicks; }
+  bool closeFails = false;
+  void CloseClick() override {
+    ++closeClicks;
+    if (closeFails) throw std::runtime_error("close command failed");
+  }
   void SettingChange() override { ++settingChanges; }
   void MouseSize(int hit) override { sizes.push_back(hit); }
   void OnQueryClose(bool&) override { ++queryCloses; }
@@ -111,6 +116,20 @@ class MainFrameTest : public ::testing::Test {
   bool WaitBounds(const Rect& r) {
     return test::PumpUntil([&] { return Bounds() == r; }, 3000);
   }
+  // The window manager's close command.
+  void SendClose() {
+    GdkWindow* gw = gtk_widget_get_window(reinterpret_cast<GtkWidget*>(form->Handle()));
+    Display* dpy = GDK_WINDOW_XDISPLAY(gw);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = GDK_WINDOW_XID(gw);
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, GDK_WINDOW_XID(gw), False, NoEventMask, &e);
+    XFlush(dpy);
+  }
 
   Recorder recorder;
   gtk::GtkScreen screen;
@@ -192,20 +211,25 @@ TEST_F(MainFrameTest, MaximisingFillsTheWorkAreaAndFollowsAPanel) {
 }
 
 TEST_F(MainFrameTest, TheSystemCloseCommandRaisesCloseClickOnly) {
-  GdkWindow* gw = gtk_widget_get_window(reinterpret_cast<GtkWidget*>(form->Handle()));
-  Display* dpy = GDK_WINDOW_XDISPLAY(gw);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = GDK_WINDOW_XID(gw);
-  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, GDK_WINDOW_XID(gw), False, NoEventMask, &e);
-  XFlush(dpy);
+  SendClose();
   EXPECT_TRUE(test::PumpUntil([&] { return recorder.closeClicks == 1; }, 3000));
   test::PumpFor(100);
   EXPECT_EQ(recorder.queryCloses, 0) << "the window's own close handling would ask a second time";
+}
+
+// A close command that fails is one line in the log; the window stays, and
+// nothing else is asked to close it.
+TEST_F(MainFrameTest, AFailingCloseCommandIsLoggedOnceAndTheWindowStays) {
+  recorder.closeFails = true;
+  testing::internal::CaptureStderr();
+  SendClose();
+  const bool clicked = test::PumpUntil([&] { return recorder.closeClicks == 1; }, 3000);
+  test::PumpFor(100);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(log, "Frame.WindowEvent: close command failed\n");
+  EXPECT_EQ(recorder.queryCloses, 0);
+  EXPECT_TRUE(form->IsVisible());
 }
 
 TEST(RoundRectRegion, CutsTheCornersAlongTheEllipseAndEndsOnePixelShort) {

@@ -276,6 +276,7 @@ struct RoutingCase {
   bool unloaded;
   bool minimised;
   std::vector<std::string> setUrls;
+  bool logged = false;
 };
 
 TEST_F(LoginFixture, CommandsOfEveryNavigationActOnTheLoginScreen) {
@@ -292,8 +293,13 @@ TEST_F(LoginFixture, CommandsOfEveryNavigationActOnTheLoginScreen) {
        false,
        {gameUrl}},
       {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|app://exitgame", true, true, false, {}},
-      {"app://loadgame|", false, true, false, {""}},
       {"app://loadgame", true, false, false, {}},
+      // An address that is no web address opens no tab and leaves the login as it is.
+      {"app://loadgame|", true, false, false, {}, true},
+      {"app://loadgame|file:///etc/passwd|", true, false, false, {}, true},
+      {"app://loadgame|javascript:alert(document.cookie)", true, false, false, {}, true},
+      {"app://loadgame|http://@|", true, false, false, {}, true},
+      {"app://loadgame|about:blank", true, false, false, {}, true},
       {"APP://EXITGAME", false, false, false, {}},
       {"APP://MINIMIZE", false, false, false, {}},
       {"APP://LOADGAME|http://127.0.0.1:18732/game/?account=caps|", false, false, false, {}},
@@ -318,6 +324,8 @@ TEST_F(LoginFixture, CommandsOfEveryNavigationActOnTheLoginScreen) {
     }
     EXPECT_EQ(game.urls, c.setUrls);
     EXPECT_EQ(game.shows, c.setUrls.empty() ? 0 : 1);
+    EXPECT_EQ(app.log.size(), c.logged ? 1u : 0u);
+    app.log.clear();
   }
 }
 

@@ -191,6 +191,61 @@ TEST_F(TrxDownloadTest, StopFromLoadingFailsKeepsTheTargetAndTheNextCallDownload
   EXPECT_EQ(events.loading.size(), 10u);
 }
 
+TEST_F(TrxDownloadTest, WaitsForTheHeadAndForEachBlockRunThePendingMessages) {
+  const std::string body = Pattern(2 * 8192);
+  test::HttpScript script = test::HttpScript::Ok(body);
+  script.waitsBeforeHead = 3;
+  script.waitsPerRead = 2;
+  http.scripts[kUrl] = script;
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), body);
+  // Three reads (two blocks and the end), two waits each, plus the head's
+  // three waits, plus the pump after each of the two blocks.
+  EXPECT_EQ(http.waits, 3 + 3 * 2);
+  EXPECT_EQ(app.doEvents, http.waits + 2);
+}
+
+// A handler that runs while the request waits stops the download: the wait
+// ends at once and the download fails like any other, target untouched.
+struct StopWhileWaiting {
+  const char* name;
+  int waitsBeforeHead;
+  int waitsPerRead;
+  int stopAtPump;  // the pump (counted from 1) whose handler stops
+  int readsDone;   // reads that returned before the stop
+};
+
+class TrxDownloadStopWhileWaitingTest : public TrxDownloadTest,
+                                        public ::testing::WithParamInterface<StopWhileWaiting> {};
+
+TEST_P(TrxDownloadStopWhileWaitingTest, FailsAndLeavesTheTargetAsItWas) {
+  const StopWhileWaiting& c = GetParam();
+  dir.Write("data.bin", "old content");
+  test::HttpScript script = test::HttpScript::Ok(Pattern(4 * 8192));
+  script.waitsBeforeHead = c.waitsBeforeHead;
+  script.waitsPerRead = c.waitsPerRead;
+  http.scripts[kUrl] = script;
+  app.duringDoEvents = [&] {
+    if (app.doEvents == c.stopAtPump) download.StopDownLoad();
+  };
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(app.doEvents, c.stopAtPump);  // no wait goes on after the stop
+  EXPECT_EQ(static_cast<int>(events.loading.size()), c.readsDone);
+  EXPECT_EQ(dir.Read("data.bin"), "old content");
+  EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));
+  EXPECT_EQ(events.journal.back(), "complete");
+}
+
+const StopWhileWaiting kStopsWhileWaiting[] = {
+    {"FirstWaitForTheHead", 5, 0, 1, 0},
+    {"LastWaitForTheHead", 5, 0, 5, 0},
+    // Pumps: 2 waits, block 1, its pump (3); 2 waits (4, 5) for block 2.
+    {"WaitForTheSecondBlock", 0, 2, 5, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrxDownloadStopWhileWaitingTest, ::testing::ValuesIn(kStopsWhileWaiting),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TrxDownloadTest, AStopBeforeTheCallIsCleared) {
   http.scripts[kUrl] = test::HttpScript::Ok("abc");
   download.StopDownLoad();

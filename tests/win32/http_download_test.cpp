@@ -3,7 +3,7 @@
 // itself: Wine runs the Unix python through /bin/sh.
 #include "backend/win32/win.h"
 
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/http_wininet.h"
 #include "backend/win32/win_file_service.h"
@@ -18,7 +18,7 @@ std::unique_ptr<plat::FileService> MakeFileService() {
   return std::make_unique<win32::WinFileService>();
 }
 std::unique_ptr<plat::SignatureVerifier> MakeVerifier() {
-  return std::make_unique<crypto::GcryptVerifier>();
+  return std::make_unique<crypto::MinisignVerifier>();
 }
 std::string UntrustedCertificateMarker() {
   return "error 12045";

@@ -16,6 +16,7 @@
 #include "backend/win32/text.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
+#include "win32/dde_client_runner.h"
 #include "win32/win_test_env.h"
 
 namespace brek {
@@ -308,6 +309,40 @@ TEST_F(MainWindowTest, TheDialogIsCentredOnTheScreenAndTheWindowTakesNoInputMean
   EXPECT_EQ(at.left, (GetSystemMetrics(SM_CXSCREEN) - 242) / 2);
   EXPECT_EQ(at.top, (GetSystemMetrics(SM_CYSCREEN) - 140) / 2);
   EXPECT_FALSE(enabled);
+}
+
+TEST_F(MainWindowTest, F10TheIconAndTheMenuCommandToggleTheSameVisibility) {
+  ASSERT_TRUE(IsWindowVisible(hwnd));
+  PostMessageA(hwnd, WM_HOTKEY, 1000, MAKELPARAM(0, VK_F10));
+  ASSERT_TRUE(test::PumpUntil([&] { return !IsWindowVisible(hwnd); }));
+  SendMessageA(hwnd, 6242, 1000, WM_LBUTTONUP);
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  main->appmenu_Click(kMenuHideRestore);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  SendMessageA(hwnd, WM_HOTKEY, 1000, MAKELPARAM(0, VK_F10));
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  // The frame object's hook, on top, still works: the window stays as it was laid out.
+  EXPECT_EQ(Bounds(), Maximised());
+}
+
+TEST_F(MainWindowTest, ALinkCommandFromAnotherProcessOpensATabAndAnythingElseIsRefused) {
+  main->SetURL("http://127.0.0.1:1/game/?account=aldric");
+  main->web_min_Click();
+  test::PumpFor(100);
+  ASSERT_TRUE(IsIconic(hwnd));
+  const std::string service = TheEnv().app.ExeName();
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1:1/game/?account=linked"), 0);
+  EXPECT_FALSE(IsIconic(hwnd)) << "the window returns to its normal state";
+  EXPECT_EQ(main->WebuTab()->TabItems().Count(), 2);
+  EXPECT_EQ(main->WebuTab()->Selected(), 1);
+  for (const char* refused :
+       {"file:///c:/windows/win.ini", "javascript:alert(1)", "c:\\windows\\notepad.exe", "@102400"})
+    EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", refused), 1) << refused;
+  EXPECT_EQ(main->WebuTab()->TabItems().Count(), 2);
+  main->m_bExit = true;
+  main->Unload();
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1:1/game/?account=late"), 2)
+      << "the topic goes with the window";
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ SIG_PATH = MANIFEST_PATH + ".minisig"
 FILES_PREFIX = "/gamehome/brek2/files/"
 BIG_PREFIX = "/big/"
 CONTROL_PREFIX = "/__devserver/"
+# Paths answered with a Cache-Control that lets the browser keep them.
+CACHEABLE = {"/game/cached.js"}
 BLOCK = 8192
 BIG_LIMIT = 1 << 40
 # One MiB of the /big/ pattern (byte i is i mod 256), sent whole for speed.
@@ -233,7 +235,7 @@ class App:
             self.faults = dict(self.start_faults)
             self.log.clear()
 
-    def record(self, role, method, target, status, fault):
+    def record(self, role, method, target, status, fault, cookie=None):
         line = "devserver %s %s %s %d%s" % (role, method, target, status,
                                             " fault=" + fault.text if fault else "")
         with self.lock:
@@ -241,7 +243,7 @@ class App:
                 self.seq += 1
                 self.log.append({"seq": self.seq, "server": role, "method": method,
                                  "path": target, "status": status,
-                                 "fault": fault.text if fault else None})
+                                 "fault": fault.text if fault else None, "cookie": cookie})
         if not self.quiet:
             print(line, file=sys.stderr, flush=True)
 
@@ -265,7 +267,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         app, role = self.server.app, self.server.role
         app.record(role, self.command or "-", self.path or "-",
                    code if isinstance(code, int) else int(getattr(code, "value", 0)),
-                   getattr(self, "fault", None))
+                   getattr(self, "fault", None),
+                   self.headers.get("Cookie") if getattr(self, "headers", None) else None)
 
     def do_GET(self):
         self.handle_any(head=False)
@@ -303,6 +306,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             answer = (404, "text/html; charset=utf-8",
                       Body.of(b"<!DOCTYPE html><title>404</title><h1>404 Not Found</h1>\n"))
         status, ctype, body = answer
+        if fault and fault.hang:
+            app.record(role, self.command, self.path, 0, fault)
+            self.wait_for_client()
+            return
         self.respond(status, ctype, body, fault)
 
     def resolve(self, path, query, fault):
@@ -349,13 +356,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         send_limit = body.length
         self.send_response(status)
         self.send_header("Content-Type", ctype)
-        self.send_header("Cache-Control", "no-store")
+        # Only the cache test's script may be kept by a browser.
+        cacheable = urllib.parse.urlsplit(self.path).path in CACHEABLE and status == 200 and not fault
+        self.send_header("Cache-Control", "max-age=3600" if cacheable else "no-store")
         if framing == "nolength":
             self.send_header("Connection", "close")
             self.close_connection = True
         elif framing == "chunked":
             self.send_header("Transfer-Encoding", "chunked")
-        elif framing == "short":
+        elif framing in ("short", "stall"):
             announced = max(body.length, 1)
             wanted = fault.short_bytes if fault.short_bytes is not None else body.length // 2
             send_limit = min(wanted, announced - 1)
@@ -369,8 +378,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         try:
             self.write_body(body, send_limit, framing == "chunked", slow_ms)
+            if framing == "stall":
+                self.wfile.flush()
+                self.wait_for_client()
         except (BrokenPipeError, ConnectionResetError, socket.timeout):
             self.close_connection = True
+
+    def wait_for_client(self):
+        """Sends nothing and keeps the connection open until the client
+        closes it (or the server ends: the thread is a daemon)."""
+        self.close_connection = True
+        conn = self.connection
+        conn.settimeout(None)
+        try:
+            while conn.recv(4096):
+                pass
+        except OSError:
+            pass
 
     def write_body(self, body, limit, chunked, slow_ms):
         block = BLOCK if (slow_ms or chunked) else None

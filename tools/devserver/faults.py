@@ -10,6 +10,11 @@ A fault is one kind or several joined by ",":
   short[:<n>]     announce the full length, send only the first half (or n
                   bytes), then close the connection
   slow:<ms>       wait this many milliseconds before every 8 KiB block
+  hang            read the request and never answer; the connection stays
+                  open until the client gives up
+  stall[:<n>]     announce the full length, send the first half (or n
+                  bytes), then send nothing more and keep the connection
+                  open until the client gives up
   forged          the manifest served differs from what was signed (its
                   version line changes); any other body has one byte changed
   nosig           the manifest's .minisig answers 404
@@ -29,7 +34,8 @@ class Fault:
     def __init__(self, text):
         self.text = text
         self.status = None
-        self.framing = None  # None, "nolength", "chunked" or "short"
+        self.framing = None  # None, "nolength", "chunked", "short" or "stall"
+        self.hang = False
         self.short_bytes = None
         self.slow_ms = 0
         self.empty = False
@@ -54,10 +60,12 @@ class Fault:
             self.status = code
         elif name in ("nolength", "chunked") and not arg:
             self._set_framing(name)
-        elif name == "short":
-            self._set_framing("short")
+        elif name in ("short", "stall"):
+            self._set_framing(name)
             if arg:
                 self.short_bytes = _number(arg, kind)
+        elif name == "hang" and not arg:
+            self.hang = True
         elif name == "slow":
             self.slow_ms = _number(arg, kind)
         elif name in ("zerolength", "empty") and not arg:

@@ -11,6 +11,7 @@ below 254, so that no blend of text and background can produce the key.
 """
 
 import html
+import urllib.parse
 import json
 from string import Template
 
@@ -287,6 +288,21 @@ def inner_game_frame(ctx):
     return _page("inner frame", body, PLAIN_STYLE)
 
 
+def cached_page(ctx, query):
+    """A game page that keeps a login cookie and loads a script the browser
+    may cache (?v= names the script, so every test run has its own)."""
+    v = query.get("v", ["1"])[0]
+    script = "/game/cached.js?v=" + urllib.parse.quote(v, safe="")
+    body = """<h1>缓存测试</h1><p id="v">%s</p><script>
+if (document.cookie.indexOf("brek_login=") < 0)
+  document.cookie = "brek_login=" + Date.now() + "; max-age=3600; path=/";
+</script><script src="%s"></script>""" % (html.escape(v), html.escape(script))
+    return _page("Brekmoor - cached " + v, body, PLAIN_STYLE)
+
+
+CACHED_SCRIPT = "window.cachedScriptRan = (window.cachedScriptRan || 0) + 1;\n"
+
+
 def tall_page(ctx):
     rows = "\n".join("<p>第 %d 行</p>" % i for i in range(1, 121))
     return _page("Brekmoor - tall", "<h1>很高的页面</h1>" + rows, PLAIN_STYLE)
@@ -316,9 +332,12 @@ def render(server, path, query, ctx):
             "/game/framed.html": lambda: framed_game_page(ctx),
             "/game/inner.html": lambda: inner_game_frame(ctx),
             "/game/tall.html": lambda: tall_page(ctx),
+            "/game/cached.html": lambda: cached_page(ctx, query),
             "/": lambda: simple_page("Brekmoor 官方网站", "游戏官网。"),
             "/x": lambda: simple_page("Brekmoor - x", "普通页面。"),
         }
+        if path == "/game/cached.js":
+            return "text/javascript; charset=utf-8", CACHED_SCRIPT.encode("utf-8")
         if path == "/micro/empty.xhtml":
             return "application/xhtml+xml; charset=utf-8", EMPTY_XHTML.encode("utf-8")
     elif server == "portal":

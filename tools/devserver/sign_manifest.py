@@ -29,11 +29,20 @@ class ManifestError(Exception):
 
 
 def split_lines(data):
-    """Lines of a manifest (bytes), accepting CR LF and LF alone."""
+    """Lines of a manifest (bytes), accepting CR LF and LF alone.
+
+    Clients also end a line at a CR alone; a manifest holding one would be
+    read as more lines than it was signed as, so it is refused.
+    """
     lines = data.split(b"\n")
     if lines and lines[-1] == b"":
         lines.pop()
-    return [line[:-1] if line.endswith(b"\r") else line for line in lines]
+    lines = [line[:-1] if line.endswith(b"\r") else line for line in lines]
+    for number, line in enumerate(lines, 1):
+        if b"\r" in line:
+            raise ManifestError("line %d holds a CR that does not end it; clients would read "
+                                "it as two lines" % number)
+    return lines
 
 
 def join_lines(lines):

@@ -4,6 +4,7 @@
 // readable.
 #include <utility>
 
+#include "backend/gtk/guard.h"
 #include "backend/gtk/ibutton_host.h"
 #include "controls/twips.h"
 
@@ -20,26 +21,23 @@ float Twips(double pixels) {
 
 GtkFrameSite::GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics)
     : m_widget(gtk_drawing_area_new()), m_graphics(graphics) {
-  g_object_ref_sink(m_widget);
-  gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
-  g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
-  if (parent) PlaceChild(parent, m_widget, {0, 0});
-  gtk_widget_show(m_widget);
+  GtkWidget* w = m_widget.Get();
+  gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
+  m_widget.Connect("button-press-event", G_CALLBACK(OnPress), this);
+  m_widget.Connect("motion-notify-event", G_CALLBACK(OnMotion), this);
+  if (parent) PlaceChild(parent, w, {0, 0});
+  gtk_widget_show(w);
 }
 
 GtkFrameSite::~GtkFrameSite() {
   m_frame = nullptr;
-  if (m_dragPoll) g_source_remove(m_dragPoll);
-  g_signal_handlers_disconnect_by_data(m_widget, this);
-  gtk_widget_destroy(m_widget);
-  g_object_unref(m_widget);
+  m_dragPoll.Reset();
 }
 
 void GtkFrameSite::SetCursor(SystemCursor cursor) {
-  if (GdkWindow* w = gtk_widget_get_window(m_widget))
-    gdk_window_set_cursor(w, SystemCursorFor(m_widget, cursor));
+  if (GdkWindow* w = gtk_widget_get_window(m_widget.Get()))
+    gdk_window_set_cursor(w, SystemCursorFor(m_widget.Get(), cursor));
 }
 
 void GtkFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> ended) {
@@ -49,59 +47,67 @@ void GtkFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> e
     return;
   }
   // Like releasing the capture: the window manager takes the pointer.
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_widget));
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_widget.Get()));
   if (seat) gdk_seat_ungrab(seat);
   gtk_window_begin_move_drag(GTK_WINDOW(target), 1, static_cast<gint>(m_press.x_root),
                              static_cast<gint>(m_press.y_root), m_press.time);
   m_dragEnded = std::move(ended);
-  m_dragPoll = g_timeout_add(kDragPollInterval, OnDragPoll, this);
+  m_dragPoll.Reset(g_timeout_add(kDragPollInterval, OnDragPoll, this));
 }
 
 gboolean GtkFrameSite::OnDragPoll(gpointer self) {
-  auto* site = static_cast<GtkFrameSite*>(self);
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(site->m_widget));
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  GdkModifierType mask{};
-  if (pointer)
-    gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
-  if (pointer && (mask & GDK_BUTTON1_MASK)) return G_SOURCE_CONTINUE;
-  site->m_dragPoll = 0;
-  // The handler may destroy the frame and this site.
-  auto ended = std::move(site->m_dragEnded);
-  if (ended) ended();
-  return G_SOURCE_REMOVE;
+  return Guarded("BForm.DragEnded", G_SOURCE_REMOVE, [&]() -> gboolean {
+    auto* site = static_cast<GtkFrameSite*>(self);
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(site->Widget()));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    GdkModifierType mask{};
+    if (pointer)
+      gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
+    if (pointer && (mask & GDK_BUTTON1_MASK)) return G_SOURCE_CONTINUE;
+    site->m_dragPoll.Release();  // this source ends here
+    // The handler may destroy the frame and this site.
+    auto ended = std::move(site->m_dragEnded);
+    if (ended) ended();
+    return G_SOURCE_REMOVE;
+  });
 }
 
 void GtkFrameSite::SizeChanged(Size pixels) {
-  gtk_widget_set_size_request(m_widget, pixels.cx, pixels.cy);
+  gtk_widget_set_size_request(m_widget.Get(), pixels.cx, pixels.cy);
 }
 void GtkFrameSite::PositionChanged(Point pixels) {
-  MoveChild(m_widget, pixels);
+  MoveChild(m_widget.Get(), pixels);
 }
 
 gboolean GtkFrameSite::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-  auto* site = static_cast<GtkFrameSite*>(self);
-  if (site->m_frame) PaintSurface(cr, site->m_frame->Image());
-  return TRUE;
+  return Guarded("BForm.Paint", TRUE, [&]() -> gboolean {
+    auto* site = static_cast<GtkFrameSite*>(self);
+    if (site->m_frame) PaintSurface(cr, site->m_frame->Image());
+    return TRUE;
+  });
 }
 
 gboolean GtkFrameSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer self) {
-  auto* site = static_cast<GtkFrameSite*>(self);
-  if (!site->m_frame || e->type != GDK_BUTTON_PRESS) return TRUE;  // GDK's own double clicks are ignored
-  if (site->m_clicks.IsSecondPress(widget, e)) {
-    site->m_frame->OnDblClick();
-  } else {
-    site->m_press = *e;
-    site->m_frame->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
-  }
-  return TRUE;
+  return Guarded("BForm.MouseDown", TRUE, [&]() -> gboolean {
+    auto* site = static_cast<GtkFrameSite*>(self);
+    if (!site->m_frame || e->type != GDK_BUTTON_PRESS) return TRUE;  // GDK's own double clicks are ignored
+    if (site->m_clicks.IsSecondPress(widget, e)) {
+      site->m_frame->OnDblClick();
+    } else {
+      site->m_press = *e;
+      site->m_frame->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    }
+    return TRUE;
+  });
 }
 
 gboolean GtkFrameSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
-  auto* site = static_cast<GtkFrameSite*>(self);
-  if (site->m_frame)
-    site->m_frame->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
-  return TRUE;
+  return Guarded("BForm.MouseMove", TRUE, [&]() -> gboolean {
+    auto* site = static_cast<GtkFrameSite*>(self);
+    if (site->m_frame)
+      site->m_frame->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    return TRUE;
+  });
 }
 
 std::unique_ptr<BForm> GtkControlFactory::CreateBForm(WindowHandle parent) {

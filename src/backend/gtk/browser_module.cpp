@@ -36,4 +36,15 @@ std::unique_ptr<plat::Browser> ModuleBrowserFactory::CreateBrowser(WindowHandle 
   return factory ? factory->CreateBrowser(holder, events) : nullptr;
 }
 
+bool ModuleBrowserFactory::ClearWebsiteCache(int timeoutMs) {
+  if (!Loaded()) return false;
+  using Entry = bool (*)(int);
+  auto entry = reinterpret_cast<Entry>(dlsym(m_module, kClearCacheEntry));
+  if (!entry) {
+    m_app.LogEvent(std::string("Browser: the module has no ") + kClearCacheEntry);
+    return false;
+  }
+  return entry(timeoutMs);
+}
+
 }  // namespace brek::gtk

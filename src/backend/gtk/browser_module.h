@@ -14,8 +14,9 @@ class App;
 
 namespace brek::gtk {
 
-// The name of the function the module exports.
+// The names of the functions the module exports.
 inline constexpr char kBrowserModuleEntry[] = "brek_gtk_browser_factory";
+inline constexpr char kClearCacheEntry[] = "brek_gtk_clear_website_cache";
 // The module's file name, in the program's folder.
 inline constexpr char kBrowserModuleFile[] = "brekmoor-webkit.so";
 
@@ -29,6 +30,8 @@ class ModuleBrowserFactory final : public plat::BrowserFactory {
 
   // Nothing (and one log line, once) when the module cannot be opened.
   std::unique_ptr<plat::Browser> CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) override;
+  // Clears the browser's cache (website_cache.h) through the module.
+  bool ClearWebsiteCache(int timeoutMs = 10000);
 
  private:
   plat::BrowserFactory* Loaded();

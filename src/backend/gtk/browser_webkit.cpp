@@ -8,6 +8,8 @@
 
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/gtk_app.h"
+#include "backend/gtk/guard.h"
+#include "backend/gtk/owned_widget.h"
 
 namespace brek::gtk {
 namespace {
@@ -57,7 +59,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
 
   plat::BrowserEvents* events = nullptr;
   GtkWidget* holder = nullptr;
-  GObjectPtr<GtkWidget> view;  // our own reference, besides the holder's
+  OwnedWidget view;  // our own reference, besides the holder's
   GObjectPtr<WebKitUserContentManager> content;
   GObjectPtr<GCancellable> cancellable;
   bool closed = false;
@@ -71,13 +73,13 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   WebKitWebView* View() const { return WEBKIT_WEB_VIEW(view.Get()); }
 
   // Runs an event handler while keeping this object alive; nothing once
-  // the browser is gone.
+  // the browser is gone. A handler that fails counts as no handler.
   template <typename F>
-  void Deliver(F&& f) {
+  void Deliver(const char* where, F&& f) {
     if (closed || !events) return;
     auto keep = shared_from_this();
     ++depth;
-    f(*events);
+    Guarded(where, [&] { f(*events); });
     --depth;
   }
 
@@ -123,11 +125,17 @@ class WebKitDocument final : public plat::HtmlDocument {
   bool m_empty;
 };
 
-gboolean DestroyViewLater(gpointer view) {
-  gtk_widget_destroy(GTK_WIDGET(view));
-  g_object_unref(view);
-  TheApp().FormDestroyed();
+gboolean Later(gpointer) {
   return G_SOURCE_REMOVE;
+}
+
+// The end of a view that was closed inside one of its own signals: run
+// when the main loop comes back, or when the loop drops the source.
+void DestroyView(gpointer view) {
+  Guarded("Browser.Close", [&] {
+    OwnedWidget::Adopt(GTK_WIDGET(view)).Reset();
+    TheApp().FormDestroyed();
+  });
 }
 
 }  // namespace
@@ -137,7 +145,6 @@ void WebKitBrowser::Core::Close() {
   closed = true;
   events = nullptr;
   g_cancellable_cancel(cancellable.Get());
-  g_signal_handlers_disconnect_by_data(view.Get(), this);
   g_signal_handlers_disconnect_by_data(content.Get(), this);
   webkit_user_content_manager_unregister_script_message_handler_in_world(content.Get(), kFrameLoaded, kWorld);
   // The view leaves its holder now, since the holder's window may go next.
@@ -148,9 +155,8 @@ void WebKitBrowser::Core::Close() {
     // it from under WebKit, so that waits for the main loop. It counts as
     // a window so that the loop runs until then.
     TheApp().FormCreated();
-    g_idle_add(DestroyViewLater, view.Release());
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, Later, view.Release(), DestroyView);
   } else {
-    gtk_widget_destroy(view.Get());
     view.Reset();
   }
 }
@@ -186,86 +192,104 @@ void WebKitBrowser::Core::OnRootMarkupEmpty(GObject* view, GAsyncResult* result,
   GObjectPtr<JSCValue> owned(value);
   if (core.closed) return;
   core.evaluating = false;
-  if (core.completions.empty()) return;
-  const Completion done = core.completions.front();
-  core.completions.pop_front();
-  // A page that cannot answer (no script context) has no markup to show.
-  const bool empty = value ? jsc_value_to_boolean(value) != FALSE : true;
-  const char* uri = webkit_web_view_get_uri(core.View());
-  core.document = std::make_shared<WebKitDocument>(core.weak_from_this(), uri ? uri : "", empty);
-  core.Deliver([&](plat::BrowserEvents& e) { e.DocumentComplete(done.url, done.topLevel); });
-  core.NextCompletion();
+  Guarded("Browser.DocumentComplete", [&] {
+    if (core.completions.empty()) return;
+    const Completion done = core.completions.front();
+    core.completions.pop_front();
+    // A page that cannot answer (no script context) has no markup to show.
+    const bool empty = value ? jsc_value_to_boolean(value) != FALSE : true;
+    const char* uri = webkit_web_view_get_uri(core.View());
+    core.document = std::make_shared<WebKitDocument>(core.weak_from_this(), uri ? uri : "", empty);
+    core.Deliver("Browser.DocumentComplete",
+                 [&](plat::BrowserEvents& e) { e.DocumentComplete(done.url, done.topLevel); });
+    core.NextCompletion();
+  });
 }
 
 gboolean WebKitBrowser::Core::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                              WebKitPolicyDecisionType type, gpointer self) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  auto* core = static_cast<Core*>(self);
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string url = uri ? uri : "";
-  GObjectPtr<WebKitPolicyDecision> hold(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
-  bool cancel = false;
-  auto keep = core->shared_from_this();
-  core->Deliver([&](plat::BrowserEvents& e) { e.BeforeNavigate2(url, cancel); });
-  // A browser closed by the handler goes nowhere.
-  if (cancel || core->closed)
-    webkit_policy_decision_ignore(decision);
-  else
-    webkit_policy_decision_use(decision);
-  return TRUE;
+  // Undecided (WebKit's own default) when anything here fails.
+  return Guarded("Browser.BeforeNavigate2", FALSE, [&]() -> gboolean {
+    auto* core = static_cast<Core*>(self);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    GObjectPtr<WebKitPolicyDecision> hold(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+    bool cancel = false;
+    auto keep = core->shared_from_this();
+    core->Deliver("Browser.BeforeNavigate2", [&](plat::BrowserEvents& e) { e.BeforeNavigate2(url, cancel); });
+    // A browser closed by the handler goes nowhere.
+    if (cancel || core->closed)
+      webkit_policy_decision_ignore(decision);
+    else
+      webkit_policy_decision_use(decision);
+    return TRUE;
+  });
 }
 
 void WebKitBrowser::Core::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  auto* core = static_cast<Core*>(self);
-  if (event == WEBKIT_LOAD_STARTED) {
-    core->Deliver([](plat::BrowserEvents& e) { e.DownloadBegin(); });
-  } else if (event == WEBKIT_LOAD_FINISHED) {
-    const char* uri = webkit_web_view_get_uri(view);
-    core->QueueCompletion(uri ? uri : "", true);
-  }
+  Guarded("Browser.LoadChanged", [&] {
+    auto* core = static_cast<Core*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+      core->Deliver("Browser.DownloadBegin", [](plat::BrowserEvents& e) { e.DownloadBegin(); });
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+      const char* uri = webkit_web_view_get_uri(view);
+      core->QueueCompletion(uri ? uri : "", true);
+    }
+  });
 }
 
 void WebKitBrowser::Core::OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                         gpointer self) {
-  auto* core = static_cast<Core*>(self);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!value || !jsc_value_is_string(value)) return;
-  char* text = jsc_value_to_string(value);
-  std::string url = text ? text : "";
-  g_free(text);
-  core->QueueCompletion(std::move(url), false);
+  Guarded("Browser.FrameComplete", [&] {
+    auto* core = static_cast<Core*>(self);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!value || !jsc_value_is_string(value)) return;
+    const GCharPtr text(jsc_value_to_string(value));
+    std::string url = text ? text.Get() : "";
+    core->QueueCompletion(std::move(url), false);
+  });
 }
 
 void WebKitBrowser::Core::OnTitle(GObject* view, GParamSpec*, gpointer self) {
-  const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
-  const std::string text = title ? title : "";
-  static_cast<Core*>(self)->Deliver([&](plat::BrowserEvents& e) { e.TitleChange(text); });
+  Guarded("Browser.TitleChange", [&] {
+    const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+    const std::string text = title ? title : "";
+    static_cast<Core*>(self)->Deliver("Browser.TitleChange",
+                                      [&](plat::BrowserEvents& e) { e.TitleChange(text); });
+  });
 }
 
 GtkWidget* WebKitBrowser::Core::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string url = uri ? uri : "";
-  bool processed = false;
-  static_cast<Core*>(self)->Deliver([&](plat::BrowserEvents& e) { e.NewWindow(url, processed); });
-  // The client opens no browser windows of its own: an address that nobody
-  // took is dropped.
-  if (!processed) TheApp().LogEvent("Browser.NewWindow: not opened: " + url);
+  Guarded("Browser.NewWindow", [&] {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    bool processed = false;
+    static_cast<Core*>(self)->Deliver("Browser.NewWindow",
+                                      [&](plat::BrowserEvents& e) { e.NewWindow(url, processed); });
+    // The client opens no browser windows of its own: an address that nobody
+    // took is dropped.
+    if (!processed) TheApp().LogEvent("Browser.NewWindow: not opened: " + url);
+  });
   return nullptr;
 }
 
 gboolean WebKitBrowser::Core::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                             WebKitHitTestResult*, gpointer self) {
-  return static_cast<Core*>(self)->suppressContextMenu ? TRUE : FALSE;
+  return Guarded("Browser.ContextMenu", FALSE,
+                 [&]() -> gboolean { return static_cast<Core*>(self)->suppressContextMenu ? TRUE : FALSE; });
 }
 
 gboolean WebKitBrowser::Core::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
-  if (!static_cast<Core*>(self)->silent) return FALSE;
-  // Hidden dialogs answer as if dismissed; leaving a page is not held up.
-  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-  return TRUE;
+  return Guarded("Browser.ScriptDialog", FALSE, [&]() -> gboolean {
+    if (!static_cast<Core*>(self)->silent) return FALSE;
+    // Hidden dialogs answer as if dismissed; leaving a page is not held up.
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+  });
 }
 
 WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
@@ -284,7 +308,7 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
 
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", c.content.Get(), nullptr));
-  c.view.Reset(GTK_WIDGET(g_object_ref_sink(view)));
+  c.view = OwnedWidget(view);
   // Pages may open windows from script, as in the system's browser control;
   // each request reaches NewWindow.
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
@@ -295,12 +319,12 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
 
   g_signal_connect(c.content.Get(), "script-message-received::brekFrameLoaded",
                    G_CALLBACK(Core::OnFrameLoaded), &c);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(Core::OnDecidePolicy), &c);
-  g_signal_connect(view, "load-changed", G_CALLBACK(Core::OnLoadChanged), &c);
-  g_signal_connect(view, "notify::title", G_CALLBACK(Core::OnTitle), &c);
-  g_signal_connect(view, "create", G_CALLBACK(Core::OnCreate), &c);
-  g_signal_connect(view, "context-menu", G_CALLBACK(Core::OnContextMenu), &c);
-  g_signal_connect(view, "script-dialog", G_CALLBACK(Core::OnScriptDialog), &c);
+  c.view.Connect("decide-policy", G_CALLBACK(Core::OnDecidePolicy), &c);
+  c.view.Connect("load-changed", G_CALLBACK(Core::OnLoadChanged), &c);
+  c.view.Connect("notify::title", G_CALLBACK(Core::OnTitle), &c);
+  c.view.Connect("create", G_CALLBACK(Core::OnCreate), &c);
+  c.view.Connect("context-menu", G_CALLBACK(Core::OnContextMenu), &c);
+  c.view.Connect("script-dialog", G_CALLBACK(Core::OnScriptDialog), &c);
 
   if (holder && GTK_IS_LAYOUT(holder)) {
     gtk_layout_put(GTK_LAYOUT(holder), view, 0, 0);

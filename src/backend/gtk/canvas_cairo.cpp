@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
+
+#include "backend/gtk/image_decode.h"
 
 namespace brek::gtk {
 namespace {
@@ -85,9 +88,7 @@ std::unique_ptr<CairoCanvas> CairoCanvas::CreateBuffer(Size size) {
   return canvas;
 }
 
-CairoCanvas::~CairoCanvas() {
-  for (auto& entry : m_fonts) pango_font_description_free(entry.second);
-}
+CairoCanvas::~CairoCanvas() = default;
 
 void CairoCanvas::FillRect(const Rect& r, Color c) {
   SetColor(m_cr, c);
@@ -263,8 +264,9 @@ void CairoCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& sr
 
 PangoFontDescription* CairoCanvas::DescriptionFor(const plat::FontSpec& font) {
   for (auto& entry : m_fonts)
-    if (entry.first == font) return entry.second;
-  PangoFontDescription* desc = pango_font_description_new();
+    if (entry.first == font) return entry.second.Get();
+  PangoFontDescriptionPtr owned(pango_font_description_new());
+  PangoFontDescription* desc = owned.Get();
   // A named face that is not installed (the Chinese faces of the other
   // platform) falls back to an installed CJK face, not to a Latin one.
   const std::string family = font.face.empty() ? "Sans" : font.face + kCjkFallbackFamilies;
@@ -273,7 +275,7 @@ PangoFontDescription* CairoCanvas::DescriptionFor(const plat::FontSpec& font) {
   pango_font_description_set_size(desc, (font.pointSize > 0 ? font.pointSize : 9) * PANGO_SCALE);
   pango_font_description_set_weight(desc, static_cast<PangoWeight>(font.weight));
   pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  m_fonts.emplace_back(font, desc);
+  m_fonts.emplace_back(font, std::move(owned));
   return desc;
 }
 
@@ -409,14 +411,8 @@ std::unique_ptr<plat::Canvas> CairoGraphics::CreateBuffer(Size size) {
 }
 
 std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size) {
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  GError* raw = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader.Get(), data, size, &raw);
-  if (raw) g_error_free(raw);
-  raw = nullptr;
-  ok = gdk_pixbuf_loader_close(loader.Get(), ok ? &raw : nullptr) && ok;
-  if (raw) g_error_free(raw);
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
+  const GObjectPtr<GdkPixbuf> decoded = DecodePixbuf(std::as_bytes(std::span(data, size)));
+  GdkPixbuf* pixbuf = decoded.Get();
   if (!pixbuf) return nullptr;
   const int w = gdk_pixbuf_get_width(pixbuf);
   const int h = gdk_pixbuf_get_height(pixbuf);
@@ -448,14 +444,10 @@ std::unique_ptr<plat::Image> CairoGraphics::LoadBitmapResource(int id) {
 std::unique_ptr<plat::Image> CairoGraphics::LoadPngResource(int id) {
   const auto bytes = m_app.FindResource("PNG", id);
   if (!bytes) return nullptr;
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()),
-                                    bytes->size(), nullptr) != FALSE;
-  ok = gdk_pixbuf_loader_close(loader.Get(), nullptr) && ok;
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
+  const GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes);
   if (!pixbuf) return nullptr;
   // Copies of an ARGB surface blend its alpha over the target.
-  CairoSurfacePtr surface(gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr));
+  CairoSurfacePtr surface(gdk_cairo_surface_create_from_pixbuf(pixbuf.Get(), 1, nullptr));
   if (!surface || cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   return std::make_unique<CairoImage>(std::move(surface));
 }

@@ -30,6 +30,13 @@ struct CairoTraits {
 };
 using CairoPtr = UniqueHandle<CairoTraits>;
 
+struct PangoFontDescriptionTraits {
+  using Handle = PangoFontDescription*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { pango_font_description_free(h); }
+};
+using PangoFontDescriptionPtr = UniqueHandle<PangoFontDescriptionTraits>;
+
 // A surface that a cairo canvas can copy from.
 class CairoSource {
  public:
@@ -121,8 +128,8 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   cairo_t* m_cr = nullptr;
   Size m_size;
   GObjectPtr<PangoLayout> m_layout;
-  std::vector<std::pair<plat::FontSpec, PangoFontDescription*>> m_fonts;
-  PangoFontDescription* m_layoutFont = nullptr;
+  std::vector<std::pair<plat::FontSpec, PangoFontDescriptionPtr>> m_fonts;
+  PangoFontDescription* m_layoutFont = nullptr;  // one of m_fonts
   std::vector<TextExtentEntry> m_extents;
   std::vector<TextImage> m_texts;
   bool m_clipped = false;

@@ -37,4 +37,27 @@ struct GErrorTraits {
 };
 using GErrorPtr = UniqueHandle<GErrorTraits>;
 
+struct GCharTraits {
+  using Handle = gchar*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { g_free(h); }
+};
+using GCharPtr = UniqueHandle<GCharTraits>;
+
+// A main-loop source of ours (a timeout's or idle's id), removed when its
+// owner goes. A source that ends itself (G_SOURCE_REMOVE) releases its id.
+struct SourceTraits {
+  using Handle = guint;
+  static Handle Invalid() { return 0; }
+  static void Close(Handle h) { g_source_remove(h); }
+};
+using SourceId = UniqueHandle<SourceTraits>;
+
+struct GMainLoopTraits {
+  using Handle = GMainLoop*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { g_main_loop_unref(h); }
+};
+using GMainLoopPtr = UniqueHandle<GMainLoopTraits>;
+
 }  // namespace brek::gtk

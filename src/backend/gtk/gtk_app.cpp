@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/web_address.h"
+#include "backend/gtk/guard.h"
+#include "backend/gtk/image_decode.h"
 #include "backend/gtk/resource_table.h"
 #include "build_config.h"
 
@@ -61,8 +64,12 @@ std::optional<std::span<const std::byte>> GtkApp::FindResource(std::string_view 
   return std::nullopt;
 }
 
-void GtkApp::LogEvent(std::string_view line) {
+void LogLine(std::string_view line) noexcept {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void GtkApp::LogEvent(std::string_view line) {
+  LogLine(line);
 }
 
 void GtkApp::DoEvents() {
@@ -94,7 +101,24 @@ plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons butto
 }
 
 void GtkApp::ShellOpen(std::string_view file, std::string_view parameters) {
-  const std::string f(file);
+  // An address goes in its ASCII form, as on Windows: handlers of other
+  // programs then see the address that passed the checks.
+  std::string f(file);
+  if (IsWebAddress(file)) {
+    const std::optional<std::string> ascii = ShellAddress(file, [](std::string_view host) {
+      const std::string h(host);
+      char* converted = g_hostname_to_ascii(h.c_str());
+      std::optional<std::string> out;
+      if (converted) out = converted;
+      g_free(converted);
+      return out;
+    });
+    if (!ascii) {
+      LogEvent("App.ShellOpen: not opened, the address has no ASCII form: " + f);
+      return;
+    }
+    f = *ascii;
+  }
   GErrorPtr error;
   GError* raw = nullptr;
   if (f.find("://") != std::string::npos && parameters.empty()) {
@@ -119,7 +143,9 @@ namespace {
 // Checked once the current event is over: a handler may close the last
 // window and open the next one (the login hands over to the main window).
 gboolean QuitIfNoForms(gpointer app) {
-  if (static_cast<GtkApp*>(app)->FormCount() == 0 && gtk_main_level() > 0) gtk_main_quit();
+  Guarded("App.QuitIfNoForms", [&] {
+    if (static_cast<GtkApp*>(app)->FormCount() == 0 && gtk_main_level() > 0) gtk_main_quit();
+  });
   return G_SOURCE_REMOVE;
 }
 }  // namespace
@@ -129,28 +155,7 @@ void GtkApp::FormDestroyed() {
 }
 
 GObjectPtr<GdkPixbuf> LoadPngResource(int id) {
-  GtkApp& app = TheApp();
-  const auto bytes = app.FindResource("PNG", id);
-  if (!bytes) {
-    app.LogEvent("PublicData.LoadPngResource: resource PNG/" + std::to_string(id) + " is missing");
-    return {};
-  }
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
-  GError* raw = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes->data()),
-                                    bytes->size(), &raw);
-  GErrorPtr error(raw);
-  raw = nullptr;
-  // The loader is always closed, also after a failed write.
-  ok = gdk_pixbuf_loader_close(loader.Get(), ok ? &raw : nullptr) && ok;
-  if (raw) error.Reset(raw);
-  GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.Get()) : nullptr;
-  if (!pixbuf) {
-    app.LogEvent("PublicData.LoadPngResource: PNG/" + std::to_string(id) + " does not decode" +
-                 (error ? std::string(": ") + error.Get()->message : std::string()));
-    return {};
-  }
-  return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
+  return LoadPixbufResource("PNG", id, "PublicData.LoadPngResource");
 }
 
 }  // namespace brek::gtk

@@ -47,6 +47,10 @@ class GtkApp final : public plat::App, public plat::FormFactory {
 // The application object of this process (there is one).
 GtkApp& TheApp();
 
+// One line of the client's log (standard error), also before the
+// application object exists.
+void LogLine(std::string_view line) noexcept;
+
 // Decodes the "PNG" resource with this id; nothing (and a logged line) when
 // it is missing or does not decode.
 GObjectPtr<GdkPixbuf> LoadPngResource(int id);

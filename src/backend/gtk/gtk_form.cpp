@@ -4,6 +4,7 @@
 
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_form_picture.h"
+#include "backend/gtk/guard.h"
 
 namespace brek::gtk {
 namespace {
@@ -36,65 +37,61 @@ CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
 }  // namespace
 
 GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
-    : m_events(events), m_options(options) {
-  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  g_object_ref_sink(m_window);
-  gtk_window_set_decorated(GTK_WINDOW(m_window), !options.frameless);
-  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), !options.taskbarButton);
-  gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
+    : m_window(gtk_window_new(GTK_WINDOW_TOPLEVEL)), m_events(events), m_options(options) {
+  gtk_window_set_decorated(GTK_WINDOW(m_window.Get()), !options.frameless);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window.Get()), !options.taskbarButton);
+  gtk_window_set_resizable(GTK_WINDOW(m_window.Get()), FALSE);
   if (options.clientSize.cx > 0 && options.clientSize.cy > 0)
-    gtk_window_set_default_size(GTK_WINDOW(m_window), options.clientSize.cx, options.clientSize.cy);
+    gtk_window_set_default_size(GTK_WINDOW(m_window.Get()), options.clientSize.cx, options.clientSize.cy);
   if (options.owner) SetOwner(options.owner);
-  g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
-  gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK);
-  g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnPress), this);
+  m_window.Connect("delete-event", G_CALLBACK(OnDelete), this);
+  gtk_widget_add_events(m_window.Get(), GDK_BUTTON_PRESS_MASK);
+  m_window.Connect("button-press-event", G_CALLBACK(OnPress), this);
   TheApp().FormCreated();
 }
 
 GtkForm::~GtkForm() {
   SetOwner(0);
-  DisconnectPictures();
-  g_signal_handlers_disconnect_by_data(m_window, this);
-  gtk_widget_destroy(m_window);
-  g_object_unref(m_window);
+  m_pictures.clear();
+  m_window.Reset();
   TheApp().FormDestroyed();
 }
 
 void GtkForm::Show() {
-  gtk_widget_show(m_window);
+  gtk_widget_show(m_window.Get());
 }
 void GtkForm::Hide() {
-  gtk_widget_hide(m_window);
+  gtk_widget_hide(m_window.Get());
 }
 bool GtkForm::IsVisible() const {
-  return gtk_widget_get_visible(m_window);
+  return gtk_widget_get_visible(m_window.Get());
 }
 
 void GtkForm::SetCaption(std::string_view text) {
-  gtk_window_set_title(GTK_WINDOW(m_window), std::string(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(m_window.Get()), std::string(text).c_str());
 }
 
 Rect GtkForm::Bounds() const {
   int x = 0, y = 0, w = 0, h = 0;
-  gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+  gtk_window_get_position(GTK_WINDOW(m_window.Get()), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(m_window.Get()), &w, &h);
   return {x, y, x + w, y + h};
 }
 
 void GtkForm::Move(Point topLeft) {
-  gtk_window_move(GTK_WINDOW(m_window), topLeft.x, topLeft.y);
+  gtk_window_move(GTK_WINDOW(m_window.Get()), topLeft.x, topLeft.y);
 }
 
 void GtkForm::CenterOnScreen() {
-  GdkDisplay* display = gtk_widget_get_display(m_window);
+  GdkDisplay* display = gtk_widget_get_display(m_window.Get());
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return;
   GdkRectangle screen;
   gdk_monitor_get_geometry(monitor, &screen);
   int w = 0, h = 0;
-  gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
-  gtk_window_move(GTK_WINDOW(m_window), screen.x + (screen.width - w) / 2,
+  gtk_window_get_size(GTK_WINDOW(m_window.Get()), &w, &h);
+  gtk_window_move(GTK_WINDOW(m_window.Get()), screen.x + (screen.width - w) / 2,
                   screen.y + (screen.height - h) / 2);
 }
 
@@ -120,62 +117,68 @@ void GtkForm::ShowLayeredPng(int pngId) {
   m_opaque = RegionOfCoveredPixels(m_picture.Get());
 
   // Per-pixel alpha needs an RGBA visual, chosen before the window is realized.
-  GdkScreen* screen = gtk_widget_get_screen(m_window);
-  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && !gtk_widget_get_realized(m_window))
-    gtk_widget_set_visual(m_window, rgba);
-  gtk_widget_set_app_paintable(m_window, TRUE);
-  gtk_widget_set_size_request(m_window, width, height);
-  gtk_window_resize(GTK_WINDOW(m_window), width, height);
-  g_signal_connect(m_window, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeOrComposite), this);
-  g_signal_connect(m_window, "composited-changed", G_CALLBACK(OnRealizeOrComposite), this);
+  GdkScreen* screen = gtk_widget_get_screen(m_window.Get());
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && !gtk_widget_get_realized(m_window.Get()))
+    gtk_widget_set_visual(m_window.Get(), rgba);
+  gtk_widget_set_app_paintable(m_window.Get(), TRUE);
+  gtk_widget_set_size_request(m_window.Get(), width, height);
+  gtk_window_resize(GTK_WINDOW(m_window.Get()), width, height);
+  m_window.Connect("draw", G_CALLBACK(OnDraw), this);
+  m_window.Connect("realize", G_CALLBACK(OnRealizeOrComposite), this);
+  m_window.Connect("composited-changed", G_CALLBACK(OnRealizeOrComposite), this);
   ApplyShapes();
-  gtk_widget_queue_draw(m_window);
+  gtk_widget_queue_draw(m_window.Get());
 }
 
 void GtkForm::ReleaseLayeredPng() {
   if (!m_picture && !m_opaque) return;
-  g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnDraw), this);
-  g_signal_handlers_disconnect_by_func(m_window, reinterpret_cast<gpointer>(OnRealizeOrComposite), this);
+  g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnDraw), this);
+  g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnRealizeOrComposite),
+                                       this);
   m_picture.Reset();
   m_opaque.Reset();
 }
 
 void GtkForm::ApplyShapes() {
-  if (!m_opaque || !gtk_widget_get_realized(m_window)) return;
-  GdkWindow* window = gtk_widget_get_window(m_window);
+  if (!m_opaque || !gtk_widget_get_realized(m_window.Get())) return;
+  GdkWindow* window = gtk_widget_get_window(m_window.Get());
   gdk_window_input_shape_combine_region(window, m_opaque.Get(), 0, 0);
   // Without a compositor the alpha channel is not blended; the window's
   // outline then follows the covered pixels so that the desktop still shows
   // through the transparent ones.
-  if (gdk_screen_is_composited(gtk_widget_get_screen(m_window)))
+  if (gdk_screen_is_composited(gtk_widget_get_screen(m_window.Get())))
     gdk_window_shape_combine_region(window, nullptr, 0, 0);
   else
     gdk_window_shape_combine_region(window, m_opaque.Get(), 0, 0);
 }
 
 gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  if (form->m_picture) {
-    cairo_set_source_surface(cr, form->m_picture.Get(), 0, 0);
-  } else {
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-  }
-  cairo_paint(cr);
-  return TRUE;
+  return Guarded("Form.Paint", FALSE, [&]() -> gboolean {
+    auto* form = static_cast<GtkForm*>(self);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (form->m_picture) {
+      cairo_set_source_surface(cr, form->m_picture.Get(), 0, 0);
+    } else {
+      cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    }
+    cairo_paint(cr);
+    return TRUE;
+  });
 }
 
 void GtkForm::OnRealizeOrComposite(GtkWidget*, gpointer self) {
-  static_cast<GtkForm*>(self)->ApplyShapes();
+  Guarded("Form.ApplyShapes", [&] { static_cast<GtkForm*>(self)->ApplyShapes(); });
 }
 
 gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  bool cancel = false;
-  if (form->m_events) form->m_events->OnQueryClose(cancel);
-  // The portable form decides; the window itself is destroyed by its owner.
-  return TRUE;
+  // The portable form decides; the window itself is destroyed by its owner,
+  // also when the form's handler fails.
+  return Guarded("Form.QueryUnload", TRUE, [&]() -> gboolean {
+    auto* form = static_cast<GtkForm*>(self);
+    bool cancel = false;
+    if (form->m_events) form->m_events->OnQueryClose(cancel);
+    return TRUE;
+  });
 }
 
 std::unique_ptr<plat::Form> GtkApp::CreateForm(const plat::FormOptions& options, plat::FormEvents* events) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/owned_widget.h"
 #include "platform/form.h"
 
 namespace brek::gtk {
@@ -15,10 +16,11 @@ class GtkForm final : public plat::Form {
  public:
   GtkForm(const plat::FormOptions& options, plat::FormEvents* events);
   ~GtkForm() override;
+  // The window's handlers point at this form: it stays where it was made.
   GtkForm(const GtkForm&) = delete;
   GtkForm& operator=(const GtkForm&) = delete;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_window); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_window.Get()); }
   void Show() override;
   void Hide() override;
   bool IsVisible() const override;
@@ -34,13 +36,14 @@ class GtkForm final : public plat::Form {
   void RemoveCaptionAndFrame() override;
   void SetIconFromFile(const std::string& path, int size, bool big) override;
   void Minimize() override;
+  void Restore() override;
   bool IsMinimized() const override;
   void BeginDragMove() override;
   void SetMoveFollower(WindowHandle follower) override;
   void AddPicture(int childId, Rect bounds, int bitmapId) override;
   WindowHandle AddHolder(int childId, Rect bounds) override;
 
-  GtkWindow* Window() const { return GTK_WINDOW(m_window); }
+  GtkWindow* Window() const { return GTK_WINDOW(m_window.Get()); }
 
  private:
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -48,7 +51,7 @@ class GtkForm final : public plat::Form {
   static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
   void ApplyShapes();
 
-  GtkWidget* m_window = nullptr;
+  OwnedWidget m_window;
   plat::FormEvents* m_events;
   // The layered picture: the window shows exactly this surface.
   CairoSurfacePtr m_picture;
@@ -57,7 +60,6 @@ class GtkForm final : public plat::Form {
   // Children, owners and moving.
   struct Picture;
   GtkWidget* Children();
-  void DisconnectPictures();  // in gtk_form_children.cpp
   void ApplyColorKey();
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);

@@ -8,7 +8,7 @@ struct GtkForm::Picture {
   GtkForm* form;
   int id;
   Rect bounds;
-  GtkWidget* widget;  // owned by the form's children container
+  OwnedWidget widget;  // placed in the form's children container
   GObjectPtr<GdkPixbuf> pixbuf;
   bool pressed = false;
 

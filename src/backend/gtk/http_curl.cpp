@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -30,9 +31,12 @@ bool StartsWithNoCase(const char* data, std::size_t size, std::string_view prefi
   return true;
 }
 
+using Clock = std::chrono::steady_clock;
+
 class CurlRequest final : public plat::HttpRequest {
  public:
-  CurlRequest() = default;
+  explicit CurlRequest(plat::HttpWaitHook wait) : m_wait(std::move(wait)) {}
+
   bool Start(const std::string& url, std::string& error) {
     m_easy.reset(curl_easy_init());
     m_multi.reset(curl_multi_init());
@@ -58,6 +62,12 @@ class CurlRequest final : public plat::HttpRequest {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText);
+    // Set-up is bounded by libcurl; silence is measured here (any byte of a
+    // head or body counts), since libcurl's low-speed limit averages.
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(plat::kHttpConnectLimit.count()));
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &CurlRequest::OnConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+    m_lastProgress = m_lastWait = Clock::now();
     if (curl_multi_add_handle(m_multi.get(), e) != CURLM_OK) {
       error = "libcurl could not start the request";
       return false;
@@ -67,7 +77,7 @@ class CurlRequest final : public plat::HttpRequest {
     // A transfer that already failed after its head still answers with
     // that head; the failure comes with the body.
     if (m_done && m_result != CURLE_OK && !m_headersDone) {
-      error = m_errorText[0] ? m_errorText : curl_easy_strerror(m_result);
+      error = ErrorText();
       return false;
     }
     return true;
@@ -108,8 +118,20 @@ class CurlRequest final : public plat::HttpRequest {
   }
 
  private:
-  // One round of the transfer: whatever can be sent or received now, then a
-  // wait for the socket when nothing was.
+  std::string ErrorText() const {
+    if (m_result == CURLE_OPERATION_TIMEDOUT && !m_errorText[0])
+      return "no data for " + std::to_string(plat::kHttpSilenceLimit.count() / 1000) + " s";
+    if (m_result == CURLE_ABORTED_BY_CALLBACK) return "the wait was ended";
+    return m_errorText[0] ? m_errorText : curl_easy_strerror(m_result);
+  }
+
+  void Fail(CURLcode why) {
+    m_done = true;
+    m_result = why;
+  }
+
+  // One round of the transfer: whatever can be sent or received now, then,
+  // when nothing was, a short wait for the socket and a turn of the wait hook.
   void Pump() {
     int running = 0;
     const std::size_t before = m_pending.size();
@@ -130,15 +152,34 @@ class CurlRequest final : public plat::HttpRequest {
       m_done = true;  // finished without a message: nothing more will come
     }
     if (m_done || m_headersDone != headersBefore || m_pending.size() != before) return;
-    curl_multi_poll(m_multi.get(), nullptr, 0, 1000, nullptr);
+    Clock::time_point now = Clock::now();
+    if (now - m_lastProgress >= plat::kHttpSilenceLimit) return Fail(CURLE_OPERATION_TIMEDOUT);
+    curl_multi_poll(m_multi.get(), nullptr, 0, static_cast<int>(plat::kHttpWaitSlice.count()), nullptr);
+    now = Clock::now();
+    if (now - m_lastWait >= plat::kHttpWaitSlice) {
+      m_lastWait = now;
+      if (m_wait && !m_wait()) Fail(CURLE_ABORTED_BY_CALLBACK);
+    }
+  }
+
+  // The connection stands (after any TLS handshake): the server's time to
+  // answer starts now.
+  static int OnConnected(void* self, char*, char*, int, int) {
+    static_cast<CurlRequest*>(self)->m_lastProgress = Clock::now();
+    return CURL_PREREQFUNC_OK;
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* r = static_cast<CurlRequest*>(self);
     const std::size_t n = size * count;
     const auto* bytes = reinterpret_cast<const std::byte*>(data);
-    r->m_pending.insert(r->m_pending.end(), bytes, bytes + n);
+    try {
+      r->m_pending.insert(r->m_pending.end(), bytes, bytes + n);
+    } catch (...) {
+      return 0;  // libcurl's own frames lie between: the transfer fails with a write error
+    }
     r->m_headersDone = true;
+    r->m_lastProgress = Clock::now();
     return n;
   }
 
@@ -147,6 +188,7 @@ class CurlRequest final : public plat::HttpRequest {
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* r = static_cast<CurlRequest*>(self);
     const std::size_t n = size * count;
+    r->m_lastProgress = Clock::now();
     if (StartsWithNoCase(data, n, "http/")) {
       r->m_location = false;
     } else if (StartsWithNoCase(data, n, "location:")) {
@@ -161,6 +203,9 @@ class CurlRequest final : public plat::HttpRequest {
     return n;
   }
 
+  plat::HttpWaitHook m_wait;
+  Clock::time_point m_lastProgress;
+  Clock::time_point m_lastWait;
   std::unique_ptr<CURL, EasyDeleter> m_easy;
   std::unique_ptr<CURLM, MultiDeleter> m_multi;
   std::unique_ptr<curl_slist, SlistDeleter> m_headers;
@@ -181,8 +226,9 @@ CurlHttpClient::CurlHttpClient() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::unique_ptr<plat::HttpRequest> CurlHttpClient::Open(const std::string& url, std::string& error) {
-  auto request = std::make_unique<CurlRequest>();
+std::unique_ptr<plat::HttpRequest> CurlHttpClient::Open(const std::string& url, std::string& error,
+                                                        plat::HttpWaitHook wait) {
+  auto request = std::make_unique<CurlRequest>(std::move(wait));
   if (!request->Start(url, error)) return nullptr;
   return request;
 }

@@ -8,7 +8,8 @@ namespace brek::gtk {
 class CurlHttpClient final : public plat::HttpClient {
  public:
   CurlHttpClient();
-  std::unique_ptr<plat::HttpRequest> Open(const std::string& url, std::string& error) override;
+  std::unique_ptr<plat::HttpRequest> Open(const std::string& url, std::string& error,
+                                          plat::HttpWaitHook wait) override;
 };
 
 }  // namespace brek::gtk

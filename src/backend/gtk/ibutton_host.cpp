@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/guard.h"
 #include "controls/twips.h"
 
 namespace brek::gtk {
@@ -16,27 +17,6 @@ constexpr gint kEvents = GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_P
 
 float Twips(double pixels) {
   return static_cast<float>(pixels * twips::kPerPixel);
-}
-
-// The key codes the controls see: Enter 13, Space 32, letters in upper case.
-std::int16_t KeyCodeOf(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-      return 13;
-    case GDK_KEY_space:
-      return 32;
-    case GDK_KEY_Escape:
-      return 27;
-    case GDK_KEY_Tab:
-      return 9;
-    case GDK_KEY_BackSpace:
-      return 8;
-    default:
-      break;
-  }
-  const guint upper = gdk_keyval_to_upper(keyval);
-  return static_cast<std::int16_t>(upper < 128 ? upper : (keyval & 0x7FFF));
 }
 
 }  // namespace
@@ -67,30 +47,6 @@ void MoveChild(GtkWidget* child, Point at) {
     gtk_layout_move(GTK_LAYOUT(parent), child, at.x, at.y);
 }
 
-std::int16_t ButtonOf(guint gdkButton) {
-  switch (gdkButton) {
-    case 1:
-      return 1;
-    case 3:
-      return 2;
-    case 2:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-std::int16_t ButtonsHeld(guint state) {
-  return static_cast<std::int16_t>(((state & GDK_BUTTON1_MASK) ? 1 : 0) |
-                                   ((state & GDK_BUTTON3_MASK) ? 2 : 0) |
-                                   ((state & GDK_BUTTON2_MASK) ? 4 : 0));
-}
-
-std::int16_t ShiftOf(guint state) {
-  return static_cast<std::int16_t>(((state & GDK_SHIFT_MASK) ? 1 : 0) | ((state & GDK_CONTROL_MASK) ? 2 : 0) |
-                                   ((state & GDK_MOD1_MASK) ? 4 : 0));
-}
-
 void PaintSurface(cairo_t* cr, const plat::Canvas& surface) {
   const auto* source = dynamic_cast<const CairoSource*>(&surface);
   if (!source || !source->CairoSurface()) return;
@@ -109,103 +65,82 @@ GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor) {
   return slot;
 }
 
-bool DoubleClickTracker::IsSecondPress(GtkWidget* widget, const GdkEventButton* e) {
-  gint time = 400;
-  gint distance = 5;
-  g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
-               &distance, nullptr);
-  const bool second = m_button == e->button && e->time - m_time <= static_cast<guint32>(time) &&
-                      std::abs(e->x - m_x) <= distance && std::abs(e->y - m_y) <= distance;
-  if (second) {
-    m_button = 0;  // a third press starts afresh
-  } else {
-    m_button = e->button;
-    m_time = e->time;
-    m_x = e->x;
-    m_y = e->y;
-  }
-  return second;
-}
-
 // ---- button -----------------------------------------------------------------
 
 GtkButtonSite::GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics)
     : m_widget(gtk_drawing_area_new()), m_graphics(graphics) {
-  g_object_ref_sink(m_widget);
-  gtk_widget_add_events(m_widget, kEvents);
-  gtk_widget_set_can_focus(m_widget, TRUE);
-  g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnRelease), this);
-  g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
-  g_signal_connect(m_widget, "key-press-event", G_CALLBACK(OnKey), this);
-  g_signal_connect(m_widget, "key-release-event", G_CALLBACK(OnKey), this);
-  g_signal_connect(m_widget, "focus-in-event", G_CALLBACK(OnFocus), this);
-  g_signal_connect(m_widget, "focus-out-event", G_CALLBACK(OnFocus), this);
-  g_signal_connect(m_widget, "map", G_CALLBACK(OnMap), this);
-  if (parent) PlaceChild(parent, m_widget, {0, 0});
-  gtk_widget_show(m_widget);
+  GtkWidget* w = m_widget.Get();
+  gtk_widget_add_events(w, kEvents);
+  gtk_widget_set_can_focus(w, TRUE);
+  m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
+  m_widget.Connect("button-press-event", G_CALLBACK(OnPress), this);
+  m_widget.Connect("button-release-event", G_CALLBACK(OnRelease), this);
+  m_widget.Connect("motion-notify-event", G_CALLBACK(OnMotion), this);
+  m_widget.Connect("key-press-event", G_CALLBACK(OnKey), this);
+  m_widget.Connect("key-release-event", G_CALLBACK(OnKey), this);
+  m_widget.Connect("focus-in-event", G_CALLBACK(OnFocus), this);
+  m_widget.Connect("focus-out-event", G_CALLBACK(OnFocus), this);
+  m_widget.Connect("map", G_CALLBACK(OnMap), this);
+  if (parent) PlaceChild(parent, w, {0, 0});
+  gtk_widget_show(w);
 }
 
 GtkButtonSite::~GtkButtonSite() {
   m_button = nullptr;
-  if (m_timer) g_source_remove(m_timer);
-  g_signal_handlers_disconnect_by_data(m_widget, this);
-  gtk_widget_destroy(m_widget);
-  g_object_unref(m_widget);
+  m_timer.Reset();
 }
 
 bool GtkButtonSite::IsMouseOver() const {
-  GdkWindow* own = gtk_widget_get_window(m_widget);
-  if (!own || !gtk_widget_get_mapped(m_widget)) return false;
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_widget));
+  GdkWindow* own = gtk_widget_get_window(m_widget.Get());
+  if (!own || !gtk_widget_get_mapped(m_widget.Get())) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_widget.Get()));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (!pointer) return false;
   return gdk_device_get_window_at_position(pointer, nullptr, nullptr) == own;
 }
 
 void GtkButtonSite::SetCursor(SystemCursor cursor) {
-  if (GdkWindow* w = gtk_widget_get_window(m_widget))
-    gdk_window_set_cursor(w, SystemCursorFor(m_widget, cursor));
+  if (GdkWindow* w = gtk_widget_get_window(m_widget.Get()))
+    gdk_window_set_cursor(w, SystemCursorFor(m_widget.Get(), cursor));
 }
 
 void GtkButtonSite::EnableHoverTimer(bool enabled) {
-  if (enabled && !m_timer) {
-    m_timer = g_timeout_add(kHoverInterval, OnTick, this);
-  } else if (!enabled && m_timer) {
-    g_source_remove(m_timer);
-    m_timer = 0;
-  }
+  if (enabled && !m_timer)
+    m_timer.Reset(g_timeout_add(kHoverInterval, OnTick, this));
+  else if (!enabled)
+    m_timer.Reset();
 }
 
 gboolean GtkButtonSite::OnTick(gpointer self) {
-  auto* site = static_cast<GtkButtonSite*>(self);
-  if (site->m_button) site->m_button->OnHoverTimer();
-  // The tick may have stopped the timer (m_timer 0) or destroyed the site;
+  Guarded("iButton.HoverTimer", [&] {
+    auto* site = static_cast<GtkButtonSite*>(self);
+    if (site->m_button) site->m_button->OnHoverTimer();
+  });
+  // The tick may have stopped the timer (removed its source) or destroyed the site;
   // only a running timer repeats. The site removes its source when destroyed.
   return G_SOURCE_CONTINUE;
 }
 
 void GtkButtonSite::SizeChanged(Size pixels) {
-  gtk_widget_set_size_request(m_widget, pixels.cx, pixels.cy);
+  gtk_widget_set_size_request(m_widget.Get(), pixels.cx, pixels.cy);
 }
 void GtkButtonSite::PositionChanged(Point pixels) {
-  MoveChild(m_widget, pixels);
+  MoveChild(m_widget.Get(), pixels);
 }
 void GtkButtonSite::EnabledChanged(bool enabled) {
-  gtk_widget_set_sensitive(m_widget, enabled);
+  gtk_widget_set_sensitive(m_widget.Get(), enabled);
 }
 void GtkButtonSite::SurfaceChanged() {
-  gtk_widget_queue_draw(m_widget);
+  gtk_widget_queue_draw(m_widget.Get());
 }
 
 double GtkButtonSite::ScreenTwipsPerPixelX() const {
-  const double dpi = gdk_screen_get_resolution(gtk_widget_get_screen(m_widget));
+  const double dpi = gdk_screen_get_resolution(gtk_widget_get_screen(m_widget.Get()));
   return twips::PerPixelAtDpi(dpi > 0 ? dpi : 96.0);
 }
 
 void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
-  GdkWindow* window = gtk_widget_get_window(m_widget);
+  GdkWindow* window = gtk_widget_get_window(m_widget.Get());
   if (!window) return;
   const auto* source = picture ? dynamic_cast<const CairoSource*>(picture) : nullptr;
   if (!source || !source->CairoSurface()) {
@@ -238,72 +173,84 @@ void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
 }
 
 gboolean GtkButtonSite::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-  auto* site = static_cast<GtkButtonSite*>(self);
-  if (site->m_button) PaintSurface(cr, site->m_button->Image());
-  return TRUE;
+  return Guarded("iButton.Paint", TRUE, [&]() -> gboolean {
+    auto* site = static_cast<GtkButtonSite*>(self);
+    if (site->m_button) PaintSurface(cr, site->m_button->Image());
+    return TRUE;
+  });
 }
 
 gboolean GtkButtonSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer self) {
-  auto* site = static_cast<GtkButtonSite*>(self);
-  if (e->type != GDK_BUTTON_PRESS || !site->m_button) return TRUE;  // GDK's own double clicks are ignored
-  if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
-  if (site->m_clicks.IsSecondPress(widget, e))
-    site->m_button->OnDblClick();
-  else
-    site->m_button->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
-  return TRUE;
+  return Guarded("iButton.MouseDown", TRUE, [&]() -> gboolean {
+    auto* site = static_cast<GtkButtonSite*>(self);
+    if (e->type != GDK_BUTTON_PRESS || !site->m_button) return TRUE;  // GDK's own double clicks are ignored
+    if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+    if (site->m_clicks.IsSecondPress(widget, e))
+      site->m_button->OnDblClick();
+    else
+      site->m_button->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    return TRUE;
+  });
 }
 
 gboolean GtkButtonSite::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
-  auto* site = static_cast<GtkButtonSite*>(self);
-  if (site->m_button)
-    site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
-  return TRUE;
+  return Guarded("iButton.MouseUp", TRUE, [&]() -> gboolean {
+    auto* site = static_cast<GtkButtonSite*>(self);
+    if (site->m_button)
+      site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    return TRUE;
+  });
 }
 
 gboolean GtkButtonSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
-  auto* site = static_cast<GtkButtonSite*>(self);
-  if (site->m_button)
-    site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
-  return TRUE;
+  return Guarded("iButton.MouseMove", TRUE, [&]() -> gboolean {
+    auto* site = static_cast<GtkButtonSite*>(self);
+    if (site->m_button)
+      site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+    return TRUE;
+  });
 }
 
 gboolean GtkButtonSite::OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+  // The button (and with it this site) may be gone after an event: the
+  // widget is held until the handler is over.
   auto* site = static_cast<GtkButtonSite*>(self);
-  if (!site->m_button) return FALSE;
-  const std::int16_t code = KeyCodeOf(e->keyval);
-  const std::int16_t shift = ShiftOf(e->state);
-  if (e->type == GDK_KEY_RELEASE) {
-    site->m_button->OnKeyUp(code, shift);
+  GObjectPtr<GtkWidget> widget(GTK_WIDGET(g_object_ref(site->m_widget.Get())));
+  return Guarded("iButton.Key", FALSE, [&]() -> gboolean {
+    if (!site->m_button) return FALSE;
+    const std::int16_t code = KeyCodeOf(e->keyval);
+    const std::int16_t shift = ShiftOf(e->state);
+    if (e->type == GDK_KEY_RELEASE) {
+      site->m_button->OnKeyUp(code, shift);
+      return TRUE;
+    }
+    const std::int16_t ascii = KeyAsciiOf(e->keyval);
+    site->m_button->OnKeyDown(code, shift);
+    // Still attached: the site's widget owner disconnects the handlers.
+    const bool alive =
+        g_signal_handler_find(widget.Get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self) != 0;
+    if (alive && ascii != 0 && site->m_button) site->m_button->OnKeyPress(ascii);
     return TRUE;
-  }
-  // The button (and with it this site) may be gone after an event.
-  const std::uint32_t ch = gdk_keyval_to_unicode(e->keyval);
-  const std::int16_t ascii =
-      code == 13 || code == 8 || code == 27 ? code : static_cast<std::int16_t>(ch < 128 ? ch : 0);
-  GtkWidget* widget = site->m_widget;
-  g_object_ref(widget);
-  site->m_button->OnKeyDown(code, shift);
-  // Still attached: the destructor disconnects the handlers from the widget.
-  const bool alive = g_signal_handler_find(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self) != 0;
-  if (alive && ascii != 0 && site->m_button) site->m_button->OnKeyPress(ascii);
-  g_object_unref(widget);
-  return TRUE;
+  });
 }
 
 gboolean GtkButtonSite::OnFocus(GtkWidget*, GdkEventFocus* e, gpointer self) {
-  auto* site = static_cast<GtkButtonSite*>(self);
-  if (!site->m_button) return FALSE;
-  if (e->in)
-    site->m_button->OnGotFocus();
-  else
-    site->m_button->OnLostFocus();
+  Guarded("iButton.Focus", [&] {
+    auto* site = static_cast<GtkButtonSite*>(self);
+    if (!site->m_button) return;
+    if (e->in)
+      site->m_button->OnGotFocus();
+    else
+      site->m_button->OnLostFocus();
+  });
   return FALSE;
 }
 
 void GtkButtonSite::OnMap(GtkWidget*, gpointer self) {
-  auto* site = static_cast<GtkButtonSite*>(self);
-  if (site->m_button) site->m_button->OnShow();
+  Guarded("iButton.Show", [&] {
+    auto* site = static_cast<GtkButtonSite*>(self);
+    if (site->m_button) site->m_button->OnShow();
+  });
 }
 
 std::unique_ptr<iButton> GtkControlFactory::CreateiButton(WindowHandle parent) {

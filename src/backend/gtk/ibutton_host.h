@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/input.h"
+#include "backend/gtk/owned_widget.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "controls/ibutton_picture.h"
@@ -17,37 +20,21 @@ namespace brek::gtk {
 // nothing yet).
 void PlaceChild(GtkWidget* parent, GtkWidget* child, Point at);
 void MoveChild(GtkWidget* child, Point at);
-// 1 left, 2 right, 4 middle, as the controls number mouse buttons.
-std::int16_t ButtonOf(guint gdkButton);
-std::int16_t ButtonsHeld(guint state);
-// 1 Shift, 2 Ctrl, 4 Alt.
-std::int16_t ShiftOf(guint state);
 // Paints a control's surface (a cairo buffer) on the widget.
 void PaintSurface(cairo_t* cr, const plat::Canvas& surface);
 GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor);
-
-// Tells the press that completes a double click, which the controls get as
-// a double click in place of that second press (as on the other platform).
-class DoubleClickTracker {
- public:
-  bool IsSecondPress(GtkWidget* widget, const GdkEventButton* e);
-
- private:
-  guint m_button = 0;
-  guint32 m_time = 0;
-  double m_x = 0, m_y = 0;
-};
 
 class GtkButtonSite final : public iButtonSite {
  public:
   GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics);
   ~GtkButtonSite() override;
+  // The widget's handlers point at this site: it stays where it was made.
   GtkButtonSite(const GtkButtonSite&) = delete;
   GtkButtonSite& operator=(const GtkButtonSite&) = delete;
   void Attach(iButton* button) { m_button = button; }
-  GtkWidget* Widget() const { return m_widget; }
+  GtkWidget* Widget() const { return m_widget.Get(); }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   bool IsMouseOver() const override;
   void SetCursor(SystemCursor cursor) override;
   void EnableHoverTimer(bool enabled) override;
@@ -71,10 +58,10 @@ class GtkButtonSite final : public iButtonSite {
   static void OnMap(GtkWidget*, gpointer self);
   static gboolean OnTick(gpointer self);
 
-  GtkWidget* m_widget;
+  OwnedWidget m_widget;
   plat::Graphics& m_graphics;
   iButton* m_button = nullptr;
-  guint m_timer = 0;
+  SourceId m_timer;
   DoubleClickTracker m_clicks;
 };
 
@@ -82,16 +69,18 @@ class GtkFrameSite final : public BFormSite {
  public:
   GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics);
   ~GtkFrameSite() override;
+  // The widget's handlers point at this site: it stays where it was made.
   GtkFrameSite(const GtkFrameSite&) = delete;
   GtkFrameSite& operator=(const GtkFrameSite&) = delete;
   void Attach(BForm* frame) { m_frame = frame; }
+  GtkWidget* Widget() const { return m_widget.Get(); }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   void SetCursor(SystemCursor cursor) override;
   void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) override;
   void SizeChanged(Size pixels) override;
   void PositionChanged(Point pixels) override;
-  void SurfaceChanged() override { gtk_widget_queue_draw(m_widget); }
+  void SurfaceChanged() override { gtk_widget_queue_draw(m_widget.Get()); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
 
@@ -101,12 +90,12 @@ class GtkFrameSite final : public BFormSite {
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
   static gboolean OnDragPoll(gpointer self);
 
-  GtkWidget* m_widget;
+  OwnedWidget m_widget;
   plat::Graphics& m_graphics;
   BForm* m_frame = nullptr;
   DoubleClickTracker m_clicks;
   GdkEventButton m_press{};  // the press a drag starts from
-  guint m_dragPoll = 0;
+  SourceId m_dragPoll;
   std::function<void()> m_dragEnded;
 };
 

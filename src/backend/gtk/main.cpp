@@ -7,7 +7,7 @@
 #include "app/load_frm.h"
 #include "app/login_frm.h"
 #include "app/update_check.h"
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "backend/gtk/browser_module.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_app.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   services.forms = &app;
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
-  brek::crypto::GcryptVerifier signatures;
+  brek::crypto::MinisignVerifier signatures;
   services.http = &http;
   services.files = &files;
   services.signatures = &signatures;
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   mainHooks.showLogin = [&] {
     if (login) login->Show();
   };
+  mainHooks.clearCache = [&] { browsers.ClearWebsiteCache(); };
   brek::gtk::GtkMainWindow mainWindow(services, graphics, controls, mainHooks);
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();

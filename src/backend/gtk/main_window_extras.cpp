@@ -6,6 +6,8 @@
 
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/guard.h"
+#include "backend/gtk/owned_widget.h"
 
 namespace brek::gtk {
 
@@ -31,14 +33,15 @@ void NoSize(GtkWidget*, gint* minimum, gint* natural) {
 
 gboolean DrawFixed(GtkWidget* widget, cairo_t* cr) {
   // The persistent image lies beneath the children.
-  if (auto* canvas = static_cast<plat::Canvas*>(g_object_get_data(G_OBJECT(widget), kSurfaceKey))) {
+  Guarded("Window.PaintSurface", [&] {
+    auto* canvas = static_cast<plat::Canvas*>(g_object_get_data(G_OBJECT(widget), kSurfaceKey));
     if (const auto* source = dynamic_cast<const CairoSource*>(canvas); source && source->CairoSurface()) {
       cairo_save(cr);
       cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
       cairo_paint(cr);
       cairo_restore(cr);
     }
-  }
+  });
   return GTK_WIDGET_CLASS(brek_fixed_parent_class)->draw(widget, cr);
 }
 
@@ -90,35 +93,33 @@ namespace {
 class GtkSurface final : public plat::WindowSurface {
  public:
   GtkSurface(GtkWidget* container, plat::Graphics& graphics, Color back)
-      : m_container(container), m_graphics(graphics), m_back(back) {
-    g_object_ref(m_container);
+      : m_container(GTK_WIDGET(g_object_ref(container))), m_graphics(graphics), m_back(back) {
     Fit();
   }
-  ~GtkSurface() override {
-    g_object_set_data(G_OBJECT(m_container), kSurfaceKey, nullptr);
-    g_object_unref(m_container);
-  }
+  ~GtkSurface() override { g_object_set_data(G_OBJECT(m_container.Get()), kSurfaceKey, nullptr); }
+  // The container points at this surface's canvas.
   GtkSurface(const GtkSurface&) = delete;
   GtkSurface& operator=(const GtkSurface&) = delete;
   plat::Canvas& Surface() override {
     Fit();
     return *m_canvas;
   }
-  void Present() override { gtk_widget_queue_draw(m_container); }
+  void Present() override { gtk_widget_queue_draw(m_container.Get()); }
 
  private:
   Size Current() const {
-    GtkWidget* top = gtk_widget_get_toplevel(m_container);
-    int w = gtk_widget_get_allocated_width(m_container), h = gtk_widget_get_allocated_height(m_container);
+    GtkWidget* container = m_container.Get();
+    GtkWidget* top = gtk_widget_get_toplevel(container);
+    int w = gtk_widget_get_allocated_width(container), h = gtk_widget_get_allocated_height(container);
     if ((w <= 1 || h <= 1) && GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &w, &h);
     return {w, h};
   }
   void Fit() {
     if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
-      g_object_set_data(G_OBJECT(m_container), kSurfaceKey, m_canvas.get());
+      g_object_set_data(G_OBJECT(m_container.Get()), kSurfaceKey, m_canvas.get());
   }
 
-  GtkWidget* m_container;
+  GObjectPtr<GtkWidget> m_container;
   plat::Graphics& m_graphics;
   Color m_back;
   std::unique_ptr<plat::Canvas> m_canvas;
@@ -126,33 +127,46 @@ class GtkSurface final : public plat::WindowSurface {
 
 // Size notices come from the container's allocation, one idle later, so the
 // layout they start does not run inside GTK's own size allocation.
-struct SizeWatch {
-  SizeWatch() = default;
-  GtkWidget* widget;
-  std::function<void(Size)> onSize;
-  Size last{-1, -1};
-  guint idle = 0;
-  static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
-    auto* w = static_cast<SizeWatch*>(self);
-    if (Size{a->width, a->height} == w->last || w->idle) return;
-    w->idle = g_idle_add(Notify, w);
-  }
-  static gboolean Notify(gpointer self) {
-    auto* w = static_cast<SizeWatch*>(self);
-    w->idle = 0;
-    const Size s{gtk_widget_get_allocated_width(w->widget), gtk_widget_get_allocated_height(w->widget)};
-    if (s == w->last) return G_SOURCE_REMOVE;
-    w->last = s;
-    w->onSize(s);  // may release this watch
-    return G_SOURCE_REMOVE;
+// The watch holds a reference to the container, so that its handler can
+// always be disconnected, whichever of the two goes first.
+class SizeWatch {
+ public:
+  SizeWatch(GtkWidget* container, std::function<void(Size)> onSize)
+      : m_widget(GTK_WIDGET(g_object_ref(container))), m_onSize(std::move(onSize)) {
+    g_signal_connect_after(container, "size-allocate", G_CALLBACK(OnAllocate), this);
   }
   ~SizeWatch() {
-    if (idle) g_source_remove(idle);
-    g_signal_handlers_disconnect_by_data(widget, this);
-    g_object_unref(widget);
+    m_idle.Reset();
+    g_signal_handlers_disconnect_by_data(m_widget.Get(), this);
   }
   SizeWatch(const SizeWatch&) = delete;
   SizeWatch& operator=(const SizeWatch&) = delete;
+
+ private:
+  static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
+    Guarded("Window.Resize", [&] {
+      auto* w = static_cast<SizeWatch*>(self);
+      if (Size{a->width, a->height} == w->m_last || w->m_idle) return;
+      w->m_idle.Reset(g_idle_add(Notify, w));
+    });
+  }
+  static gboolean Notify(gpointer self) {
+    Guarded("Window.Resize", [&] {
+      auto* w = static_cast<SizeWatch*>(self);
+      w->m_idle.Release();  // this source ends here
+      GtkWidget* widget = w->m_widget.Get();
+      const Size s{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+      if (s == w->m_last) return;
+      w->m_last = s;
+      w->m_onSize(s);  // may release this watch
+    });
+    return G_SOURCE_REMOVE;
+  }
+
+  GObjectPtr<GtkWidget> m_widget;
+  std::function<void(Size)> m_onSize;
+  Size m_last{-1, -1};
+  SourceId m_idle;
 };
 
 }  // namespace
@@ -163,12 +177,7 @@ std::unique_ptr<plat::WindowSurface> GtkWindowExtras::PersistentSurface(WindowHa
 }
 
 std::shared_ptr<void> GtkWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
-  GtkWidget* container = ContainerFor(window);
-  auto watch = std::make_shared<SizeWatch>();
-  watch->widget = GTK_WIDGET(g_object_ref(container));
-  watch->onSize = std::move(onSize);
-  g_signal_connect_after(container, "size-allocate", G_CALLBACK(SizeWatch::OnAllocate), watch.get());
-  return watch;
+  return std::make_shared<SizeWatch>(ContainerFor(window), std::move(onSize));
 }
 
 Size GtkWindowExtras::ClientSize(WindowHandle window) {
@@ -217,7 +226,7 @@ void ApplyShape(GtkWidget* window) {
 }
 
 void OnRealizeShape(GtkWidget* window, gpointer) {
-  ApplyShape(window);
+  Guarded("Window.ApplyShape", [&] { ApplyShape(window); });
 }
 
 }  // namespace
@@ -240,59 +249,59 @@ class GtkChild final : public plat::ChildWindow {
   GtkChild(GtkWidget* widget, const Rect& r, std::function<void()> onMouse, Color back,
            std::unique_ptr<plat::Image> picture)
       : m_widget(widget), m_onMouse(std::move(onMouse)), m_back(back), m_picture(std::move(picture)) {
-    g_object_ref_sink(m_widget);
-    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
-    g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
-    g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnMouse), this);
-    g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMouse), this);
+    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
+    m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
+    m_widget.Connect("button-press-event", G_CALLBACK(OnMouse), this);
+    m_widget.Connect("motion-notify-event", G_CALLBACK(OnMouse), this);
     Size(r);
   }
-  ~GtkChild() override {
-    g_signal_handlers_disconnect_by_data(m_widget, this);
-    gtk_widget_destroy(m_widget);
-    g_object_unref(m_widget);
-  }
+  // The widget's handlers point at this child: it stays where it was made.
   GtkChild(const GtkChild&) = delete;
   GtkChild& operator=(const GtkChild&) = delete;
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   void Move(const Rect& r) override {
-    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    GtkWidget* parent = gtk_widget_get_parent(m_widget.Get());
     if (parent && GTK_IS_FIXED(parent))
-      gtk_fixed_move(GTK_FIXED(parent), m_widget, r.left, r.top);
+      gtk_fixed_move(GTK_FIXED(parent), m_widget.Get(), r.left, r.top);
     else if (parent && GTK_IS_LAYOUT(parent))
-      gtk_layout_move(GTK_LAYOUT(parent), m_widget, r.left, r.top);
+      gtk_layout_move(GTK_LAYOUT(parent), m_widget.Get(), r.left, r.top);
     Size(r);
   }
-  void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget, visible); }
-  bool IsVisible() const override { return gtk_widget_get_visible(m_widget); }
+  void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget.Get(), visible); }
+  bool IsVisible() const override { return gtk_widget_get_visible(m_widget.Get()); }
   brek::Size ClientSize() const override { return m_size; }
 
  private:
   void Size(const Rect& r) {
+    GtkWidget* w = m_widget.Get();
     m_size = {std::max(0, r.Width()), std::max(0, r.Height())};
-    gtk_widget_set_size_request(m_widget, m_size.cx, m_size.cy);
-    if (GTK_IS_LAYOUT(m_widget))
-      gtk_layout_set_size(GTK_LAYOUT(m_widget), static_cast<guint>(m_size.cx), static_cast<guint>(m_size.cy));
+    gtk_widget_set_size_request(w, m_size.cx, m_size.cy);
+    if (GTK_IS_LAYOUT(w))
+      gtk_layout_set_size(GTK_LAYOUT(w), static_cast<guint>(m_size.cx), static_cast<guint>(m_size.cy));
   }
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-    auto* c = static_cast<GtkChild*>(self);
-    SetSourceColor(cr, c->m_back);
-    cairo_paint(cr);
-    if (c->m_picture)
-      if (const auto* source = dynamic_cast<const CairoSource*>(c->m_picture.get());
-          source && source->CairoSurface()) {
-        cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
-        cairo_paint(cr);
-      }
+    Guarded("Window.PaintChild", [&] {
+      auto* c = static_cast<GtkChild*>(self);
+      SetSourceColor(cr, c->m_back);
+      cairo_paint(cr);
+      if (c->m_picture)
+        if (const auto* source = dynamic_cast<const CairoSource*>(c->m_picture.get());
+            source && source->CairoSurface()) {
+          cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
+          cairo_paint(cr);
+        }
+    });
     return FALSE;  // children of a panel draw next
   }
   static gboolean OnMouse(GtkWidget*, GdkEvent*, gpointer self) {
-    auto* c = static_cast<GtkChild*>(self);
-    if (c->m_onMouse) c->m_onMouse();
+    Guarded("Window.ChildMouse", [&] {
+      auto* c = static_cast<GtkChild*>(self);
+      if (c->m_onMouse) c->m_onMouse();
+    });
     return FALSE;
   }
 
-  GtkWidget* m_widget;
+  OwnedWidget m_widget;
   std::function<void()> m_onMouse;
   Color m_back;
   std::unique_ptr<plat::Image> m_picture;
@@ -340,15 +349,19 @@ void GtkWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
 namespace {
 
 struct MenuRun {
-  GMainLoop* loop;
+  GMainLoopPtr loop{g_main_loop_new(nullptr, FALSE)};
   int chosen = 0;
   static void OnActivate(GtkMenuItem* item, gpointer self) {
-    static_cast<MenuRun*>(self)->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "brek-id"));
+    Guarded("Menu.Activate", [&] {
+      static_cast<MenuRun*>(self)->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "brek-id"));
+    });
   }
   // The chosen item is activated right after the menu deactivates.
-  static void OnDeactivate(GtkMenuShell*, gpointer self) { g_idle_add(Quit, self); }
+  static void OnDeactivate(GtkMenuShell*, gpointer self) {
+    Guarded("Menu.Deactivate", [&] { g_idle_add(Quit, self); });
+  }
   static gboolean Quit(gpointer self) {
-    g_main_loop_quit(static_cast<MenuRun*>(self)->loop);
+    Guarded("Menu.Quit", [&] { g_main_loop_quit(static_cast<MenuRun*>(self)->loop.Get()); });
     return G_SOURCE_REMOVE;
   }
 };
@@ -356,9 +369,21 @@ struct MenuRun {
 }  // namespace
 
 int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
-  GtkWidget* menu = gtk_menu_new();
-  g_object_ref_sink(menu);
-  MenuRun run{g_main_loop_new(nullptr, FALSE)};
+  return RunMenu(owner, items, nullptr);
+}
+
+int GtkWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items,
+                                      Point at) {
+  // A shown owner comes forward first; a hidden one stays hidden.
+  if (GtkWidget* top = AsWidget(owner); top && GTK_IS_WINDOW(top) && gtk_widget_get_visible(top))
+    gtk_window_present(GTK_WINDOW(top));
+  return RunMenu(owner, items, &at);
+}
+
+int GtkWindowExtras::RunMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items, const Point* at) {
+  MenuRun run;
+  OwnedWidget owned(gtk_menu_new());
+  GtkWidget* menu = owned.Get();
   for (const plat::MenuItem& item : items) {
     GtkWidget* w =
         item.id == 0 ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.caption.c_str());
@@ -369,13 +394,16 @@ int GtkWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
   gtk_widget_show_all(menu);
   if (GtkWidget* top = AsWidget(owner); top && GTK_IS_WINDOW(top))
     gtk_menu_attach_to_widget(GTK_MENU(menu), ChildContainerOf(top), nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(MenuRun::OnDeactivate), &run);
-  gtk_menu_popup_at_pointer(GTK_MENU(menu), gtk_get_current_event());
-  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
-  g_signal_handlers_disconnect_by_data(menu, &run);
-  gtk_widget_destroy(menu);
-  g_object_unref(menu);
-  g_main_loop_unref(run.loop);
+  owned.Connect("deactivate", G_CALLBACK(MenuRun::OnDeactivate), &run);
+  if (at) {
+    // A point on the screen, from a message without an event of its own.
+    const GdkRectangle r{at->x, at->y, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_get_default_root_window(), &r, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+  } else {
+    gtk_menu_popup_at_pointer(GTK_MENU(menu), gtk_get_current_event());
+  }
+  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop.Get());
   return run.chosen;
 }
 
@@ -393,18 +421,8 @@ void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled,
   gtk_window_set_transient_for(w, nullptr);
 }
 
-namespace {
-
-gboolean RunTask(gpointer data) {
-  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-  (*task)();
-  return G_SOURCE_REMOVE;
-}
-
-}  // namespace
-
 void GtkWindowExtras::Post(std::function<void()> task) {
-  g_idle_add(RunTask, new std::function<void()>(std::move(task)));
+  PostIdle(std::move(task), "Window.Post");
 }
 
 void GtkWindowExtras::BeginDragMove(WindowHandle window) {

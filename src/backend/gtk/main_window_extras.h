@@ -32,11 +32,13 @@ class GtkWindowExtras final : public plat::WindowExtras {
                                                std::function<void()> onMouse) override;
   void SetToolTip(WindowHandle control, std::string_view text) override;
   int TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) override;
+  int TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items, Point at) override;
   void RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) override;
   void Post(std::function<void()> task) override;
   void BeginDragMove(WindowHandle window) override;
 
  private:
+  int RunMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items, const Point* at);
   plat::Graphics& m_graphics;
 };
 

@@ -33,7 +33,8 @@ GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& gra
     : m_extras(graphics),
       m_tabStrips(graphics),
       m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips},
+             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips,
+              &m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics},
              std::move(hooks)) {}
 
 }  // namespace brek::gtk

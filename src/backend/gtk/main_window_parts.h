@@ -7,9 +7,13 @@
 #include "app/game_window.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/message_hooks.h"
 #include "backend/gtk/set_style_host.h"
+#include "backend/gtk/status_notifier.h"
 #include "backend/gtk/tabstrip_host.h"
+#include "backend/gtk/x11_hot_keys.h"
 #include "mainwindow/main_window_slot.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
@@ -43,10 +47,14 @@ class GtkMainWindow {
   // hooks: the places other parts fill (update, login, cache, tray, hot key).
   GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
                 MainParts hooks = {});
+  // The window's pieces point at one another: it stays where it was made.
+  GtkMainWindow(const GtkMainWindow&) = delete;
+  GtkMainWindow& operator=(const GtkMainWindow&) = delete;
   // The main window, created and loaded on first use.
   WebMainFrm& Window() { return m_slot.Window(); }
   IGameWindow& GameWindow() { return m_slot.GameWindow(); }
   bool Created() const { return m_slot.Created(); }
+  GtkNotifyArea& NotifyArea() { return m_notifyArea; }
   GtkWindowExtras& Extras() { return m_extras; }
 
  private:
@@ -54,6 +62,10 @@ class GtkMainWindow {
   GtkScreen m_screen;
   GtkWindowFrameFactory m_frames;
   GtkTabStripFactory m_tabStrips;
+  GtkMessageHooks m_messageHooks;
+  GtkHotKeys m_hotKeys{m_messageHooks};
+  GtkNotifyArea m_notifyArea{m_messageHooks};
+  GtkLinkTopics m_linkTopics;
   MainWindowSlot m_slot;  // after the pieces it points to
 };
 

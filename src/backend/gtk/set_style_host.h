@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/owned_widget.h"
 #include "platform/screen.h"
 #include "platform/window_frame.h"
 
@@ -30,6 +31,7 @@ class GtkWindowFrame final : public plat::WindowFrame {
 
  private:
   static gboolean OnEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
+  gboolean Dispatch(GdkEvent* event);
   static void OnScreenChanged(GdkScreen* screen, gpointer self);
   static GdkFilterReturn RootFilter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
   static gboolean OnWorkAreaSettled(gpointer self);
@@ -37,13 +39,14 @@ class GtkWindowFrame final : public plat::WindowFrame {
   bool IsOwnSurface(GdkWindow* w) const;
   void ApplyPointer();
 
-  GtkWidget* m_window;
+  // Referenced, so that the handlers can always be disconnected from it.
+  GObjectPtr<GtkWidget> m_window;
   plat::FrameEvents* m_events;
   plat::Cursor m_pointer = plat::Cursor::Arrow;
-  std::array<GtkWidget*, 4> m_outline{};  // top, right, bottom, left bars
+  std::array<OwnedWidget, 4> m_outline;  // top, right, bottom, left bars
   bool m_outlineShown = false;
   GdkWindow* m_root = nullptr;
-  guint m_workAreaTimer = 0;  // a work-area change waiting to settle
+  SourceId m_workAreaTimer;  // a work-area change waiting to settle
 };
 
 class GtkWindowFrameFactory final : public plat::WindowFrameFactory {

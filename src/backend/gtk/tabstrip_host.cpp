@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/guard.h"
 
 namespace brek::gtk {
 namespace {
@@ -15,70 +16,40 @@ GtkWidget* AsWidget(WindowHandle handle) {
   return widget && GTK_IS_WIDGET(widget) ? widget : nullptr;
 }
 
-// The strip numbers buttons 1 left, 2 right, 4 middle.
-std::int16_t StripButton(guint gdkButton) {
-  constexpr std::int16_t kByGdk[] = {0, 1, 4, 2};
-  return gdkButton < 4 ? kByGdk[gdkButton] : 0;
-}
-
-std::int16_t HeldButtons(guint state) {
-  return static_cast<std::int16_t>(((state & GDK_BUTTON1_MASK) ? 1 : 0) |
-                                   ((state & GDK_BUTTON3_MASK) ? 2 : 0) |
-                                   ((state & GDK_BUTTON2_MASK) ? 4 : 0));
-}
-
-std::int16_t ShiftState(guint state) {
-  return static_cast<std::int16_t>(((state & GDK_SHIFT_MASK) ? 1 : 0) | ((state & GDK_CONTROL_MASK) ? 2 : 0) |
-                                   ((state & GDK_MOD1_MASK) ? 4 : 0));
-}
-
 // Moves child under newParent (an overlay or a window), keeping it alive.
 void Reparent(GtkWidget* child, GtkWidget* newParent) {
   GtkWidget* parent = gtk_widget_get_parent(child);
   if (parent == newParent) return;
-  g_object_ref(child);
+  const GObjectPtr<GtkWidget> hold(GTK_WIDGET(g_object_ref(child)));
   if (parent) gtk_container_remove(GTK_CONTAINER(parent), child);
   if (GTK_IS_OVERLAY(newParent))
     gtk_overlay_add_overlay(GTK_OVERLAY(newParent), child);
   else
     gtk_container_add(GTK_CONTAINER(newParent), child);
-  g_object_unref(child);
-}
-
-// Errors of the list, a page or a handler end here: nothing may unwind
-// through GTK's C frames.
-template <typename F>
-void Guarded(F&& f) noexcept {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    g_warning("tab strip: %s", e.what());
-  } catch (...) {
-    g_warning("tab strip: unknown error");
-  }
 }
 
 }  // namespace
 
 GtkTabStripHost::GtkTabStripHost(plat::Graphics& graphics, bool runMode)
     : m_graphics(graphics), m_runMode(runMode), m_widget(gtk_drawing_area_new()) {
-  g_object_ref_sink(m_widget);
-  g_object_set_data(G_OBJECT(m_widget), kHostKey, this);
-  gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                      GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK);
-  g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
-  g_signal_connect(m_widget, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(m_widget, "button-release-event", G_CALLBACK(OnRelease), this);
-  g_signal_connect(m_widget, "motion-notify-event", G_CALLBACK(OnMotion), this);
-  g_signal_connect(m_widget, "leave-notify-event", G_CALLBACK(OnLeave), this);
-  g_signal_connect(m_widget, "size-allocate", G_CALLBACK(OnAllocate), this);
+  GtkWidget* w = m_widget.Get();
+  g_object_set_data(G_OBJECT(w), kHostKey, this);
+  gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                               GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK);
+  m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
+  m_widget.Connect("button-press-event", G_CALLBACK(OnPress), this);
+  m_widget.Connect("button-release-event", G_CALLBACK(OnRelease), this);
+  m_widget.Connect("motion-notify-event", G_CALLBACK(OnMotion), this);
+  m_widget.Connect("leave-notify-event", G_CALLBACK(OnLeave), this);
+  m_widget.Connect("size-allocate", G_CALLBACK(OnAllocate), this);
   m_strip = std::make_unique<uTab>(*this);
 }
 
 GtkTabStripHost::~GtkTabStripHost() {
-  g_object_set_data(G_OBJECT(m_widget), kHostKey, nullptr);
-  g_signal_handlers_disconnect_by_data(m_widget, this);
-  if (m_resizeIdle) g_source_remove(m_resizeIdle);
+  // The handlers tied to the widget (containers, page windows) find no
+  // host from here on.
+  g_object_set_data(G_OBJECT(m_widget.Get()), kHostKey, nullptr);
+  m_resizeIdle.Reset();
   m_strip.reset();
   for (auto& [handle, page] : m_pages) {
     if (page.window)
@@ -88,8 +59,7 @@ GtkTabStripHost::~GtkTabStripHost() {
   }
   for (auto& [container, overlay] : m_overlays)
     if (overlay) g_object_remove_weak_pointer(G_OBJECT(overlay), reinterpret_cast<gpointer*>(&overlay));
-  gtk_widget_destroy(m_widget);
-  g_object_unref(m_widget);
+  m_widget.Reset();
 }
 
 GtkTabStripHost* GtkTabStripHost::From(gpointer widget) {
@@ -98,11 +68,11 @@ GtkTabStripHost* GtkTabStripHost::From(gpointer widget) {
 
 void GtkTabStripHost::SetWidth(int width) {
   m_width = width;
-  gtk_widget_set_size_request(m_widget, width, MetricsOf(m_strip->TabStyle()).stripHeight);
+  gtk_widget_set_size_request(m_widget.Get(), width, MetricsOf(m_strip->TabStyle()).stripHeight);
 }
 
 WindowHandle GtkTabStripHost::ParentForm() const {
-  GtkWidget* top = gtk_widget_get_toplevel(m_widget);
+  GtkWidget* top = gtk_widget_get_toplevel(m_widget.Get());
   if (!top || !gtk_widget_is_toplevel(top)) throw std::runtime_error("the strip sits on no window");
   return reinterpret_cast<WindowHandle>(top);
 }
@@ -114,30 +84,32 @@ double GtkTabStripHost::ScaleWidth() const {
 void GtkTabStripHost::SetStripHeight(int height) {
   int width = -1;
   int old = -1;
-  gtk_widget_get_size_request(m_widget, &width, &old);
+  gtk_widget_get_size_request(m_widget.Get(), &width, &old);
   if (old == height) return;
-  gtk_widget_set_size_request(m_widget, width, height);
+  gtk_widget_set_size_request(m_widget.Get(), width, height);
   // A request made while the strip is being allocated is not looked at
   // again in that pass; ask for a new layout once the pass is over.
-  if (!m_resizeIdle) m_resizeIdle = g_idle_add(OnResizeIdle, this);
+  if (!m_resizeIdle) m_resizeIdle.Reset(g_idle_add(OnResizeIdle, this));
 }
 
 gboolean GtkTabStripHost::OnResizeIdle(gpointer self) {
-  auto* host = static_cast<GtkTabStripHost*>(self);
-  host->m_resizeIdle = 0;
-  gtk_widget_queue_resize(host->m_widget);
+  Guarded("TabStrip.Relayout", [&] {
+    auto* host = static_cast<GtkTabStripHost*>(self);
+    host->m_resizeIdle.Release();  // this source ends here
+    gtk_widget_queue_resize(host->m_widget.Get());
+  });
   return G_SOURCE_REMOVE;
 }
 
 void GtkTabStripHost::Present() {
-  gtk_widget_queue_draw(m_widget);
+  gtk_widget_queue_draw(m_widget.Get());
 }
 
 void GtkTabStripHost::WatchContainer(WindowHandle container) {
   GtkWidget* widget = AsWidget(container);
   if (!widget) return;
   // Connected to the strip widget's life: gone when the strip is.
-  g_signal_connect_object(widget, "size-allocate", G_CALLBACK(OnContainerAllocate), m_widget,
+  g_signal_connect_object(widget, "size-allocate", G_CALLBACK(OnContainerAllocate), m_widget.Get(),
                           G_CONNECT_AFTER);
 }
 
@@ -145,49 +117,30 @@ gboolean GtkTabStripHost::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) 
   auto* host = static_cast<GtkTabStripHost*>(self);
   if (!host->m_watchingOwn) return FALSE;
   CairoCanvas canvas(cr, {gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)});
-  Guarded([&] { host->m_strip->PaintWindow(canvas); });
+  Guarded("TabStrip.Paint", [&] { host->m_strip->PaintWindow(canvas); });
   return TRUE;
-}
-
-bool GtkTabStripHost::IsSecondClick(const GdkEventButton* e) {
-  gint time = 250;
-  gint distance = 5;
-  g_object_get(gtk_widget_get_settings(m_widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
-               &distance, nullptr);
-  // GDK counts clicks the same way: a second within the time and distance
-  // makes a double press, a third a triple press, after which it starts over.
-  const bool near = m_clicks > 0 && e->button == m_lastButton &&
-                    e->time - m_lastTime <= static_cast<guint32>(time) &&
-                    std::abs(e->x - m_lastX) <= distance && std::abs(e->y - m_lastY) <= distance;
-  m_clicks = near ? m_clicks + 1 : 1;
-  const bool second = m_clicks == 2;
-  if (m_clicks == 3) m_clicks = 0;
-  m_lastButton = e->button;
-  m_lastTime = e->time;
-  m_lastX = e->x;
-  m_lastY = e->y;
-  return second;
 }
 
 gboolean GtkTabStripHost::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* host = static_cast<GtkTabStripHost*>(self);
   // A double click arrives as press, release, press, double press, release;
-  // the strip sees press, release, double click, release.
-  if (e->type == GDK_2BUTTON_PRESS) {
-    Guarded([&] { host->m_strip->HandleDblClick(); });
-  } else if (e->type == GDK_BUTTON_PRESS && !host->IsSecondClick(e)) {
-    Guarded([&] {
-      host->m_strip->HandleMouseDown(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
+  // the strip sees press, release, double click, release. GDK's own double
+  // and triple presses are left aside: the tracker tells the second press.
+  if (e->type != GDK_BUTTON_PRESS) return TRUE;
+  Guarded("TabStrip.MouseDown", [&] {
+    if (host->m_clicks.IsSecondPress(host->m_widget.Get(), e))
+      host->m_strip->HandleDblClick();
+    else
+      host->m_strip->HandleMouseDown(ButtonOf(e->button), ShiftOf(e->state), static_cast<float>(e->x),
                                      static_cast<float>(e->y));
-    });
-  }
+  });
   return TRUE;
 }
 
 gboolean GtkTabStripHost::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* host = static_cast<GtkTabStripHost*>(self);
-  Guarded([&] {
-    host->m_strip->HandleMouseUp(StripButton(e->button), ShiftState(e->state), static_cast<float>(e->x),
+  Guarded("TabStrip.MouseUp", [&] {
+    host->m_strip->HandleMouseUp(ButtonOf(e->button), ShiftOf(e->state), static_cast<float>(e->x),
                                  static_cast<float>(e->y));
   });
   return TRUE;
@@ -195,8 +148,8 @@ gboolean GtkTabStripHost::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self
 
 gboolean GtkTabStripHost::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* host = static_cast<GtkTabStripHost*>(self);
-  Guarded([&] {
-    host->m_strip->HandleMouseMove(HeldButtons(e->state), ShiftState(e->state), static_cast<float>(e->x),
+  Guarded("TabStrip.MouseMove", [&] {
+    host->m_strip->HandleMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), static_cast<float>(e->x),
                                    static_cast<float>(e->y));
   });
   return TRUE;
@@ -207,7 +160,7 @@ gboolean GtkTabStripHost::OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer self
   if (e->detail == GDK_NOTIFY_INFERIOR || !host->m_watchingOwn || !host->m_leaveArmed) return FALSE;
   // One notification per request, as the strip asks for one at each move.
   host->m_leaveArmed = false;
-  Guarded([&] { host->m_strip->HandleMouseLeave(); });
+  Guarded("TabStrip.MouseLeave", [&] { host->m_strip->HandleMouseLeave(); });
   return FALSE;
 }
 
@@ -215,14 +168,14 @@ void GtkTabStripHost::OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
   auto* host = static_cast<GtkTabStripHost*>(self);
   if (host->m_allocated == Size{a->width, a->height}) return;
   host->m_allocated = {a->width, a->height};
-  Guarded([&] { host->m_strip->OnResize(); });
+  Guarded("TabStrip.Resize", [&] { host->m_strip->OnResize(); });
 }
 
 void GtkTabStripHost::OnContainerAllocate(GtkWidget* container, GdkRectangle* a, gpointer widget) {
   GtkTabStripHost* host = From(widget);
   if (!host) return;
   // An overlay this host put into a fixed-position container follows its size.
-  Guarded([&] { host->m_strip->OnContainerSized(); });
+  Guarded("TabStrip.ContainerSized", [&] { host->m_strip->OnContainerSized(); });
   // A fixed-position container gives its children only their requested
   // size; the overlay of the pages covers all of it.
   const auto it = host->m_overlays.find(container);
@@ -237,21 +190,23 @@ void GtkTabStripHost::OnContainerAllocate(GtkWidget* container, GdkRectangle* a,
 }
 
 void GtkTabStripHost::OnPageWindowDestroyed(GtkWidget* window, gpointer widget) {
-  GtkTabStripHost* host = From(widget);
-  if (!host) return;
-  const auto it = host->m_pages.find(reinterpret_cast<WindowHandle>(window));
-  if (it == host->m_pages.end()) return;
-  // The page was unloaded: its content goes with it, as a child window
-  // goes with its parent.
-  GtkWidget* content = it->second.content;
-  if (content) {
-    g_object_remove_weak_pointer(G_OBJECT(content), reinterpret_cast<gpointer*>(&it->second.content));
-    if (gtk_widget_get_parent(content) != window) gtk_widget_destroy(content);
-  }
-  if (it->second.window)
-    g_object_remove_weak_pointer(G_OBJECT(it->second.window),
-                                 reinterpret_cast<gpointer*>(&it->second.window));
-  host->m_pages.erase(it);
+  Guarded("TabStrip.PageDestroyed", [&] {
+    GtkTabStripHost* host = From(widget);
+    if (!host) return;
+    const auto it = host->m_pages.find(reinterpret_cast<WindowHandle>(window));
+    if (it == host->m_pages.end()) return;
+    // The page was unloaded: its content goes with it, as a child window
+    // goes with its parent.
+    GtkWidget* content = it->second.content;
+    if (content) {
+      g_object_remove_weak_pointer(G_OBJECT(content), reinterpret_cast<gpointer*>(&it->second.content));
+      if (gtk_widget_get_parent(content) != window) gtk_widget_destroy(content);
+    }
+    if (it->second.window)
+      g_object_remove_weak_pointer(G_OBJECT(it->second.window),
+                                   reinterpret_cast<gpointer*>(&it->second.window));
+    host->m_pages.erase(it);
+  });
 }
 
 GtkWidget* GtkTabStripHost::OverlayOf(GtkWidget* container) {
@@ -299,7 +254,7 @@ void GtkTabStripHost::Adopt(WindowHandle page, WindowHandle container, Size size
     it = m_pages.emplace(page, Page{window, content}).first;
     if (window) {
       g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&it->second.window));
-      g_signal_connect_object(window, "destroy", G_CALLBACK(OnPageWindowDestroyed), m_widget,
+      g_signal_connect_object(window, "destroy", G_CALLBACK(OnPageWindowDestroyed), m_widget.Get(),
                               GConnectFlags(0));
     }
     g_object_add_weak_pointer(G_OBJECT(content), reinterpret_cast<gpointer*>(&it->second.content));

@@ -16,6 +16,9 @@
 #include <map>
 #include <memory>
 
+#include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/input.h"
+#include "backend/gtk/owned_widget.h"
 #include "platform/canvas.h"
 #include "tabstrip/tab_host.h"
 #include "tabstrip/utab.h"
@@ -29,13 +32,13 @@ class GtkTabStripHost final : public TabHost {
   GtkTabStripHost(const GtkTabStripHost&) = delete;
   GtkTabStripHost& operator=(const GtkTabStripHost&) = delete;
 
-  GtkWidget* Widget() const { return m_widget; }
+  GtkWidget* Widget() const { return m_widget.Get(); }
   uTab& Strip() { return *m_strip; }
   // The strip's width in pixels (its height follows its style).
   void SetWidth(int width);
 
   // TabHost
-  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(m_widget); }
+  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   WindowHandle ParentForm() const override;
   double ScaleWidth() const override;
   void SetStripHeight(int height) override;
@@ -78,25 +81,20 @@ class GtkTabStripHost final : public TabHost {
   static void OnPageWindowDestroyed(GtkWidget* window, gpointer widget);
   static GtkTabStripHost* From(gpointer widget);
   static gboolean OnResizeIdle(gpointer self);
-  bool IsSecondClick(const GdkEventButton* e);
 
   plat::Graphics& m_graphics;
   bool m_runMode;
-  GtkWidget* m_widget;
+  OwnedWidget m_widget;
   std::unique_ptr<uTab> m_strip;
   int m_width = 0;
   Size m_allocated{-1, -1};
-  guint m_resizeIdle = 0;
+  SourceId m_resizeIdle;
   bool m_leaveArmed = false;
   bool m_watchingOwn = false;
   std::map<WindowHandle, Page> m_pages;
   std::map<GtkWidget*, GtkWidget*> m_overlays;  // container -> overlay
-  // The previous press, to tell the second press of a double click, which
-  // the strip receives as a double click only.
-  guint m_lastButton = 0;
-  guint32 m_lastTime = 0;
-  double m_lastX = 0, m_lastY = 0;
-  int m_clicks = 0;  // presses of the current click sequence
+  // The second press of a double click reaches the strip as a double click only.
+  DoubleClickTracker m_clicks;
 };
 
 }  // namespace brek::gtk

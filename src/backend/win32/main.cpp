@@ -8,7 +8,7 @@
 #include "app/load_frm.h"
 #include "app/login_frm.h"
 #include "app/update_check.h"
-#include "backend/common/gcrypt_verifier.h"
+#include "backend/common/minisign_verifier.h"
 #include "backend/win32/browser_ole.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
@@ -27,7 +27,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   services.browsers = &browsers;
   brek::win32::WinInetHttpClient http;
   brek::win32::WinFileService files;
-  brek::crypto::GcryptVerifier signatures;
+  brek::crypto::MinisignVerifier signatures;
   services.http = &http;
   services.files = &files;
   services.signatures = &signatures;

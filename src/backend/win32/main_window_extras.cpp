@@ -275,6 +275,13 @@ void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
 }
 
 int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
+  POINT p{};
+  GetCursorPos(&p);
+  return TrackPopupMenuAt(owner, items, {p.x, p.y});
+}
+
+int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items,
+                                      Point at) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return 0;
   for (const plat::MenuItem& item : items) {
@@ -283,8 +290,7 @@ int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::
     else
       AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
   }
-  POINT p{};
-  GetCursorPos(&p);
+  const POINT p{at.x, at.y};
   HWND hwnd = AsHwnd(owner);
   // The menu closes when the player clicks elsewhere only while its owner
   // is the foreground window.

@@ -7,8 +7,12 @@
 #include <memory>
 
 #include "app/game_window.h"
+#include "backend/win32/hot_keys.h"
 #include "backend/win32/ibutton_host.h"
+#include "backend/win32/link_topic_dde.h"
 #include "backend/win32/main_window_extras.h"
+#include "backend/win32/message_hooks.h"
+#include "backend/win32/notify_area.h"
 #include "backend/win32/set_style_host.h"
 #include "backend/win32/tabstrip_host.h"
 #include "mainwindow/main_window_slot.h"
@@ -56,6 +60,10 @@ class WinMainWindow {
   WinScreen m_screen;
   WinWindowFrameFactory m_frames;
   WinTabStripFactory m_tabStrips;
+  WinNotifyArea m_notifyArea;
+  WinHotKeys m_hotKeys;
+  WinMessageHooks m_messageHooks;
+  WinLinkTopics m_linkTopics;
   MainWindowSlot m_slot;  // after the pieces it points to
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/web_address.h"
 #include "backend/win32/text.h"
 #include "build_config.h"
 
@@ -125,9 +126,15 @@ plat::MsgResult WinApp::MessageBox(std::string_view text, plat::MsgButtons butto
 }
 
 void WinApp::ShellOpen(std::string_view file, std::string_view parameters) {
-  const std::string f = Utf8ToAnsi(file);
-  const std::string p = Utf8ToAnsi(parameters);
-  ShellExecuteA(nullptr, "open", f.c_str(), p.empty() ? nullptr : p.c_str(), nullptr, SW_SHOWNORMAL);
+  // An address goes in its ASCII form, so that the conversion below changes
+  // nothing; a program's path and parameters must convert exactly.
+  const std::optional<std::string> f = IsWebAddress(file) ? ShellAddressOf(file) : Utf8ToAnsiExact(file);
+  const std::optional<std::string> p = Utf8ToAnsiExact(parameters);
+  if (!f || !p) {
+    LogEvent("App.ShellOpen: not opened, no exact form in the ANSI code page: " + std::string(file));
+    return;
+  }
+  ShellExecuteA(nullptr, "open", f->c_str(), p->empty() ? nullptr : p->c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 void WinApp::End() {

@@ -59,7 +59,14 @@ class WinStagedFile final : public plat::StagedFile {
 
 std::unique_ptr<plat::StagedFile> WinFileService::Stage(const std::string& target,
                                                         plat::FileAttributes attributes, std::string& error) {
-  const std::string ansiTarget = Utf8ToAnsi(target);
+  // A name that has no exact form in the code page is refused: a look-alike
+  // could name another file, or another folder.
+  const std::optional<std::string> exactTarget = Utf8ToAnsiExact(target);
+  if (!exactTarget) {
+    error = "cannot name " + target + " in the ANSI code page";
+    return nullptr;
+  }
+  const std::string& ansiTarget = *exactTarget;
   const DWORD existing = GetFileAttributesA(ansiTarget.c_str());
   if (existing != INVALID_FILE_ATTRIBUTES) {
     if (existing & FILE_ATTRIBUTE_DIRECTORY) {
@@ -82,7 +89,9 @@ std::unique_ptr<plat::StagedFile> WinFileService::Stage(const std::string& targe
   }
   const DWORD flags = attributes.hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string temp = Utf8ToAnsi(plat::TemporaryNameBeside(target));
+    // The same folder and characters as the target, so it converts exactly too.
+    const std::string temp = Utf8ToAnsiExact(plat::TemporaryNameBeside(target)).value_or(std::string());
+    if (temp.empty()) break;
     UniqueFile file(
         CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, flags, nullptr));
     if (file) return std::make_unique<WinStagedFile>(std::move(file), temp, ansiTarget);

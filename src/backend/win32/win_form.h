@@ -35,6 +35,7 @@ class WinForm final : public plat::Form {
   void RemoveCaptionAndFrame() override;
   void SetIconFromFile(const std::string& path, int size, bool big) override;
   void Minimize() override;
+  void Restore() override;
   bool IsMinimized() const override;
   void BeginDragMove() override;
   void SetMoveFollower(WindowHandle follower) override;

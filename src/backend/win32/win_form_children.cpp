@@ -167,8 +167,10 @@ void WinForm::RemoveCaptionAndFrame() {
 }
 
 void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
-  HICON icon = static_cast<HICON>(
-      LoadImageA(nullptr, Utf8ToAnsi(path).c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE));
+  const std::optional<std::string> ansi = Utf8ToAnsiExact(path);
+  HICON icon =
+      ansi ? static_cast<HICON>(LoadImageA(nullptr, ansi->c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE))
+           : nullptr;
   if (!icon) {
     TheApp().LogEvent("Form.SetIcon: " + path + " does not load");
     return;
@@ -179,6 +181,9 @@ void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
 
 void WinForm::Minimize() {
   ShowWindow(m_hwnd, SW_MINIMIZE);
+}
+void WinForm::Restore() {
+  ShowWindow(m_hwnd, SW_RESTORE);
 }
 bool WinForm::IsMinimized() const {
   return IsIconic(m_hwnd) != FALSE;

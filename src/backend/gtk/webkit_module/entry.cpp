@@ -1,8 +1,13 @@
-// The browser module's one export (see backend/gtk/browser_module.h).
+// The browser module's exports (see backend/gtk/browser_module.h).
 #include "backend/gtk/browser_module.h"
 #include "backend/gtk/browser_webkit.h"
+#include "backend/gtk/website_cache.h"
 
 extern "C" __attribute__((visibility("default"))) brek::plat::BrowserFactory* brek_gtk_browser_factory() {
   static brek::gtk::WebKitBrowserFactory factory;
   return &factory;
+}
+
+extern "C" __attribute__((visibility("default"))) bool brek_gtk_clear_website_cache(int timeoutMs) {
+  return brek::gtk::ClearWebsiteCache(timeoutMs);
 }

@@ -1,6 +1,4 @@
-#include "backend/common/gcrypt_verifier.h"
-
-#include <gcrypt.h>
+#include "backend/common/minisign_verifier.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "backend/common/verify_primitives.h"
+
 namespace brek::crypto {
 namespace {
 
@@ -19,19 +19,13 @@ constexpr std::size_t kKeyIdSize = 8;
 constexpr std::size_t kPublicKeySize = 32;
 constexpr std::size_t kSignatureSize = 64;
 constexpr std::string_view kUntrustedPrefix = "untrusted comment:";
+constexpr std::string_view kSignatureUntrustedPrefix = "untrusted comment: ";
 constexpr std::string_view kTrustedPrefix = "trusted comment: ";
+// The longest comment lines minisign reads, their line end included.
+constexpr std::size_t kUntrustedLineMax = 1023;
+constexpr std::size_t kTrustedLineMax = 8191;
 
 using Bytes = std::vector<std::uint8_t>;
-
-void InitializeOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    gcry_check_version(nullptr);
-    // Only public keys are handled: no secure memory is needed.
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-  });
-}
 
 int Base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -89,6 +83,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The four lines of a signature file exactly as minisign writes them: each
+// ends in LF (the last may end the file instead), optionally after one CR;
+// no other CR and no NUL inside; nothing after the fourth. The comments are
+// no longer than minisign reads.
+std::optional<std::array<std::string_view, 4>> SignatureLines(std::string_view text) {
+  std::array<std::string_view, 4> lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos && i < 3) return std::nullopt;
+    std::string_view line = text.substr(0, nl);
+    const std::size_t length = nl == std::string_view::npos ? line.size() : nl + 1;
+    text.remove_prefix(length);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos) return std::nullopt;
+    if ((i == 0 && length > kUntrustedLineMax) || (i == 2 && length > kTrustedLineMax)) return std::nullopt;
+    lines[i] = line;
+  }
+  if (!text.empty()) return std::nullopt;
+  if (!lines[0].starts_with(kSignatureUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix))
+    return std::nullopt;
+  return lines;
+}
+
 struct PublicKey {
   std::array<std::uint8_t, kKeyIdSize> keyId;
   std::array<std::uint8_t, kPublicKeySize> key;
@@ -111,79 +128,48 @@ std::optional<PublicKey> ParsePublicKey(std::string_view text) {
   return key;
 }
 
-struct SexpDeleter {
-  void operator()(gcry_sexp_t s) const { gcry_sexp_release(s); }
-};
-using Sexp = std::unique_ptr<std::remove_pointer_t<gcry_sexp_t>, SexpDeleter>;
-
 bool Ed25519Verify(const std::array<std::uint8_t, kPublicKeySize>& key, const std::uint8_t* message,
                    std::size_t size, const std::uint8_t* signature) {
-  gcry_sexp_t k = nullptr, s = nullptr, d = nullptr;
-  if (gcry_sexp_build(&k, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
-                      static_cast<int>(key.size()), key.data()))
-    return false;
-  Sexp keySexp(k);
-  if (gcry_sexp_build(&s, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32, signature, 32, signature + 32))
-    return false;
-  Sexp sigSexp(s);
-  if (gcry_sexp_build(&d, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                      static_cast<int>(size), message))
-    return false;
-  Sexp dataSexp(d);
-  return gcry_pk_verify(sigSexp.get(), dataSexp.get(), keySexp.get()) == 0;
+  return crypto::Ed25519Verify(key, {message, size},
+                               std::span<const std::uint8_t, kSignatureSize>(signature, kSignatureSize));
 }
 
-class GcryptSha256 final : public plat::Sha256 {
+class FileSha256 final : public plat::Sha256 {
  public:
-  GcryptSha256() { gcry_md_open(&m_md, GCRY_MD_SHA256, 0); }
-  ~GcryptSha256() override {
-    if (m_md) gcry_md_close(m_md);
-  }
-  GcryptSha256(const GcryptSha256&) = delete;
-  GcryptSha256& operator=(const GcryptSha256&) = delete;
-
   void Update(std::span<const std::byte> bytes) override {
-    if (m_md) gcry_md_write(m_md, bytes.data(), bytes.size());
+    m_hash.Update({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   }
   std::string FinalHex() override {
-    if (!m_md) return {};
-    const unsigned char* digest = gcry_md_read(m_md, GCRY_MD_SHA256);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
-    for (int i = 0; digest && i < 32; ++i) {
-      hex.push_back(kHex[digest[i] >> 4]);
-      hex.push_back(kHex[digest[i] & 15]);
+    for (const std::uint8_t b : m_hash.Final()) {
+      hex.push_back(kHex[b >> 4]);
+      hex.push_back(kHex[b & 15]);
     }
-    gcry_md_close(m_md);
-    m_md = nullptr;
     return hex;
   }
 
  private:
-  gcry_md_hd_t m_md = nullptr;
+  Sha256Hash m_hash;
 };
 
 }  // namespace
 
-GcryptVerifier::GcryptVerifier() {
-  InitializeOnce();
-}
-
-bool GcryptVerifier::VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
-                                    std::string_view signatureFile, std::string& why) {
+bool MinisignVerifier::VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
+                                      std::string_view signatureFile, std::string& why) {
   const std::optional<PublicKey> key = ParsePublicKey(publicKey);
   if (!key) {
     why = "the public key is not a minisign Ed25519 key";
     return false;
   }
-  const std::vector<std::string_view> lines = Lines(signatureFile);
-  if (lines.size() < 4 || lines[0].substr(0, kUntrustedPrefix.size()) != kUntrustedPrefix ||
-      lines[2].substr(0, kTrustedPrefix.size()) != kTrustedPrefix) {
+  const std::optional<std::array<std::string_view, 4>> read = SignatureLines(signatureFile);
+  if (!read) {
     why = "the signature file is not in minisign's form";
     return false;
   }
-  const auto signature = Base64Decode(Trim(lines[1]));
-  const auto global = Base64Decode(Trim(lines[3]));
+  const std::array<std::string_view, 4>& lines = *read;
+  const auto signature = Base64Decode(lines[1]);
+  const auto global = Base64Decode(lines[3]);
   if (!signature || signature->size() != 2 + kKeyIdSize + kSignatureSize || !global ||
       global->size() != kSignatureSize) {
     why = "the signature file's signatures are malformed";
@@ -204,8 +190,9 @@ bool GcryptVerifier::VerifyMinisign(std::string_view publicKey, std::span<const 
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
   bool valid;
   if (prehashed) {
-    std::array<std::uint8_t, 64> digest;
-    gcry_md_hash_buffer(GCRY_MD_BLAKE2B_512, digest.data(), bytes, data.size());
+    Blake2b512Hash prehash;
+    prehash.Update({bytes, data.size()});
+    const Digest512 digest = prehash.Final();
     valid = Ed25519Verify(key->key, digest.data(), digest.size(), sig);
   } else {
     valid = Ed25519Verify(key->key, bytes, data.size(), sig);
@@ -226,8 +213,8 @@ bool GcryptVerifier::VerifyMinisign(std::string_view publicKey, std::span<const 
   return true;
 }
 
-std::unique_ptr<plat::Sha256> GcryptVerifier::NewSha256() {
-  return std::make_unique<GcryptSha256>();
+std::unique_ptr<plat::Sha256> MinisignVerifier::NewSha256() {
+  return std::make_unique<FileSha256>();
 }
 
 }  // namespace brek::crypto

@@ -1,14 +1,13 @@
 #pragma once
 // minisign signatures (Ed25519, plain or over the BLAKE2b-512 of the data)
-// and SHA-256, over libgcrypt. Shared by the Windows and Linux backends.
+// and SHA-256, over the primitives of verify_primitives.h. Shared by the
+// Windows and Linux backends.
 #include "platform/signature.h"
 
 namespace brek::crypto {
 
-class GcryptVerifier final : public plat::SignatureVerifier {
+class MinisignVerifier final : public plat::SignatureVerifier {
  public:
-  GcryptVerifier();
-
   bool VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
                       std::string_view signatureFile, std::string& why) override;
   std::unique_ptr<plat::Sha256> NewSha256() override;

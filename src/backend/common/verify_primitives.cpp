@@ -1,0 +1,546 @@
+#include "backend/common/verify_primitives.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace brek::crypto {
+namespace {
+
+std::uint32_t Rotr32(std::uint32_t x, int n) {
+  return (x >> n) | (x << (32 - n));
+}
+std::uint64_t Rotr64(std::uint64_t x, int n) {
+  return (x >> n) | (x << (64 - n));
+}
+
+std::uint32_t Load32Be(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+std::uint64_t Load64Be(const std::uint8_t* p) {
+  return std::uint64_t(Load32Be(p)) << 32 | Load32Be(p + 4);
+}
+std::uint64_t Load64Le(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// Appends data to a block buffer, handing every full block to the hash.
+template <std::size_t N, class Fn>
+void Absorb(std::array<std::uint8_t, N>& buf, std::size_t& used, std::span<const std::uint8_t> data,
+            Fn&& block) {
+  while (!data.empty()) {
+    const std::size_t take = std::min(N - used, data.size());
+    std::memcpy(buf.data() + used, data.data(), take);
+    used += take;
+    data = data.subspan(take);
+    if (used == N) {
+      block(buf.data());
+      used = 0;
+    }
+  }
+}
+
+// The first 32 (SHA-256) or 64 (SHA-512) bits of the fractional parts of the
+// cube roots of the first primes, and of the square roots for the start state.
+constexpr std::uint32_t kK256[64] = {
+    0x428a2f98u, 0x71374491u, 0xb5c0fbcfu, 0xe9b5dba5u, 0x3956c25bu, 0x59f111f1u, 0x923f82a4u, 0xab1c5ed5u,
+    0xd807aa98u, 0x12835b01u, 0x243185beu, 0x550c7dc3u, 0x72be5d74u, 0x80deb1feu, 0x9bdc06a7u, 0xc19bf174u,
+    0xe49b69c1u, 0xefbe4786u, 0x0fc19dc6u, 0x240ca1ccu, 0x2de92c6fu, 0x4a7484aau, 0x5cb0a9dcu, 0x76f988dau,
+    0x983e5152u, 0xa831c66du, 0xb00327c8u, 0xbf597fc7u, 0xc6e00bf3u, 0xd5a79147u, 0x06ca6351u, 0x14292967u,
+    0x27b70a85u, 0x2e1b2138u, 0x4d2c6dfcu, 0x53380d13u, 0x650a7354u, 0x766a0abbu, 0x81c2c92eu, 0x92722c85u,
+    0xa2bfe8a1u, 0xa81a664bu, 0xc24b8b70u, 0xc76c51a3u, 0xd192e819u, 0xd6990624u, 0xf40e3585u, 0x106aa070u,
+    0x19a4c116u, 0x1e376c08u, 0x2748774cu, 0x34b0bcb5u, 0x391c0cb3u, 0x4ed8aa4au, 0x5b9cca4fu, 0x682e6ff3u,
+    0x748f82eeu, 0x78a5636fu, 0x84c87814u, 0x8cc70208u, 0x90befffau, 0xa4506cebu, 0xbef9a3f7u, 0xc67178f2u,
+};
+constexpr std::uint32_t kH256[8] = {
+    0x6a09e667u, 0xbb67ae85u, 0x3c6ef372u, 0xa54ff53au, 0x510e527fu, 0x9b05688cu, 0x1f83d9abu, 0x5be0cd19u,
+};
+constexpr std::uint64_t kK512[80] = {
+    0x428a2f98d728ae22ull, 0x7137449123ef65cdull, 0xb5c0fbcfec4d3b2full, 0xe9b5dba58189dbbcull,
+    0x3956c25bf348b538ull, 0x59f111f1b605d019ull, 0x923f82a4af194f9bull, 0xab1c5ed5da6d8118ull,
+    0xd807aa98a3030242ull, 0x12835b0145706fbeull, 0x243185be4ee4b28cull, 0x550c7dc3d5ffb4e2ull,
+    0x72be5d74f27b896full, 0x80deb1fe3b1696b1ull, 0x9bdc06a725c71235ull, 0xc19bf174cf692694ull,
+    0xe49b69c19ef14ad2ull, 0xefbe4786384f25e3ull, 0x0fc19dc68b8cd5b5ull, 0x240ca1cc77ac9c65ull,
+    0x2de92c6f592b0275ull, 0x4a7484aa6ea6e483ull, 0x5cb0a9dcbd41fbd4ull, 0x76f988da831153b5ull,
+    0x983e5152ee66dfabull, 0xa831c66d2db43210ull, 0xb00327c898fb213full, 0xbf597fc7beef0ee4ull,
+    0xc6e00bf33da88fc2ull, 0xd5a79147930aa725ull, 0x06ca6351e003826full, 0x142929670a0e6e70ull,
+    0x27b70a8546d22ffcull, 0x2e1b21385c26c926ull, 0x4d2c6dfc5ac42aedull, 0x53380d139d95b3dfull,
+    0x650a73548baf63deull, 0x766a0abb3c77b2a8ull, 0x81c2c92e47edaee6ull, 0x92722c851482353bull,
+    0xa2bfe8a14cf10364ull, 0xa81a664bbc423001ull, 0xc24b8b70d0f89791ull, 0xc76c51a30654be30ull,
+    0xd192e819d6ef5218ull, 0xd69906245565a910ull, 0xf40e35855771202aull, 0x106aa07032bbd1b8ull,
+    0x19a4c116b8d2d0c8ull, 0x1e376c085141ab53ull, 0x2748774cdf8eeb99ull, 0x34b0bcb5e19b48a8ull,
+    0x391c0cb3c5c95a63ull, 0x4ed8aa4ae3418acbull, 0x5b9cca4f7763e373ull, 0x682e6ff3d6b2b8a3ull,
+    0x748f82ee5defb2fcull, 0x78a5636f43172f60ull, 0x84c87814a1f0ab72ull, 0x8cc702081a6439ecull,
+    0x90befffa23631e28ull, 0xa4506cebde82bde9ull, 0xbef9a3f7b2c67915ull, 0xc67178f2e372532bull,
+    0xca273eceea26619cull, 0xd186b8c721c0c207ull, 0xeada7dd6cde0eb1eull, 0xf57d4f7fee6ed178ull,
+    0x06f067aa72176fbaull, 0x0a637dc5a2c898a6ull, 0x113f9804bef90daeull, 0x1b710b35131c471bull,
+    0x28db77f523047d84ull, 0x32caab7b40c72493ull, 0x3c9ebe0a15c9bebcull, 0x431d67c49c100d4cull,
+    0x4cc5d4becb3e42b6ull, 0x597f299cfc657e2aull, 0x5fcb6fab3ad6faecull, 0x6c44198c4a475817ull,
+};
+constexpr std::uint64_t kH512[8] = {
+    0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, 0x3c6ef372fe94f82bull, 0xa54ff53a5f1d36f1ull,
+    0x510e527fade682d1ull, 0x9b05688c2b3e6c1full, 0x1f83d9abfb41bd6bull, 0x5be0cd19137e2179ull,
+};
+
+}  // namespace
+
+// SHA-256 ---------------------------------------------------------------------
+
+Sha256Hash::Sha256Hash() {
+  std::copy(std::begin(kH256), std::end(kH256), m_h.begin());
+}
+
+void Sha256Hash::Block(const std::uint8_t* p) {
+  std::uint32_t w[64];
+  for (int i = 0; i < 16; ++i) w[i] = Load32Be(p + 4 * i);
+  for (int i = 16; i < 64; ++i) {
+    const std::uint32_t s0 = Rotr32(w[i - 15], 7) ^ Rotr32(w[i - 15], 18) ^ (w[i - 15] >> 3);
+    const std::uint32_t s1 = Rotr32(w[i - 2], 17) ^ Rotr32(w[i - 2], 19) ^ (w[i - 2] >> 10);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  std::uint32_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3], e = m_h[4], f = m_h[5], g = m_h[6],
+                h = m_h[7];
+  for (int i = 0; i < 64; ++i) {
+    const std::uint32_t t1 =
+        h + (Rotr32(e, 6) ^ Rotr32(e, 11) ^ Rotr32(e, 25)) + ((e & f) ^ (~e & g)) + kK256[i] + w[i];
+    const std::uint32_t t2 = (Rotr32(a, 2) ^ Rotr32(a, 13) ^ Rotr32(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  m_h[0] += a, m_h[1] += b, m_h[2] += c, m_h[3] += d, m_h[4] += e, m_h[5] += f, m_h[6] += g, m_h[7] += h;
+}
+
+void Sha256Hash::Update(std::span<const std::uint8_t> data) {
+  m_length += data.size();
+  Absorb(m_buf, m_used, data, [this](const std::uint8_t* p) { Block(p); });
+}
+
+Digest256 Sha256Hash::Final() {
+  const std::uint64_t bits = m_length * 8;
+  std::uint8_t pad[72] = {0x80};
+  const std::size_t padLen = (m_used < 56 ? 56 : 120) - m_used;
+  for (int i = 0; i < 8; ++i) pad[padLen + i] = std::uint8_t(bits >> (56 - 8 * i));
+  Update({pad, padLen + 8});
+  Digest256 out;
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 4; ++k) out[4 * i + k] = std::uint8_t(m_h[i] >> (24 - 8 * k));
+  return out;
+}
+
+// SHA-512 ---------------------------------------------------------------------
+
+Sha512Hash::Sha512Hash() {
+  std::copy(std::begin(kH512), std::end(kH512), m_h.begin());
+}
+
+void Sha512Hash::Block(const std::uint8_t* p) {
+  std::uint64_t w[80];
+  for (int i = 0; i < 16; ++i) w[i] = Load64Be(p + 8 * i);
+  for (int i = 16; i < 80; ++i) {
+    const std::uint64_t s0 = Rotr64(w[i - 15], 1) ^ Rotr64(w[i - 15], 8) ^ (w[i - 15] >> 7);
+    const std::uint64_t s1 = Rotr64(w[i - 2], 19) ^ Rotr64(w[i - 2], 61) ^ (w[i - 2] >> 6);
+    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+  }
+  std::uint64_t a = m_h[0], b = m_h[1], c = m_h[2], d = m_h[3], e = m_h[4], f = m_h[5], g = m_h[6],
+                h = m_h[7];
+  for (int i = 0; i < 80; ++i) {
+    const std::uint64_t t1 =
+        h + (Rotr64(e, 14) ^ Rotr64(e, 18) ^ Rotr64(e, 41)) + ((e & f) ^ (~e & g)) + kK512[i] + w[i];
+    const std::uint64_t t2 = (Rotr64(a, 28) ^ Rotr64(a, 34) ^ Rotr64(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  m_h[0] += a, m_h[1] += b, m_h[2] += c, m_h[3] += d, m_h[4] += e, m_h[5] += f, m_h[6] += g, m_h[7] += h;
+}
+
+void Sha512Hash::Update(std::span<const std::uint8_t> data) {
+  m_length += data.size();
+  Absorb(m_buf, m_used, data, [this](const std::uint8_t* p) { Block(p); });
+}
+
+Digest512 Sha512Hash::Final() {
+  // Lengths past 2^61 bytes cannot occur here; the upper 64 length bits are zero.
+  const std::uint64_t bits = m_length * 8;
+  std::uint8_t pad[144] = {0x80};
+  const std::size_t padLen = (m_used < 112 ? 112 : 240) - m_used;
+  for (int i = 0; i < 8; ++i) pad[padLen + 8 + i] = std::uint8_t(bits >> (56 - 8 * i));
+  Update({pad, padLen + 16});
+  Digest512 out;
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 8; ++k) out[8 * i + k] = std::uint8_t(m_h[i] >> (56 - 8 * k));
+  return out;
+}
+
+// BLAKE2b-512 -----------------------------------------------------------------
+
+namespace {
+constexpr std::uint8_t kSigma[12][16] = {
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+    {14, 10, 4, 8, 9, 15, 13, 6, 1, 12, 0, 2, 11, 7, 5, 3},
+    {11, 8, 12, 0, 5, 2, 15, 13, 10, 14, 3, 6, 7, 1, 9, 4},
+    {7, 9, 3, 1, 13, 12, 11, 14, 2, 6, 5, 10, 4, 0, 15, 8},
+    {9, 0, 5, 7, 2, 4, 10, 15, 14, 1, 11, 12, 6, 8, 3, 13},
+    {2, 12, 6, 10, 0, 11, 8, 3, 4, 13, 7, 5, 15, 14, 1, 9},
+    {12, 5, 1, 15, 14, 13, 4, 10, 0, 7, 6, 3, 9, 2, 8, 11},
+    {13, 11, 7, 14, 12, 1, 3, 9, 5, 0, 15, 4, 8, 6, 2, 10},
+    {6, 15, 14, 9, 11, 3, 0, 8, 12, 2, 13, 7, 1, 4, 10, 5},
+    {10, 2, 8, 4, 7, 6, 1, 5, 15, 11, 9, 14, 3, 12, 13, 0},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+    {14, 10, 4, 8, 9, 15, 13, 6, 1, 12, 0, 2, 11, 7, 5, 3},
+};
+}  // namespace
+
+// BLAKE2b's start state is SHA-512's, with the parameter block (digest
+// length 64, no key, fan-out and depth 1) folded into its first word.
+Blake2b512Hash::Blake2b512Hash() {
+  std::copy(std::begin(kH512), std::end(kH512), m_h.begin());
+  m_h[0] ^= 0x01010000u ^ 64u;
+}
+
+void Blake2b512Hash::Compress(bool last) {
+  std::uint64_t m[16], v[16];
+  for (int i = 0; i < 16; ++i) m[i] = Load64Le(m_buf.data() + 8 * i);
+  for (int i = 0; i < 8; ++i) v[i] = m_h[i], v[i + 8] = kH512[i];
+  v[12] ^= m_count;  // the upper 64 counter bits stay zero here
+  if (last) v[14] = ~v[14];
+  auto g = [&v](int a, int b, int c, int d, std::uint64_t x, std::uint64_t y) {
+    v[a] = v[a] + v[b] + x;
+    v[d] = Rotr64(v[d] ^ v[a], 32);
+    v[c] = v[c] + v[d];
+    v[b] = Rotr64(v[b] ^ v[c], 24);
+    v[a] = v[a] + v[b] + y;
+    v[d] = Rotr64(v[d] ^ v[a], 16);
+    v[c] = v[c] + v[d];
+    v[b] = Rotr64(v[b] ^ v[c], 63);
+  };
+  for (const auto& s : kSigma) {
+    g(0, 4, 8, 12, m[s[0]], m[s[1]]);
+    g(1, 5, 9, 13, m[s[2]], m[s[3]]);
+    g(2, 6, 10, 14, m[s[4]], m[s[5]]);
+    g(3, 7, 11, 15, m[s[6]], m[s[7]]);
+    g(0, 5, 10, 15, m[s[8]], m[s[9]]);
+    g(1, 6, 11, 12, m[s[10]], m[s[11]]);
+    g(2, 7, 8, 13, m[s[12]], m[s[13]]);
+    g(3, 4, 9, 14, m[s[14]], m[s[15]]);
+  }
+  for (int i = 0; i < 8; ++i) m_h[i] ^= v[i] ^ v[i + 8];
+}
+
+void Blake2b512Hash::Update(std::span<const std::uint8_t> data) {
+  // The last block is compressed with its own flag in Final, so a full
+  // buffer waits until more data comes.
+  while (!data.empty()) {
+    if (m_used == m_buf.size()) {
+      m_count += m_buf.size();
+      Compress(false);
+      m_used = 0;
+    }
+    const std::size_t take = std::min(m_buf.size() - m_used, data.size());
+    std::memcpy(m_buf.data() + m_used, data.data(), take);
+    m_used += take;
+    data = data.subspan(take);
+  }
+}
+
+Digest512 Blake2b512Hash::Final() {
+  m_count += m_used;
+  std::fill(m_buf.begin() + static_cast<std::ptrdiff_t>(m_used), m_buf.end(), 0);
+  Compress(true);
+  Digest512 out;
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 8; ++k) out[8 * i + k] = std::uint8_t(m_h[i] >> (8 * k));
+  return out;
+}
+
+// Ed25519 ---------------------------------------------------------------------
+//
+// Field elements mod p = 2^255 - 19 in sixteen signed 16-bit limbs (little
+// end first) held in 64-bit integers, so sums and products need no care
+// about overflow; 2^256 = 38 (mod p) folds the upper half of a product back.
+
+namespace {
+
+using Fe = std::array<std::int64_t, 16>;
+
+void Carry(Fe& a) {
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 16; ++i) {
+      const std::int64_t c = a[i] >> 16;  // floor, also for negative limbs
+      a[i] -= c * 65536;
+      if (i < 15)
+        a[i + 1] += c;
+      else
+        a[0] += 38 * c;
+    }
+}
+
+Fe Add(const Fe& a, const Fe& b) {
+  Fe r;
+  for (int i = 0; i < 16; ++i) r[i] = a[i] + b[i];
+  return r;
+}
+
+Fe Sub(const Fe& a, const Fe& b) {
+  Fe r;
+  for (int i = 0; i < 16; ++i) r[i] = a[i] - b[i];
+  return r;
+}
+
+Fe Mul(const Fe& a, const Fe& b) {
+  std::int64_t t[31] = {};
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 16; ++j) t[i + j] += a[i] * b[j];
+  for (int i = 0; i < 15; ++i) t[i] += 38 * t[i + 16];
+  Fe r;
+  std::copy(t, t + 16, r.begin());
+  Carry(r);
+  return r;
+}
+
+Fe Small(std::int64_t v) {
+  Fe r{};
+  r[0] = v;
+  Carry(r);
+  return r;
+}
+
+// a^e for an exponent given as 32 little-endian bytes.
+Fe Pow(const Fe& a, const std::array<std::uint8_t, 32>& e) {
+  Fe r = Small(1);
+  for (int bit = 255; bit >= 0; --bit) {
+    r = Mul(r, r);
+    if (e[bit / 8] >> (bit % 8) & 1) r = Mul(r, a);
+  }
+  return r;
+}
+
+// p - 2 (inversion) and (p - 5) / 8 (square roots).
+constexpr std::array<std::uint8_t, 32> PowerOfTwoMinus(std::uint8_t low, std::uint8_t high) {
+  std::array<std::uint8_t, 32> e{};
+  for (auto& b : e) b = 0xff;
+  e[0] = low;
+  e[31] = high;
+  return e;
+}
+constexpr auto kPMinus2 = PowerOfTwoMinus(0xeb, 0x7f);
+constexpr auto kPMinus5Over8 = PowerOfTwoMinus(0xfd, 0x0f);
+
+Fe Invert(const Fe& a) {
+  return Pow(a, kPMinus2);
+}
+
+// The unique representative below p, as 32 little-endian bytes.
+std::array<std::uint8_t, 32> Pack(Fe a) {
+  Carry(a);
+  Carry(a);
+  // Limbs are now in [0, 2^16); subtract p while the value is not below it.
+  for (int round = 0; round < 2; ++round) {
+    Fe m;
+    m[0] = a[0] - 0xffed;
+    for (int i = 1; i < 15; ++i) {
+      m[i] = a[i] - 0xffff - ((m[i - 1] >> 16) & 1);
+      m[i - 1] &= 0xffff;
+    }
+    m[15] = a[15] - 0x7fff - ((m[14] >> 16) & 1);
+    m[14] &= 0xffff;
+    const bool borrow = (m[15] >> 16) & 1;
+    if (!borrow) a = m;
+  }
+  std::array<std::uint8_t, 32> out;
+  for (int i = 0; i < 16; ++i) {
+    out[2 * i] = std::uint8_t(a[i] & 0xff);
+    out[2 * i + 1] = std::uint8_t((a[i] >> 8) & 0xff);
+  }
+  return out;
+}
+
+Fe Unpack(std::span<const std::uint8_t, 32> bytes) {
+  Fe r;
+  for (int i = 0; i < 16; ++i) r[i] = bytes[2 * i] | std::int64_t(bytes[2 * i + 1]) << 8;
+  r[15] &= 0x7fff;
+  return r;
+}
+
+bool IsZero(const Fe& a) {
+  const auto b = Pack(a);
+  return std::all_of(b.begin(), b.end(), [](std::uint8_t v) { return v == 0; });
+}
+bool Equal(const Fe& a, const Fe& b) {
+  return IsZero(Sub(a, b));
+}
+int Parity(const Fe& a) {
+  return Pack(a)[0] & 1;
+}
+
+const Fe& CurveD() {  // -121665 / 121666
+  static const Fe d = Mul(Sub(Small(0), Small(121665)), Invert(Small(121666)));
+  return d;
+}
+const Fe& SqrtMinusOne() {  // 2^((p - 1) / 4)
+  static const Fe s = [] {
+    std::array<std::uint8_t, 32> e = PowerOfTwoMinus(0xfb, 0x1f);  // (p - 1) / 4
+    return Pow(Small(2), e);
+  }();
+  return s;
+}
+
+// Points of the twisted Edwards curve -x^2 + y^2 = 1 + d x^2 y^2 in extended
+// coordinates: x = X/Z, y = Y/Z, x y = T/Z.
+struct Point {
+  Fe x, y, z, t;
+};
+
+Point Identity() {
+  return {Small(0), Small(1), Small(1), Small(0)};
+}
+
+// One formula for sums and doublings alike.
+Point Plus(const Point& p, const Point& q) {
+  static const Fe d2 = Add(CurveD(), CurveD());
+  const Fe a = Mul(Sub(p.y, p.x), Sub(q.y, q.x));
+  const Fe b = Mul(Add(p.y, p.x), Add(q.y, q.x));
+  const Fe c = Mul(Mul(p.t, q.t), d2);
+  const Fe zz = Mul(p.z, q.z);
+  const Fe d = Add(zz, zz);
+  const Fe e = Sub(b, a), f = Sub(d, c), g = Add(d, c), h = Add(b, a);
+  return {Mul(e, f), Mul(g, h), Mul(f, g), Mul(e, h)};
+}
+
+Point Negate(const Point& p) {
+  return {Sub(Small(0), p.x), p.y, p.z, Sub(Small(0), p.t)};
+}
+
+// [k]P for a 32-byte little-endian scalar (public data: no constant time).
+Point Times(const Point& p, std::span<const std::uint8_t, 32> k) {
+  Point r = Identity();
+  for (int bit = 255; bit >= 0; --bit) {
+    r = Plus(r, r);
+    if (k[bit / 8] >> (bit % 8) & 1) r = Plus(r, p);
+  }
+  return r;
+}
+
+bool IsIdentity(const Point& p) {
+  return IsZero(p.x) && Equal(p.y, p.z);
+}
+
+bool HasSmallOrder(const Point& p) {
+  Point q = p;
+  for (int i = 0; i < 3; ++i) q = Plus(q, q);  // [8]P
+  return IsIdentity(q);
+}
+
+std::array<std::uint8_t, 32> Encode(const Point& p) {
+  const Fe zi = Invert(p.z);
+  auto out = Pack(Mul(p.y, zi));
+  out[31] ^= std::uint8_t(Parity(Mul(p.x, zi)) << 7);
+  return out;
+}
+
+// The point an encoding names; nothing for a y that is not below p, or one
+// with no x on the curve.
+std::optional<Point> Decode(std::span<const std::uint8_t, 32> bytes) {
+  const Fe y = Unpack(bytes);
+  std::array<std::uint8_t, 32> canonical = Pack(y);
+  canonical[31] |= bytes[31] & 0x80;
+  if (!std::equal(canonical.begin(), canonical.end(), bytes.begin())) return std::nullopt;
+  const Fe yy = Mul(y, y);
+  const Fe u = Sub(yy, Small(1));
+  const Fe v = Add(Mul(CurveD(), yy), Small(1));
+  // x = u v^3 (u v^7)^((p - 5) / 8), a square root of u / v when one exists.
+  const Fe v3 = Mul(Mul(v, v), v);
+  const Fe v7 = Mul(Mul(v3, v3), v);
+  Fe x = Mul(Mul(u, v3), Pow(Mul(u, v7), kPMinus5Over8));
+  const Fe vxx = Mul(v, Mul(x, x));
+  if (!Equal(vxx, u)) {
+    if (!Equal(vxx, Sub(Small(0), u))) return std::nullopt;
+    x = Mul(x, SqrtMinusOne());
+  }
+  const int sign = bytes[31] >> 7;
+  if (IsZero(x) && sign) return std::nullopt;
+  if (Parity(x) != sign) x = Sub(Small(0), x);
+  return Point{x, y, Small(1), Mul(x, y)};
+}
+
+// The group order L = 2^252 + 27742317777372353535851937790883648493.
+constexpr std::array<std::uint8_t, 32> kOrder = {
+    0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7, 0xa2, 0xde, 0xf9, 0xde, 0x14,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
+
+// Little-endian comparison of two 32-byte numbers.
+bool Below(std::span<const std::uint8_t, 32> a, const std::array<std::uint8_t, 32>& b) {
+  for (int i = 31; i >= 0; --i)
+    if (a[i] != b[i]) return a[i] < b[i];
+  return false;
+}
+
+// A 64-byte little-endian number mod L, by long division one bit at a time.
+std::array<std::uint8_t, 32> ReduceModOrder(const Digest512& wide) {
+  std::array<std::uint8_t, 32> r{};
+  for (int bit = 511; bit >= 0; --bit) {
+    // r = 2 r + bit; r stays below 2 L < 2^254, so no byte is lost.
+    int carry = wide[bit / 8] >> (bit % 8) & 1;
+    for (auto& byte : r) {
+      const int v = byte * 2 + carry;
+      byte = std::uint8_t(v & 0xff);
+      carry = v >> 8;
+    }
+    if (!Below(r, kOrder)) {
+      int borrow = 0;
+      for (int i = 0; i < 32; ++i) {
+        const int v = r[i] - kOrder[i] - borrow;
+        r[i] = std::uint8_t(v & 0xff);
+        borrow = v < 0;
+      }
+    }
+  }
+  return r;
+}
+
+const Point& BasePoint() {  // y = 4/5, x even
+  static const Point b = [] {
+    std::array<std::uint8_t, 32> enc;
+    enc.fill(0x66);
+    enc[0] = 0x58;
+    return *Decode(enc);
+  }();
+  return b;
+}
+
+}  // namespace
+
+bool Ed25519Verify(std::span<const std::uint8_t, 32> publicKey, std::span<const std::uint8_t> message,
+                   std::span<const std::uint8_t, 64> signature) {
+  const auto r = signature.first<32>();
+  const auto s = signature.last<32>();
+  if (!Below(s, kOrder)) return false;  // the one canonical S
+  const auto a = Decode(publicKey);
+  if (!a || HasSmallOrder(*a)) return false;
+  const auto rPoint = Decode(r);
+  if (!rPoint || HasSmallOrder(*rPoint)) return false;
+
+  Sha512Hash h;
+  h.Update(r);
+  h.Update(publicKey);
+  h.Update(message);
+  const auto k = ReduceModOrder(h.Final());
+  // [S]B - [k]A must be R, compared in its canonical encoding.
+  const auto check = Encode(Plus(Times(BasePoint(), s), Times(Negate(*a), k)));
+  return std::equal(check.begin(), check.end(), r.begin());
+}
+
+}  // namespace brek::crypto

@@ -1,0 +1,22 @@
+#pragma once
+// Keys on Windows: RegisterHotKey for system-wide hot keys (WM_HOTKEY to
+// the window), and window-local keys seen in the thread's message queue
+// before they are dispatched, whichever child of the window has the focus.
+#include "backend/win32/win.h"
+
+#include "platform/hot_key.h"
+
+namespace brek::win32 {
+
+class WinHotKeys final : public plat::HotKeys {
+ public:
+  WinHotKeys() = default;
+  WinHotKeys(const WinHotKeys&) = delete;
+  WinHotKeys& operator=(const WinHotKeys&) = delete;
+
+  bool RegisterHotKey(WindowHandle window, int id, unsigned modifiers, int virtualKey) override;
+  bool UnregisterHotKey(WindowHandle window, int id) override;
+  std::shared_ptr<void> WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
+};
+
+}  // namespace brek::win32

@@ -1,0 +1,163 @@
+"""The Linux build against servers that go silent: a static host that accepts
+and never answers, the same during the menu's update command, and a manifest
+whose body stops half-way. Every wait on them is bounded (10 s to connect,
+20 s without a byte) and the windows keep running meanwhile."""
+import os
+import shutil
+import tempfile
+import time
+import unittest
+import urllib.request
+from pathlib import Path
+
+from brekmoor_e2e import (LINUX_CLIENT, Client, DevServer, pixel, screenshot, visible_windows, wait_for,
+                          window_geometry)
+import test_main_linux
+import test_login_linux
+from test_login_linux import BG_SIZE, LOGIN_SIZE, set_fault
+import test_update_menu_linux
+
+MANIFEST = "/gamehome/brek2/update.txt"
+QUESTION = "^提示$"
+SILENCE = 20  # seconds without a byte after which a request is given up
+CONNECT = 10
+SLACK = 10  # a loaded machine
+
+
+def manifest_requests(server):
+    return [r for r in server.log() if r["path"].split("?")[0] == MANIFEST]
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxSilentServers(unittest.TestCase):
+    login_window = test_main_linux.LinuxMainWindow.login_window
+    main_window = test_main_linux.LinuxMainWindow.main_window
+    log_in = test_main_linux.LinuxMainWindow.log_in
+    geometry = test_main_linux.LinuxMainWindow.geometry
+    click_at = test_main_linux.LinuxMainWindow.click_at
+    minmax = test_main_linux.LinuxMainWindow.minmax
+    pick_update = test_update_menu_linux.LinuxMenuUpdate.pick_update
+
+    def setUp(self):
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-silent-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def serve(self, *args):
+        self.server = DevServer.on_build_ports(*args)
+        self.addCleanup(self.server.stop)
+        return self.server
+
+    def start(self):
+        env = dict(os.environ, TMPDIR=str(self.tmp), BREKMOOR_UPDATER_RECORD=str(self.tmp / "record.txt"),
+                   GTK_USE_PORTAL="0")
+        self.client = Client([str(LINUX_CLIENT)], env=env)
+        self.addCleanup(self.client.stop)
+        return self.client
+
+    def test_a_static_host_that_never_answers_delays_the_splash_only_within_the_bound(self):
+        # A login page that never completes keeps the splash on the screen.
+        self.serve("--fault", "static:/*=hang", "--fault", "game:/micro/=slow:600000")
+        started = time.monotonic()
+        self.start()
+        splash = wait_for(lambda: visible_windows("^Brekmoor$"), timeout=CONNECT + SILENCE + SLACK)
+        took = time.monotonic() - started
+        self.assertTrue(splash, "the splash appears")
+        self.assertGreaterEqual(took, SILENCE - 1, "the check waited for the silent host first")
+        self.assertTrue(manifest_requests(self.server), "the manifest was asked for")
+        self.assertEqual(visible_windows(QUESTION), [])
+
+    def test_a_manifest_that_stops_half_way_fails_within_the_bound_and_the_earlier_copy_decides(self):
+        server = self.serve("--manifest-version", "9.9.9")
+        base = "http://127.0.0.1:%d/gamehome/brek2/" % server.ports["static"]
+        earlier = {}
+        for name in ("update.txt", "update.txt.minisig"):
+            with urllib.request.urlopen(base + name, timeout=5) as r:
+                earlier[name] = r.read()
+            (self.tmp / name).write_bytes(earlier[name])
+        set_fault(server, "static:" + MANIFEST, "stall")
+        set_fault(server, "game:/micro/", "slow:600000")
+        started = time.monotonic()
+        self.start()
+        box = wait_for(lambda: visible_windows(QUESTION), timeout=SILENCE + SLACK)
+        took = time.monotonic() - started
+        self.assertTrue(box, "the earlier manifest offers the update")
+        self.assertGreaterEqual(took, SILENCE - 1)
+        self.assertEqual((self.tmp / "update.txt").read_bytes(), earlier["update.txt"], "the target as it was")
+        self.assertEqual(sorted(p.name for p in self.tmp.iterdir() if p.name.startswith("update.txt")),
+                         ["update.txt", "update.txt.minisig"], "no partial file left")
+
+    def test_the_main_window_repaints_and_takes_input_while_the_menus_update_check_waits(self):
+        self.serve()
+        self.start()
+        self.main = self.log_in(test_main_linux.ACCOUNTS[0])
+        before = screenshot(self.tmp / "before.png")
+        x0, y0, _, _ = self.geometry()
+        title_pixel = pixel(before, x0 + 200, y0 + 10)
+        asked = len(manifest_requests(self.server))
+        set_fault(self.server, "static:" + MANIFEST, "hang")
+        started = time.monotonic()
+        self.pick_update()
+        self.assertTrue(wait_for(lambda: len(manifest_requests(self.server)) > asked, timeout=5),
+                        "the check is waiting for the manifest")
+        # Restoring the window is input, and the restored window must be painted.
+        self.minmax()
+        self.assertTrue(wait_for(lambda: self.geometry()[2:] == test_main_linux.DESIGN, timeout=5),
+                        "the window took the click while the check waits")
+        time.sleep(0.5)
+        x, y, _, _ = self.geometry()
+        shot = screenshot(self.tmp / "restored.png")
+        self.assertEqual(pixel(shot, x + 200, y + 10), title_pixel, "the restored window was painted")
+        self.assertLess(time.monotonic() - started, SILENCE, "all of it while the manifest was still awaited")
+        self.assertEqual(visible_windows(QUESTION), [], "no answer while the check waits")
+        # Then the download fails like any failed one: the manifest that the
+        # start-up check fetched decides, and its version is this one.
+        box = wait_for(lambda: visible_windows(QUESTION), timeout=SILENCE + SLACK)
+        self.assertTrue(box, "the up-to-date message of the earlier manifest")
+        self.assertGreaterEqual(time.monotonic() - started, SILENCE - 1)
+        self.assertIsNotNone(self.main_window(), "the main window stays")
+        self.assertIn("no data for 20 s", self.stop_and_read_log())
+
+    def stop_and_read_log(self):
+        self.client.stop()
+        return self.client.proc.stdout.read()
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class LinuxLoadGameAddresses(unittest.TestCase):
+    """A login page (or any frame of it) whose "app://loadgame|" carries
+    something other than a web address: no tab, nothing run, the login stays."""
+    serve_login = test_login_linux.LinuxLogin.serve_login
+    auto_to = test_login_linux.LinuxLogin.auto_to
+    start = test_login_linux.LinuxLogin.start
+    login_windows = test_login_linux.LinuxLogin.login_windows
+
+    def setUp(self):
+        self.server = DevServer.on_build_ports()
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-loadgame-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.client = None
+
+    def test_a_game_address_that_is_no_web_address_opens_no_tab_and_runs_nothing(self):
+        ran = "http://127.0.0.1:%d/ran" % self.server.ports["game"]
+        for address in ("file:///etc/passwd", "javascript:void(new Image().src='%s')" % ran,
+                        "http://@/", ""):
+            with self.subTest(address=address):
+                self.auto_to("app://loadgame|" + address, after=800)
+                client = self.start()
+                bg, login = self.login_windows()
+                time.sleep(3)  # the link has been followed
+                self.assertIsNone(client.proc.poll(), "the client goes on")
+                windows = visible_windows("^Brekmoor客户端$")
+                self.assertIn(bg, windows, "the login stays")
+                self.assertEqual([w for w in windows if window_geometry(w)[2:] not in (BG_SIZE, LOGIN_SIZE)],
+                                 [], "no main window")
+                self.assertFalse([r for r in self.server.log() if r["path"].startswith("/ran")], "nothing ran")
+                client.stop()
+                out = client.proc.stdout.read()
+                self.assertNotIn("SetURL", out)
+                self.assertEqual(out.count("no tab opened"), 1, out)
+
+
+if __name__ == "__main__":
+    unittest.main()
