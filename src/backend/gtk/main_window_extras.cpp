@@ -255,6 +255,7 @@ class GtkChild final : public plat::ChildWindow {
     m_widget.Connect("motion-notify-event", G_CALLBACK(OnMouse), this);
     Size(r);
   }
+  ~GtkChild() override = default;
   // The widget's handlers point at this child: it stays where it was made.
   GtkChild(const GtkChild&) = delete;
   GtkChild& operator=(const GtkChild&) = delete;

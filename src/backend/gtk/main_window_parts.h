@@ -48,6 +48,7 @@ class GtkMainWindow {
   GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
                 MainParts hooks = {});
   // The window's pieces point at one another: it stays where it was made.
+  ~GtkMainWindow() = default;
   GtkMainWindow(const GtkMainWindow&) = delete;
   GtkMainWindow& operator=(const GtkMainWindow&) = delete;
   // The main window, created and loaded on first use.
