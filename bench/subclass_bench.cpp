@@ -27,7 +27,7 @@ constexpr int kMessages = 100000;
 constexpr int kRounds = 15;
 
 LRESULT CALLBACK BareProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == kMsg) return static_cast<LRESULT>(wParam + 1);
+  if (msg == kMsg) return static_cast<LRESULT>(wParam) + 1;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 

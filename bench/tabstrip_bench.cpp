@@ -184,6 +184,8 @@ struct Strip {
     strip.SetSelected(0);
   }
   ~Strip() { strip.TabItems().Clear(); }
+  Strip(const Strip&) = delete;
+  Strip& operator=(const Strip&) = delete;
   BenchHost host;
   uTab strip;
 };
@@ -191,7 +193,8 @@ struct Strip {
 // The x of the middle of tab i, in strip pixels.
 float MiddleOf(const uTab& strip, int i) {
   const auto& item = *const_cast<uTab&>(strip).TabItems().Items()[static_cast<std::size_t>(i)];
-  return static_cast<float>(strip.TabLeftSize() + item.Left() + item.Width() / 2);
+  const int middle = strip.TabLeftSize() + item.Left() + item.Width() / 2;  // whole pixels
+  return static_cast<float>(middle);
 }
 
 void CountAllocations(benchmark::State& state, long before) {

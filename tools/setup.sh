@@ -13,6 +13,7 @@ packages=(
   fonts-wqy-zenhei python3 python3-pil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 curl locales
+  clang-format clang-tidy
   clang libclang-rt-14-dev
   nsis desktop-file-utils
 )

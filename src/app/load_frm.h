@@ -30,6 +30,8 @@ class LoadFrm : public plat::FormEvents {
 
   LoadFrm(const plat::Services& services, Hooks hooks);
   ~LoadFrm() override;
+  LoadFrm(const LoadFrm&) = delete;
+  LoadFrm& operator=(const LoadFrm&) = delete;
 
   // Runs start-up to the shown splash, or to the end of the process.
   void Start();

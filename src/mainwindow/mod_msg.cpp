@@ -42,6 +42,8 @@ void ModMsg::MainWindowProc(WindowHandle, const plat::HookedMessage& msg) {
         bool& flag;
         explicit InMenu(bool& f) : flag(f) { flag = true; }
         ~InMenu() { flag = false; }
+        InMenu(const InMenu&) = delete;
+        InMenu& operator=(const InMenu&) = delete;
       } inMenu(m_inMenu);
       m_target.ShowProgramMenu(msg.at);
     }

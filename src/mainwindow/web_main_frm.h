@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/game_window.h"
+#include "app/new_window_gate.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
 #include "mainwindow/msg_frm.h"
-#include "app/new_window_gate.h"
 #include "mainwindow/set_style.h"
 #include "mainwindow/web_main_layout.h"
 #include "mainwindow/web_url.h"

@@ -47,7 +47,7 @@ std::int32_t CTabItems::PositionOfKey(const std::string& key) const {
   return -1;
 }
 
-bool CTabItems::Add(const std::string& caption, std::shared_ptr<ITabForm> form,
+bool CTabItems::Add(const std::string& caption, const std::shared_ptr<ITabForm>& form,
                     const std::optional<std::string>& key, const std::optional<TabArg>& index) {
   if (!form) throw TabError(TabError::kNoObject, "Object variable or With block variable not set");
   const WindowHandle page = form->hWnd();

@@ -23,6 +23,7 @@ class IuTab;
 class CTabItems {
  public:
   CTabItems() = default;
+  ~CTabItems() = default;
   CTabItems(const CTabItems&) = delete;
   CTabItems& operator=(const CTabItems&) = delete;
 
@@ -30,7 +31,7 @@ class CTabItems {
   // page is adopted before the position and key are checked, so on an error
   // it is already a hidden child of the container; look the key up with
   // FindItem first.
-  bool Add(const std::string& caption, std::shared_ptr<ITabForm> form,
+  bool Add(const std::string& caption, const std::shared_ptr<ITabForm>& form,
            const std::optional<std::string>& key = std::nullopt,
            const std::optional<TabArg>& index = std::nullopt);
   // Removes the tab that FindItem(index) names, after the strip agreed;

@@ -183,7 +183,7 @@ TEST_F(HttpBackendTest, HttpsIsSpokenAndAnUntrustedCertificateIsRefused) {
 TEST_F(HttpBackendTest, ASlowBodyStoppedFromLoadingFailsAndTheNextCallDownloads) {
   dir.Write("slow.bin", "old content");
   events.onLoading = [&](std::uint64_t received) {
-    if (received >= 3 * 8192) download.StopDownLoad();
+    if (received >= std::uint64_t{3} * 8192) download.StopDownLoad();
   };
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Download("/t/slow", "slow.bin"));

@@ -85,6 +85,8 @@ class FakeForm : public plat::Form {
     Note("create");
   }
   ~FakeForm() override { Note("destroy"); }
+  FakeForm(const FakeForm&) = delete;
+  FakeForm& operator=(const FakeForm&) = delete;
 
   plat::FormOptions options;
   bool visible = false;

@@ -38,6 +38,8 @@ class FakeBrowser : public plat::Browser {
     *m_alive = false;
     Note("browser destroy");
   }
+  FakeBrowser(const FakeBrowser&) = delete;
+  FakeBrowser& operator=(const FakeBrowser&) = delete;
 
   WindowHandle holder;
   plat::BrowserEvents* events;
@@ -167,6 +169,8 @@ class RecordingForm : public plat::Form {
     Note("create");
   }
   ~RecordingForm() override { Note("destroy"); }
+  RecordingForm(const RecordingForm&) = delete;
+  RecordingForm& operator=(const RecordingForm&) = delete;
 
   std::string name;
   plat::FormOptions options;
@@ -310,6 +314,8 @@ class RecordingFormFactory : public plat::FormFactory {
       auto it = factory->live.find(name);
       if (it != factory->live.end() && it->second == this) factory->live.erase(it);
     }
+    DestroyNotifying(const DestroyNotifying&) = delete;
+    DestroyNotifying& operator=(const DestroyNotifying&) = delete;
     RecordingFormFactory* factory;
   };
   std::size_t m_next = 0;

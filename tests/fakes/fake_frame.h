@@ -33,6 +33,8 @@ class FakeWindowFrame : public plat::WindowFrame {
   ~FakeWindowFrame() override {
     if (released) *released = true;
   }
+  FakeWindowFrame(const FakeWindowFrame&) = delete;
+  FakeWindowFrame& operator=(const FakeWindowFrame&) = delete;
 
   bool minimized = false;
   plat::Cursor pointer = plat::Cursor::Arrow;

@@ -127,6 +127,8 @@ struct StripFixture {
     // Pages hold their items (as real pages do); let go of them first.
     for (auto& page : pages) page->item.reset();
   }
+  StripFixture(const StripFixture&) = delete;
+  StripFixture& operator=(const StripFixture&) = delete;
   std::shared_ptr<FakeTabForm> NewPage() {
     pages.push_back(std::make_shared<FakeTabForm>(static_cast<WindowHandle>(11 + pages.size())));
     return pages.back();

@@ -58,6 +58,8 @@ class RecordingCanvas final : public plat::Canvas, public Named {
   ~RecordingCanvas() override {
     if (onDestroy) onDestroy(this);
   }
+  RecordingCanvas(const RecordingCanvas&) = delete;
+  RecordingCanvas& operator=(const RecordingCanvas&) = delete;
   std::function<void(RecordingCanvas*)> onDestroy;
 
   Size GetSize() const override { return m_size; }

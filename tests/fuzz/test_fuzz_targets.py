@@ -9,9 +9,10 @@ import run
 SECONDS = int(os.environ.get("BREKMOOR_FUZZ_SECONDS", "3"))
 
 
-@unittest.skipUnless(all(run.binary(t).exists() for t in run.TARGETS), "preset fuzz not built")
 class FuzzTargets(unittest.TestCase):
     def check(self, target):
+        # A target that was not built is a failure, not a skip.
+        self.assertTrue(run.binary(target).exists(), f"{run.binary(target)} not built (preset fuzz)")
         rc, executions, out = run.run_target(target, SECONDS)
         self.assertEqual(rc, 0, out[-4000:])
         self.assertGreater(executions, 0, out[-4000:])

@@ -39,6 +39,8 @@ class OtherXClient {
   ~OtherXClient() {
     if (m_dpy) XCloseDisplay(m_dpy);
   }
+  OtherXClient(const OtherXClient&) = delete;
+  OtherXClient& operator=(const OtherXClient&) = delete;
   // Whether it can grab the key (no other program holds it).
   bool Grab(KeySym sym) {
     static bool failed;
@@ -177,6 +179,8 @@ class OtherBusClient {
       g_object_unref(m_bus);
     }
   }
+  OtherBusClient(const OtherBusClient&) = delete;
+  OtherBusClient& operator=(const OtherBusClient&) = delete;
   bool Ok() const { return m_bus != nullptr; }
 
   // The reply, or nullopt on an error (its message in lastError).
@@ -425,6 +429,8 @@ class FakeXEmbedTray {
     gdk_display_sync(gdk_display_get_default());
     XCloseDisplay(m_dpy);
   }
+  FakeXEmbedTray(const FakeXEmbedTray&) = delete;
+  FakeXEmbedTray& operator=(const FakeXEmbedTray&) = delete;
   // Handles dock requests; true once an icon is docked.
   bool Process() {
     while (XPending(m_dpy)) {

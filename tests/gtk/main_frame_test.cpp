@@ -73,6 +73,8 @@ class Panel {
     gtk_widget_show(m_window);
   }
   ~Panel() { gtk_widget_destroy(m_window); }
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
 
  private:
   GtkWidget* m_window;

@@ -113,24 +113,24 @@ void PrintTo(const EditCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-std::string Lines(std::vector<std::string> l) {
+std::string Lines(const std::vector<std::string>& l) {
   return JoinLines(l);
 }
 
 // Edits of one line (0 to 3) of the file.
-Edit Change(std::size_t line, std::function<void(std::string&)> change) {
+Edit Change(std::size_t line, const std::function<void(std::string&)>& change) {
   return [line, change](std::vector<std::string> l) {
     change(l[line]);
     return JoinLines(l);
   };
 }
-Edit Append(std::size_t line, std::string text) {
+Edit Append(std::size_t line, const std::string& text) {
   return Change(line, [text](std::string& s) { s += text; });
 }
-Edit Prepend(std::size_t line, std::string text) {
+Edit Prepend(std::size_t line, const std::string& text) {
   return Change(line, [text](std::string& s) { s = text + s; });
 }
-Edit Replace(std::size_t line, std::string text) {
+Edit Replace(std::size_t line, const std::string& text) {
   return Change(line, [text](std::string& s) { s = text; });
 }
 Edit Unpadded(std::size_t line) {
@@ -145,13 +145,13 @@ Edit SPlusL(std::size_t line, std::size_t sAt) {
 const EditCase kEdits[] = {
     {"AsWritten", Lines},
     {"CrLfLineEnds",
-     [](std::vector<std::string> l) {
+     [](const std::vector<std::string>& l) {
        std::string out;
        for (const auto& line : l) out += line + "\r\n";
        return out;
      }},
     {"NoFinalLineEnd",
-     [](std::vector<std::string> l) {
+     [](const std::vector<std::string>& l) {
        std::string out = JoinLines(l);
        out.pop_back();
        return out;
@@ -191,7 +191,7 @@ class MinisignDifferentialTest : public ::testing::TestWithParam<EditCase> {
  public:
   static void SetUpTestSuite() {
     dir = new TempDir;
-    const std::string d = dir->Path();
+    const std::string& d = dir->Path();
     WriteAll(d + "/update.txt", kData);
     ok =
         RunCommand("minisign -G -W -p " + d + "/k.pub -s " + d + "/k.key") == 0 &&
@@ -212,7 +212,7 @@ class MinisignDifferentialTest : public ::testing::TestWithParam<EditCase> {
 
 TEST_P(MinisignDifferentialTest, TheClientAcceptsWhatMinisignAccepts) {
   ASSERT_TRUE(ok) << "minisign could not make a key and signatures";
-  const std::string d = dir->Path();
+  const std::string& d = dir->Path();
   const std::string key = ReadAll(d + "/k.pub");
   crypto::MinisignVerifier verifier;
   for (const char* form : {"prehashed", "legacy"}) {

@@ -20,7 +20,8 @@ std::unique_ptr<gtk::CairoImage> MakeImage(const std::vector<std::vector<std::ui
   cairo_surface_flush(s.Get());
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s.Get()) +
-                                                 y * cairo_image_surface_get_stride(s.Get()));
+                                                 static_cast<std::ptrdiff_t>(y) *
+                                                     cairo_image_surface_get_stride(s.Get()));
     for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | rows[y][x];
   }
   cairo_surface_mark_dirty(s.Get());
@@ -29,13 +30,14 @@ std::unique_ptr<gtk::CairoImage> MakeImage(const std::vector<std::vector<std::ui
 
 std::uint32_t PixelOf(cairo_surface_t* s, int x, int y) {
   cairo_surface_flush(s);
-  const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
-                                                           y * cairo_image_surface_get_stride(s));
+  const auto* row = reinterpret_cast<const std::uint32_t*>(
+      cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s));
   return row[x] & 0xFFFFFFu;
 }
 
 std::vector<std::uint32_t> Row(cairo_surface_t* s, int y) {
   std::vector<std::uint32_t> out;
+  out.reserve(cairo_image_surface_get_width(s));
   for (int x = 0; x < cairo_image_surface_get_width(s); ++x) out.push_back(PixelOf(s, x, y));
   return out;
 }

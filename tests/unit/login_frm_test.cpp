@@ -66,6 +66,8 @@ struct LoginFixture : ::testing::Test {
     browsers.journal = &forms.journal;
   }
   ~LoginFixture() override { fs::remove_all(temp); }
+  LoginFixture(const LoginFixture&) = delete;
+  LoginFixture& operator=(const LoginFixture&) = delete;
 
   plat::Services Services() {
     plat::Services s;

@@ -70,6 +70,7 @@ TEST(TabLayout, TabsFollowEachOtherFromTheFirstLeftEdge) {
     }
     LayoutItems({c.style, 600, 40, 0}, c.standard, items);
     std::vector<std::pair<std::int32_t, std::int32_t>> got;
+    got.reserve(items.size());
     for (const auto& item : items) got.emplace_back(item->Left(), item->Width());
     EXPECT_EQ(got, c.expected) << c.what;
   }

@@ -35,6 +35,7 @@ std::string Describe(const CanvasOp& op) {
 
 std::vector<std::string> Describe(const std::vector<CanvasOp>& ops) {
   std::vector<std::string> out;
+  out.reserve(ops.size());
   for (const auto& op : ops) out.push_back(Describe(op));
   return out;
 }

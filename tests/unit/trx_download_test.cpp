@@ -14,7 +14,6 @@ namespace brek {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 constexpr const char* kUrl = "http://127.0.0.1:18731/files/data.bin";
 
@@ -175,10 +174,10 @@ TEST_F(TrxDownloadTest, TargetThatCannotBeReplacedFailsBeforeTheBodyIsRead) {
 
 TEST_F(TrxDownloadTest, StopFromLoadingFailsKeepsTheTargetAndTheNextCallDownloadsAgain) {
   dir.Write("data.bin", "old content");
-  const std::string body = Pattern(10 * 8192);
+  const std::string body = Pattern(std::size_t{10} * 8192);
   http.scripts[kUrl] = test::HttpScript::Ok(body);
   events.onLoading = [&](std::uint64_t received) {
-    if (received == 2 * 8192) download.StopDownLoad();
+    if (received == std::size_t{2} * 8192) download.StopDownLoad();
   };
   EXPECT_FALSE(Download());
   EXPECT_THAT(events.loading, ElementsAre(8192, 16384));
@@ -257,8 +256,8 @@ TEST_F(TrxDownloadTest, AStopBeforeTheCallIsCleared) {
 TEST_F(TrxDownloadTest, ANestedDownloadOfTheSameTargetFromThePumpDoesNotMixTheBodies) {
   // A handler that runs from the message pump starts a second download of
   // the same file; each call writes its own temporary file.
-  const std::string outer = Pattern(4 * 8192);
-  const std::string inner(3 * 8192, 'Z');
+  const std::string outer = Pattern(std::size_t{4} * 8192);
+  const std::string inner(std::size_t{3} * 8192, 'Z');
   http.scripts[kUrl] = test::HttpScript::Ok(outer);
   TrxDownLoadFile second(services);
   bool nested = false;

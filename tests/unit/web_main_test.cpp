@@ -79,6 +79,7 @@ TEST_F(WebMainTest, StartUpRunsItsStepsInOrder) {
   EXPECT_TRUE(main->WebBForm()->HasLogo());
   const auto& menu = main->appmenu();
   std::vector<std::string> captions;
+  captions.reserve(menu.size());
   for (const auto& item : menu) captions.push_back(item.caption);
   EXPECT_EQ(captions, (std::vector<std::string>{"刷新(F5)", "隐藏/恢复(F10)", "清除缓存", "-", "更新",
                                                 "版本号:1.0.12", "退出"}));

@@ -90,6 +90,8 @@ class DialogAnswer {
     m_stop = true;
     m_thread.join();
   }
+  DialogAnswer(const DialogAnswer&) = delete;
+  DialogAnswer& operator=(const DialogAnswer&) = delete;
   int Seen() const { return m_seen; }
 
  private:

@@ -25,6 +25,8 @@ class StdStagedFile final : public StagedFile {
     std::error_code ignored;
     std::filesystem::remove(m_temp, ignored);
   }
+  StdStagedFile(const StdStagedFile&) = delete;
+  StdStagedFile& operator=(const StdStagedFile&) = delete;
 
   bool IsOpen() const { return m_out.is_open(); }
 

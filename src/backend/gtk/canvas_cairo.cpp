@@ -41,8 +41,8 @@ CairoSurfacePtr MakeKeyed(cairo_surface_t* src, Color key) {
   unsigned char* dst = cairo_image_surface_get_data(out.Get());
   const int outStride = cairo_image_surface_get_stride(out.Get());
   for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(in + y * inStride);
-    auto* outRow = reinterpret_cast<std::uint32_t*>(dst + y * outStride);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * inStride);
+    auto* outRow = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * outStride);
     for (int x = 0; x < w; ++x) {
       const std::uint32_t rgb = row[x] & 0x00FFFFFFu;
       outRow[x] = rgb == keyPixel ? 0u : (0xFF000000u | rgb);
@@ -210,7 +210,8 @@ bool CairoCanvas::BlendPixels(int x, int y, cairo_surface_t* src) {
   const int x0 = std::max(x, 0), x1 = std::min(x + w, m_size.cx);
   const int y0 = std::max(y, 0), y1 = std::min(y + h, m_size.cy);
   for (int ty = y0; ty < y1; ++ty) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(in + (ty - y) * inStride);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(ty - y) * inStride);
     auto* target = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(ty) * outStride);
     for (int tx = x0; tx < x1; ++tx) {
       const std::uint32_t p = row[tx - x];
@@ -424,8 +425,8 @@ std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t s
   unsigned char* out = cairo_image_surface_get_data(surface.Get());
   const int outStride = cairo_image_surface_get_stride(surface.Get());
   for (int y = 0; y < h; ++y) {
-    const guchar* p = in + y * inStride;
-    auto* row = reinterpret_cast<std::uint32_t*>(out + y * outStride);
+    const guchar* p = in + static_cast<std::ptrdiff_t>(y) * inStride;
+    auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
     for (int x = 0; x < w; ++x, p += channels)
       row[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[0]) << 16) |
                (static_cast<std::uint32_t>(p[1]) << 8) | p[2];

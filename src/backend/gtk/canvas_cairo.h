@@ -75,6 +75,8 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   // An off-screen RGB24 buffer, black at first.
   static std::unique_ptr<CairoCanvas> CreateBuffer(Size size);
   ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
 
   Size GetSize() const override { return m_size; }
   void FillRect(const Rect& r, Color c) override;

@@ -86,6 +86,8 @@ class CurlRequest final : public plat::HttpRequest {
   ~CurlRequest() override {
     if (m_added) curl_multi_remove_handle(m_multi.get(), m_easy.get());
   }
+  CurlRequest(const CurlRequest&) = delete;
+  CurlRequest& operator=(const CurlRequest&) = delete;
 
   std::optional<int> StatusCode() override {
     long code = 0;

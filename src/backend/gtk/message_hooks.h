@@ -12,6 +12,7 @@ namespace brek::gtk {
 class GtkMessageHooks final : public plat::MessageHooks {
  public:
   GtkMessageHooks() = default;
+  ~GtkMessageHooks() override = default;
   GtkMessageHooks(const GtkMessageHooks&) = delete;
   GtkMessageHooks& operator=(const GtkMessageHooks&) = delete;
 

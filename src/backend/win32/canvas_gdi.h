@@ -34,6 +34,8 @@ class MemoryDc {
   MemoryDc() = default;
   MemoryDc(UniqueDc dc, UniqueBitmap bitmap);
   ~MemoryDc();
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
   MemoryDc(MemoryDc&&) noexcept = default;
   MemoryDc& operator=(MemoryDc&&) noexcept;
   HDC Get() const { return m_dc.Get(); }
@@ -72,6 +74,8 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
   // An off-screen buffer, black at first (see CreateBufferDC for failures).
   static std::unique_ptr<GdiCanvas> CreateBuffer(Size size);
   ~GdiCanvas() override;
+  GdiCanvas(const GdiCanvas&) = delete;
+  GdiCanvas& operator=(const GdiCanvas&) = delete;
 
   Size GetSize() const override { return m_size; }
   void FillRect(const Rect& r, Color c) override;

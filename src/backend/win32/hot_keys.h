@@ -11,6 +11,7 @@ namespace brek::win32 {
 class WinHotKeys final : public plat::HotKeys {
  public:
   WinHotKeys() = default;
+  ~WinHotKeys() override = default;
   WinHotKeys(const WinHotKeys&) = delete;
   WinHotKeys& operator=(const WinHotKeys&) = delete;
 

@@ -170,6 +170,8 @@ class WinInetRequest final : public plat::HttpRequest {
     }
     SetEvent(m_channel->work.Get());
   }
+  WinInetRequest(const WinInetRequest&) = delete;
+  WinInetRequest& operator=(const WinInetRequest&) = delete;
 
   // Runs one job on the worker, letting pending messages run meanwhile.
   // False when it took longer than limit or the wait hook ended it; the
@@ -265,7 +267,7 @@ std::unique_ptr<plat::HttpRequest> WinInetHttpClient::Open(const std::string& ur
     error = LastError("CreateThread");
     return nullptr;
   }
-  start.release();  // the worker owns it now
+  static_cast<void>(start.release());  // the worker owns it now
   CloseHandle(thread);
   auto request = std::make_unique<WinInetRequest>(channel, std::move(wait));
   // WinINet connects and reads the head in one call.

@@ -21,6 +21,8 @@ class WinStagedFile final : public plat::StagedFile {
     m_file.Reset();
     DeleteFileA(m_temp.c_str());
   }
+  WinStagedFile(const WinStagedFile&) = delete;
+  WinStagedFile& operator=(const WinStagedFile&) = delete;
 
   bool Write(std::span<const std::byte> bytes) override {
     while (!bytes.empty()) {

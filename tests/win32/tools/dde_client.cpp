@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   if (conv) {
     DWORD result = 0;
     HDDEDATA answer =
-        DdeClientTransaction(reinterpret_cast<LPBYTE>(command.data()), static_cast<DWORD>(command.size() + 1),
+        DdeClientTransaction(reinterpret_cast<LPBYTE>(command.data()), static_cast<DWORD>(command.size()) + 1,
                              conv, nullptr, 0, XTYP_EXECUTE, 10000, &result);
     code = answer ? 0 : 1;
     DdeDisconnect(conv);
