@@ -150,6 +150,10 @@ class ChildTracker : public plat::ChildWindow {
     LiveChildren()[m_child->handle] = m_child.get();
   }
   ~ChildTracker() override { LiveChildren().erase(m_child->handle); }
+  ChildTracker(const ChildTracker&) = delete;
+  ChildTracker& operator=(const ChildTracker&) = delete;
+  ChildTracker(ChildTracker&&) = delete;
+  ChildTracker& operator=(ChildTracker&&) = delete;
   WindowHandle Handle() const override { return m_child->Handle(); }
   void Move(const Rect& r) override { m_child->Move(r); }
   void SetVisible(bool v) override { m_child->SetVisible(v); }

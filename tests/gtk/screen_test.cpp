@@ -84,6 +84,10 @@ TEST_F(PrimaryElsewhere, AReleasedPageIsCentredOnThePrimaryMonitor) {
       gtk_widget_show(area);
     }
     ~Page() override { gtk_widget_destroy(m_window); }
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+    Page(Page&&) = delete;
+    Page& operator=(Page&&) = delete;
     WindowHandle hWnd() const override { return reinterpret_cast<WindowHandle>(m_window); }
     void Initialize(IuTab&, const std::shared_ptr<CTabItem>&) override {}
     void RefreshPage() override {}

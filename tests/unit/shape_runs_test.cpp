@@ -45,7 +45,7 @@ TEST(ShapeRuns, EveryPixelIsAskedAndNoneOutsideThePicture) {
       outside = true;
       return false;
     }
-    ++asked[static_cast<std::size_t>(y * size.cx + x)];
+    ++asked[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx) + static_cast<std::size_t>(x)];
     return (x + y) % 2 == 0;
   });
   EXPECT_FALSE(outside);

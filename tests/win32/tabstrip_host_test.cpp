@@ -62,6 +62,8 @@ class ColourPage final : public ITabForm {
   ~ColourPage() override {
     if (m_hwnd) DestroyWindow(m_hwnd);
   }
+  ColourPage(const ColourPage&) = delete;
+  ColourPage& operator=(const ColourPage&) = delete;
   WindowHandle hWnd() const override { return reinterpret_cast<WindowHandle>(m_hwnd); }
   void Initialize(IuTab&, const std::shared_ptr<CTabItem>& it) override { item = it; }
   void RefreshPage() override {}
@@ -133,6 +135,8 @@ class StripForm {
     DestroyWindow(m_form);
     PumpFor(150);
   }
+  StripForm(const StripForm&) = delete;
+  StripForm& operator=(const StripForm&) = delete;
   uTab& Strip() { return host->Strip(); }
   POINT Screen(int x, int y) const {
     POINT p{x, y};

@@ -44,9 +44,12 @@ class GtkTabStripFactory final : public TabStripFactory {
 class GtkMainPieces {
  public:
   GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls);
+  ~GtkMainPieces() = default;
   // The pieces point at one another: they stay where they were made.
   GtkMainPieces(const GtkMainPieces&) = delete;
   GtkMainPieces& operator=(const GtkMainPieces&) = delete;
+  GtkMainPieces(GtkMainPieces&&) = delete;
+  GtkMainPieces& operator=(GtkMainPieces&&) = delete;
   WindowParts Parts(const plat::Services& services);
   // The notification area, keys, message hooks and link topic.
   MainWindowPieces Ports();

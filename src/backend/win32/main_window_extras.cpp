@@ -110,8 +110,13 @@ class PostWindow final : public WindowBase<PostWindow> {
   }
   void Post(Task task) {
     auto heap = std::make_unique<Task>(std::move(task));
-    if (PostMessageA(Window(), kRunTask, 0, reinterpret_cast<LPARAM>(heap.get()))) heap.release();
+    // Once posted, the message owns the task (see TaskOf); the analyzer
+    // cannot follow a pointer through the message's integer parameter.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+    if (PostMessageA(Window(), kRunTask, 0, reinterpret_cast<LPARAM>(heap.get())))
+      static_cast<void>(heap.release());
   }
+  // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
  private:
   friend WindowBase;
@@ -193,8 +198,9 @@ int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat
   // The menu closes when the player clicks elsewhere only while its owner
   // is the foreground window.
   SetForegroundWindow(hwnd);
-  const int chosen = static_cast<int>(::TrackPopupMenu(
-      menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd, nullptr));
+  const int chosen =
+      static_cast<int>(::TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY, p.x, p.y, 0, hwnd,
+                                        nullptr));  // left and top aligned (the defaults)
   PostMessageA(hwnd, WM_NULL, 0, 0);
   return chosen;
 }

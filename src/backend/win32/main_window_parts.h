@@ -49,9 +49,12 @@ class WinTabStripFactory final : public TabStripFactory {
 class WinMainPieces {
  public:
   WinMainPieces(plat::App& app, plat::Graphics& graphics, WinControlFactory& controls);
+  ~WinMainPieces() = default;
   // The pieces point at one another: they stay where they were made.
   WinMainPieces(const WinMainPieces&) = delete;
   WinMainPieces& operator=(const WinMainPieces&) = delete;
+  WinMainPieces(WinMainPieces&&) = delete;
+  WinMainPieces& operator=(WinMainPieces&&) = delete;
   WindowParts Parts(const plat::Services& services);
   // The notification area, keys, message hooks and link topic.
   MainWindowPieces Ports();

@@ -16,7 +16,7 @@ HRGN RegionOfRuns(const std::vector<Rect>& runs, Size size) {
   header->dwSize = sizeof(RGNDATAHEADER);
   header->iType = RDH_RECTANGLES;
   header->nCount = static_cast<DWORD>(rects.size());
-  header->nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  header->nRgnSize = static_cast<DWORD>(rects.size()) * static_cast<DWORD>(sizeof(RECT));
   header->rcBound = {0, 0, size.cx, size.cy};
   if (!rects.empty())
     std::memcpy(data.data() + sizeof(RGNDATAHEADER), rects.data(), rects.size() * sizeof(RECT));
