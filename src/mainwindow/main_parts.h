@@ -9,6 +9,7 @@
 #include "mainwindow/msg_frm.h"
 #include "mainwindow/web_url.h"
 #include "platform/browser.h"
+#include "platform/file_service.h"
 #include "platform/hot_key.h"
 #include "platform/link_topic.h"
 #include "platform/screen.h"
@@ -44,6 +45,8 @@ struct MainParts {
   TabStripFactory* tabStrips = nullptr;
   plat::HotKeys* hotKeys = nullptr;        // F5 while the window has the focus
   plat::LinkTopics* linkTopics = nullptr;  // the window's link topic
+  plat::FileService* files = nullptr;      // the settings file's writes
+  std::string settingsFile;                // the zoom levels' file; "" keeps them for this run
 
   // The places other parts of the client fill; each may be empty.
   std::function<void()> checkForUpdate;              // the update command

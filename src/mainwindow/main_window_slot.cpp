@@ -15,6 +15,7 @@ MainWindowSlot::MainWindowSlot(const plat::Services& services, const MainWindowP
   m_parts.tabStrips = pieces.tabStrips;
   if (!m_parts.hotKeys) m_parts.hotKeys = pieces.hotKeys;
   if (!m_parts.linkTopics) m_parts.linkTopics = pieces.linkTopics;
+  if (!m_parts.files) m_parts.files = services.files;
   if (pieces.notifyArea && !m_parts.addNotifyIcon) {
     m_parts.addNotifyIcon = [this, area = pieces.notifyArea](WindowHandle hwnd, const std::string& iconFile,
                                                              const std::string& tip) {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "app/game_window.h"
+#include "app/zoom_settings.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
 #include "mainwindow/msg_frm.h"
 #include "mainwindow/set_style.h"
 #include "mainwindow/web_main_layout.h"
+#include "mainwindow/web_url.h"
 #include "platform/form.h"
 #include "platform/window_extras.h"
 
@@ -70,7 +72,15 @@ class WebMainFrm final : public IGameWindow,
   static constexpr char kLinkTopic[] = "VornithDDE";
 
   // Visible -> hidden, hidden -> visible (the menu, F10 and the icon).
+  // The pages are silent while the window is hidden.
   void ToggleVisible();
+  bool PagesMuted() const { return m_muted; }
+
+  // Ctrl + wheel and the zoom keys: the current tab's page, remembered for
+  // its host.
+  void ZoomCurrentTab(ZoomCommand command);
+  WebUrl* CurrentPage() const;
+  ZoomSettings& Zooms() { return m_zooms; }
   // The program menu at the point (screen pixels) or at the pointer; runs
   // the chosen command.
   void ShowProgramMenu(std::optional<Point> at);
@@ -132,6 +142,8 @@ class WebMainFrm final : public IGameWindow,
   void PlaceTwips(MainControl c, const TwipsRect& r);
   int Tpp() const;
   void RequestClose();
+  void WatchZoomKeys(WindowHandle hwnd);
+  void SetPagesMuted(bool muted);
 
   MainParts m_parts;
   std::unique_ptr<plat::Form> m_form;
@@ -152,6 +164,9 @@ class WebMainFrm final : public IGameWindow,
   std::unique_ptr<plat::Browser> m_WebBrowser1;
   std::vector<plat::MenuItem> m_appmenu;
   std::shared_ptr<void> m_refreshKey;  // F5
+  std::vector<std::shared_ptr<void>> m_zoomKeys;
+  ZoomSettings m_zooms;
+  bool m_muted = false;
   std::shared_ptr<void> m_linkTopic;
   MainLayout m_lastLayout{};
   bool m_closing = false;

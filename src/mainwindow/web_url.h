@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
+#include "app/zoom_settings.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -21,6 +22,7 @@ struct PageParts {
   plat::FormFactory* forms = nullptr;
   plat::BrowserFactory* browsers = nullptr;
   plat::WindowExtras* extras = nullptr;
+  ZoomSettings* zoom = nullptr;  // the level each game host had last
 };
 
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
@@ -50,6 +52,13 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void Form_Resize(Size pixels);
   void Picture1_Resize(Size pixels);
 
+  // The page's zoom in percent; setting it does not remember it.
+  int Zoom() const { return m_zoom; }
+  void SetZoom(int percent);
+  void SetMuted(bool muted);
+  // The address the page shows (or was last sent to).
+  const std::string& URL() const { return m_url; }
+
   plat::Browser* wb() const { return m_wb.get(); }
   plat::Form* Window() const { return m_form.get(); }
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }
@@ -62,6 +71,10 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   std::shared_ptr<void> m_sizeWatch;
   IuTab* m_strip = nullptr;
   std::shared_ptr<CTabItem> m_item;
+  std::string m_url;
+  int m_zoom = kZoomDefault;
+
+  void ZoomForHost(std::string_view url);
 };
 
 }  // namespace brek

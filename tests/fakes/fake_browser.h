@@ -45,6 +45,8 @@ class FakeBrowser : public plat::Browser {
   bool silent = false;
   Rect bounds{};
   int refreshes = 0;
+  int zoom = 100;
+  bool muted = false;
   std::shared_ptr<FakeDocument> document;
 
   void Navigate(std::string_view url) override {
@@ -56,6 +58,8 @@ class FakeBrowser : public plat::Browser {
   bool Silent() const override { return silent; }
   void Move(Rect r) override { bounds = r; }
   std::shared_ptr<plat::HtmlDocument> Document() override { return document; }
+  void SetZoom(int percent) override { zoom = percent; }
+  void SetMuted(bool m) override { muted = m; }
 
   // Whether the browser still exists: a handler may destroy it, as the real
   // backends allow.

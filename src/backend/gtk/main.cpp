@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
 
 #include "app/game_window.h"
 #include "app/load_frm.h"
@@ -42,6 +43,12 @@ int main(int argc, char** argv) {
     if (login) login->Show();
   };
   mainHooks.clearCache = [&] { browsers.ClearWebsiteCache(); };
+  // The player's settings live in the configuration folder (XDG).
+  const std::string configFolder = std::string(g_get_user_config_dir()) + "/brekmoor";
+  if (g_mkdir_with_parents(configFolder.c_str(), 0700) == 0)
+    mainHooks.settingsFile = configFolder + "/settings.ini";
+  else
+    app.LogEvent("Settings: cannot make " + configFolder + "; zoom levels last for this run only");
   brek::gtk::GtkMainWindow mainWindow(services, graphics, controls, mainHooks);
   brek::LoadFrm::Hooks hooks;
   hooks.checkForUpdate = brek::StartupUpdateCheck();
