@@ -3,6 +3,9 @@
 // through COM in a child window of the holder.
 #include "backend/win32/win.h"
 
+#include <docobj.h>
+#include <oaidl.h>
+
 #include <memory>
 
 #include "platform/browser.h"
@@ -26,6 +29,11 @@ class OleBrowser final : public plat::Browser {
   bool Silent() const override;
   void Move(Rect bounds) override;
   std::shared_ptr<plat::HtmlDocument> Document() override;
+  void SetZoom(int percent) override;
+  void SetMuted(bool muted) override;
+  // What the control answered to the last zoom command (E_UNEXPECTED
+  // without a control).
+  HRESULT LastZoomResult() const { return m_zoomResult; }
 
   // The window the control lies in (a child of the holder), and whether
   // the control was created and activated in it.
@@ -33,8 +41,21 @@ class OleBrowser final : public plat::Browser {
   bool HasControl() const;
 
  private:
-  BrowserSite* m_site;  // one reference, released at destruction
+  BrowserSite* m_site;     // one reference, released at destruction
+  bool m_silence = false;  // this browser asks for the process's silence
+  HRESULT m_zoomResult = S_OK;
 };
+
+// The control's optical zoom command, on any object with IWebBrowser2's
+// ExecWB (a fake in the tests).
+template <typename Target>
+HRESULT ExecOpticalZoom(Target& browser, int percent) {
+  VARIANT in;
+  VariantInit(&in);
+  in.vt = VT_I4;
+  in.lVal = percent;
+  return browser.ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr);
+}
 
 // Creates browsers; OLE is initialised for the thread while it exists.
 class OleBrowserFactory final : public plat::BrowserFactory {

@@ -43,6 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   mainHooks.showLogin = [&] {
     if (login) login->Show();
   };
+  mainHooks.settingsFile = brek::win32::SettingsFile(app);
   brek::win32::WinMainWindow mainWindow(services, graphics, controls, mainHooks);
   hooks.loadLogin = [&](brek::LoadFrm& splash) {
     login = std::make_unique<brek::LoginFrm>(
