@@ -496,7 +496,7 @@ std::shared_ptr<plat::HtmlDocument> OleBrowser::Document() {
 
 void OleBrowser::SetZoom(int percent) {
   // The control's own zoom scales the page's layout and pictures alike.
-  m_zoomResult = m_site->webBrowser ? ExecOpticalZoom(*m_site->webBrowser.Get(), percent) : E_UNEXPECTED;
+  if (m_site->webBrowser) m_zoomResult = ExecOpticalZoom(*m_site->webBrowser.Get(), percent);
 }
 
 void OleBrowser::SetMuted(bool muted) {

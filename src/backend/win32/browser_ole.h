@@ -7,6 +7,7 @@
 #include <oaidl.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/browser.h"
 
@@ -31,9 +32,9 @@ class OleBrowser final : public plat::Browser {
   std::shared_ptr<plat::HtmlDocument> Document() override;
   void SetZoom(int percent) override;
   void SetMuted(bool muted) override;
-  // What the control answered to the last zoom command (E_UNEXPECTED
-  // without a control).
-  HRESULT LastZoomResult() const { return m_zoomResult; }
+  // What the control answered to the last zoom command; nothing while
+  // none reached a control.
+  std::optional<HRESULT> LastZoomResult() const { return m_zoomResult; }
 
   // The window the control lies in (a child of the holder), and whether
   // the control was created and activated in it.
@@ -43,7 +44,7 @@ class OleBrowser final : public plat::Browser {
  private:
   BrowserSite* m_site;     // one reference, released at destruction
   bool m_silence = false;  // this browser asks for the process's silence
-  HRESULT m_zoomResult = S_OK;
+  std::optional<HRESULT> m_zoomResult;
 };
 
 // The control's optical zoom command, on any object with IWebBrowser2's
