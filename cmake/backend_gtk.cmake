@@ -4,7 +4,7 @@ pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gio-2.0 x11 lib
 pkg_check_modules(BREKMOOR_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 
 file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/backend/gtk/*.cpp)
-list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/(updater_)?main\\.cpp$")
 # WebKit is reached only through the browser module, which the client opens
 # when it makes its first browser (so the splash does not wait for WebKit's
 # libraries to load). The tests link the same code directly.
@@ -18,10 +18,9 @@ add_library(brekmoor_gtk STATIC ${BREKMOOR_GTK_SOURCES})
 target_link_libraries(brekmoor_gtk PUBLIC brekmoor_core PkgConfig::BREKMOOR_GTK)
 target_link_libraries(brekmoor_gtk PUBLIC brekmoor_verify)
 
-if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/gtk_main.cpp")
-  file(GLOB BREKMOOR_UPDATER_SOURCES CONFIGURE_DEPENDS src/updater/*.cpp)
-  list(FILTER BREKMOOR_UPDATER_SOURCES EXCLUDE REGEX "/win32_main\\.cpp$")
-  add_executable(brekmoor-update ${BREKMOOR_UPDATER_SOURCES})
+# The updater is built first: the client carries it as "UPDATE"/101.
+if(EXISTS "${CMAKE_SOURCE_DIR}/src/backend/gtk/updater_main.cpp")
+  add_executable(brekmoor-update src/backend/gtk/updater_main.cpp)
   target_link_libraries(brekmoor-update PRIVATE brekmoor_gtk)
   brekmoor_add_resources(brekmoor-update)
   set(BREKMOOR_UPDATER_TARGET brekmoor-update)

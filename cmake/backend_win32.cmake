@@ -1,6 +1,6 @@
 # Windows backend: user32, GDI, GDI+, WinINet, shell, COM; 32-bit, GUI subsystem.
 file(GLOB BREKMOOR_WIN32_SOURCES CONFIGURE_DEPENDS src/backend/win32/*.cpp)
-list(FILTER BREKMOOR_WIN32_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+list(FILTER BREKMOOR_WIN32_SOURCES EXCLUDE REGEX "/(updater_)?main\\.cpp$")
 # Signature checks, shared with the Linux backend.
 file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/minisign_*.cpp)
 list(APPEND BREKMOOR_WIN32_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
@@ -15,10 +15,9 @@ set(BREKMOOR_RC_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file(src/backend/win32/version.rc.in "${BREKMOOR_RC_DIR}/version.rc" @ONLY)
 configure_file(src/backend/win32/brekmoor.manifest "${BREKMOOR_RC_DIR}/brekmoor.manifest" COPYONLY)
 
-if(EXISTS "${CMAKE_SOURCE_DIR}/src/updater/win32_main.cpp")
-  file(GLOB BREKMOOR_UPDATER_SOURCES CONFIGURE_DEPENDS src/updater/*.cpp)
-  list(FILTER BREKMOOR_UPDATER_SOURCES EXCLUDE REGEX "/gtk_main\\.cpp$")
-  add_executable(Update WIN32 ${BREKMOOR_UPDATER_SOURCES})
+# The updater is built first: the client carries it as "UPDATE"/101.
+if(EXISTS "${CMAKE_SOURCE_DIR}/src/backend/win32/updater_main.cpp")
+  add_executable(Update WIN32 src/backend/win32/updater_main.cpp)
   target_link_options(Update PRIVATE $<$<CONFIG:Release>:-s>)
   target_link_libraries(Update PRIVATE brekmoor_win32)
   brekmoor_add_resources(Update RC_EXTRA "${BREKMOOR_RC_DIR}/version.rc")

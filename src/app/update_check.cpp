@@ -80,6 +80,16 @@ bool OfferUpdate(plat::App& app) {
          plat::MsgResult::Yes;
 }
 
+// Whether the updater could replace the client's files at all; when not,
+// the player is told who updates this installation instead.
+bool InstallFolderIsOurs(const plat::Services& services) {
+  plat::App& app = *services.app;
+  if (services.files->FolderWritable(app.ProgramFolder())) return true;
+  app.LogEvent("CheckForUpdate: " + app.ProgramFolder() + " cannot be written; the update is not offered");
+  app.MessageBox(kNotOursMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);
+  return false;
+}
+
 // Writes the carried updater to the temporary folder and starts it. The
 // updater is started only when it was just written: whatever an earlier run
 // left under that name is not ours to run.
@@ -117,6 +127,7 @@ UpdateOutcome CheckForUpdate(const plat::Services& services, TrxDownLoadFile& do
   Fetched fetched = FetchManifest(services, download);
   if (!fetched.version) return fetched.outcome;
   if (*fetched.version == local) return UpdateOutcome::UpToDate;
+  if (!InstallFolderIsOurs(services)) return UpdateOutcome::NotOurs;
   if (!OfferUpdate(app)) return UpdateOutcome::Declined;
   const UpdateOutcome outcome = HandOff(services, fetched.temp);
   end();
@@ -133,6 +144,7 @@ UpdateOutcome update_Click(const plat::Services& services, TrxDownLoadFile& down
     app.MessageBox(kUpToDateMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);
     return UpdateOutcome::UpToDate;
   }
+  if (!InstallFolderIsOurs(services)) return UpdateOutcome::NotOurs;
   if (!OfferUpdate(app)) return UpdateOutcome::Declined;
   const UpdateOutcome outcome = HandOff(services, fetched.temp);
   closeMainWindow();

@@ -24,12 +24,19 @@ enum class UpdateOutcome {
   Declined,       // the player answered No
   HandedOver,     // the updater was written and started
   HandOffFailed,  // the player answered Yes but the updater could not be written
+  NotOurs,        // the install folder cannot be written: updated by whoever installed it
 };
 
 inline constexpr std::string_view kManifestFileName = "update.txt";
 inline constexpr std::string_view kSignatureSuffix = ".minisig";
 inline constexpr std::string_view kNewVersionMessage = "发现有新版本，是否现在更新！";
 inline constexpr std::string_view kUpToDateMessage = "当前版本已是最新，无需更新！";
+// An installation in a folder the client cannot write (installed by the
+// system's package manager, or on a read-only medium) is never offered the
+// update: the updater could not replace anything there.
+inline constexpr std::string_view kNotOursMessage =
+    "发现有新版本，但本程序所在的文件夹不能写入：这份安装由安装它的一方（例如系统的软件包管理器）负责更新，"
+    "请通过它来更新。";
 
 // "Update.exe" on Windows, "brekmoor-update" on Linux.
 std::string UpdaterFileName(const plat::App& app);

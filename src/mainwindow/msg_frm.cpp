@@ -10,7 +10,10 @@ constexpr int kTwips = 15;  // twips per pixel of the design
 constexpr Rect kLabel1{24, 56, 24 + 209, 56 + 41};
 constexpr int kCloseFromRight = 730;  // twips
 
-std::unique_ptr<iButton> MakeButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px) {
+}  // namespace
+
+std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px) {
+  if (!parts.buttons) return nullptr;
   std::unique_ptr<iButton> b = parts.buttons->CreateiButton(parent);
   if (!b) return b;
   if (parts.pictures) b->BackPicture(parts.pictures->LoadPicture("BITMAP", bitmap));
@@ -18,8 +21,6 @@ std::unique_ptr<iButton> MakeButton(const SkinParts& parts, WindowHandle parent,
   b->Move(px.left * kTwips, px.top * kTwips, px.Width() * kTwips, px.Height() * kTwips);
   return b;
 }
-
-}  // namespace
 
 MsgFrm::MsgFrm(const SkinParts& parts, IExitOwner& owner) : m_parts(parts), m_owner(owner) {}
 
@@ -56,11 +57,11 @@ void MsgFrm::Load() {
     }
   }
   if (m_parts.buttons) {
-    m_closebtn = MakeButton(
+    m_closebtn = MakeSkinnedButton(
         m_parts, hwnd, kCloseBitmap,
         {kClientSize.cx - kCloseFromRight / kTwips, 1, kClientSize.cx - kCloseFromRight / kTwips + 43, 19});
-    m_iButton1 = MakeButton(m_parts, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
-    m_iButton2 = MakeButton(m_parts, hwnd, kCancelBitmap, {136, 88, 136 + 65, 88 + 25});
+    m_iButton1 = MakeSkinnedButton(m_parts, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
+    m_iButton2 = MakeSkinnedButton(m_parts, hwnd, kCancelBitmap, {136, 88, 136 + 65, 88 + 25});
     if (m_closebtn) m_closebtn->events.Click = [this] { closebtn_Click(); };
     if (m_iButton1) m_iButton1->events.Click = [this] { iButton1_Click(); };
     if (m_iButton2) m_iButton2->events.Click = [this] { iButton2_Click(); };

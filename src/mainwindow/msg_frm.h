@@ -35,6 +35,10 @@ struct SkinParts {
   PictureLoader* pictures = nullptr;
 };
 
+// A skinned button on parent showing the "BITMAP" strip, without caption,
+// at px (client pixels); nothing without a button factory.
+std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px);
+
 class MsgFrm final : public plat::FormEvents {
  public:
   static constexpr std::string_view kQuestion = "窗口即将关闭，确定要退出游戏？";

@@ -5,6 +5,7 @@
 // failure leaves the target exactly as it was. Paths are UTF-8.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,6 +45,28 @@ class FileService {
   virtual std::optional<std::vector<std::byte>> ReadAll(const std::string& path, std::uint64_t limit) = 0;
   // Makes an existing file executable (Linux); true on Windows.
   virtual bool MarkExecutable(const std::string& path) = 0;
+
+  // Reads the file from its start in blocks, handing each to sink until the
+  // end (true) or until sink returns false or a read fails (false).
+  virtual bool ReadBlocks(const std::string& path,
+                          const std::function<bool(std::span<const std::byte>)>& sink) = 0;
+  // Puts the complete file `from` in the place of `to` in one step, so that
+  // `to` always names either its old or its new content. When `to` existed,
+  // its old content stays under the name returned in `aside` (beside it)
+  // until the caller removes it or puts it back with Restore; aside is
+  // empty when there was no old file. On Linux the new file takes the old
+  // one's permission bits.
+  virtual bool Replace(const std::string& from, const std::string& to, std::string& aside,
+                       std::string& error) = 0;
+  // Puts an old content kept aside by Replace back in place of `to`.
+  virtual bool Restore(const std::string& aside, const std::string& to, std::string& error) = 0;
+  // Removes a file; true when none is left under that name.
+  virtual bool Remove(const std::string& path) = 0;
+  // Names of the files (not folders) directly in folder; none when it cannot be read.
+  virtual std::vector<std::string> FileNames(const std::string& folder) = 0;
+  // Whether new files can be written in the folder (tried, not guessed from
+  // permission bits: a read-only medium or mount refuses even the superuser).
+  virtual bool FolderWritable(const std::string& folder) = 0;
 };
 
 // The standard-library implementation: complete on Linux, the base of the
@@ -55,6 +78,14 @@ class StdFileService : public FileService {
   bool Exists(const std::string& path) override;
   std::optional<std::vector<std::byte>> ReadAll(const std::string& path, std::uint64_t limit) override;
   bool MarkExecutable(const std::string& path) override;
+  bool ReadBlocks(const std::string& path,
+                  const std::function<bool(std::span<const std::byte>)>& sink) override;
+  bool Replace(const std::string& from, const std::string& to, std::string& aside,
+               std::string& error) override;
+  bool Restore(const std::string& aside, const std::string& to, std::string& error) override;
+  bool Remove(const std::string& path) override;
+  std::vector<std::string> FileNames(const std::string& folder) override;
+  bool FolderWritable(const std::string& folder) override;
 };
 
 // A name beside target for its new content, unlikely to be used already.

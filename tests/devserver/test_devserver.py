@@ -490,6 +490,39 @@ class StartSwitchTest(unittest.TestCase):
         finally:
             server.stop()
 
+    def test_a_release_folder_is_served_with_its_own_manifest_and_signature(self):
+        with tempfile.TemporaryDirectory() as release:
+            with open(os.path.join(release, "brekmoor"), "wb") as f:
+                f.write(b"\x7fELF a client")
+            manifest = b"version=3.1.4\r\nbrekmoor|http://example.invalid/brekmoor|00\r\n"
+            with open(os.path.join(release, "update.txt"), "wb") as f:
+                f.write(manifest)
+            signature = b"untrusted comment: made elsewhere\nRUQ...\n"
+            with open(os.path.join(release, "update.txt.minisig"), "wb") as f:
+                f.write(signature)
+            server = DevServer("--release-dir", release)
+            try:
+                self.assertEqual(server.get(MANIFEST)[2], manifest)
+                self.assertEqual(server.get(MANIFEST + ".minisig")[2], signature)
+                self.assertEqual(server.get("/gamehome/brek2/files/brekmoor")[2], b"\x7fELF a client")
+                # A version fault still signs what it serves, with the server's key.
+                server.fault(MANIFEST, "version:9.9.9")
+                served, sig = server.get(MANIFEST)[2], server.get(MANIFEST + ".minisig")[2]
+                self.assertTrue(served.startswith(b"version=9.9.9\r\n"))
+                self.assertTrue(verify(served, sig))
+            finally:
+                server.stop()
+            # Without its signature the manifest is not the folder's own: the
+            # files are listed, never the manifest files themselves.
+            os.unlink(os.path.join(release, "update.txt.minisig"))
+            server = DevServer("--release-dir", release)
+            try:
+                served = server.get(MANIFEST)[2]
+                self.assertEqual(served.count(b"\r\n"), 2, served)  # version, brekmoor
+                self.assertIn(b"|http://127.0.0.1:%d/gamehome/brek2/files/brekmoor|" % server.ports["static"], served)
+            finally:
+                server.stop()
+
     def test_refused_switches(self):
         for args in (["--bind", "0.0.0.0"], ["--fault", "/x=bogus"], ["--fault", "nopath"]):
             with self.subTest(args=args):

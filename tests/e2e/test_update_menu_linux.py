@@ -1,8 +1,9 @@
 """The main window's menu command "更新" end to end on the Linux build: the
 player logs in, opens the program menu and picks the command. Equal versions
 report "当前版本已是最新，无需更新！"; differing versions ask, and Yes starts
-the (stand-in) updater and closes the main window without the exit dialog; a
-forged manifest shows nothing."""
+the updater and closes the main window without the exit dialog; a
+forged manifest shows nothing. The client runs from a folder of the test's
+own, so the updater it starts never touches the build."""
 import os
 import shutil
 import tempfile
@@ -10,8 +11,9 @@ import time
 import unittest
 from pathlib import Path
 
-from brekmoor_e2e import LINUX_CLIENT, Client, DevServer, visible_windows, wait_for, xdotool
+from brekmoor_e2e import LINUX_CLIENT, DevServer, visible_windows, wait_for, xdotool
 import test_main_linux
+from updater_e2e import MARK, LoggedProcess, kill_marked, new_mark
 
 QUESTION = "^提示$"
 MANIFEST = "/gamehome/brek2/update.txt"
@@ -33,10 +35,15 @@ class LinuxMenuUpdate(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-menu-update-"))
         self.addCleanup(shutil.rmtree, self.tmp, True)
-        self.record = self.tmp / "updater-record.txt"
-        env = dict(os.environ, TMPDIR=str(self.tmp), BREKMOOR_UPDATER_RECORD=str(self.record),
-                   GTK_USE_PORTAL="0")
-        self.client = Client([str(LINUX_CLIENT)], env=env)
+        self.install = self.tmp / "install"
+        self.install.mkdir()
+        for name in ("brekmoor", "brekmoor-webkit.so"):  # the client opens WebKit from its module
+            shutil.copy2(LINUX_CLIENT.parent / name, self.install / name)
+        self.log = self.tmp / "client.log"
+        mark = new_mark()
+        self.addCleanup(kill_marked, mark)
+        env = dict(os.environ, TMPDIR=str(self.tmp), GTK_USE_PORTAL="0", **{MARK: mark})
+        self.client = LoggedProcess([str(self.install / "brekmoor")], self.log, env)
         self.addCleanup(self.client.stop)
         if answer_startup:
             box = wait_for(lambda: visible_windows(QUESTION), timeout=30)
@@ -69,7 +76,7 @@ class LinuxMenuUpdate(unittest.TestCase):
         self.answer(box[0], "Return")
         self.assertTrue(wait_for(lambda: not visible_windows(QUESTION), timeout=5))
         self.assertIsNotNone(self.main_window(), "the main window stays")
-        self.assertFalse(self.record.exists())
+        self.assertFalse((self.tmp / "brekmoor-update").exists(), "no updater written")
 
     def test_yes_starts_the_updater_and_closes_the_main_window_without_asking(self):
         self.start("--manifest-version", "9.9.9", answer_startup="alt+n")
@@ -77,11 +84,8 @@ class LinuxMenuUpdate(unittest.TestCase):
         box = wait_for(lambda: visible_windows(QUESTION), timeout=15)
         self.assertTrue(box, "the update question")
         self.answer(box[0], "alt+y")
-        self.assertTrue(wait_for(self.record.exists, timeout=15), "the updater was started")
-        folder = str(LINUX_CLIENT.parent)
-        time.sleep(0.3)
-        self.assertEqual(self.record.read_text(), "stand-in updater, arguments: 1\n[%s|%s/brekmoor]\n"
-                         % (folder, folder))
+        expected = 'Updater: started with "%s|%s/brekmoor"' % (self.install, self.install)
+        self.assertTrue(wait_for(lambda: expected in self.client.text(), timeout=15), "the updater was started")
         # The login windows were hidden at the login: no window of the client is left.
         self.assertTrue(wait_for(lambda: not visible_windows("^Brekmoor客户端$"), timeout=10),
                         "the main window closes")

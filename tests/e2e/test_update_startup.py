@@ -1,8 +1,7 @@
-"""The start-up update check end to end, on both builds: the real client
-against the devserver, with the stand-in updater the build carries (it
-records the command line it was started with). The menu's entry point
-(update_Click) has no window to come from yet; its outcomes are covered by
-the unit tests of the update check."""
+"""The start-up update check end to end, on both builds: the real client,
+installed in a folder of the test's own, against the devserver. The updater
+it hands over to logs the command line it was started with; what the
+updater then does is tested in test_updater_*.py."""
 import os
 import re
 import shutil
@@ -14,12 +13,13 @@ import unittest
 import urllib.request
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, WINE_ENV, Client, DevServer, visible_windows,
-                          wait_for, wine_argv, xdotool)
+from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, WINE_ENV, DevServer, visible_windows, wait_for,
+                          wine_argv, xdotool)
+from updater_e2e import MARK, LoggedProcess, kill_marked, new_mark
 
 QUESTION = "^提示$"
 # The splash ("Brekmoor") or, once the login page is in, the login windows.
-CLIENT_WINDOW = "^Brekmoor"
+CLIENT_WINDOW = "^Brekmoor(客户端)?$"
 MANIFEST = "/gamehome/brek2/update.txt"
 
 
@@ -42,7 +42,13 @@ class UpdateCase:
     def setUp(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-e2e-update-"))
         self.addCleanup(shutil.rmtree, self.tmp, True)
-        self.record = self.tmp / "updater-record.txt"
+        self.install = self.tmp / "install"
+        self.install.mkdir()
+        for name in self.client_files:
+            shutil.copy2(self.client_file.parent / name, self.install / name)
+        self.log = self.tmp / "client.log"
+        self.mark = new_mark()
+        self.addCleanup(kill_marked, self.mark)
         self.ports = build_hosts(self.build)
         self.clean_temp()
         self.addCleanup(self.clean_temp)
@@ -55,9 +61,16 @@ class UpdateCase:
         return server
 
     def start(self):
-        client = Client(self.client_argv(), env=self.client_env())
+        env = dict(self.client_env(), **{MARK: self.mark})
+        client = LoggedProcess(self.client_argv(), self.log, env)
         self.addCleanup(client.stop)
         return client
+
+    def updater_started(self):
+        return (self.temp_folder() / self.updater_name).exists()
+
+    def logged(self):
+        return self.log.read_text(errors="replace") if self.log.exists() else ""
 
     def answer(self, box, key):
         xdotool("windowactivate", "--sync", box)
@@ -74,7 +87,7 @@ class UpdateCase:
         box, found = self.question_or_window()
         self.assertIsNone(box, "no update question")
         self.assertTrue(found, "the client goes on to its windows")
-        self.assertFalse(self.record.exists(), "no updater started")
+        self.assertFalse(self.updater_started(), "no updater started")
 
     def clean_temp(self):
         for name in ("update.txt", "update.txt.minisig", self.updater_name):
@@ -101,7 +114,7 @@ class UpdateCase:
         self.assertIsNotNone(box, "the update question")
         self.answer(box, self.no_key)
         self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=30), "the client goes on")
-        self.assertFalse(self.record.exists())
+        self.assertFalse(self.updater_started())
 
     def test_yes_writes_the_updater_starts_it_with_the_install_folder_and_path_and_ends(self):
         self.serve("--manifest-version", "9.9.9")
@@ -111,9 +124,10 @@ class UpdateCase:
         self.answer(box, self.yes_key)
         self.assertEqual(client.wait(timeout=30), 0)
         self.assertEqual(visible_windows(CLIENT_WINDOW), [], "no window after an accepted update")
-        self.assertTrue(wait_for(self.record.exists, timeout=20), "the updater was started")
-        time.sleep(0.3)
-        self.assertEqual(self.record.read_text(errors="replace"), self.expected_record())
+        expected = 'Updater: started with "%s"' % self.expected_command_line()
+        self.assertTrue(wait_for(lambda: expected in self.logged(), timeout=20),
+                        "the updater was started with the install folder and the client's path:\n"
+                        + self.logged()[-2000:])
         updater = self.temp_folder() / self.updater_name
         self.assertTrue(updater.exists())
         self.assertTrue((self.temp_folder() / "update.txt").exists(), "the manifest stays for the updater")
@@ -167,15 +181,17 @@ class LinuxUpdate(UpdateCase, unittest.TestCase):
         folder.mkdir(exist_ok=True)
         return folder
 
+    client_file = LINUX_CLIENT
+    client_files = ["brekmoor", "brekmoor-webkit.so"]
+
     def client_argv(self):
-        return [str(LINUX_CLIENT)]
+        return [str(self.install / "brekmoor")]
 
     def client_env(self):
-        return dict(os.environ, TMPDIR=str(self.temp_folder()), BREKMOOR_UPDATER_RECORD=str(self.record))
+        return dict(os.environ, TMPDIR=str(self.temp_folder()))
 
-    def expected_record(self):
-        folder = str(LINUX_CLIENT.parent)
-        return "stand-in updater, arguments: 1\n[%s|%s/brekmoor]\n" % (folder, folder)
+    def expected_command_line(self):
+        return "%s|%s/brekmoor" % (self.install, self.install)
 
     def check_updater_file(self, updater):
         self.assertTrue(updater.stat().st_mode & stat.S_IXUSR, "the updater is executable")
@@ -201,16 +217,18 @@ class WindowsUpdate(UpdateCase, unittest.TestCase):
             WindowsUpdate._temp = Path(wine_output("winepath", "-u", windows).splitlines()[-1])
         return WindowsUpdate._temp
 
+    client_file = WIN32_CLIENT
+    client_files = ["Brekmoor.exe"]
+
     def client_argv(self):
-        return wine_argv(WIN32_CLIENT)
+        return wine_argv(self.install / "Brekmoor.exe")
 
     def client_env(self):
-        record = "Z:" + str(self.record).replace("/", "\\")
-        return dict(os.environ, BREKMOOR_UPDATER_RECORD=record)
+        return dict(os.environ, BREKMOOR_EVENT_LOG="Z:" + str(self.log).replace("/", "\\"))
 
-    def expected_record(self):
-        folder = "Z:" + str(WIN32_CLIENT.parent).replace("/", "\\")
-        return "stand-in updater, command line:\n[%s|%s\\Brekmoor.exe]\n" % (folder, folder)
+    def expected_command_line(self):
+        folder = "Z:" + str(self.install).replace("/", "\\")
+        return "%s|%s\\Brekmoor.exe" % (folder, folder)
 
     def check_updater_file(self, updater):
         self.assertEqual(updater.read_bytes()[:2], b"MZ")

@@ -65,6 +65,11 @@ class TestFiles : public plat::StdFileService {
   std::optional<std::uint64_t> failWritesAfter;
   std::vector<plat::FileAttributes> staged;
   std::vector<std::string> madeExecutable;
+  // What FolderWritable answers; nothing: try the folder on disk.
+  std::optional<bool> folderWritable = true;
+  // The Replace call (counted from 0) that fails; -1: none.
+  int replaceFailsAt = -1;
+  int replaces = 0;
 
   std::unique_ptr<plat::StagedFile> Stage(const std::string& target, plat::FileAttributes attributes,
                                           std::string& error) override {
@@ -76,6 +81,17 @@ class TestFiles : public plat::StdFileService {
   bool MarkExecutable(const std::string& path) override {
     madeExecutable.push_back(path);
     return plat::StdFileService::MarkExecutable(path);
+  }
+  bool Replace(const std::string& from, const std::string& to, std::string& aside,
+               std::string& error) override {
+    if (replaces++ == replaceFailsAt) {
+      error = "scripted failure replacing " + to;
+      return false;
+    }
+    return plat::StdFileService::Replace(from, to, aside, error);
+  }
+  bool FolderWritable(const std::string& folder) override {
+    return folderWritable ? *folderWritable : plat::StdFileService::FolderWritable(folder);
   }
 
  private:

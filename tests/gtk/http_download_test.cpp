@@ -2,6 +2,7 @@
 // check against the devserver. Needs no display.
 #include "backend/common/minisign_verifier.h"
 #include "backend/gtk/http_curl.h"
+#include "common/file_replace_suite.h"
 #include "common/http_backend_suite.h"
 
 namespace brek::test {
@@ -36,6 +37,18 @@ TEST_F(HttpBackendTest, AnExecutableStagedFileGetsTheExecuteBits) {
   ASSERT_TRUE(staged->Commit(error)) << error;
   const auto perms = std::filesystem::status(dir.File("tool")).permissions();
   EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+}
+
+TEST_F(HttpBackendTest, AReplacedFileKeepsThePermissionBitsOfTheOneItReplaces) {
+  using std::filesystem::perms;
+  dir.Write("brekmoor", "old");
+  std::filesystem::permissions(dir.File("brekmoor"), perms(0750));
+  dir.Write("staged", "new");
+  std::filesystem::permissions(dir.File("staged"), perms(0600));
+  std::string aside, error;
+  ASSERT_TRUE(files->Replace(dir.File("staged"), dir.File("brekmoor"), aside, error)) << error;
+  EXPECT_EQ(std::filesystem::status(dir.File("brekmoor")).permissions() & perms::all, perms(0750));
+  EXPECT_EQ(dir.Read("brekmoor"), "new");
 }
 
 }  // namespace

@@ -204,6 +204,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckOfferTest,
                                             ::testing::Values(Entry::Startup, Entry::Menu)),
                          CaseAndEntryName);
 
+TEST_F(UpdateCheckTest, AnInstallFolderThatCannotBeWrittenIsNeverOfferedTheUpdate) {
+  Serve(Manifest("version=2.0.0"));
+  files.folderWritable = std::nullopt;  // try the folder for real
+  app.folder = dir.Path() + "/no such folder";
+  for (Entry entry : {Entry::Startup, Entry::Menu}) {
+    app.messageBoxes.clear();
+    app.answers = {plat::MsgResult::Yes};
+    EXPECT_EQ(Run(entry), UpdateOutcome::NotOurs);
+    ASSERT_THAT(Messages(), ElementsAre(std::string(kNotOursMessage)));
+    EXPECT_EQ(app.messageBoxes[0].icon, plat::MsgIcon::Warning);
+    EXPECT_EQ(app.messageBoxes[0].title, "提示");
+  }
+  EXPECT_TRUE(app.shellOpens.empty());
+  EXPECT_EQ(ended + closed, 0);
+  EXPECT_FALSE(dir.Read("brekmoor-update"));
+
+  // A folder that can be written is offered it, and the probe leaves nothing there.
+  std::filesystem::create_directory(app.folder);
+  app.answers = {plat::MsgResult::No};
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::Declined);
+  EXPECT_TRUE(std::filesystem::is_empty(app.folder));
+}
+
 TEST_F(UpdateCheckTest, LineFeedManifestIsReadLineByLine) {
   Serve("version=1.2.3\nBrekmoor|http://h/files/brekmoor|00\n");
   EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::UpToDate);

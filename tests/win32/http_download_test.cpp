@@ -7,6 +7,7 @@
 #include "backend/win32/handles.h"
 #include "backend/win32/http_wininet.h"
 #include "backend/win32/win_file_service.h"
+#include "common/file_replace_suite.h"
 #include "common/http_backend_suite.h"
 
 namespace brek::test {

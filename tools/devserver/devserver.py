@@ -110,6 +110,21 @@ def version_of(data):
     return None
 
 
+RELEASE_MANIFEST_FILES = ("update.txt", "update.txt.minisig")
+
+
+def read_release_manifest(folder):
+    """(manifest, signature) of a release folder that has both, else None."""
+    paths = [os.path.join(folder, name) for name in RELEASE_MANIFEST_FILES]
+    if not all(os.path.isfile(path) for path in paths):
+        return None
+    contents = []
+    for path in paths:
+        with open(path, "rb") as f:
+            contents.append(f.read())
+    return tuple(contents)
+
+
 def generate_release(folder):
     """A small release: a text file and a data file of a few blocks."""
     with open(os.path.join(folder, "readme.txt"), "wb") as f:
@@ -145,6 +160,9 @@ class App:
         self.template = self.start_template
         self.manifest = b""
         self.signatures = {}
+        # A release folder made by tools/make-release carries its own signed
+        # manifest: it is served as it is, and its signature with it.
+        self.release_manifest = read_release_manifest(release_dir) if not args.manifest else None
         self.log = collections.deque(maxlen=2000)
         self.seq = 0
 
@@ -158,14 +176,17 @@ class App:
     # The manifest -----------------------------------------------------------
 
     def build_manifest(self, template):
-        """The manifest text: generated from the release folder, or a
-        template with {static}, {version} and {sha256:NAME} filled in."""
+        """The manifest text: the release folder's own, generated from the
+        release folder, or a template with {static}, {version} and
+        {sha256:NAME} filled in."""
         static = self.url("static").encode()
+        if template is None and self.release_manifest:
+            return self.release_manifest[0]
         if template is None:
             lines = [b"version=" + self.version.encode("utf-8")]
             for name in sorted(os.listdir(self.release_dir)):
                 path = os.path.join(self.release_dir, name)
-                if os.path.isfile(path):
+                if os.path.isfile(path) and name not in RELEASE_MANIFEST_FILES:
                     address = static + FILES_PREFIX.encode() + urllib.parse.quote(name).encode()
                     lines.append(b"|".join([name.encode("utf-8"), address,
                                             sign_manifest.sha256_file(path)]))
@@ -192,6 +213,8 @@ class App:
             self.manifest = manifest
 
     def signature(self, data):
+        if self.release_manifest and data == self.release_manifest[0]:
+            return self.release_manifest[1]
         digest = hashlib.sha256(data).digest()
         with self.lock:
             cached = self.signatures.get(digest)
@@ -506,7 +529,8 @@ def parse_args(argv):
     parser.add_argument("--fault", action="append", default=[], metavar="[SERVER:]PATH=KIND")
     parser.add_argument("--manifest-version", help="version the manifest names (default: VERSION)")
     parser.add_argument("--manifest", help="manifest template ({static}, {version}, {sha256:NAME})")
-    parser.add_argument("--release-dir", help="release files (default: a generated small release)")
+    parser.add_argument("--release-dir", help="release files (default: a generated small release); "
+                        "a folder from tools/make-release is served with its own manifest and signature")
     parser.add_argument("--key", default=DEFAULT_KEY, help="minisign secret key")
     parser.add_argument("--quiet", action="store_true", help="no request lines on stderr")
     parser.add_argument("--watch-stdin", action="store_true", help="end when stdin closes")

@@ -1,8 +1,5 @@
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -84,21 +81,6 @@ class StdStagedFile final : public StagedFile {
 
 }  // namespace
 
-std::string TemporaryNameBeside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  static const std::uint64_t seed = [] {
-    std::random_device device;
-    return (std::uint64_t{device()} << 32) ^ device() ^
-           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }();
-  std::mt19937_64 mix(seed + counter.fetch_add(1));
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = target + ".part-";
-  std::uint64_t bits = mix();
-  for (int i = 0; i < 10; ++i, bits >>= 4) name.push_back(kHex[bits & 15]);
-  return name;
-}
-
 std::unique_ptr<StagedFile> StdFileService::Stage(const std::string& target, FileAttributes attributes,
                                                   std::string& error) {
   const std::filesystem::path targetPath = ToPath(target);
@@ -144,6 +126,101 @@ bool StdFileService::MarkExecutable(const std::string& path) {
   std::filesystem::permissions(ToPath(path), perms::owner_exec | perms::group_exec | perms::others_exec,
                                std::filesystem::perm_options::add, ec);
   return !ec;
+}
+
+bool StdFileService::ReadBlocks(const std::string& path,
+                                const std::function<bool(std::span<const std::byte>)>& sink) {
+  std::ifstream in(ToPath(path), std::ios::binary);
+  if (!in) return false;
+  std::vector<char> block(1 << 16);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > 0 && !sink(std::span<const std::byte>(reinterpret_cast<const std::byte*>(block.data()), got)))
+      return false;
+  }
+  return in.eof();
+}
+
+bool StdFileService::Replace(const std::string& from, const std::string& to, std::string& aside,
+                             std::string& error) {
+  aside.clear();
+  const std::filesystem::path fromPath = ToPath(from);
+  const std::filesystem::path toPath = ToPath(to);
+  std::error_code ec;
+  const std::filesystem::file_status old = std::filesystem::symlink_status(toPath, ec);
+  if (std::filesystem::is_directory(old)) {
+    error = "cannot replace " + to + ": it is a folder";
+    return false;
+  }
+  if (std::filesystem::exists(old)) {
+    // A second name for the old content keeps it whole while the new one
+    // takes its name in a single rename; a file system without hard links
+    // gets a copy instead.
+    const std::string keep = TemporaryNameBeside(to);
+    std::filesystem::create_hard_link(toPath, ToPath(keep), ec);
+    if (ec) {
+      ec.clear();
+      std::filesystem::copy_file(toPath, ToPath(keep), ec);
+    }
+    if (ec) {
+      error = "cannot keep the old " + to + ": " + ec.message();
+      return false;
+    }
+    aside = keep;
+    std::filesystem::permissions(fromPath, old.permissions(), ec);
+    ec.clear();
+  }
+  std::filesystem::rename(fromPath, toPath, ec);
+  if (ec) {
+    error = "cannot replace " + to + ": " + ec.message();
+    if (!aside.empty()) Remove(aside);
+    aside.clear();
+    return false;
+  }
+  return true;
+}
+
+bool StdFileService::Restore(const std::string& aside, const std::string& to, std::string& error) {
+  std::error_code ec;
+  std::filesystem::rename(ToPath(aside), ToPath(to), ec);
+  if (ec) error = "cannot put back " + to + ": " + ec.message();
+  return !ec;
+}
+
+bool StdFileService::Remove(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(ToPath(path), ec);
+  return !ec;
+}
+
+std::vector<std::string> StdFileService::FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(ToPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::u8string name = it->path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  return names;
+}
+
+bool StdFileService::FolderWritable(const std::string& folder) {
+  std::string probe = folder;
+  if (!probe.empty() && probe.back() != '/' && probe.back() != '\\') probe.push_back('/');
+  probe = TemporaryNameBeside(probe + ".write-test");
+  std::error_code ec;
+  {
+    std::ofstream out(ToPath(probe), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << '.';
+    out.close();
+    if (!out) {
+      std::filesystem::remove(ToPath(probe), ec);
+      return false;
+    }
+  }
+  return std::filesystem::remove(ToPath(probe), ec) && !ec;
 }
 
 }  // namespace brek::plat

@@ -32,6 +32,7 @@ WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(g
   (void)registered;
   CreateWindowExA(0, kFrameClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr,
                   TheApp().Instance(), this);
+  RaiseAboveSiblings(m_hwnd);
 }
 
 WinFrameSite::~WinFrameSite() {

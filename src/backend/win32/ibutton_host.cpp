@@ -63,6 +63,7 @@ WinButtonSite::WinButtonSite(HWND parent, plat::Graphics& graphics) : m_graphics
   (void)registered;
   CreateWindowExA(0, kButtonClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                   parent, nullptr, TheApp().Instance(), this);
+  RaiseAboveSiblings(m_hwnd);
 }
 
 WinButtonSite::~WinButtonSite() {

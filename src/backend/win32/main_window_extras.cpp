@@ -103,6 +103,7 @@ class WinChild final : public plat::ChildWindow {
     m_hwnd.Reset(CreateWindowExA(0, kChildClass, "",
                                  WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, at.left, at.top,
                                  at.Width(), at.Height(), parent, nullptr, TheApp().Instance(), this));
+    RaiseAboveSiblings(m_hwnd.Get());
   }
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
   void Move(const Rect& r) override {

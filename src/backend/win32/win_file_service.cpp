@@ -105,6 +105,150 @@ std::unique_ptr<plat::StagedFile> WinFileService::Stage(const std::string& targe
   return nullptr;
 }
 
+bool WinFileService::Replace(const std::string& from, const std::string& to, std::string& aside,
+                             std::string& error) {
+  aside.clear();
+  const std::wstring wideFrom = Utf8ToWide(from);
+  const std::wstring wideTo = Utf8ToWide(to);
+  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  const DWORD existing = GetFileAttributesW(wideTo.c_str());
+  if (existing == INVALID_FILE_ATTRIBUTES) {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace)) return true;
+    error = Failed("MoveFileExW to", to);
+    return false;
+  }
+  if (existing & FILE_ATTRIBUTE_DIRECTORY) {
+    error = "cannot replace " + to + ": it is a folder";
+    return false;
+  }
+  const std::string keep = plat::TemporaryNameBeside(to);
+  const std::wstring wideKeep = Utf8ToWide(keep);
+  // A running program cannot be opened for writing, nor overwritten, nor
+  // can a second name of it be removed again; it can only be renamed.
+  const bool inUse = !UniqueFile(CreateFileW(wideTo.c_str(), GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Otherwise a second name keeps the old content while the new file takes
+  // its name in one step.
+  if (!inUse && CreateHardLinkW(wideKeep.c_str(), wideTo.c_str(), nullptr)) {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace)) {
+      aside = keep;
+      return true;
+    }
+    DeleteFileW(wideKeep.c_str());
+  }
+  // A running program cannot be overwritten, but it can be renamed.
+  if (!MoveFileExW(wideTo.c_str(), wideKeep.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    error = Failed("moving aside", to);
+    return false;
+  }
+  if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), kReplace)) {
+    error = Failed("MoveFileExW to", to);
+    MoveFileExW(wideKeep.c_str(), wideTo.c_str(), kReplace);
+    return false;
+  }
+  aside = keep;
+  return true;
+}
+
+bool WinFileService::Restore(const std::string& aside, const std::string& to, std::string& error) {
+  if (MoveFileExW(Utf8ToWide(aside).c_str(), Utf8ToWide(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  error = Failed("putting back", to);
+  return false;
+}
+
+bool WinFileService::Remove(const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  if (DeleteFileW(wide.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+  // A program that still runs cannot be deleted; it goes at the next start
+  // of the system where that is allowed.
+  MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  return false;
+}
+
+bool WinFileService::Exists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+UniqueFile OpenForReading(const std::string& path) {
+  return UniqueFile(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+// Reads up to size bytes; the count read, which is short only at the end.
+bool ReadSome(HANDLE file, std::byte* into, DWORD size, DWORD& got) {
+  got = 0;
+  return ReadFile(file, into, size, &got, nullptr) != FALSE;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::byte>> WinFileService::ReadAll(const std::string& path, std::uint64_t limit) {
+  UniqueFile file = OpenForReading(path);
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) > limit)
+    return std::nullopt;
+  std::vector<std::byte> bytes(static_cast<std::size_t>(size.QuadPart));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t left = bytes.size() - done;
+    DWORD got = 0;
+    if (!ReadSome(file.Get(), bytes.data() + done, left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left),
+                  got) ||
+        got == 0)
+      return std::nullopt;  // shorter than its size said: changed while read
+    done += got;
+  }
+  return bytes;
+}
+
+bool WinFileService::ReadBlocks(const std::string& path,
+                                const std::function<bool(std::span<const std::byte>)>& sink) {
+  UniqueFile file = OpenForReading(path);
+  if (!file) return false;
+  std::vector<std::byte> block(1 << 16);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadSome(file.Get(), block.data(), static_cast<DWORD>(block.size()), got)) return false;
+    if (got == 0) return true;
+    if (!sink(std::span<const std::byte>(block.data(), got))) return false;
+  }
+}
+
+std::vector<std::string> WinFileService::FileNames(const std::string& folder) {
+  std::wstring pattern = Utf8ToWide(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern.push_back(L'\\');
+  pattern.push_back(L'*');
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(WideToUtf8(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool WinFileService::FolderWritable(const std::string& folder) {
+  std::string probe = folder;
+  if (!probe.empty() && probe.back() != '/' && probe.back() != '\\') probe.push_back('\\');
+  probe = plat::TemporaryNameBeside(probe + ".write-test");
+  // Tried, not guessed from the folder's security: a read-only medium or a
+  // redirected folder refuses even where the permissions would allow.
+  UniqueFile file(CreateFileW(Utf8ToWide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  return WriteFile(file.Get(), ".", 1, &written, nullptr) && written == 1;
+}
+
 }  // namespace brek::win32
 
 namespace brek::win32 {

@@ -1,0 +1,26 @@
+#include "backend/gtk/updater_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace brek::gtk {
+
+UpdaterInstanceLock::~UpdaterInstanceLock() {
+  if (m_fd >= 0) close(m_fd);
+}
+
+bool UpdaterInstanceLock::Claim(const std::string& path) {
+  if (m_fd >= 0) return true;
+  // Not through a link someone else placed in a shared temporary folder.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  m_fd = fd;
+  return true;
+}
+
+}  // namespace brek::gtk

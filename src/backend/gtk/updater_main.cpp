@@ -1,0 +1,49 @@
+// The Linux updater: GTK start-up, then the portable updater runs its one
+// pass (its downloads keep the window alive) and the process ends.
+#include <gtk/gtk.h>
+
+#include <exception>
+#include <string>
+
+#include "app/public_data.h"
+#include "backend/common/minisign_verifier.h"
+#include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/gtk_app.h"
+#include "backend/gtk/http_curl.h"
+#include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/updater_instance.h"
+#include "platform/file_service.h"
+#include "updater/updater.h"
+
+int main(int argc, char** argv) {
+  // With nothing to do, no display is needed either.
+  if (argc < 2) return 0;
+  gtk_init(&argc, &argv);
+  brek::gtk::GtkApp app(argc, argv);
+  brek::gtk::CurlHttpClient http;
+  brek::plat::StdFileService files;
+  brek::crypto::MinisignVerifier signatures;
+  brek::gtk::CairoGraphics graphics(app);
+  brek::gtk::GtkControlFactory controls(graphics);
+  brek::gtk::GtkWindowExtras extras(graphics);
+
+  const brek::plat::Services services{.app = &app,
+                                      .forms = &app,
+                                      .http = &http,
+                                      .files = &files,
+                                      .signatures = &signatures,
+                                      .buttons = &controls,
+                                      .frames = &controls};
+  brek::gtk::UpdaterInstanceLock lock;
+  brek::Updater updater(brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] {
+    const auto temp = brek::TempFolder(app);
+    return temp && lock.Claim(*temp + "brekmoor-update.lock");
+  }));
+  try {
+    updater.Run();
+  } catch (const std::exception& e) {
+    app.LogEvent(std::string("Updater: ended by an error: ") + e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+// The Windows updater: the portable updater runs its one pass (its
+// downloads keep the window alive) and the process ends.
+#include "backend/win32/win.h"
+
+#include <exception>
+#include <string>
+
+#include "backend/common/minisign_verifier.h"
+#include "backend/win32/canvas_gdi.h"
+#include "backend/win32/http_wininet.h"
+#include "backend/win32/ibutton_host.h"
+#include "backend/win32/main_window_extras.h"
+#include "backend/win32/updater_instance.h"
+#include "backend/win32/win_app.h"
+#include "backend/win32/win_file_service.h"
+#include "updater/updater.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  brek::win32::WinApp app(instance);
+  brek::win32::WinInetHttpClient http;
+  brek::win32::WinFileService files;
+  brek::crypto::MinisignVerifier signatures;
+  brek::win32::GdiGraphics graphics(instance);
+  brek::win32::WinControlFactory controls(graphics);
+  brek::win32::WinWindowExtras extras(graphics);
+
+  const brek::plat::Services services{.app = &app,
+                                      .forms = &app,
+                                      .http = &http,
+                                      .files = &files,
+                                      .signatures = &signatures,
+                                      .buttons = &controls,
+                                      .frames = &controls};
+  brek::win32::UpdaterInstanceMutex mutex;
+  brek::Updater updater(
+      brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] { return mutex.Claim(); }));
+  try {
+    updater.Run();
+  } catch (const std::exception& e) {
+    app.LogEvent(std::string("Updater: ended by an error: ") + e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The updater program: started by the client with "<install folder>|<client
+// path>", it installs the files of the signed manifest the client left in
+// the temporary folder, then starts the client again.
+//
+// Nothing is installed that was not proven: the manifest's signature is
+// verified again, every file name must be a plain name in the install
+// folder, and every file's SHA-256 must match the manifest before it
+// replaces anything. Each file is downloaded beside its target; only when
+// all of them arrived and verified do they take their targets' places, each
+// in one step, the old contents kept aside until the last one is in (a
+// failure puts every old file back). So at every moment the install folder
+// holds a complete old or a complete new client, and the client started
+// after a cancel or a fault is the old, complete one.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/trx_download.h"
+#include "updater/update_frm.h"
+#include "updater/updater_rules.h"
+
+namespace brek {
+
+inline constexpr std::string_view kDownloadingPrefix = "正在下载：";
+inline constexpr std::string_view kUpdatedMessage = "软件已升至最新版本！";
+inline constexpr std::string_view kQuitUpdateQuestion = "您是否要退出更新！";
+inline constexpr std::string_view kUpdaterTitle = "提示";
+inline constexpr std::string_view kUnverifiedMessage =
+    "更新文件未通过安全校验，本次更新没有安装任何文件。\n原来的版本保持不变，即将重新启动。";
+inline constexpr std::string_view kFailedMessage =
+    "更新文件未能完整下载或写入，本次更新没有安装任何文件。\n原来的版本保持不变，即将重新启动。";
+
+enum class UpdateResult {
+  EmptyCommandLine,  // ended at once
+  AlreadyRunning,    // another copy runs: ended at once
+  Updated,           // every file replaced, the new client started
+  Cancelled,         // the player stopped it: nothing replaced
+  Unverified,        // signature, name or digest refused: nothing replaced
+  Failed,            // a download or a replacement failed: nothing replaced
+};
+
+class Updater final : public DownloadEvents {
+ public:
+  struct Parts {
+    plat::Services services;
+    SkinParts skin;
+    // Claims the one running copy for this process; false when another holds it.
+    std::function<bool()> claimSingleInstance;
+
+    // From a backend's services (app, forms, http, files, signatures,
+    // buttons, frames) and its window pieces.
+    static Parts From(const plat::Services& services, plat::WindowExtras& extras, PictureLoader& pictures,
+                      std::function<bool()> claimSingleInstance);
+  };
+
+  explicit Updater(Parts parts);
+
+  UpdateResult Run();
+
+  // The window's close and cancel buttons and the system's close.
+  void AskToQuit();
+
+  UpdateFrm& Window() { return m_frm; }
+  bool Cancelled() const { return m_cancelled; }
+
+  void QueryFileInfo(std::uint64_t dwFileTotalLen) override;
+  void Loading(std::uint64_t dwRecivedLen) override;
+
+ private:
+  struct Planned {
+    std::string address;
+    std::string name;
+    std::string sha256;  // lower case
+    std::string target;
+    std::string staged;  // the downloaded file beside the target
+    std::string aside;   // the old content once replaced
+  };
+
+  std::optional<std::vector<Planned>> ReadPlan();
+  void RemoveLeftovers(const std::vector<Planned>& plan);
+  bool Download(Planned& file);
+  bool Verify(const Planned& file);
+  bool ReplaceAll(std::vector<Planned>& plan);
+  void Discard(std::vector<Planned>& plan);
+  UpdateResult EndWith(UpdateResult result, const std::string& start);
+  void Log(const std::string& line);
+
+  Parts m_parts;
+  UpdateFrm m_frm;
+  TrxDownLoadFile m_download;
+  UpdaterCommand m_command;
+  bool m_cancelled = false;
+  bool m_replacing = false;
+};
+
+}  // namespace brek

@@ -1,0 +1,102 @@
+#include "updater/updater_rules.h"
+
+#include <array>
+
+namespace brek {
+namespace {
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// Windows opens these devices under any extension, in any folder.
+bool IsDeviceName(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (std::string_view device : kPlain)
+    if (EqualsNoCase(stem, device)) return true;
+  if (stem.size() == 4 &&
+      (EqualsNoCase(stem.substr(0, 3), "COM") || EqualsNoCase(stem.substr(0, 3), "LPT"))) {
+    return stem[3] >= '0' && stem[3] <= '9';
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLine, char separator) {
+  const auto trim = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  };
+  commandLine = trim(commandLine);
+  // The system's shell may hand the parameters over as one quoted argument
+  // (an empty one as ""); the client passes them unquoted.
+  if (commandLine.size() >= 2 && commandLine.front() == '"' && commandLine.back() == '"')
+    commandLine = trim(commandLine.substr(1, commandLine.size() - 2));
+  if (commandLine.empty()) return std::nullopt;
+  UpdaterCommand command;
+  const std::size_t bar = commandLine.find('|');
+  command.installFolder = std::string(commandLine.substr(0, bar));
+  if (bar != std::string_view::npos) command.clientPath = std::string(commandLine.substr(bar + 1));
+  if (command.installFolder.empty() || command.installFolder.back() != separator)
+    command.installFolder.push_back(separator);
+  return command;
+}
+
+std::optional<std::string> RefusedFileName(std::string_view name) {
+  if (name.empty()) return "the name is empty";
+  if (name == "." || name == "..") return "the name names a folder";
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\') return "the name holds a path separator";
+    if (c == ':') return "the name holds a drive or stream colon";
+    if (u < 32 || u == 127) return "the name holds a control character";
+    if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*')
+      return "the name holds a character not allowed in file names";
+  }
+  // Windows drops trailing dots and spaces, so the file written would not be
+  // the one named.
+  if (name.back() == '.' || name.back() == ' ') return "the name ends in a dot or a space";
+  if (IsDeviceName(name)) return "the name is a device name";
+  return std::nullopt;
+}
+
+bool IsLeftoverOf(std::string_view candidate, std::string_view name) {
+  if (candidate.size() <= name.size() || candidate.substr(0, name.size()) != name) return false;
+  std::string_view rest = candidate.substr(name.size());
+  static constexpr std::string_view kPart = ".part-";
+  for (int round = 0; round < 2 && !rest.empty(); ++round) {
+    if (rest.size() < kPart.size() + 10 || rest.substr(0, kPart.size()) != kPart) return false;
+    for (char c : rest.substr(kPart.size(), 10))
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    rest.remove_prefix(kPart.size() + 10);
+  }
+  return rest.empty();
+}
+
+bool IsSha256Hex(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text) {
+    const char l = Lower(c);
+    if (!((l >= '0' && l <= '9') || (l >= 'a' && l <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::string LowerHex(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+}  // namespace brek

@@ -1,0 +1,35 @@
+#pragma once
+// The rules the updater applies to what it is handed: its command line and
+// the names and digests of the release's files.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brek {
+
+struct UpdaterCommand {
+  std::string installFolder;  // always ends in the platform's separator
+  std::string clientPath;     // the client's executable, as the client passed it
+};
+
+// Splits "<install folder>|<client path>" at the first "|". Nothing for a
+// command line that is empty or holds only spaces (also inside one pair of
+// double quotes, which are dropped).
+std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLine, char separator);
+
+// Why a release file's name cannot be written in the install folder, or
+// nothing when it is a plain file name there. The same rule holds on every
+// platform, so a manifest means the same everywhere.
+std::optional<std::string> RefusedFileName(std::string_view name);
+
+// Whether candidate is a file an earlier, interrupted run left beside the
+// release file `name`: a download or an old content under a temporary name
+// ("<name>.part-" and ten hex digits, once or twice).
+bool IsLeftoverOf(std::string_view candidate, std::string_view name);
+
+// 64 hex digits, either case.
+bool IsSha256Hex(std::string_view text);
+// Lower-case form of a hex digest, for comparing.
+std::string LowerHex(std::string_view text);
+
+}  // namespace brek

@@ -1,0 +1,105 @@
+"""The updater end to end on the Linux build, under Xvfb: from a client of
+version 1.0.0 installed in a folder of the test's own to the 1.0.1 release
+served by the devserver, and its faults (the cases shared with Windows are
+in updater_e2e.UpdaterCase). A full disk and a read-only install folder are
+made in a mount namespace of the test's own (a small tmpfs, a read-only bind
+mount); the test sees into it through the holding process's /proc root."""
+import os
+import subprocess
+import unittest
+from pathlib import Path
+
+from brekmoor_e2e import LINUX_CLIENT, visible_windows, wait_for
+from updater_e2e import CLIENT_WINDOW, UpdaterCase
+
+LINUX_UPDATER = LINUX_CLIENT.parent / "brekmoor-update"
+
+
+def can_make_mount_namespaces():
+    return subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists() and LINUX_UPDATER.exists(), "Linux build missing")
+class LinuxUpdater(UpdaterCase, unittest.TestCase):
+    platform = "linux"
+    client_file = LINUX_CLIENT
+    client_name = "brekmoor"
+    client_files = ["brekmoor-webkit.so", "brekmoor"]
+    updater_file = LINUX_UPDATER
+    updater_name = "brekmoor-update"
+    root_names = ["client.log", "install", "temp"]
+    yes_key = "alt+y"
+    no_key = "alt+n"
+    holder = None
+
+    def temp_folder(self):
+        folder = self.root / "temp"
+        folder.mkdir(exist_ok=True)
+        return folder
+
+    def clean_temp(self):
+        pass  # each case has a temporary folder of its own
+
+    def platform_env(self):
+        return dict(os.environ, TMPDIR=str(self.temp_folder()), GTK_USE_PORTAL="0")
+
+    def client_argv(self):
+        return [str(self.install / "brekmoor")]
+
+    def updater_argv(self, updater, command_line):
+        return [str(updater)] + ([] if command_line is None else [command_line])
+
+    def command_line(self):
+        return "%s|%s/brekmoor" % (self.install, self.install)
+
+    def is_installed_client(self, argv):
+        return bool(argv) and argv[0] == str(self.install / "brekmoor")
+
+    def installed_folder(self):
+        if self.holder is None:
+            return self.install
+        return Path("/proc/%d/root" % self.holder.pid) / str(self.install).lstrip("/")
+
+    def mount_namespace(self, script):
+        """A process holding a mount namespace in which script has run; the
+        client started through nsenter sees the install folder as it made it."""
+        self.holder = subprocess.Popen(
+            ["unshare", "-m", "--propagation", "private", "sh", "-c", script + " && echo ready && exec sleep 600"],
+            stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.holder.wait)
+        self.addCleanup(self.holder.kill)
+        self.assertEqual(self.holder.stdout.readline().strip(), "ready")
+        return ["nsenter", "-t", str(self.holder.pid), "-m", "--"]
+
+    @unittest.skipUnless(can_make_mount_namespaces(), "no mount namespaces here")
+    def test_a_full_disk_keeps_the_old_client(self):
+        # Room for the old client and a little more, not for the new one.
+        size_k = sum(len(b) for b in self.old.values()) // 1024 + 256
+        self.assertGreater(sum(len(b) for b in self.new.values()), 256 * 1024 * 2)
+        enter = self.mount_namespace(
+            'mount -t tmpfs -o size=%dk tmpfs "%s" && cp -p %s "%s/"'
+            % (size_k, self.install, " ".join('"%s"' % (LINUX_CLIENT.parent / n) for n in self.client_files),
+               self.install))
+        self.serve()
+        self.start_client(prefix=enter)
+        self.accept_update()
+        self.old_client_back()
+        self.assertIn("Updater: the download of", self.logged())
+        self.assert_old_client_whole()
+
+    @unittest.skipUnless(can_make_mount_namespaces(), "no mount namespaces here")
+    def test_a_read_only_install_folder_is_never_offered_the_update(self):
+        enter = self.mount_namespace('mount --bind "%s" "%s" && mount -o remount,bind,ro "%s"'
+                                     % (self.install, self.install, self.install))
+        self.serve()
+        self.start_client(prefix=enter)
+        # Not the question: the notice that whoever installed it updates it.
+        self.answer(self.box(), "Return")
+        self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "the client goes on")
+        self.assertIn("cannot be written; the update is not offered", self.logged())
+        self.assertFalse((self.temp_folder() / "brekmoor-update").exists(), "no updater written")
+        self.assert_old_client_whole()
+
+
+if __name__ == "__main__":
+    unittest.main()

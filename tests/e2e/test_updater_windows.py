@@ -1,0 +1,73 @@
+"""The updater end to end on the Windows build, under Wine and Xvfb: from a
+client of version 1.0.0 installed in a folder of the test's own to the
+1.0.1 release served by the devserver, and its faults (the cases shared
+with Linux are in updater_e2e.UpdaterCase). The programs' event-log lines
+are collected in the test's log file."""
+import os
+import subprocess
+import unittest
+from pathlib import Path
+
+from brekmoor_e2e import WIN32_CLIENT, WINE_ENV, wine_argv
+from updater_e2e import UpdaterCase
+
+WIN32_UPDATER = WIN32_CLIENT.parent / "Update.exe"
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def wine_output(*argv):
+    out = subprocess.run([str(WINE_ENV), "--", *argv], capture_output=True, text=True, errors="replace").stdout
+    return out.strip().replace("\r", "")
+
+
+@unittest.skipUnless(WIN32_CLIENT.exists() and WIN32_UPDATER.exists(), "Windows build missing")
+class WindowsUpdater(UpdaterCase, unittest.TestCase):
+    platform = "windows"
+    client_file = WIN32_CLIENT
+    client_name = "Brekmoor.exe"
+    client_files = ["Brekmoor.exe"]
+    updater_file = WIN32_UPDATER
+    updater_name = "Update.exe"
+    root_names = ["client.log", "install"]
+    yes_key = "y"
+    no_key = "n"
+    _temp = None
+
+    def temp_folder(self):
+        # The prefix's own temporary folder, as the programs see it.
+        if WindowsUpdater._temp is None:
+            windows = wine_output("wine", "cmd", "/c", "echo %TEMP%").splitlines()[-1]
+            WindowsUpdater._temp = Path(wine_output("winepath", "-u", windows).splitlines()[-1])
+        return WindowsUpdater._temp
+
+    def clean_temp(self):
+        for name in ("update.txt", "update.txt.minisig", "Update.exe"):
+            try:
+                (self.temp_folder() / name).unlink()
+            except FileNotFoundError:
+                pass
+
+    def platform_env(self):
+        return dict(os.environ, BREKMOOR_EVENT_LOG=windows_path(self.log))
+
+    def client_argv(self):
+        return wine_argv(self.install / "Brekmoor.exe")
+
+    def updater_argv(self, updater, command_line):
+        return wine_argv(updater, *([] if command_line is None else [command_line]))
+
+    def command_line(self):
+        folder = windows_path(self.install)
+        return "%s|%s\\Brekmoor.exe" % (folder, folder)
+
+    def is_installed_client(self, argv):
+        text = " ".join(argv).replace("/", "\\").lower()
+        return (windows_path(self.install) + "\\Brekmoor.exe").lower() in text or \
+            (str(self.install).replace("/", "\\") + "\\Brekmoor.exe").lower() in text
+
+
+if __name__ == "__main__":
+    unittest.main()

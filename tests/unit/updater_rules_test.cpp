@@ -1,0 +1,122 @@
+// The updater's command line and the file-name rule that keeps every file
+// of a release inside the install folder.
+#include "updater/updater_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace brek {
+namespace {
+
+TEST(UpdaterFileNameTest, OnlyPlainNamesInTheInstallFolderAreAccepted) {
+  const char* refused[] = {
+      "",
+      ".",
+      "..",
+      "../brekmoor",
+      "..\\Brekmoor.exe",
+      "sub/file",
+      "sub\\file",
+      "C:evil.exe",
+      "x:y",
+      "file.exe:stream",
+      "a<b",
+      "a>b",
+      "a\"b",
+      "a|b",
+      "what?",
+      "all*",
+      "tab\there",
+      "nl\nhere",
+      "del\x7f",
+      "CON",
+      "con",
+      "Con.txt",
+      "PRN.log",
+      "aux",
+      "NUL.tar.gz",
+      "COM1",
+      "com9.dll",
+      "LPT1",
+      "lpt5.txt",
+      "COM0",
+      "CONIN$",
+      "conout$",
+      "NUL .txt",
+      "trailing.",
+      "trailing ",
+      "brekmoor.exe.",
+      "...",
+  };
+  for (const char* name : refused) EXPECT_TRUE(RefusedFileName(name).has_value()) << "[" << name << "]";
+  // A NUL inside the name, which a C string cannot carry.
+  EXPECT_TRUE(RefusedFileName(std::string_view("nul\0byte", 8)).has_value());
+
+  const char* accepted[] = {
+      "brekmoor", "Brekmoor.exe", "readme.txt", ".hidden",        "a..b",       "CONSOLE",        "COM10",
+      "LPT",      "COMA",         "aux_data",   "nul-device.txt", "中文名.pak", "brek2-data.pak", "v1.0.1",
+  };
+  for (const char* name : accepted) EXPECT_FALSE(RefusedFileName(name).has_value()) << "[" << name << "]";
+}
+
+TEST(UpdaterCommandLineTest, SplitsAtTheBarAndEndsTheFolderInASeparator) {
+  struct Case {
+    const char* line;
+    char separator;
+    const char* folder;  // nullptr: nothing to do
+    const char* client;
+  } cases[] = {
+      {"", '/', nullptr, nullptr},
+      {"   ", '\\', nullptr, nullptr},
+      {"\"\"", '\\', nullptr, nullptr},
+      {" \" \" ", '\\', nullptr, nullptr},
+      {"\"D:\\My Games|D:\\My Games\\c.exe\"", '\\', "D:\\My Games\\", "D:\\My Games\\c.exe"},
+      {"\"", '/', "\"/", ""},
+      {"/opt/brek moor|/opt/brek moor/brekmoor", '/', "/opt/brek moor/", "/opt/brek moor/brekmoor"},
+      {"D:\\Games\\Client|D:\\Games\\Client\\client.exe", '\\', "D:\\Games\\Client\\",
+       "D:\\Games\\Client\\client.exe"},
+      {"D:\\|D:\\client.exe", '\\', "D:\\", "D:\\client.exe"},
+      {" /opt/b|/opt/b/brekmoor ", '/', "/opt/b/", "/opt/b/brekmoor"},
+      {"/opt/b", '/', "/opt/b/", ""},
+      {"/opt/b|/opt/b/x|y", '/', "/opt/b/", "/opt/b/x|y"},
+  };
+  for (const Case& c : cases) {
+    const auto command = SplitUpdaterCommandLine(c.line, c.separator);
+    if (!c.folder) {
+      EXPECT_FALSE(command) << c.line;
+      continue;
+    }
+    ASSERT_TRUE(command) << c.line;
+    EXPECT_EQ(command->installFolder, c.folder) << c.line;
+    EXPECT_EQ(command->clientPath, c.client) << c.line;
+  }
+}
+
+TEST(UpdaterLeftoverTest, OnlyTheTemporaryNamesOfARunAreLeftoversOfAFile) {
+  EXPECT_TRUE(IsLeftoverOf("brekmoor.part-0123456789", "brekmoor"));
+  EXPECT_TRUE(IsLeftoverOf("brekmoor.part-abcdef0123.part-9876543210", "brekmoor"));
+  const char* others[] = {"brekmoor",
+                          "brekmoor.part-",
+                          "brekmoor.part-012345678",
+                          "brekmoor.part-0123456789x",
+                          "brekmoor.part-ABCDEF0123",
+                          "brekmoor.part-0123456789.part-0123456789.part-0123456789",
+                          "brekmoor.bak",
+                          "other.part-0123456789",
+                          "brekmoorx.part-0123456789"};
+  for (const char* name : others) EXPECT_FALSE(IsLeftoverOf(name, "brekmoor")) << name;
+}
+
+TEST(UpdaterDigestTest, ADigestIsSixtyFourHexDigits) {
+  const std::string good(64, 'a');
+  EXPECT_TRUE(IsSha256Hex(good));
+  EXPECT_TRUE(IsSha256Hex("0123456789ABCDEFabcdef0123456789abcdef0123456789ABCDEF0123456789"));
+  EXPECT_FALSE(IsSha256Hex(""));
+  EXPECT_FALSE(IsSha256Hex(std::string(63, 'a')));
+  EXPECT_FALSE(IsSha256Hex(std::string(65, 'a')));
+  EXPECT_FALSE(IsSha256Hex(std::string(63, 'a') + "g"));
+  EXPECT_FALSE(IsSha256Hex(std::string(63, 'a') + " "));
+  EXPECT_EQ(LowerHex("ABCdef09"), "abcdef09");
+}
+
+}  // namespace
+}  // namespace brek

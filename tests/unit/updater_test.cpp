@@ -1,0 +1,427 @@
+// The updater's run over a scripted server, real files in a private folder
+// (the install folder and the temporary folder), stand-in signatures and
+// the fake window pieces: what it installs, what it refuses, what it tells
+// the player and what it starts.
+#include "updater/updater.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/public_data.h"
+#include "fakes/fake_main_parts.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
+#include "fakes/test_files.h"
+
+namespace brek {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const std::string kBase = "http://127.0.0.1:18731/gamehome/brek2/files/";
+
+struct ReleaseFile {
+  std::string name;
+  std::string content;
+};
+
+class UpdaterTest : public ::testing::Test {
+ public:
+  UpdaterTest() {
+    std::filesystem::create_directory(dir.File("install"));
+    std::filesystem::create_directory(dir.File("temp"));
+    f.app.tempPath = dir.File("temp") + "/";
+    f.app.commandLine = Install("") + "|" + Install("brekmoor");
+    // The complete old client.
+    WriteInstalled("brekmoor", "old client");
+    WriteInstalled("readme.txt", "old readme");
+    release = {{"readme.txt", "new readme, longer than the old one\r\n"},
+               {"brekmoor", std::string(20000, 'N') + "new client"}};
+  }
+
+  std::string Install(const std::string& name) const { return dir.File("install") + "/" + name; }
+  void WriteInstalled(const std::string& name, const std::string& content) const {
+    dir.Write("install/" + name, content);
+  }
+  std::optional<std::string> Installed(const std::string& name) const { return dir.Read("install/" + name); }
+  std::vector<std::string> InstallNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.File("install")))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The manifest the client left in the temporary folder, with its
+  // signature, and the server holding the release.
+  void Publish(std::string manifest = {}, bool sign = true) {
+    if (manifest.empty()) {
+      manifest = "version=1.0.1\r\n";
+      for (const ReleaseFile& file : release)
+        manifest += file.name + "|" + kBase + file.name + "|" + test::FakeDigest(file.content) + "\r\n";
+    }
+    dir.Write("temp/update.txt", manifest);
+    if (sign) dir.Write("temp/update.txt.minisig", test::FakeSignature(UpdatePublicKey, manifest));
+    for (const ReleaseFile& file : release) {
+      test::HttpScript script = test::HttpScript::Ok(file.content);
+      script.pieces.assign(8, 4096);
+      http.scripts[kBase + file.name] = script;
+    }
+  }
+
+  Updater::Parts Parts() {
+    Updater::Parts parts;
+    parts.services = {.app = &f.app, .http = &http, .files = &files, .signatures = &signatures};
+    parts.skin = f.Parts().skin;
+    parts.claimSingleInstance = [this] {
+      ++claims;
+      return !otherCopyRuns;
+    };
+    return parts;
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : f.app.messageBoxes) texts.push_back(m.text);
+    return texts;
+  }
+
+  // Everything a fault must leave: the old files exactly, nothing else in
+  // the install folder, the old client started, the player told why.
+  void ExpectOldClientKeptAndStarted(const std::string& message) {
+    EXPECT_EQ(Installed("brekmoor"), "old client");
+    EXPECT_EQ(Installed("readme.txt"), "old readme");
+    EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt"));
+    EXPECT_THAT(Messages(), ElementsAre(message));
+    EXPECT_EQ(f.app.messageBoxes.back().icon, plat::MsgIcon::Warning);
+    EXPECT_EQ(f.app.messageBoxes.back().title, "提示");
+    EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
+  }
+
+  test::TempDir dir;
+  test::MainFixture f;
+  test::ScriptedHttp http;
+  test::TestFiles files;
+  test::FakeSignatures signatures;
+  std::vector<ReleaseFile> release;
+  bool otherCopyRuns = false;
+  int claims = 0;
+};
+
+TEST_F(UpdaterTest, ReplacesEveryFileByteForByteSaysSoAndStartsTheNewClient) {
+  Publish();
+  Updater updater(Parts());
+  std::vector<std::string> statuses;
+  f.app.duringDoEvents = [&] {
+    if (statuses.empty() || statuses.back() != updater.Window().Status())
+      statuses.push_back(updater.Window().Status());
+  };
+  EXPECT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_EQ(Installed("readme.txt"), release[0].content);
+  EXPECT_EQ(Installed("brekmoor"), release[1].content);
+  // No staged file and no old content is left behind.
+  EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt"));
+  EXPECT_THAT(statuses, ElementsAre("正在下载：readme.txt", "正在下载：brekmoor"));
+  ASSERT_THAT(Messages(), ElementsAre("软件已升至最新版本！"));
+  EXPECT_EQ(f.app.messageBoxes[0].icon, plat::MsgIcon::Information);
+  EXPECT_EQ(f.app.messageBoxes[0].buttons, plat::MsgButtons::Ok);
+  EXPECT_EQ(f.app.messageBoxes[0].title, "提示");
+  EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
+  EXPECT_THAT(files.madeExecutable, ElementsAre(Install("brekmoor")));
+  EXPECT_EQ(http.opened, (std::vector<std::string>{kBase + "readme.txt", kBase + "brekmoor"}));
+  EXPECT_EQ(signatures.checks, 1);  // the manifest was verified again
+  EXPECT_FALSE(updater.Window().IsLoaded());
+  EXPECT_EQ(claims, 1);
+}
+
+TEST_F(UpdaterTest, WhatAnInterruptedRunLeftBesideTheFilesIsRemoved) {
+  WriteInstalled("brekmoor.part-0123456789", "half a download");
+  WriteInstalled("brekmoor.part-0123456789.part-abcdefabcd", "half of that");
+  WriteInstalled("readme.txt.part-notours", "the player's own");
+  Publish();
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt", "readme.txt.part-notours"));
+}
+
+TEST_F(UpdaterTest, TheProgressBarFollowsEachFile) {
+  Publish();
+  Updater updater(Parts());
+  std::vector<std::pair<int, int>> seen;  // percent, filled width
+  f.app.duringDoEvents = [&] {
+    seen.emplace_back(updater.Window().Percent(), updater.Window().FilledWidth());
+  };
+  ASSERT_EQ(updater.Run(), UpdateResult::Updated);
+  // The second file (20010 bytes) arrives in pieces of 4096: the bar grows
+  // with each and ends full.
+  ASSERT_GE(seen.size(), 6u);
+  EXPECT_EQ(seen.back(), (std::pair<int, int>{100, UpdateFrm::kBarRect.Width() - 2}));
+  const std::size_t secondStart = seen.size() - 5;
+  EXPECT_EQ(seen[secondStart].first, 4096 * 100 / 20010);
+  for (std::size_t i = secondStart + 1; i < seen.size(); ++i) EXPECT_GT(seen[i].second, seen[i - 1].second);
+}
+
+TEST_F(UpdaterTest, AFileNewToTheInstallationIsAddedAndStartsWhenListedLast) {
+  release = {{"brekmoor", "new client"}, {"brek2-data.pak", "data"}};
+  Publish();
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_EQ(Installed("brek2-data.pak"), "data");
+  EXPECT_THAT(InstallNames(), ElementsAre("brek2-data.pak", "brekmoor", "readme.txt"));
+  EXPECT_THAT(f.app.shellOpens,
+              ElementsAre(std::pair<std::string, std::string>(Install("brek2-data.pak"), "")));
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void(UpdaterTest&)> arrange;
+  UpdateResult result;
+  std::string_view message;
+  bool downloadsNothing;
+};
+
+class UpdaterFaultTest : public UpdaterTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UpdaterFaultTest, KeepsTheCompleteOldClientAndStartsIt) {
+  const FaultCase& c = GetParam();
+  c.arrange(*this);
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), c.result);
+  ExpectOldClientKeptAndStarted(std::string(c.message));
+  if (c.downloadsNothing) {
+    EXPECT_THAT(http.opened, IsEmpty());
+  }
+  // Nothing was written outside the install and temporary folders.
+  EXPECT_THAT(dir.Names(), ElementsAre("install", "temp"));
+}
+
+std::string Line(const std::string& name, const std::string& address, const std::string& content) {
+  return name + "|" + address + "|" + test::FakeDigest(content) + "\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdaterFaultTest,
+    ::testing::Values(
+        FaultCase{"ATamperedFile",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.http.scripts[kBase + "brekmoor"].body[5] ^= 1;
+                  },
+                  UpdateResult::Unverified, kUnverifiedMessage, false},
+        FaultCase{"AForgedManifest",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.dir.Write("temp/update.txt",
+                                "version=1.0.1\r\n" + Line("brekmoor", kBase + "evil", "evil"));
+                  },
+                  UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"AManifestWithoutSignature", [](UpdaterTest& t) { t.Publish({}, false); },
+                  UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"NoManifestAtAll", [](UpdaterTest&) {}, UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"ANameEscapingTheFolder",
+                  [](UpdaterTest& t) {
+                    t.Publish("version=1.0.1\r\n" + Line("x", kBase + "..", "x") +
+                              Line("brekmoor", kBase + "brekmoor", t.release[1].content));
+                  },
+                  UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{
+            "ANameWithABackslash",
+            [](UpdaterTest& t) { t.Publish("version=1.0.1\r\n" + Line("x", kBase + "..\\..\\evil", "x")); },
+            UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"ADeviceName",
+                  [](UpdaterTest& t) { t.Publish("version=1.0.1\r\n" + Line("x", kBase + "CON.txt", "x")); },
+                  UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"AFileWithoutDigest",
+                  [](UpdaterTest& t) { t.Publish("version=1.0.1\r\nbrekmoor|" + kBase + "brekmoor\r\n"); },
+                  UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"AFileNamedTwice",
+                  [](UpdaterTest& t) {
+                    t.Publish("version=1.0.1\r\n" + Line("a", kBase + "brekmoor", t.release[1].content) +
+                              Line("b", "http://other/Brekmoor", t.release[1].content));
+                  },
+                  UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"TheConnectionBreaksMidFile",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.http.scripts[kBase + "brekmoor"].failAfter = 12000;
+                  },
+                  UpdateResult::Failed, kFailedMessage, false},
+        FaultCase{"TheServerHasNoSuchFile",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.http.scripts[kBase + "brekmoor"].status = 404;
+                  },
+                  UpdateResult::Failed, kFailedMessage, false},
+        FaultCase{"TheDiskIsFull",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.files.failWritesAfter = 10000;
+                  },
+                  UpdateResult::Failed, kFailedMessage, false},
+        FaultCase{"TheSecondReplacementFails",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.files.replaceFailsAt = 1;
+                  },
+                  UpdateResult::Failed, kFailedMessage, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterTest, AFailedReplacementRemovesAFileNewToTheInstallation) {
+  release = {{"brek2-data.pak", "data"}, {"brekmoor", "new client"}};
+  Publish();
+  files.replaceFailsAt = 1;
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::Failed);
+  ExpectOldClientKeptAndStarted(std::string(kFailedMessage));
+}
+
+TEST_F(UpdaterTest, ThePlayerCancellingKeepsTheOldClientAndSaysNothingMore) {
+  Publish();
+  f.app.answers = {plat::MsgResult::Yes};
+  Updater updater(Parts());
+  int blocks = 0;
+  f.app.duringDoEvents = [&] {
+    // In the middle of the second file the player closes the window.
+    if (updater.Window().Status() == "正在下载：brekmoor" && ++blocks == 2) {
+      bool cancel = false;
+      updater.Window().OnQueryClose(cancel);
+      EXPECT_TRUE(cancel);  // the window stays until the updater ends
+    }
+  };
+  EXPECT_EQ(updater.Run(), UpdateResult::Cancelled);
+  EXPECT_EQ(Installed("brekmoor"), "old client");
+  EXPECT_EQ(Installed("readme.txt"), "old readme");  // verified, but not put in alone
+  EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt"));
+  ASSERT_THAT(Messages(), ElementsAre("您是否要退出更新！"));
+  EXPECT_EQ(f.app.messageBoxes[0].icon, plat::MsgIcon::Question);
+  EXPECT_EQ(f.app.messageBoxes[0].buttons, plat::MsgButtons::YesNo);
+  EXPECT_EQ(f.app.messageBoxes[0].title, "提示");
+  EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
+  // The download stopped at once: it did not read the file to its end.
+  EXPECT_LT(http.reads, 8);
+}
+
+TEST_F(UpdaterTest, AnsweringNoToTheQuestionGoesOn) {
+  Publish();
+  f.app.answers = {plat::MsgResult::No};
+  Updater updater(Parts());
+  bool asked = false;
+  f.app.duringDoEvents = [&] {
+    if (!asked) {
+      asked = true;
+      updater.Window().closebtn_Click();
+    }
+  };
+  EXPECT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_THAT(Messages(), ElementsAre("您是否要退出更新！", "软件已升至最新版本！"));
+  EXPECT_EQ(Installed("brekmoor"), release[1].content);
+}
+
+TEST_F(UpdaterTest, TheCancelButtonAsksTheSameQuestion) {
+  Publish();
+  f.app.answers = {plat::MsgResult::Yes};
+  Updater updater(Parts());
+  f.app.duringDoEvents = [&] {
+    if (!updater.Cancelled()) updater.Window().cancelbtn_Click();
+  };
+  EXPECT_EQ(updater.Run(), UpdateResult::Cancelled);
+  EXPECT_EQ(Messages().front(), "您是否要退出更新！");
+  EXPECT_EQ(Installed("readme.txt"), "old readme");
+}
+
+TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyCommandLineOrWhileAnotherCopyRuns) {
+  struct Case {
+    const char* commandLine;
+    bool otherRuns;
+    UpdateResult result;
+  } cases[] = {
+      {"", false, UpdateResult::EmptyCommandLine},
+      {"   ", false, UpdateResult::EmptyCommandLine},
+      {nullptr, true, UpdateResult::AlreadyRunning},
+  };
+  Publish();
+  const std::string full = f.app.commandLine;
+  for (const Case& c : cases) {
+    f.app.commandLine = c.commandLine ? c.commandLine : full;
+    otherCopyRuns = c.otherRuns;
+    Updater updater(Parts());
+    EXPECT_EQ(updater.Run(), c.result);
+  }
+  EXPECT_TRUE(f.forms.forms.empty());  // no window
+  EXPECT_TRUE(f.app.messageBoxes.empty());
+  EXPECT_TRUE(f.app.shellOpens.empty());
+  EXPECT_THAT(http.opened, IsEmpty());
+  EXPECT_EQ(Installed("brekmoor"), "old client");
+}
+
+TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
+  test::MainFixture f;
+  int asked = 0;
+  UpdateFrm frm(f.Parts().skin, [&] { ++asked; });
+  frm.Show();
+  ASSERT_TRUE(frm.IsLoaded());
+  test::RecordingForm* form = test::AsForm(frm.Window()->Handle());
+  EXPECT_EQ(form->options.clientSize, UpdateFrm::kClientSize);
+  EXPECT_TRUE(form->options.frameless);
+  EXPECT_TRUE(form->options.taskbarButton);
+  EXPECT_EQ(form->backColor, Rgb(255, 255, 255));
+  EXPECT_EQ(f.pictures.loads, (std::vector<std::string>{"BITMAP 103", "BITMAP 207"}));
+  EXPECT_EQ(frm.closebtn()->Position().x, UpdateFrm::kClientSize.cx * 15 - 730);
+  ASSERT_EQ(f.extras.regions.size(), 1u);
+  EXPECT_EQ(f.extras.regions[0].right, UpdateFrm::kClientSize.cx + 1);
+  // The crest sits on the title frame, as on the main window.
+  bool logo = false;
+  for (const auto& [handle, child] : f.extras.children)
+    logo = logo || child->bitmap == UpdateFrm::kLogoBitmap;
+  EXPECT_TRUE(logo);
+  const auto& j = f.forms.journal;
+  EXPECT_NE(std::find(j.begin(), j.end(), "form0 centre"), j.end());
+
+  frm.SetStatus("正在下载：brekmoor");
+  const auto& texts = f.extras.surfaces.begin()->second->canvas.texts;
+  EXPECT_EQ(texts.back(), "正在下载：brekmoor");
+
+  // Every way of closing asks the owner and leaves the window up.
+  frm.closebtn_Click();
+  frm.cancelbtn_Click();
+  bool cancel = false;
+  frm.OnQueryClose(cancel);
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(frm.IsLoaded());
+
+  // The title frame drags the window.
+  frm.BForm1_MouseDown();
+  EXPECT_EQ(f.extras.drags[frm.Window()->Handle()], 1);
+}
+
+TEST(UpdateFrmTest, TheBarShowsTheShareReceived) {
+  test::MainFixture f;
+  UpdateFrm frm(f.Parts().skin, [] {});
+  frm.Show();
+  const int inner = UpdateFrm::kBarRect.Width() - 2;
+  struct Case {
+    std::uint64_t range, position;
+    int percent, width;
+  } cases[] = {
+      {0, 0, 0, 0},
+      {1000, 0, 0, 0},
+      {1000, 500, 50, inner / 2},
+      {1000, 999, 99, inner * 999 / 1000},
+      {1000, 1000, 100, inner},
+      {1000, 5000, 100, inner},
+      {5ull << 30, 1ull << 30, 20, inner / 5},  // past 32 bits
+  };
+  for (const Case& c : cases) {
+    frm.SetRange(c.range);
+    frm.SetPosition(c.position);
+    EXPECT_EQ(frm.Percent(), c.percent) << c.range << " " << c.position;
+    EXPECT_EQ(frm.FilledWidth(), c.width) << c.range << " " << c.position;
+  }
+}
+
+}  // namespace
+}  // namespace brek
