@@ -58,8 +58,9 @@ std::string ZoomKey(std::string_view url) {
   const std::string_view host = HostOf(url);
   std::string key;
   for (char c : host) key += Lower(c);
-  // The port, when one follows the host, is part of the key.
-  const std::size_t after = url.find(host) + host.size();
+  // The port, when one follows the host, is part of the key (HostOf gives
+  // a view into the address).
+  const std::size_t after = static_cast<std::size_t>(host.data() - url.data()) + host.size();
   if (after < url.size() && url[after] == ':') {
     std::size_t end = after + 1;
     while (end < url.size() && url[end] >= '0' && url[end] <= '9') ++end;

@@ -39,6 +39,8 @@ TEST(PageZoom, TheKeyIsTheLowerCaseHostWithItsPort) {
       {"HTTPS://Game.Example.COM/x", "game.example.com"},
       {"http://game.example.com:8080", "game.example.com:8080"},
       {"http://[::1]:80/", "[::1]:80"},
+      {"http://ttp:81/", "ttp:81"},  // the host's letters inside the scheme
+      {"https://s:8443", "s:8443"},
       {"about:blank", ""},
       {"file:///etc/passwd", ""},
       {"http://user@host/", ""},
