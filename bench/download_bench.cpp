@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/trx_download.h"
+#include "backend/common/std_file_service.h"
 #include "fakes/fake_app.h"
-#include "platform/file_service.h"
 #ifdef BREKMOOR_BENCH_GTK
 #include <gtk/gtk.h>
 

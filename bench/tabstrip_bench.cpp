@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_frame.h"
 #include "platform/canvas.h"
-#include "tabstrip/tab_host.h"
+#include "platform/tab_host.h"
 #include "tabstrip/tab_item.h"
 #include "tabstrip/utab.h"
 #if BREKMOOR_BENCH_GTK
@@ -98,6 +99,7 @@ class NullGraphics final : public plat::Graphics {
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override {
     return std::make_unique<NullSurface>(id == 106 ? Size{415, 25} : Size{421, 28});
   }
+  std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
 };
 
 #if BREKMOOR_BENCH_GTK
@@ -115,6 +117,7 @@ class CairoBenchGraphics final : public plat::Graphics {
                                            std::istreambuf_iterator<char>());
     return gtk::DecodeImage(bytes.data(), bytes.size());
   }
+  std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
 };
 #endif
 
@@ -150,7 +153,7 @@ class BenchHost final : public TabHost {
   void Adopt(WindowHandle, WindowHandle, Size) override {}
   void ShowOnTop(WindowHandle, Size) override {}
   void MakeTopLevel(WindowHandle, std::uint32_t) override {}
-  Size ScreenSize() override { return {1280, 1024}; }
+  const plat::Screen& Screen() const override { return m_screen; }
   Rect WindowRect(WindowHandle) override { return {}; }
   void MoveAndShow(WindowHandle, Point) override {}
   void Invalidate(WindowHandle) override {}
@@ -158,6 +161,7 @@ class BenchHost final : public TabHost {
 
  private:
   plat::Graphics& m_graphics;
+  test::FakeScreen m_screen;
   int m_width;
   std::unique_ptr<plat::Canvas> m_window;
   uTab* m_strip = nullptr;

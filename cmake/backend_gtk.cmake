@@ -15,7 +15,7 @@ list(REMOVE_ITEM BREKMOOR_GTK_SOURCES "${CMAKE_SOURCE_DIR}/src/backend/gtk/brows
 file(GLOB BREKMOOR_CRYPTO_SOURCES CONFIGURE_DEPENDS src/backend/common/minisign_*.cpp)
 list(APPEND BREKMOOR_GTK_SOURCES ${BREKMOOR_CRYPTO_SOURCES})
 add_library(brekmoor_gtk STATIC ${BREKMOOR_GTK_SOURCES})
-target_link_libraries(brekmoor_gtk PUBLIC brekmoor_core PkgConfig::BREKMOOR_GTK)
+target_link_libraries(brekmoor_gtk PUBLIC brekmoor_core brekmoor_files PkgConfig::BREKMOOR_GTK)
 target_link_libraries(brekmoor_gtk PUBLIC brekmoor_verify)
 
 # The updater is built first: the client carries it as "UPDATE"/101.

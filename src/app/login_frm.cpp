@@ -25,9 +25,7 @@ LoginFrm::LoginFrm(const plat::Services& services, Links links)
     : m_services(services), m_links(std::move(links)), m_bg(services, *this) {}
 
 LoginFrm::~LoginFrm() {
-  // The browser goes before the window that holds it.
-  m_browser.reset();
-  m_form.reset();
+  Unload();
 }
 
 void LoginFrm::Load() {
@@ -40,11 +38,14 @@ void LoginFrm::Load() {
   options.clientSize = kClientSize;
   m_form = m_services.forms->CreateForm(options, this);
   m_form->SetBackColor(kKeyColor);
-  m_form->AddPicture(kMiniBtn, kMiniBtnBounds, kMiniBtnBitmap);
-  m_form->AddPicture(kCloseBtn, kCloseBtnBounds, kCloseBtnBitmap);
-  const WindowHandle holder = m_form->AddHolder(kPicture1, kPicture1Bounds);
-  if (m_services.browsers) {
-    m_browser = m_services.browsers->CreateBrowser(holder, this);
+  // The pictures lie on the key colour: only their own pixels show.
+  m_MiniBtn =
+      m_form->AddPicture(kMiniBtnBounds, kMiniBtnBitmap, kKeyColor, {{}, [this] { MiniBtn_Click(); }});
+  m_CloseBtn =
+      m_form->AddPicture(kCloseBtnBounds, kCloseBtnBitmap, kKeyColor, {{}, [this] { CloseBtn_Click(); }});
+  m_Picture1 = m_form->AddPanel(kPicture1Bounds, kKeyColor, {});
+  if (m_services.browsers && m_Picture1) {
+    m_browser = m_services.browsers->CreateBrowser(m_Picture1->Handle(), this);
     if (m_browser) m_browser->Move(kWebBrowser1Bounds);
   }
 
@@ -53,7 +54,7 @@ void LoginFrm::Load() {
   if (auto temp = TempFolder(app)) {
     iconFile = *temp + std::string(GameCode) + ".ico";
     // Written on every load, so a damaged or outdated file is replaced.
-    SaveResourceToFile(app, kIconResource, "ICON", *iconFile);
+    SaveResourceToFile(app, *m_services.files, kIconResource, "ICON", *iconFile);
   }
   // Asking for the background window's handle loads it.
   m_bg.Load();
@@ -75,7 +76,11 @@ void LoginFrm::Show() {
 void LoginFrm::Unload() {
   if (!m_form) return;
   m_HTMLDoc.reset();
+  // The children go before the window that holds them, the browser first.
   m_browser.reset();
+  m_Picture1.reset();
+  m_CloseBtn.reset();
+  m_MiniBtn.reset();
   m_form.reset();
   m_arrived = false;
 }
@@ -91,12 +96,12 @@ void LoginFrm::OnMouseDown(int button, Point) {
   if (button == 1 && m_form) m_form->BeginDragMove();
 }
 
-void LoginFrm::OnChildClick(int childId) {
-  if (childId == kCloseBtn) {
-    m_bg.Unload();
-  } else if (childId == kMiniBtn) {
-    m_bg.Minimize();
-  }
+void LoginFrm::CloseBtn_Click() {
+  m_bg.Unload();
+}
+
+void LoginFrm::MiniBtn_Click() {
+  m_bg.Minimize();
 }
 
 void LoginFrm::BeforeNavigate2(std::string_view url, bool& cancel) {

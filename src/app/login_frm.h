@@ -34,9 +34,6 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   // Layout in pixels.
   static constexpr Size kClientSize{1237, 696};
   static constexpr Color kKeyColor = Rgb(254, 254, 254);
-  static constexpr int kMiniBtn = 1;
-  static constexpr int kCloseBtn = 2;
-  static constexpr int kPicture1 = 3;
   static constexpr Rect kMiniBtnBounds{1048, 88, 1048 + 35, 88 + 35};
   static constexpr Rect kCloseBtnBounds{1088, 80, 1088 + 41, 80 + 41};
   static constexpr Rect kPicture1Bounds{389, 152, 389 + 731, 152 + 369};
@@ -70,13 +67,16 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
 
   plat::Form* Window() const { return m_form.get(); }
   plat::Browser* WebBrowser1() const { return m_browser.get(); }
+  plat::ChildWindow* Picture1() const { return m_Picture1.get(); }
   LoginBgFrm& Background() { return m_bg; }
   const std::shared_ptr<plat::HtmlDocument>& HTMLDoc() const { return m_HTMLDoc; }
 
   // Form events.
   void OnQueryClose(bool& cancel) override;
   void OnMouseDown(int button, Point where) override;
-  void OnChildClick(int childId) override;
+  // The pictures' clicks.
+  void MiniBtn_Click();
+  void CloseBtn_Click();
 
   // Browser events.
   void BeforeNavigate2(std::string_view url, bool& cancel) override;
@@ -91,6 +91,9 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   Links m_links;
   LoginBgFrm m_bg;
   std::unique_ptr<plat::Form> m_form;
+  std::unique_ptr<plat::ChildWindow> m_MiniBtn;
+  std::unique_ptr<plat::ChildWindow> m_CloseBtn;
+  std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_browser;
   std::shared_ptr<plat::HtmlDocument> m_HTMLDoc;
   bool m_arrived = false;  // both windows shown for this session

@@ -18,7 +18,8 @@ std::optional<std::string> TempFolder(plat::App& app) {
   return folder;
 }
 
-bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std::string& path) {
+bool SaveResourceToFile(plat::App& app, plat::FileService& files, int id, std::string_view type,
+                        const std::string& path) {
   const auto bytes = app.FindResource(type, id);
   if (!bytes) {
     app.LogEvent("PublicData.SaveResourceToFile: resource " + std::string(type) + "/" + std::to_string(id) +
@@ -28,7 +29,6 @@ bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std
   // Written under a fresh temporary name beside the target, which takes the
   // target's place only once complete: a failure leaves the old file as it
   // was, and nobody can prepare the temporary name in a shared folder.
-  plat::StdFileService files;
   std::string error;
   auto staged = files.Stage(path, {}, error);
   if (!staged || !staged->Write(*bytes) || !staged->Commit(error)) {
@@ -36,6 +36,19 @@ bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std
     return false;
   }
   return true;
+}
+
+void LogMissingPicture(plat::App& app, std::string_view where, std::string_view type, int id) {
+  app.LogEvent(std::string(where) + ": resource " + std::string(type) + "/" + std::to_string(id) +
+               " is missing");
+}
+
+void LogUndecodablePicture(plat::App& app, std::string_view where, std::string_view type, int id,
+                           std::string_view detail) {
+  std::string line =
+      std::string(where) + ": " + std::string(type) + "/" + std::to_string(id) + " does not decode";
+  if (!detail.empty()) line += ": " + std::string(detail);
+  app.LogEvent(line);
 }
 
 }  // namespace brek

@@ -7,6 +7,7 @@
 
 #include "build_config.h"
 #include "platform/app.h"
+#include "platform/file_service.h"
 
 namespace brek {
 
@@ -42,6 +43,14 @@ std::optional<std::string> TempFolder(plat::App& app);
 // Writes the program's resource (type, id) to path so that the file holds
 // exactly the resource's bytes. A missing resource or an unwritable target
 // leaves any existing file as it was, logs one line and returns false.
-bool SaveResourceToFile(plat::App& app, int id, std::string_view type, const std::string& path);
+bool SaveResourceToFile(plat::App& app, plat::FileService& files, int id, std::string_view type,
+                        const std::string& path);
+
+// The event log's lines for a picture resource (type "PNG" or "BITMAP") that
+// the program does not carry or that does not decode, as the code at `where`
+// reports it; detail, when there is one, says why.
+void LogMissingPicture(plat::App& app, std::string_view where, std::string_view type, int id);
+void LogUndecodablePicture(plat::App& app, std::string_view where, std::string_view type, int id,
+                           std::string_view detail = {});
 
 }  // namespace brek

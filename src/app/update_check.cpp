@@ -96,7 +96,7 @@ bool InstallFolderIsOurs(const plat::Services& services) {
 UpdateOutcome HandOff(const plat::Services& services, const std::string& temp) {
   plat::App& app = *services.app;
   const std::string target = temp + UpdaterFileName(app);
-  if (!SaveResourceToFile(app, kUpdaterResource, "UPDATE", target) ||
+  if (!SaveResourceToFile(app, *services.files, kUpdaterResource, "UPDATE", target) ||
       !services.files->MarkExecutable(target)) {
     app.LogEvent("CheckForUpdate: the updater could not be written to " + target);
     return UpdateOutcome::HandOffFailed;

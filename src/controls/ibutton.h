@@ -23,6 +23,7 @@
 #include "controls/ibutton_picture.h"
 #include "controls/property_bag.h"
 #include "platform/canvas.h"
+#include "platform/screen.h"
 #include "platform/types.h"
 
 namespace brek {
@@ -56,9 +57,9 @@ class iButtonSite {
   virtual void PropertyChanged(std::string_view name) = 0;
   // Buffers for the surface and the state pictures.
   virtual plat::Graphics& Graphics() = 0;
-  // The screen's twips per pixel across and down (15 at 96 dots per inch).
-  virtual double ScreenTwipsPerPixelX() const = 0;
-  virtual double ScreenTwipsPerPixelY() const = 0;
+  // The platform's screen service (its twips per pixel draw the focus
+  // rectangle).
+  virtual const plat::Screen& Screen() const = 0;
   // Transparent back style: the control shows only the picture's pixels that
   // are not of the key colour; none shows the whole control again.
   virtual void SetMaskPicture(const plat::Surface* picture) = 0;

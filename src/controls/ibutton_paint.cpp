@@ -121,8 +121,8 @@ void iButton::DrawBackground(int captionWidth, int iconWidth) {
 }
 
 void iButton::DrawFocusRectangle() {
-  const double tx = m_site->ScreenTwipsPerPixelX();
-  const double ty = m_site->ScreenTwipsPerPixelY();
+  const double tx = m_site->Screen().TwipsPerPixelX();
+  const double ty = m_site->Screen().TwipsPerPixelY();
   if (tx <= 0 || ty <= 0) return;
   const Rect r{3, 3, twips::Nearest(m_size.cx / tx - 3), twips::Nearest(m_size.cy / ty - 3)};
   m_surface->DrawFocusRect(r);

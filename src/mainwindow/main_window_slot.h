@@ -2,6 +2,7 @@
 // The process's one main window: created and loaded on first use (the
 // login's "app://loadgame" reaches it) from the parts a backend supplies.
 #include <memory>
+#include <optional>
 
 #include "app/game_window.h"
 #include "mainwindow/main_parts.h"
@@ -12,17 +13,10 @@
 
 namespace brek {
 
-// What a backend builds the main window from, besides its services.
+// The notification area, keys, message hooks and link topics a backend
+// offers the main window; without them the window has no icon, no F10 and
+// F5 and no link topic.
 struct MainWindowPieces {
-  plat::WindowExtras* extras = nullptr;
-  BFormFactory* titleFrames = nullptr;
-  iButtonFactory* buttons = nullptr;
-  PictureLoader* pictures = nullptr;
-  plat::Screen* screen = nullptr;
-  plat::WindowFrameFactory* windowFrames = nullptr;
-  TabStripFactory* tabStrips = nullptr;
-  // The notification area, keys, message hooks and link topics; without
-  // them the window has no icon, no F10 and F5 and no link topic.
   plat::NotifyArea* notifyArea = nullptr;
   plat::HotKeys* hotKeys = nullptr;
   plat::MessageHooks* messageHooks = nullptr;
@@ -34,8 +28,9 @@ class MainWindowSlot {
   // hooks: the places other parts fill (update, login, cache, tray, hot
   // key). Without an update command of its own the window runs the menu's
   // update check with a download object of its own, closing itself after a
-  // hand-off.
-  MainWindowSlot(const plat::Services& services, const MainWindowPieces& pieces, MainParts hooks);
+  // hand-off; without icon and hook places the pieces fill them.
+  MainWindowSlot(const plat::Services& services, const WindowParts& parts, MainParts hooks,
+                 const MainWindowPieces& pieces = {});
 
   // The main window, created and loaded on first use.
   WebMainFrm& Window();
@@ -56,7 +51,8 @@ class MainWindowSlot {
     MainWindowSlot& m_slot;
   };
 
-  MainParts m_parts;
+  WindowParts m_parts;
+  MainParts m_hooks;
   Target m_target{*this};
   // The icon lives as long as the window object: released after it.
   std::unique_ptr<TrxNotifyIcon> m_icon;

@@ -12,17 +12,22 @@ constexpr int kCloseFromRight = 730;  // twips
 
 }  // namespace
 
-std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px) {
-  if (!parts.buttons) return nullptr;
-  std::unique_ptr<iButton> b = parts.buttons->CreateiButton(parent);
+std::unique_ptr<iButton> MakeSkinnedButton(iButtonFactory& buttons, PictureLoader* pictures,
+                                           WindowHandle parent, int bitmap, Rect px) {
+  std::unique_ptr<iButton> b = buttons.CreateiButton(parent);
   if (!b) return b;
-  if (parts.pictures) b->BackPicture(parts.pictures->LoadPicture("BITMAP", bitmap));
+  if (pictures) b->BackPicture(pictures->LoadPicture("BITMAP", bitmap));
   b->Caption("");
   b->Move(px.left * kTwips, px.top * kTwips, px.Width() * kTwips, px.Height() * kTwips);
   return b;
 }
 
-MsgFrm::MsgFrm(const SkinParts& parts, IExitOwner& owner) : m_parts(parts), m_owner(owner) {}
+std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px) {
+  if (!parts.buttons) return nullptr;
+  return MakeSkinnedButton(*parts.buttons, parts.pictures, parent, bitmap, px);
+}
+
+MsgFrm::MsgFrm(const WindowParts& parts, IExitOwner& owner) : m_parts(parts), m_owner(owner) {}
 
 MsgFrm::~MsgFrm() {
   Unload();
@@ -35,41 +40,37 @@ void MsgFrm::Load() {
   options.clientSize = kClientSize;
   options.frameless = true;
   options.taskbarButton = false;
-  m_form = m_parts.forms->CreateForm(options, this);
+  m_form = m_parts.forms.CreateForm(options, this);
   m_form->SetCaption(ClientCaption);
   m_form->SetBackColor(kBackColor);
   const WindowHandle hwnd = m_form->Handle();
-  if (m_parts.extras) m_surface = m_parts.extras->PersistentSurface(hwnd, kBackColor);
+  m_surface = m_parts.extras.PersistentSurface(hwnd, kBackColor);
 
   const int width = kClientSize.cx * kTwips;
-  if (m_parts.titleFrames) {
-    m_BForm1 = m_parts.titleFrames->CreateBForm(hwnd);
-    if (m_BForm1) {
-      m_BForm1->BackColor("14606046");  // RGB(222, 222, 222)
-      m_BForm1->HasLogo(false);
-      m_BForm1->frmHwnd(0);  // the dialog drags itself (BForm1_MouseDown)
-      // Load: the frame is as wide as the dialog, then the close picture
-      // and the caption.
-      m_BForm1->Move(0, 0, width, BForm::kHeight);
-      m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) {
-        BForm1_MouseDown();
-      };
-    }
+  m_BForm1 = m_parts.titleFrames.CreateBForm(hwnd);
+  if (m_BForm1) {
+    m_BForm1->BackColor("14606046");  // RGB(222, 222, 222)
+    m_BForm1->HasLogo(false);
+    m_BForm1->frmHwnd(0);  // the dialog drags itself (BForm1_MouseDown)
+    // Load: the frame is as wide as the dialog, then the close picture
+    // and the caption.
+    m_BForm1->Move(0, 0, width, BForm::kHeight);
+    m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) { BForm1_MouseDown(); };
   }
-  if (m_parts.buttons) {
-    m_closebtn = MakeSkinnedButton(
-        m_parts, hwnd, kCloseBitmap,
-        {kClientSize.cx - kCloseFromRight / kTwips, 1, kClientSize.cx - kCloseFromRight / kTwips + 43, 19});
-    m_iButton1 = MakeSkinnedButton(m_parts, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
-    m_iButton2 = MakeSkinnedButton(m_parts, hwnd, kCancelBitmap, {136, 88, 136 + 65, 88 + 25});
-    if (m_closebtn) m_closebtn->events.Click = [this] { closebtn_Click(); };
-    if (m_iButton1) m_iButton1->events.Click = [this] { iButton1_Click(); };
-    if (m_iButton2) m_iButton2->events.Click = [this] { iButton2_Click(); };
-  }
+  m_closebtn = MakeSkinnedButton(
+      m_parts.buttons, &m_parts.pictures, hwnd, kCloseBitmap,
+      {kClientSize.cx - kCloseFromRight / kTwips, 1, kClientSize.cx - kCloseFromRight / kTwips + 43, 19});
+  m_iButton1 =
+      MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
+  m_iButton2 = MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kCancelBitmap,
+                                 {136, 88, 136 + 65, 88 + 25});
+  if (m_closebtn) m_closebtn->events.Click = [this] { closebtn_Click(); };
+  if (m_iButton1) m_iButton1->events.Click = [this] { iButton1_Click(); };
+  if (m_iButton2) m_iButton2->events.Click = [this] { iButton2_Click(); };
   if (m_BForm1) m_BForm1->Caption(std::string(ClientCaption));
 
-  if (m_parts.extras) m_sizeWatch = m_parts.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
-  Form_Resize(m_parts.extras ? m_parts.extras->ClientSize(hwnd) : kClientSize);
+  m_sizeWatch = m_parts.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  Form_Resize(m_parts.extras.ClientSize(hwnd));
 }
 
 void MsgFrm::Form_Resize(Size px) {
@@ -97,7 +98,7 @@ void MsgFrm::ShowModal(WindowHandle disabled) {
   if (!m_form) return;
   m_form->CenterOnScreen();
   m_form->Show();
-  if (m_parts.extras) m_parts.extras->RunModal(m_form->Handle(), disabled, [this] { return m_answered; });
+  m_parts.extras.RunModal(m_form->Handle(), disabled, [this] { return m_answered; });
   Unload();
 }
 
@@ -125,7 +126,7 @@ void MsgFrm::OnQueryClose(bool& cancel) {
 }
 
 void MsgFrm::BForm1_MouseDown() {
-  if (m_form && m_parts.extras) m_parts.extras->BeginDragMove(m_form->Handle());
+  if (m_form) m_form->BeginDragMove();
 }
 
 void MsgFrm::Unload() {

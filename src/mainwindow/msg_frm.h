@@ -9,6 +9,7 @@
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "controls/ibutton_picture.h"
+#include "mainwindow/main_parts.h"
 #include "platform/app.h"
 #include "platform/form.h"
 #include "platform/window_extras.h"
@@ -25,7 +26,9 @@ class IExitOwner {
                        std::int16_t& ellipseWidth, std::int16_t& ellipseHeight) = 0;
 };
 
-// Services and control factories that the skinned windows are built from.
+// The services and control factories of a skinned window outside the main
+// window's world (the updater's window), which has no browser, frame object
+// or tab strip.
 struct SkinParts {
   plat::App* app = nullptr;
   plat::FormFactory* forms = nullptr;
@@ -37,6 +40,8 @@ struct SkinParts {
 
 // A skinned button on parent showing the "BITMAP" strip, without caption,
 // at px (client pixels); nothing without a button factory.
+std::unique_ptr<iButton> MakeSkinnedButton(iButtonFactory& buttons, PictureLoader* pictures,
+                                           WindowHandle parent, int bitmap, Rect px);
 std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px);
 
 class MsgFrm final : public plat::FormEvents {
@@ -48,7 +53,7 @@ class MsgFrm final : public plat::FormEvents {
   static constexpr int kConfirmBitmap = 206;
   static constexpr int kCancelBitmap = 207;
 
-  MsgFrm(const SkinParts& parts, IExitOwner& owner);
+  MsgFrm(const WindowParts& parts, IExitOwner& owner);
   ~MsgFrm() override;
   MsgFrm(const MsgFrm&) = delete;
   MsgFrm& operator=(const MsgFrm&) = delete;
@@ -79,7 +84,7 @@ class MsgFrm final : public plat::FormEvents {
  private:
   void Answer(bool exit);
 
-  SkinParts m_parts;
+  WindowParts m_parts;
   IExitOwner& m_owner;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;

@@ -98,11 +98,11 @@ Rect SizeOutline(int hit, Rect r, Point c) {
   return r;
 }
 
-Rect MaximisedRect(Size screen, const Rect& workArea) {
+Rect MaximisedRect(const Rect& screen, const Rect& workArea) {
   // The work area is the screen less the taskbar wherever the taskbar is:
   // measuring only the space below it would cover a taskbar at the top or
   // at a side. A system that reports no work area leaves the whole screen.
-  if (workArea.Width() <= 0 || workArea.Height() <= 0) return {0, 0, screen.cx, screen.cy};
+  if (workArea.Width() <= 0 || workArea.Height() <= 0) return screen;
   return workArea;
 }
 
@@ -119,7 +119,7 @@ void cSetStyle::SetWindowStyle(WindowHandle window) {
 }
 
 Rect cSetStyle::FillRect() const {
-  return MaximisedRect(m_screen.ScreenSize(), m_screen.WorkArea());
+  return MaximisedRect(m_screen.ScreenRect(), m_screen.WorkArea());
 }
 
 bool cSetStyle::CallWindowStateChange() {

@@ -37,7 +37,7 @@ plat::Cursor CursorForHit(int hit);
 Rect SizeOutline(int hit, Rect outline, Point cursor);
 // The rectangle a maximised window fills: the work area (the screen less
 // the taskbar, wherever the taskbar lies).
-Rect MaximisedRect(Size screen, const Rect& workArea);
+Rect MaximisedRect(const Rect& screen, const Rect& workArea);
 
 class cSetStyleEvents {
  public:
@@ -61,6 +61,9 @@ class cSetStyle final : public plat::FrameEvents {
   bool CallWindowStateChange();
 
   bool IsMaximised() const { return m_maximised; }
+  // Whether the styled window is minimised (the one answer the main window
+  // asks for).
+  bool IsMinimized() const { return m_frame && m_frame->IsMinimized(); }
   bool IsSizing() const { return m_sizing; }
   int LastHit() const { return m_hit; }
   const Rect& RestoreRect() const { return m_restore; }

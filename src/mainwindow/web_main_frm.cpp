@@ -1,6 +1,7 @@
 #include "mainwindow/web_main_frm.h"
 
 #include <exception>
+#include <utility>
 
 #include "app/public_data.h"
 #include "tabstrip/tab_item.h"
@@ -8,7 +9,6 @@
 namespace brek {
 namespace {
 
-constexpr int kTwips = 15;  // twips per pixel of the design
 constexpr int kCloseBitmap = 103, kMinMaxBitmap = 102, kMinBitmap = 101, kToolBitmap = 104;
 constexpr int kTextButtonBitmap = 203, kOtherUserIcon = 204, kGameSiteIcon = 205;
 
@@ -19,15 +19,15 @@ std::string VersionCaption(Version v) {
          std::to_string(v.revision);
 }
 
-WebMainFrm::WebMainFrm(const MainParts& parts)
-    : m_parts(parts), m_zooms(parts.files, parts.skin.app, parts.settingsFile) {}
+WebMainFrm::WebMainFrm(const WindowParts& parts, MainParts hooks)
+    : m_parts(parts), m_hooks(std::move(hooks)), m_zooms(m_hooks.files, &m_parts.app, m_hooks.settingsFile) {}
 
 WebMainFrm::~WebMainFrm() {
   if (m_form) Unload();
 }
 
 int WebMainFrm::Tpp() const {
-  return m_parts.screen ? m_parts.screen->TwipsPerPixel() : kTwips;
+  return twips::WholePerPixel(m_parts.screen.TwipsPerPixelX());
 }
 
 iButton* WebMainFrm::Button(MainControl c) const {
@@ -50,8 +50,7 @@ iButton* WebMainFrm::Button(MainControl c) const {
 }
 
 std::unique_ptr<iButton> WebMainFrm::MakeButton(MainControl c) {
-  if (!m_parts.skin.buttons) return nullptr;
-  std::unique_ptr<iButton> b = m_parts.skin.buttons->CreateiButton(m_form->Handle());
+  std::unique_ptr<iButton> b = m_parts.buttons.CreateiButton(m_form->Handle());
   if (!b) return b;
   const TwipsRect r = MainDesignGeometry(c);
   b->Move(r.left, r.top, r.width, r.height);
@@ -60,47 +59,31 @@ std::unique_ptr<iButton> WebMainFrm::MakeButton(MainControl c) {
 
 void WebMainFrm::CreateControls() {
   const WindowHandle hwnd = m_form->Handle();
-  plat::WindowExtras* extras = m_parts.skin.extras;
-  PictureLoader* pictures = m_parts.skin.pictures;
-
-  if (m_parts.skin.titleFrames) {
-    m_WebBForm = m_parts.skin.titleFrames->CreateBForm(hwnd);
-    if (m_WebBForm) {
-      m_WebBForm->BackColor("14606046");  // RGB(222, 222, 222)
-      m_WebBForm->HasLogo(true);
-      const TwipsRect r = MainDesignGeometry(MainControl::WebBForm);
-      m_WebBForm->Move(r.left, r.top, r.width, r.height);
-      m_WebBForm->events.MouseMove = [this](std::int16_t&, std::int16_t&, float&, float&) {
-        if (m_parts.screen) m_parts.screen->SetArrowCursor();
-      };
-    }
+  m_WebBForm = m_parts.titleFrames.CreateBForm(hwnd);
+  if (m_WebBForm) {
+    m_WebBForm->BackColor("14606046");  // RGB(222, 222, 222)
+    m_WebBForm->HasLogo(true);
+    const TwipsRect r = MainDesignGeometry(MainControl::WebBForm);
+    m_WebBForm->Move(r.left, r.top, r.width, r.height);
+    m_WebBForm->events.MouseMove = [this](std::int16_t&, std::int16_t&, float&, float&) {
+      m_parts.screen.SetArrowCursor();
+    };
   }
 
-  const auto arrow = [this] {
-    if (m_parts.screen) m_parts.screen->SetArrowCursor();
-  };
-  if (extras) {
-    const TwipsRect logo = MainDesignGeometry(MainControl::PicLogo);
-    const int tpp = Tpp();
-    m_PicLogo = extras->AddBitmap(
-        hwnd,
-        {TwipsToPixels(logo.left, tpp), TwipsToPixels(logo.top, tpp),
-         TwipsToPixels(logo.left + logo.width, tpp), TwipsToPixels(logo.top + logo.height, tpp)},
-        kLogoBitmap, arrow);
-  }
+  const auto arrow = [this] { m_parts.screen.SetArrowCursor(); };
+  m_PicLogo = m_form->AddPicture(twips::ToPixels(MainDesignGeometry(MainControl::PicLogo), Tpp()),
+                                 kLogoBitmap, kBackColor, {arrow, {}});
 
-  if (m_parts.tabStrips) {
+  {
     plat::PropertyBag design;
     const plat::PropertyValue none = std::string();
     design.WriteProperty("TabStyle", std::int32_t{1}, none);
     design.WriteProperty("TabLeftSize", std::int32_t{10}, none);
     design.WriteProperty("TabRightSize", std::int32_t{0}, none);
-    m_WebuTab = m_parts.tabStrips->CreateTabStrip(hwnd, design);
+    m_WebuTab = m_parts.tabStrips.CreateTabStrip(hwnd, design);
     if (m_WebuTab) {
       const TwipsRect r = MainDesignGeometry(MainControl::WebuTab);
-      const int tpp = Tpp();
-      m_WebuTab->Move({TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp),
-                       TwipsToPixels(r.left + r.width, tpp), TwipsToPixels(r.top + r.height, tpp)});
+      m_WebuTab->Move(twips::ToPixels(r, Tpp()));
       uTab& strip = m_WebuTab->Strip();
       strip.TabChanged = [this] { WebuTab_TabChanged(); };
       strip.OnMouseDown = [this](std::int32_t i, std::int16_t& button, std::int16_t&, float&, float&) {
@@ -133,10 +116,8 @@ void WebMainFrm::CreateControls() {
     if (!t.button) continue;
     t.button->cFont(textFont);
     t.button->cForeColor(Rgb(255, 255, 255));
-    if (pictures) {
-      t.button->BackPicture(pictures->LoadPicture("BITMAP", kTextButtonBitmap));
-      t.button->Icon(pictures->LoadPicture("PNG", t.icon));
-    }
+    t.button->BackPicture(m_parts.pictures.LoadPicture("BITMAP", kTextButtonBitmap));
+    t.button->Icon(m_parts.pictures.LoadPicture("PNG", t.icon));
     t.button->Caption(t.caption);
   }
   if (m_web_minmax) m_web_minmax->Style(1);
@@ -147,12 +128,9 @@ void WebMainFrm::CreateControls() {
   if (m_web_minmax) m_web_minmax->events.Click = [this] { web_minmax_Click(); };
   if (m_web_close) m_web_close->events.Click = [this] { web_close_Click(); };
 
-  if (extras) {
-    m_pCnt = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, kBackColor, arrow);
-    m_Picture1 = extras->AddPanel(hwnd, {4, 32, 4 + 1028, 32 + 603}, Rgb(255, 255, 255), nullptr);
-    if (m_parts.browsers && m_Picture1)
-      m_WebBrowser1 = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), nullptr);
-  }
+  m_pCnt = m_form->AddPanel({4, 32, 4 + 1028, 32 + 603}, kBackColor, {arrow, {}});
+  m_Picture1 = m_form->AddPanel({4, 32, 4 + 1028, 32 + 603}, Rgb(255, 255, 255), {});
+  if (m_Picture1) m_WebBrowser1 = m_parts.browsers.CreateBrowser(m_Picture1->Handle(), nullptr);
 
   m_appmenu = {{kMenuRefresh, "刷新(F5)"},
                {kMenuHideRestore, "隐藏/恢复(F10)"},
@@ -167,75 +145,68 @@ void WebMainFrm::Load() {
   if (m_form) return;
   m_bExit = false;
   plat::FormOptions options;
-  options.clientSize = {TwipsToPixels(kMainDesignSize.cx, kTwips), TwipsToPixels(kMainDesignSize.cy, kTwips)};
+  options.clientSize = twips::ToPixels(kMainDesignSize);
   options.frameless = true;
   options.taskbarButton = true;
-  m_form = m_parts.skin.forms->CreateForm(options, this);
+  m_form = m_parts.forms.CreateForm(options, this);
   m_form->SetBackColor(kBackColor);
   // The persistent surface exists before the children, which lie above it.
-  if (m_parts.skin.extras) m_surface = m_parts.skin.extras->PersistentSurface(m_form->Handle(), kBackColor);
+  m_surface = m_parts.extras.PersistentSurface(m_form->Handle(), kBackColor);
   CreateControls();
   StartUp();
 }
 
 void WebMainFrm::StartUp() {
   const WindowHandle hwnd = m_form->Handle();
-  plat::App* app = m_parts.skin.app;
-  const std::optional<std::string> temp = app ? TempFolder(*app) : std::nullopt;
+  plat::App& app = m_parts.app;
+  const std::optional<std::string> temp = TempFolder(app);
   const std::string iconFile = temp ? *temp + std::string(GameCode) + ".ico" : std::string();
 
   // 1-4: icons, the notification icon and the hot-key hook.
   if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 16, false);
-  if (m_parts.addNotifyIcon) m_parts.addNotifyIcon(hwnd, iconFile, std::string(ClientCaption));
+  if (m_hooks.addNotifyIcon) m_hooks.addNotifyIcon(hwnd, iconFile, std::string(ClientCaption));
   if (!iconFile.empty()) m_form->SetIconFromFile(iconFile, 32, true);
-  if (m_parts.hookMainWindow) m_parts.hookMainWindow(hwnd);
+  if (m_hooks.hookMainWindow) m_hooks.hookMainWindow(hwnd);
   // F5 refreshes as the menu's caption says; a key of this window only.
-  if (m_parts.hotKeys)
-    m_refreshKey = m_parts.hotKeys->WatchKey(hwnd, plat::kVkF5, [this] { appmenu_Click(kMenuRefresh); });
+  if (m_hooks.hotKeys)
+    m_refreshKey = m_hooks.hotKeys->WatchKey(hwnd, plat::kVkF5, [this] { appmenu_Click(kMenuRefresh); });
   WatchZoomKeys(hwnd);
   // Other programs hand the window game addresses on its link topic.
-  if (m_parts.linkTopics)
-    m_linkTopic = m_parts.linkTopics->ServeLinkTopic(
+  if (m_hooks.linkTopics)
+    m_linkTopic = m_hooks.linkTopics->ServeLinkTopic(
         kLinkTopic, [this](std::string_view command) { return LinkExecute(command); });
 
   // 5, 6: captions.
-  if (app) {
-    for (plat::MenuItem& item : m_appmenu)
-      if (item.id == kMenuVersion) item.caption = VersionCaption(app->GetVersion());
-  }
+  for (plat::MenuItem& item : m_appmenu)
+    if (item.id == kMenuVersion) item.caption = VersionCaption(app.GetVersion());
   if (m_WebBForm) m_WebBForm->Caption(std::string(GameTitle));
   m_form->SetCaption(ClientCaption);
 
   // 7: the frame object; persistent drawing; no caption or border from now.
-  if (m_parts.windowFrames && m_parts.screen) {
-    m_objStyle = std::make_unique<cSetStyle>(*m_parts.windowFrames, *m_parts.screen, this);
-  }
-  if (m_parts.skin.extras)
-    m_sizeWatch = m_parts.skin.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
-  if (m_objStyle) m_objStyle->SetWindowStyle(hwnd);
+  m_objStyle = std::make_unique<cSetStyle>(m_parts.windowFrames, m_parts.screen, this);
+  m_sizeWatch = m_parts.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  m_objStyle->SetWindowStyle(hwnd);
 
   // 8: dragging the title frame moves the window.
   if (m_WebBForm) m_WebBForm->frmHwnd(hwnd);
 
   // 9: centred on the screen, computed in twips as the window measures.
-  if (m_parts.screen) {
+  {
+    // On the primary monitor, wherever that lies on the screen.
     const int tpp = Tpp();
-    const Size screen = m_parts.screen->ScreenSize();
+    const Rect screen = m_parts.screen.ScreenRect();
     const Rect b = m_form->Bounds();
-    const int left = (screen.cx * tpp - b.Width() * tpp) / 2;
-    const int top = (screen.cy * tpp - b.Height() * tpp) / 2;
-    m_form->Move({TwipsToPixels(left, tpp), TwipsToPixels(top, tpp)});
-  } else {
-    m_form->CenterOnScreen();
+    const int left = (screen.Width() * tpp - b.Width() * tpp) / 2;
+    const int top = (screen.Height() * tpp - b.Height() * tpp) / 2;
+    m_form->Move({screen.left + twips::ToPixels(left, tpp), screen.top + twips::ToPixels(top, tpp)});
   }
 
   // 10: the caption-row skins; the maximise button shows its restore face.
-  if (PictureLoader* pictures = m_parts.skin.pictures) {
-    if (m_web_close) m_web_close->BackPicture(pictures->LoadPicture("BITMAP", kCloseBitmap));
-    if (m_web_minmax) m_web_minmax->BackPicture(pictures->LoadPicture("BITMAP", kMinMaxBitmap));
-    if (m_web_min) m_web_min->BackPicture(pictures->LoadPicture("BITMAP", kMinBitmap));
-    if (m_web_tool) m_web_tool->BackPicture(pictures->LoadPicture("BITMAP", kToolBitmap));
-  }
+  PictureLoader& pictures = m_parts.pictures;
+  if (m_web_close) m_web_close->BackPicture(pictures.LoadPicture("BITMAP", kCloseBitmap));
+  if (m_web_minmax) m_web_minmax->BackPicture(pictures.LoadPicture("BITMAP", kMinMaxBitmap));
+  if (m_web_min) m_web_min->BackPicture(pictures.LoadPicture("BITMAP", kMinBitmap));
+  if (m_web_tool) m_web_tool->BackPicture(pictures.LoadPicture("BITMAP", kToolBitmap));
   if (m_web_minmax) m_web_minmax->Value(true);
 
   // 11: pages live in pCnt; the strip may draw from now on.
@@ -250,11 +221,11 @@ void WebMainFrm::StartUp() {
   // 13: maximised to the work area; the centred rectangle is remembered.
   web_minmax_Click();
 
-  if (m_parts.skin.extras) Form_Resize(m_parts.skin.extras->ClientSize(hwnd));
+  Form_Resize(m_parts.extras.ClientSize(hwnd));
 }
 
 void WebMainFrm::WatchZoomKeys(WindowHandle hwnd) {
-  if (!m_parts.hotKeys) return;
+  if (!m_hooks.hotKeys) return;
   const struct {
     int key;
     ZoomCommand command;
@@ -262,9 +233,9 @@ void WebMainFrm::WatchZoomKeys(WindowHandle hwnd) {
               {plat::kVkOemMinus, ZoomCommand::Out}, {plat::kVkSubtract, ZoomCommand::Out},
               {plat::kVk0, ZoomCommand::Reset},      {plat::kVkNumpad0, ZoomCommand::Reset}};
   for (const auto& k : keys)
-    m_zoomKeys.push_back(m_parts.hotKeys->WatchKeyChord(hwnd, plat::kModControl, k.key,
+    m_zoomKeys.push_back(m_hooks.hotKeys->WatchKeyChord(hwnd, plat::kModControl, k.key,
                                                         [this, c = k.command] { ZoomCurrentTab(c); }));
-  m_zoomKeys.push_back(m_parts.hotKeys->WatchControlWheel(hwnd, [this](int notches) {
+  m_zoomKeys.push_back(m_hooks.hotKeys->WatchControlWheel(hwnd, [this](int notches) {
     for (int i = 0; i < (notches < 0 ? -notches : notches); ++i)
       ZoomCurrentTab(notches > 0 ? ZoomCommand::In : ZoomCommand::Out);
   }));
@@ -298,9 +269,7 @@ void WebMainFrm::SetPagesMuted(bool muted) {
 }
 
 void WebMainFrm::PlaceTwips(MainControl c, const TwipsRect& r) {
-  const int tpp = Tpp();
-  const Rect px{TwipsToPixels(r.left, tpp), TwipsToPixels(r.top, tpp), TwipsToPixels(r.left + r.width, tpp),
-                TwipsToPixels(r.top + r.height, tpp)};
+  const Rect px = twips::ToPixels(r, Tpp());
   switch (c) {
     case MainControl::WebBForm:
       if (m_WebBForm) {
@@ -330,7 +299,7 @@ void WebMainFrm::PlaceTwips(MainControl c, const TwipsRect& r) {
 }
 
 void WebMainFrm::Form_Resize(Size px) {
-  if (!m_form || m_form->IsMinimized() || px.cx <= 0 || px.cy <= 0) return;
+  if (!m_form || (m_objStyle && m_objStyle->IsMinimized()) || px.cx <= 0 || px.cy <= 0) return;
   const int tpp = Tpp();
   const int w = px.cx * tpp;
   const int h = px.cy * tpp;
@@ -363,12 +332,11 @@ void WebMainFrm::Picture1_Resize(Size px) {
 
 void WebMainFrm::RectRgn(WindowHandle hWnd, std::int16_t& right, std::int16_t& bottom,
                          std::int16_t& ellipseWidth, std::int16_t& ellipseHeight) {
-  if (m_parts.skin.extras)
-    m_parts.skin.extras->SetRoundRectRegion(hWnd, right, bottom, ellipseWidth, ellipseHeight);
+  m_parts.extras.SetRoundRectRegion(hWnd, right, bottom, ellipseWidth, ellipseHeight);
 }
 
 void WebMainFrm::SetURL(std::string_view strURL) {
-  if (m_parts.skin.app) m_parts.skin.app->LogEvent("WebMainFrm.SetURL: " + std::string(strURL));
+  m_parts.app.LogEvent("WebMainFrm.SetURL: " + std::string(strURL));
   Load();
   OpenGameTab(strURL);
 }
@@ -385,8 +353,7 @@ void WebMainFrm::OpenGameTab(std::string_view url) {
   CTabItems& items = m_WebuTab->Strip().TabItems();
   const std::int32_t found = items.FindItem(key);
   if (found < 0) {
-    PageParts parts{m_parts.skin.app, m_parts.skin.forms, m_parts.browsers, m_parts.skin.extras, &m_zooms};
-    auto page = std::make_shared<WebUrl>(parts);
+    auto page = std::make_shared<WebUrl>(m_parts, &m_zooms);
     page->Load();
     if (m_muted) page->SetMuted(true);  // opened while the window is hidden
     page->OpenURL(url);
@@ -404,12 +371,8 @@ void WebMainFrm::RequestClose() {
   // Run from the message loop, after the event that asked for it: the
   // closing sequence may unload the control that raised the event.
   if (m_closePosted || !m_form) return;
-  if (!m_parts.skin.extras) {
-    QueryUnload();
-    return;
-  }
   m_closePosted = true;
-  m_parts.skin.extras->Post([this, alive = std::weak_ptr<bool>(m_alive)] {
+  m_parts.extras.Post([this, alive = std::weak_ptr<bool>(m_alive)] {
     if (alive.expired()) return;  // the window object went first
     m_closePosted = false;
     QueryUnload();
@@ -422,7 +385,7 @@ bool WebMainFrm::QueryUnload() {
   if (m_closing) return false;
   if (!m_bExit) {
     m_closing = true;
-    MsgFrm dialog(m_parts.skin, *this);
+    MsgFrm dialog(m_parts, *this);
     dialog.ShowModal(m_form->Handle());
     m_closing = false;
     if (!m_bExit) return false;
@@ -450,7 +413,7 @@ void WebMainFrm::CloseClick() {
 void WebMainFrm::Unload() {
   if (!m_form) return;
   const WindowHandle hwnd = m_form->Handle();
-  if (m_parts.unhookMainWindow) m_parts.unhookMainWindow(hwnd);
+  if (m_hooks.unhookMainWindow) m_hooks.unhookMainWindow(hwnd);
   m_linkTopic.reset();
   m_refreshKey.reset();
   m_zoomKeys.clear();
@@ -495,9 +458,9 @@ void WebMainFrm::web_tool_Click() {
 }
 
 void WebMainFrm::ShowProgramMenu(std::optional<Point> at) {
-  if (!m_parts.skin.extras || !m_form) return;
-  const int id = at ? m_parts.skin.extras->TrackPopupMenuAt(m_form->Handle(), m_appmenu, *at)
-                    : m_parts.skin.extras->TrackPopupMenu(m_form->Handle(), m_appmenu);
+  if (!m_form) return;
+  const int id = at ? m_parts.extras.TrackPopupMenuAt(m_form->Handle(), m_appmenu, *at)
+                    : m_parts.extras.TrackPopupMenu(m_form->Handle(), m_appmenu);
   if (id) appmenu_Click(id);
 }
 
@@ -513,32 +476,31 @@ void WebMainFrm::ToggleVisible() {
 }
 
 bool WebMainFrm::LinkExecute(std::string_view command) {
-  plat::App* app = m_parts.skin.app;
+  plat::App& app = m_parts.app;
   if (!m_form) return false;
   // Only a web address opens a tab: another program must not make a page
   // show a local file, run script or reach a program.
   if (!IsWebAddress(command)) {
-    if (app)
-      app->LogEvent("WebMainFrm.LinkExecute: refused a command of " + std::to_string(command.size()) +
-                    " bytes that is not a web address");
+    app.LogEvent("WebMainFrm.LinkExecute: refused a command of " + std::to_string(command.size()) +
+                 " bytes that is not a web address");
     return false;
   }
   // The exit dialog is asking: whatever the answer, a new tab would be lost.
   if (m_closing) {
-    if (app) app->LogEvent("WebMainFrm.LinkExecute: refused while the exit dialog is open");
+    app.LogEvent("WebMainFrm.LinkExecute: refused while the exit dialog is open");
     return false;
   }
-  if (m_form->IsMinimized()) m_form->Restore();
+  if (m_objStyle && m_objStyle->IsMinimized()) m_form->Restore();
   OpenGameTab(command);
   return true;
 }
 
 void WebMainFrm::GameSpaceBtn_Click() {
-  if (m_parts.skin.app) m_parts.skin.app->ShellOpen(GameSiteURL, "");
+  m_parts.app.ShellOpen(GameSiteURL, "");
 }
 
 void WebMainFrm::OtherUserBtn_Click() {
-  if (m_parts.showLogin) m_parts.showLogin();
+  if (m_hooks.showLogin) m_hooks.showLogin();
 }
 
 void WebMainFrm::appmenu_Click(int id) {
@@ -558,13 +520,12 @@ void WebMainFrm::appmenu_Click(int id) {
       ToggleVisible();
       break;
     case kMenuClearCache:
-      if (m_parts.clearCache) m_parts.clearCache();
-      if (m_parts.skin.app)
-        m_parts.skin.app->MessageBox("缓存已清理完毕！", plat::MsgButtons::Ok, plat::MsgIcon::Information,
-                                     "缓存清理");
+      if (m_hooks.clearCache) m_hooks.clearCache();
+      m_parts.app.MessageBox("缓存已清理完毕！", plat::MsgButtons::Ok, plat::MsgIcon::Information,
+                             "缓存清理");
       break;
     case kMenuUpdate:
-      if (m_parts.checkForUpdate) m_parts.checkForUpdate();
+      if (m_hooks.checkForUpdate) m_hooks.checkForUpdate();
       break;
     case kMenuExit:
       web_close_Click();
@@ -581,24 +542,23 @@ void WebMainFrm::WebuTab_TabChanged() {
 }
 
 void WebMainFrm::WebuTab_OnMouseDown(std::int32_t index, std::int16_t) {
-  if (m_parts.screen) m_parts.screen->SetArrowCursor();
+  m_parts.screen.SetArrowCursor();
   // The empty part of the strip works as a caption bar while restored.
   const bool maximised = m_web_minmax ? m_web_minmax->Value() : (m_objStyle && m_objStyle->IsMaximised());
-  if (!maximised && index < 0 && m_form && m_parts.skin.extras)
-    m_parts.skin.extras->BeginDragMove(m_form->Handle());
+  if (!maximised && index < 0 && m_form) m_form->BeginDragMove();
 }
 
 void WebMainFrm::WebuTab_OnMouseHover(std::int32_t index) {
-  if (!m_WebuTab || !m_parts.skin.extras) return;
+  if (!m_WebuTab) return;
   CTabItems& items = m_WebuTab->Strip().TabItems();
   std::string tip;
   if (index >= 0 && index < items.Count())
     if (auto item = items.Item(index)) tip = item->Caption();
-  m_parts.skin.extras->SetToolTip(m_WebuTab->Handle(), tip);
+  m_parts.extras.SetToolTip(m_WebuTab->Handle(), tip);
 }
 
 void WebMainFrm::WebuTab_OnMouseMove() {
-  if (m_parts.screen) m_parts.screen->SetArrowCursor();
+  m_parts.screen.SetArrowCursor();
 }
 
 void WebMainFrm::WebuTab_OnItemColose(std::int32_t, bool& cancel) {

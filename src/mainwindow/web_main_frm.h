@@ -46,7 +46,8 @@ class WebMainFrm final : public IGameWindow,
   static constexpr Color kBackColor = Rgb(222, 222, 222);
   static constexpr int kLogoBitmap = 105;
 
-  explicit WebMainFrm(const MainParts& parts);
+  // hooks: the places other parts of the client fill.
+  WebMainFrm(const WindowParts& parts, MainParts hooks);
   ~WebMainFrm() override;
   WebMainFrm(const WebMainFrm&) = delete;
   WebMainFrm& operator=(const WebMainFrm&) = delete;
@@ -145,7 +146,8 @@ class WebMainFrm final : public IGameWindow,
   void WatchZoomKeys(WindowHandle hwnd);
   void SetPagesMuted(bool muted);
 
-  MainParts m_parts;
+  WindowParts m_parts;
+  MainParts m_hooks;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;
   std::shared_ptr<void> m_sizeWatch;

@@ -46,11 +46,6 @@ TwipsRect MainDesignGeometry(MainControl control) {
   return {};
 }
 
-int TwipsToPixels(int twips, int twipsPerPixel) {
-  if (twipsPerPixel <= 0) twipsPerPixel = 15;
-  return static_cast<int>(std::nearbyint(static_cast<double>(twips) / twipsPerPixel));
-}
-
 MainLayout LayoutMainWindow(int w, int h, int titleHeight, int tabHeight, int twipsPerPixel) {
   MainLayout layout;
   layout.steps = {{
@@ -67,7 +62,7 @@ MainLayout LayoutMainWindow(int w, int h, int titleHeight, int tabHeight, int tw
       {MainControl::Picture1, Checked({60, tabHeight, w - 120, h - tabHeight - 60})},
       {MainControl::pCnt, Checked({60, tabHeight, w - 120, h - tabHeight - 60})},
   }};
-  layout.shape = {TwipsToPixels(w, twipsPerPixel) + 1, TwipsToPixels(h, twipsPerPixel) + 1};
+  layout.shape = {twips::ToPixels(w, twipsPerPixel) + 1, twips::ToPixels(h, twipsPerPixel) + 1};
   return layout;
 }
 

@@ -4,18 +4,10 @@
 #include <array>
 #include <optional>
 
+#include "controls/twips.h"
 #include "platform/types.h"
 
 namespace brek {
-
-// Left, top, width, height in twips.
-struct TwipsRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
-};
 
 enum class MainControl {
   WebBForm,
@@ -63,8 +55,5 @@ struct MainLayout {
 // The layout for a window of width w and height h (twips) whose title frame
 // and tab strip are as high as given; twipsPerPixel converts the shape.
 MainLayout LayoutMainWindow(int w, int h, int titleHeight, int tabHeight, int twipsPerPixel);
-
-// Twips to whole pixels, halves to the even neighbour.
-int TwipsToPixels(int twips, int twipsPerPixel);
 
 }  // namespace brek

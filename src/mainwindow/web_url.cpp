@@ -4,7 +4,7 @@
 
 namespace brek {
 
-WebUrl::WebUrl(const PageParts& parts) : m_parts(parts) {}
+WebUrl::WebUrl(const WindowParts& parts, ZoomSettings* zoom) : m_parts(parts), m_zoomSettings(zoom) {}
 
 WebUrl::~WebUrl() {
   Unload();
@@ -16,14 +16,12 @@ void WebUrl::Load() {
   options.clientSize = {640, 480};
   options.frameless = true;
   options.taskbarButton = false;
-  m_form = m_parts.forms->CreateForm(options, this);
+  m_form = m_parts.forms.CreateForm(options, this);
   const WindowHandle hwnd = m_form->Handle();
-  const Size client = m_parts.extras ? m_parts.extras->ClientSize(hwnd) : options.clientSize;
-  if (m_parts.extras) {
-    m_Picture1 = m_parts.extras->AddPanel(hwnd, {0, 0, client.cx, client.cy}, Rgb(255, 255, 255), nullptr);
-  }
-  if (m_parts.browsers && m_Picture1) m_wb = m_parts.browsers->CreateBrowser(m_Picture1->Handle(), this);
-  if (m_parts.extras) m_sizeWatch = m_parts.extras->WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  const Size client = m_parts.extras.ClientSize(hwnd);
+  m_Picture1 = m_form->AddPanel({0, 0, client.cx, client.cy}, Rgb(255, 255, 255), {});
+  if (m_Picture1) m_wb = m_parts.browsers.CreateBrowser(m_Picture1->Handle(), this);
+  m_sizeWatch = m_parts.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   Form_Resize(client);
   if (m_wb) m_wb->Navigate("about:blank");
 }
@@ -45,8 +43,8 @@ void WebUrl::SetMuted(bool muted) {
 
 void WebUrl::ZoomForHost(std::string_view url) {
   // A page without a host (the blank page before the game's) keeps the level.
-  if (!m_parts.zoom || ZoomKey(url).empty()) return;
-  SetZoom(m_parts.zoom->LevelFor(url));
+  if (!m_zoomSettings || ZoomKey(url).empty()) return;
+  SetZoom(m_zoomSettings->LevelFor(url));
 }
 
 WindowHandle WebUrl::hWnd() const {
@@ -108,7 +106,7 @@ void WebUrl::NewWindow(std::string_view url, bool& processed) {
   processed = true;
   // A page could otherwise make the shell open a local file, run a program
   // or reach a network share.
-  if (m_parts.app && IsWebAddress(url)) m_parts.app->ShellOpen(url, "");
+  if (IsWebAddress(url)) m_parts.app.ShellOpen(url, "");
 }
 
 }  // namespace brek

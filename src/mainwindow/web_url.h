@@ -9,6 +9,7 @@
 
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
 #include "app/zoom_settings.h"
+#include "mainwindow/main_parts.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -17,17 +18,10 @@
 
 namespace brek {
 
-struct PageParts {
-  plat::App* app = nullptr;
-  plat::FormFactory* forms = nullptr;
-  plat::BrowserFactory* browsers = nullptr;
-  plat::WindowExtras* extras = nullptr;
-  ZoomSettings* zoom = nullptr;  // the level each game host had last
-};
-
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
-  explicit WebUrl(const PageParts& parts);
+  // zoom: the level each game host had last (none: the page keeps 100 %).
+  explicit WebUrl(const WindowParts& parts, ZoomSettings* zoom = nullptr);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
   WebUrl& operator=(const WebUrl&) = delete;
@@ -64,7 +58,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }
 
  private:
-  PageParts m_parts;
+  WindowParts m_parts;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_wb;
@@ -72,6 +66,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   IuTab* m_strip = nullptr;
   std::shared_ptr<CTabItem> m_item;
   std::string m_url;
+  ZoomSettings* m_zoomSettings;
   int m_zoom = kZoomDefault;
 
   void ZoomForHost(std::string_view url);

@@ -80,7 +80,7 @@ class Browser {
 class BrowserFactory {
  public:
   virtual ~BrowserFactory() = default;
-  // A browser inside the holder (a native child window, see Form::AddHolder).
+  // A browser inside the holder (a native child window, see Form::AddPanel).
   virtual std::unique_ptr<Browser> CreateBrowser(WindowHandle holder, BrowserEvents* events) = 0;
 };
 

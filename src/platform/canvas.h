@@ -105,10 +105,7 @@ class Graphics {
   virtual std::unique_ptr<Image> LoadBitmapResource(int id) = 0;
   // The "PNG" resource with the id, kept with its alpha channel (copies
   // blend it over the target), or null when the program has none.
-  virtual std::unique_ptr<Image> LoadPngResource(int id) {
-    (void)id;
-    return nullptr;
-  }
+  virtual std::unique_ptr<Image> LoadPngResource(int id) = 0;
 };
 
 // Keeps a window's persistent canvas at the window's size: a new buffer of

@@ -1,6 +1,7 @@
 #pragma once
 // Top-level windows of the portable forms. Each backend creates them; the
 // portable form owns its window and reacts to its events.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +29,27 @@ class FormEvents {
     (void)button;
     (void)where;
   }
-  // A child picture was clicked with the left button (pressed and released on it).
-  virtual void OnChildClick(int childId) { (void)childId; }
+};
+
+// A native child window of a form. Released with its owner object.
+class ChildWindow {
+ public:
+  virtual ~ChildWindow() = default;
+  virtual WindowHandle Handle() const = 0;
+  // Client pixels of the parent.
+  virtual void Move(const Rect& r) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool IsVisible() const = 0;
+  virtual Size ClientSize() const = 0;
+};
+
+// What a child reports; either may be empty. A handler may release the
+// child (and its form) that raised it.
+struct ChildEvents {
+  // A mouse button pressed or the mouse moved on the child.
+  std::function<void()> mouse;
+  // The left button pressed and released on the child.
+  std::function<void()> click;
 };
 
 class Form {
@@ -52,52 +72,39 @@ class Form {
   virtual void ShowLayeredPng(int pngId) = 0;
   virtual void ReleaseLayeredPng() = 0;
 
-  // --- Owners, transparency, children and moving (backends without one of
-  // these do nothing) ---
-
   // The owner keeps this window above it, takes its taskbar button and
   // minimises and restores it along with itself.
-  virtual void SetOwner(WindowHandle owner) { (void)owner; }
+  virtual void SetOwner(WindowHandle owner) = 0;
   // Colour of the window's surface where no child covers it.
-  virtual void SetBackColor(Color color) { (void)color; }
+  virtual void SetBackColor(Color color) = 0;
   // Every pixel of exactly this colour becomes invisible and lets presses
   // through to what lies below.
-  virtual void SetColorKey(Color key) { (void)key; }
+  virtual void SetColorKey(Color key) = 0;
   // Takes the caption and the sizing frame off the window.
-  virtual void RemoveCaptionAndFrame() {}
+  virtual void RemoveCaptionAndFrame() = 0;
   // Loads the icon file at size x size pixels as the window's small (title
   // bar, 16) or big (task switcher, 32) icon; the icon lives as long as the window.
-  virtual void SetIconFromFile(const std::string& path, int size, bool big) {
-    (void)path;
-    (void)size;
-    (void)big;
-  }
-  virtual void Minimize() {}
+  virtual void SetIconFromFile(const std::string& path, int size, bool big) = 0;
+  virtual void Minimize() = 0;
   // A minimised window returns to its normal state.
-  virtual void Restore() {}
-  virtual bool IsMinimized() const { return false; }
-  // Moves the window with the mouse from the press that is under way, as a
-  // press on a caption would.
-  virtual void BeginDragMove() {}
+  virtual void Restore() = 0;
+  // Moves the window with the mouse from the press that is under way (on
+  // the window or any of its children), as a press on a caption would.
+  virtual void BeginDragMove() = 0;
   // Whenever this window moves, the follower is moved so that its top-left
   // corner equals this window's; 0 stops it. Moves the follower once at once.
-  virtual void SetMoveFollower(WindowHandle follower) { (void)follower; }
+  virtual void SetMoveFollower(WindowHandle follower) = 0;
 
-  // A child at bounds (client pixels) showing the "BITMAP" resource at its
-  // top-left corner, unscaled, on the back colour. Clicks raise
-  // OnChildClick(childId).
-  virtual void AddPicture(int childId, Rect bounds, int bitmapId) {
-    (void)childId;
-    (void)bounds;
-    (void)bitmapId;
-  }
-  // A plain child of the back colour that clips what is placed in it (the
-  // parent of an embedded browser). Returns its native handle.
-  virtual WindowHandle AddHolder(int childId, Rect bounds) {
-    (void)childId;
-    (void)bounds;
-    return 0;
-  }
+  // Native child windows at bounds (client pixels). Each is released with
+  // the returned object, which goes before the form.
+  //
+  // A plain child of the colour that clips what is placed in it (the parent
+  // of an embedded browser, a page container).
+  virtual std::unique_ptr<ChildWindow> AddPanel(const Rect& bounds, Color back, ChildEvents events) = 0;
+  // A child showing the "BITMAP" resource at its top-left corner, unscaled,
+  // on the colour.
+  virtual std::unique_ptr<ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                  ChildEvents events) = 0;
 };
 
 class FormFactory {

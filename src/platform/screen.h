@@ -1,6 +1,7 @@
 #pragma once
-// The screen the windows live on: its size, the work area (the screen less
-// the taskbar or panels) and the mouse pointer shapes.
+// The screen the windows live on: the primary monitor, its work area (the
+// monitor less the taskbar or panels), its resolution and the mouse pointer.
+// Each backend has one; every answer about the screen comes from it.
 #include "platform/types.h"
 
 namespace brek::plat {
@@ -10,12 +11,15 @@ enum class Cursor { Arrow, SizeNS, SizeNESW, SizeWE, SizeNWSE };
 class Screen {
  public:
   virtual ~Screen() = default;
-  // The primary screen in pixels; its top-left corner is (0, 0).
-  virtual Size ScreenSize() const = 0;
-  // The work area of the primary screen, in screen pixels.
+  // The primary monitor in screen pixels. On Windows its top-left corner is
+  // (0, 0); an X screen may place it anywhere.
+  virtual Rect ScreenRect() const = 0;
+  // The work area of the primary monitor, in screen pixels.
   virtual Rect WorkArea() const = 0;
-  // Twips per pixel of the screen (15 at 96 dots per inch).
-  virtual int TwipsPerPixel() const = 0;
+  // Twips per pixel of the screen across and down (15 at 96 dots per inch,
+  // 12 at 120).
+  virtual double TwipsPerPixelX() const = 0;
+  virtual double TwipsPerPixelY() const = 0;
   // The pointer's position in screen pixels.
   virtual Point CursorPos() const = 0;
   // Makes the pointer the standard arrow over whatever lies under it now

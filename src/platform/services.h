@@ -27,4 +27,12 @@ struct Services {
   brek::BFormFactory* frames = nullptr;     // skinned title frames (controls/bform.h)
 };
 
+// The services of a backend whose application object is also its form
+// factory and whose control factory makes both kinds of skinned control.
+template <class AppAndForms, class Controls>
+Services ServicesOf(AppAndForms& app, BrowserFactory& browsers, HttpClient& http, FileService& files,
+                    SignatureVerifier& signatures, Controls& controls) {
+  return {&app, &app, &browsers, &http, &files, &signatures, &controls, &controls};
+}
+
 }  // namespace brek::plat

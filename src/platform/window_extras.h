@@ -1,8 +1,7 @@
 #pragma once
 // Window operations the main window and the exit dialog need beyond
 // plat::Form: a persistent drawing surface, size notices, a rounded window
-// shape, child panels and pictures, tool tips, a popup menu and a modal
-// loop. Each backend has one; unit tests use a fake.
+// shape, tool tips, a popup menu, a modal loop and posted tasks. Each backend has one; unit tests use a fake.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/form.h"
 #include "platform/types.h"
 
 namespace brek::plat {
@@ -32,18 +32,6 @@ struct MenuItem {
   std::string caption;
 };
 
-// A native child window: a plain panel or a picture. Released with it.
-class ChildWindow {
- public:
-  virtual ~ChildWindow() = default;
-  virtual WindowHandle Handle() const = 0;
-  // Client pixels of the parent.
-  virtual void Move(const Rect& r) = 0;
-  virtual void SetVisible(bool visible) = 0;
-  virtual bool IsVisible() const = 0;
-  virtual Size ClientSize() const = 0;
-};
-
 class WindowExtras {
  public:
   virtual ~WindowExtras() = default;
@@ -59,12 +47,6 @@ class WindowExtras {
   virtual void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth,
                                   int ellipseHeight) = 0;
 
-  // A plain child of the colour; mouse presses and moves on it are reported.
-  virtual std::unique_ptr<ChildWindow> AddPanel(WindowHandle parent, const Rect& r, Color back,
-                                                std::function<void()> onMouse) = 0;
-  // A child showing the "BITMAP" resource at its own size from r's corner.
-  virtual std::unique_ptr<ChildWindow> AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,
-                                                 std::function<void()> onMouse) = 0;
   // The tool tip the control shows when the pointer rests on it; "" none.
   virtual void SetToolTip(WindowHandle control, std::string_view text) = 0;
 
@@ -80,11 +62,6 @@ class WindowExtras {
   // Runs the message loop until done() holds, with `disabled` taking no
   // input meanwhile (0 for none) and `dialog` above everything else.
   virtual void RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) = 0;
-
-  // Lets the system move the window with the mouse from the press that is
-  // under way (on the window or any of its children), as a press on a
-  // caption would.
-  virtual void BeginDragMove(WindowHandle window) = 0;
 
   // Runs the task from the message loop once the current event has
   // returned (so a handler can close what raised it).

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "controls/twips.h"
+
 namespace brek {
 
 class TabError : public std::runtime_error {
@@ -30,7 +32,7 @@ class TabError : public std::runtime_error {
 // 3.5 -> 4); throws overflow when the result is not a 32-bit integer.
 inline std::int32_t RoundHalfEven(double value) {
   if (!std::isfinite(value)) throw TabError(TabError::kOverflow, "Overflow");
-  const double r = std::nearbyint(value);  // the default rounding mode is to nearest, ties to even
+  const double r = twips::NearestEven(value);
   if (r < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
       r > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
     throw TabError(TabError::kOverflow, "Overflow");

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/tab_host.h"
 #include "tabstrip/itab.h"
 #include "tabstrip/tab_error.h"
-#include "tabstrip/tab_host.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {
@@ -163,10 +163,11 @@ bool CTabItems::ReleaseForm(const TabArg& index) {
   PageWindows& windows = m_owner->Windows();
   const WindowHandle window = page->hWnd();
   windows.MakeTopLevel(window, style);
-  const Size screen = windows.ScreenSize();
+  // Centred on the primary monitor, wherever that lies on the screen.
+  const Rect screen = windows.Screen().ScreenRect();
   const Rect rect = windows.WindowRect(window);
-  const Point centre{RoundHalfEven((screen.cx - rect.Width()) / 2.0),
-                     RoundHalfEven((screen.cy - rect.Height()) / 2.0)};
+  const Point centre{screen.left + RoundHalfEven((screen.Width() - rect.Width()) / 2.0),
+                     screen.top + RoundHalfEven((screen.Height() - rect.Height()) / 2.0)};
   windows.MoveAndShow(window, centre);
   if (const WindowHandle parent = m_owner->hParent()) windows.Invalidate(parent);
   return false;

@@ -30,8 +30,8 @@
 
 #include "controls/property_bag.h"
 #include "platform/canvas.h"
+#include "platform/tab_host.h"
 #include "tabstrip/itab.h"
-#include "tabstrip/tab_host.h"
 #include "tabstrip/tab_items.h"
 #include "tabstrip/tab_layout.h"
 

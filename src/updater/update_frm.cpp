@@ -5,9 +5,10 @@
 namespace brek {
 namespace {
 
-constexpr int kTwips = 15;               // twips per pixel of the design
-constexpr int kCloseFromRight = 730;     // twips, as on the exit dialog
-constexpr Rect kLogoRect{7, 2, 36, 31};  // the crest, as on the main window
+constexpr int kTwips = 15;                            // twips per pixel of the design
+constexpr int kCloseFromRight = 730;                  // twips, as on the exit dialog
+constexpr Rect kLogoRect{7, 2, 36, 31};               // the crest, as on the main window
+constexpr Color kLogoBackColor = Rgb(222, 222, 222);  // the title frame it lies on
 const plat::FontSpec kFont{"宋体", 9, 400};
 
 }  // namespace
@@ -44,9 +45,8 @@ void UpdateFrm::Show() {
       m_BForm1->Caption(std::string(kCaption));
     }
   }
-  if (m_parts.extras) {
-    m_PicLogo = m_parts.extras->AddBitmap(hwnd, kLogoRect, kLogoBitmap, [this] { BForm1_MouseDown(); });
-  }
+  m_PicLogo =
+      m_form->AddPicture(kLogoRect, kLogoBitmap, kLogoBackColor, {[this] { BForm1_MouseDown(); }, {}});
   if (m_parts.buttons) {
     const int closeLeft = kClientSize.cx - kCloseFromRight / kTwips;
     m_closebtn = MakeSkinnedButton(m_parts, hwnd, kCloseBitmap, {closeLeft, 1, closeLeft + 43, 19});
@@ -134,7 +134,7 @@ void UpdateFrm::Paint() {
 }
 
 void UpdateFrm::BForm1_MouseDown() {
-  if (m_form && m_parts.extras) m_parts.extras->BeginDragMove(m_form->Handle());
+  if (m_form) m_form->BeginDragMove();
 }
 
 void UpdateFrm::OnQueryClose(bool& cancel) {

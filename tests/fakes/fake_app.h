@@ -118,6 +118,22 @@ class FakeForm : public plat::Form {
     layeredPng = 0;
     Note("release layered");
   }
+  // The splash uses none of these.
+  void SetOwner(WindowHandle) override {}
+  void SetBackColor(Color) override {}
+  void SetColorKey(Color) override {}
+  void RemoveCaptionAndFrame() override {}
+  void SetIconFromFile(const std::string&, int, bool) override {}
+  void Minimize() override {}
+  void Restore() override {}
+  void BeginDragMove() override {}
+  void SetMoveFollower(WindowHandle) override {}
+  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect&, Color, plat::ChildEvents) override {
+    return nullptr;
+  }
+  std::unique_ptr<plat::ChildWindow> AddPicture(const Rect&, int, Color, plat::ChildEvents) override {
+    return nullptr;
+  }
 
  private:
   void Note(const std::string& what) {

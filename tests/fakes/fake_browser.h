@@ -109,6 +109,54 @@ class FakeBrowserFactory : public plat::BrowserFactory {
   }
 };
 
+// A child window of a recording form. The live ones are listed by handle,
+// whichever form made them.
+class FakeChild : public plat::ChildWindow {
+ public:
+  FakeChild(WindowHandle handle, std::string kind, Rect r, int bitmap, Color back, plat::ChildEvents events)
+      : handle(handle),
+        kind(std::move(kind)),
+        bounds(r),
+        bitmap(bitmap),
+        back(back),
+        events(std::move(events)) {}
+  WindowHandle Handle() const override { return handle; }
+  void Move(const Rect& r) override { bounds = r; }
+  void SetVisible(bool v) override { visible = v; }
+  bool IsVisible() const override { return visible; }
+  Size ClientSize() const override { return {bounds.Width(), bounds.Height()}; }
+
+  WindowHandle handle;
+  std::string kind;  // "panel" or "picture"
+  Rect bounds;
+  int bitmap;
+  Color back;
+  plat::ChildEvents events;
+  bool visible = true;
+};
+
+inline std::map<WindowHandle, FakeChild*>& LiveChildren() {
+  static std::map<WindowHandle, FakeChild*> children;
+  return children;
+}
+
+// Owns a fake child and drops it from the live ones when released.
+class ChildTracker : public plat::ChildWindow {
+ public:
+  explicit ChildTracker(std::unique_ptr<FakeChild> c) : m_child(std::move(c)) {
+    LiveChildren()[m_child->handle] = m_child.get();
+  }
+  ~ChildTracker() override { LiveChildren().erase(m_child->handle); }
+  WindowHandle Handle() const override { return m_child->Handle(); }
+  void Move(const Rect& r) override { m_child->Move(r); }
+  void SetVisible(bool v) override { m_child->SetVisible(v); }
+  bool IsVisible() const override { return m_child->IsVisible(); }
+  Size ClientSize() const override { return m_child->ClientSize(); }
+
+ private:
+  std::unique_ptr<FakeChild> m_child;
+};
+
 // A form that records every call as "<name> <call>" in a shared journal.
 class RecordingForm : public plat::Form {
  public:
@@ -133,8 +181,7 @@ class RecordingForm : public plat::Form {
   Color backColor = 0;
   std::optional<Color> colorKey;
   int drags = 0;
-  std::map<int, std::pair<Rect, int>> pictures;  // child id -> bounds, bitmap
-  std::map<int, Rect> holders;
+  std::vector<WindowHandle> children;                 // every child made, in order
   std::map<bool, std::pair<std::string, int>> icons;  // big -> file, size
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(this); }
@@ -187,7 +234,6 @@ class RecordingForm : public plat::Form {
     minimized = true;
     Note("minimise");
   }
-  bool IsMinimized() const override { return minimized; }
   void BeginDragMove() override {
     ++drags;
     Note("drag");
@@ -196,17 +242,36 @@ class RecordingForm : public plat::Form {
     follower = f;
     Note(f ? "hook" : "unhook");
   }
-  void AddPicture(int id, Rect r, int bitmap) override {
-    pictures[id] = {r, bitmap};
-    Note("picture " + std::to_string(id));
+  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect& r, Color back, plat::ChildEvents ev) override {
+    Note("panel");
+    return AddChild("panel", r, 0, back, std::move(ev));
   }
-  WindowHandle AddHolder(int id, Rect r) override {
-    holders[id] = r;
-    Note("holder " + std::to_string(id));
-    return Handle() + 1 + static_cast<WindowHandle>(id);
+  std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& r, int bitmap, Color back,
+                                                plat::ChildEvents ev) override {
+    Note("picture " + std::to_string(bitmap));
+    return AddChild("picture", r, bitmap, back, std::move(ev));
+  }
+  // The live child of this form at these bounds, or null.
+  FakeChild* ChildAt(const Rect& r) const {
+    for (WindowHandle h : children)
+      if (auto it = LiveChildren().find(h); it != LiveChildren().end() && it->second->bounds == r)
+        return it->second;
+    return nullptr;
+  }
+  // The player clicks the child at these bounds.
+  void Click(const Rect& r) const {
+    if (FakeChild* c = ChildAt(r); c && c->events.click) c->events.click();
   }
 
  private:
+  std::unique_ptr<plat::ChildWindow> AddChild(std::string kind, const Rect& r, int bitmap, Color back,
+                                              plat::ChildEvents ev) {
+    static WindowHandle next = 0x7000;
+    const WindowHandle h = next++;
+    children.push_back(h);
+    return std::make_unique<ChildTracker>(
+        std::make_unique<FakeChild>(h, std::move(kind), r, bitmap, back, std::move(ev)));
+  }
   void Note(const std::string& what) {
     if (m_journal) m_journal->push_back(name + " " + what);
   }

@@ -12,14 +12,17 @@ namespace brek::test {
 
 class FakeScreen : public plat::Screen {
  public:
-  Size screen{1280, 1024};
+  Rect screen{0, 0, 1280, 1024};
   Rect workArea{0, 0, 1280, 984};  // a 40-pixel taskbar at the bottom
+  double tppX = 15;
+  double tppY = 15;
   Point cursor{};
   int arrowCalls = 0;
 
-  Size ScreenSize() const override { return screen; }
+  Rect ScreenRect() const override { return screen; }
   Rect WorkArea() const override { return workArea; }
-  int TwipsPerPixel() const override { return 15; }
+  double TwipsPerPixelX() const override { return tppX; }
+  double TwipsPerPixelY() const override { return tppY; }
   Point CursorPos() const override { return cursor; }
   void SetArrowCursor() override { ++arrowCalls; }
 };

@@ -21,6 +21,7 @@
 #include "fakes/ibutton_fakes.h"
 #pragma GCC diagnostic pop
 #include "mainwindow/main_parts.h"
+#include "mainwindow/msg_frm.h"
 #include "platform/window_extras.h"
 
 namespace brek::test {
@@ -41,24 +42,6 @@ class SizedFormFactory : public RecordingFormFactory {
 inline RecordingForm* AsForm(WindowHandle h) {
   return reinterpret_cast<RecordingForm*>(h);
 }
-
-class FakeChild : public plat::ChildWindow {
- public:
-  FakeChild(WindowHandle handle, std::string kind, Rect r, int bitmap, std::function<void()> onMouse)
-      : handle(handle), kind(std::move(kind)), bounds(r), bitmap(bitmap), onMouse(std::move(onMouse)) {}
-  WindowHandle Handle() const override { return handle; }
-  void Move(const Rect& r) override { bounds = r; }
-  void SetVisible(bool v) override { visible = v; }
-  bool IsVisible() const override { return visible; }
-  Size ClientSize() const override { return {bounds.Width(), bounds.Height()}; }
-
-  WindowHandle handle;
-  std::string kind;
-  Rect bounds;
-  int bitmap;
-  std::function<void()> onMouse;
-  bool visible = true;
-};
 
 // A window's surface that keeps the texts drawn on it and counts the rest.
 class TextCanvas : public plat::Canvas {
@@ -99,7 +82,7 @@ class FakeWindowExtras : public plat::WindowExtras {
  public:
   std::map<WindowHandle, std::function<void(Size)>> sizeWatchers;
   std::vector<RegionCall> regions;
-  std::map<WindowHandle, FakeChild*> children;  // live children by handle
+  std::map<WindowHandle, FakeChild*>& children = LiveChildren();  // live children of every form
   std::map<WindowHandle, std::string> toolTips;
   std::map<WindowHandle, FakeSurface*> surfaces;
   std::vector<std::vector<plat::MenuItem>> menus;
@@ -126,14 +109,6 @@ class FakeWindowExtras : public plat::WindowExtras {
   void SetRoundRectRegion(WindowHandle w, int right, int bottom, int ew, int eh) override {
     regions.push_back({w, right, bottom, ew, eh});
   }
-  std::unique_ptr<plat::ChildWindow> AddPanel(WindowHandle, const Rect& r, Color,
-                                              std::function<void()> onMouse) override {
-    return Add("panel", r, 0, std::move(onMouse));
-  }
-  std::unique_ptr<plat::ChildWindow> AddBitmap(WindowHandle, const Rect& r, int bitmap,
-                                               std::function<void()> onMouse) override {
-    return Add("bitmap", r, bitmap, std::move(onMouse));
-  }
   void SetToolTip(WindowHandle control, std::string_view text) override {
     toolTips[control] = std::string(text);
   }
@@ -147,8 +122,6 @@ class FakeWindowExtras : public plat::WindowExtras {
     if (!done()) throw std::runtime_error("the dialog would never end");
   }
   void Post(std::function<void()> task) override { posted.push_back(std::move(task)); }
-  void BeginDragMove(WindowHandle w) override { ++drags[w]; }
-  std::map<WindowHandle, int> drags;
 
   // Runs what was posted, as the message loop would.
   void RunPosted() {
@@ -162,32 +135,6 @@ class FakeWindowExtras : public plat::WindowExtras {
   void Resized(WindowHandle w) {
     if (auto it = sizeWatchers.find(w); it != sizeWatchers.end()) it->second(ClientSize(w));
   }
-
- private:
-  std::unique_ptr<plat::ChildWindow> Add(std::string kind, const Rect& r, int bitmap,
-                                         std::function<void()> onMouse) {
-    const WindowHandle h = m_next++;
-    auto child = std::make_unique<FakeChild>(h, std::move(kind), r, bitmap, std::move(onMouse));
-    children[h] = child.get();
-    return std::make_unique<ChildTracker>(std::move(child), this);
-  }
-  // Owns the fake child and drops it from the map when released.
-  class ChildTracker : public plat::ChildWindow {
-   public:
-    ChildTracker(std::unique_ptr<FakeChild> c, FakeWindowExtras* owner)
-        : m_child(std::move(c)), m_owner(owner) {}
-    ~ChildTracker() override { m_owner->children.erase(m_child->handle); }
-    WindowHandle Handle() const override { return m_child->Handle(); }
-    void Move(const Rect& r) override { m_child->Move(r); }
-    void SetVisible(bool v) override { m_child->SetVisible(v); }
-    bool IsVisible() const override { return m_child->IsVisible(); }
-    Size ClientSize() const override { return m_child->ClientSize(); }
-
-   private:
-    std::unique_ptr<FakeChild> m_child;
-    FakeWindowExtras* m_owner;
-  };
-  WindowHandle m_next = 0x7000;
 };
 
 // Title frames and buttons over the controls' fake sites; the logs stay
@@ -239,14 +186,24 @@ class FakeTabStripFactory : public TabStripFactory {
   }
 };
 
-// A frame factory whose frames act on the recording form's bounds.
+class FormFrame final : public FakeWindowFrame {
+ public:
+  explicit FormFrame(RecordingForm* form) : FakeWindowFrame(&form->bounds), m_form(form) {}
+  bool IsMinimized() const override { return m_form->minimized; }
+
+ private:
+  RecordingForm* m_form;
+};
+
+// A frame factory whose frames act on the recording form's bounds and
+// report its minimised state.
 class FormFrameFactory : public plat::WindowFrameFactory {
  public:
   FakeWindowFrame* last = nullptr;
   int styled = 0;
   std::unique_ptr<plat::WindowFrame> SetWindowStyle(WindowHandle w, plat::FrameEvents*) override {
     ++styled;
-    auto frame = std::make_unique<FakeWindowFrame>(&AsForm(w)->bounds);
+    auto frame = std::make_unique<FormFrame>(AsForm(w));
     last = frame.get();
     return frame;
   }
@@ -265,13 +222,13 @@ struct MainFixture {
   FakeTabStripFactory tabStrips;
   std::vector<std::string> hooks;
 
-  MainParts Parts() {
+  WindowParts Parts() {
+    return {app, forms, extras, browsers, controls, controls, pictures, screen, frames, tabStrips};
+  }
+  // The parts of a skinned window outside the main window (the updater's).
+  SkinParts Skin() { return {&app, &forms, &extras, &controls, &controls, &pictures}; }
+  MainParts Hooks() {
     MainParts p;
-    p.skin = {&app, &forms, &extras, &controls, &controls, &pictures};
-    p.browsers = &browsers;
-    p.screen = &screen;
-    p.windowFrames = &frames;
-    p.tabStrips = &tabStrips;
     p.checkForUpdate = [this] { hooks.push_back("update"); };
     p.showLogin = [this] { hooks.push_back("login"); };
     p.clearCache = [this] { hooks.push_back("clear cache"); };

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_frame.h"
 #include "fakes/recording_canvas.h"
+#include "platform/tab_host.h"
 #include "tabstrip/itab.h"
-#include "tabstrip/tab_host.h"
 #include "tabstrip/utab.h"
 
 namespace brek::tabtest {
@@ -30,7 +31,7 @@ class FakeTabHost : public TabHost {
   std::map<WindowHandle, Size> clientSizes;
   std::map<WindowHandle, Rect> windowRects;
   std::map<WindowHandle, std::uint32_t> styles;
-  Size screen{1280, 1024};
+  test::FakeScreen screen;
   RecordingGraphics graphics;
   // The window as the strip paints it on Present.
   RecordingCanvas window{"window", {0, 0}};
@@ -67,7 +68,7 @@ class FakeTabHost : public TabHost {
   void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) override {
     log.push_back("MakeTopLevel " + std::to_string(page) + " style " + std::to_string(savedStyle));
   }
-  Size ScreenSize() override { return screen; }
+  const plat::Screen& Screen() const override { return screen; }
   Rect WindowRect(WindowHandle window) override { return windowRects[window]; }
   void MoveAndShow(WindowHandle window, Point p) override {
     log.push_back("MoveAndShow " + std::to_string(window) + " " + std::to_string(p.x) + "," +

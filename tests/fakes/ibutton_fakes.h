@@ -9,6 +9,7 @@
 
 #include "controls/bform.h"
 #include "controls/ibutton.h"
+#include "fakes/fake_frame.h"
 #include "platform/canvas.h"
 
 namespace brek::test {
@@ -90,6 +91,7 @@ class RecordingGraphics : public plat::Graphics {
   }
   std::vector<std::pair<int, Size>> bitmaps;
   int buffers = 0;
+  std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
 };
 
 class FakeLoader : public PictureLoader {
@@ -114,8 +116,7 @@ struct ButtonHostLog {
   std::vector<std::string> changed;
   const plat::Surface* mask = nullptr;
   RecordingGraphics graphics;
-  double tppX = 15;
-  double tppY = 15;
+  FakeScreen screen;
 };
 
 class FakeButtonSite : public iButtonSite {
@@ -131,8 +132,7 @@ class FakeButtonSite : public iButtonSite {
   void SurfaceChanged() override { ++m.surfaceChanges; }
   void PropertyChanged(std::string_view name) override { m.changed.emplace_back(name); }
   plat::Graphics& Graphics() override { return m.graphics; }
-  double ScreenTwipsPerPixelX() const override { return m.tppX; }
-  double ScreenTwipsPerPixelY() const override { return m.tppY; }
+  const plat::Screen& Screen() const override { return m.screen; }
   void SetMaskPicture(const plat::Surface* p) override { m.mask = p; }
 
  private:

@@ -130,6 +130,8 @@ class RecordingGraphics final : public plat::Graphics {
   std::vector<int> loaded;
   std::vector<RecordingCanvas*> live;  // buffers not yet destroyed, oldest first
 
+  std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
+
  private:
   int m_created = 0;
 };

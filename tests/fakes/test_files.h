@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_service.h"
+#include "backend/common/std_file_service.h"
 
 namespace brek::test {
 

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One main window with one tab serves every input.
   static brek::test::MainFixture* f = new brek::test::MainFixture;
   static brek::WebMainFrm* main = [] {
-    auto* m = new brek::WebMainFrm(f->Parts());
+    auto* m = new brek::WebMainFrm(f->Parts(), f->Hooks());
     m->Load();
     m->SetURL("http://127.0.0.1:18732/game/?account=aldric");
     return m;

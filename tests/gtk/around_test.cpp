@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/public_data.h"
+#include "backend/common/std_file_service.h"
 #include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/message_hooks.h"
 #include "backend/gtk/status_notifier.h"
@@ -305,7 +306,8 @@ class NotifyIconTest : public HotKeyTest {
     char dir[] = "/tmp/brek-sni-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     iconFile = std::string(dir) + "/brek2.ico";
-    ASSERT_TRUE(SaveResourceToFile(test::GtkTestApp(), 101, "ICON", iconFile));
+    plat::StdFileService files;
+    ASSERT_TRUE(SaveResourceToFile(test::GtkTestApp(), files, 101, "ICON", iconFile));
   }
   plat::NotifyIconData Record() {
     plat::NotifyIconData d;

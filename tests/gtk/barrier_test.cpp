@@ -41,7 +41,8 @@ class ThrowingForm final : public plat::FormEvents {
     ++asked;
     throw std::runtime_error("close failed");
   }
-  void OnChildClick(int) override {
+  // The child picture's click.
+  void Click() {
     if (++clicks == 1) throw std::runtime_error("click failed");
   }
 };
@@ -81,7 +82,8 @@ TEST(Barrier, AFailingChildClickIsLoggedOnceAndLaterClicksArrive) {
   plat::FormOptions options;
   options.clientSize = {120, 80};
   auto form = test::GtkTestApp().CreateForm(options, &events);
-  form->AddPicture(7, {10, 10, 50, 51}, kLoginClose);
+  auto picture =
+      form->AddPicture({10, 10, 50, 51}, kLoginClose, Rgb(255, 255, 255), {{}, [&] { events.Click(); }});
   form->Move({300, 200});
   form->Show();
   auto* window = reinterpret_cast<GtkWidget*>(form->Handle());
@@ -101,6 +103,7 @@ TEST(Barrier, AFailingChildClickIsLoggedOnceAndLaterClicksArrive) {
   EXPECT_TRUE(second) << "the picture goes on taking clicks";
   EXPECT_EQ(LinesWith(log, "click failed"), 1) << log;
   EXPECT_EQ(LinesWith(log, "Form.ChildClick: click failed"), 1) << log;
+  picture.reset();
   form.reset();
   test::PumpFor(50);
 }

@@ -73,7 +73,8 @@ class WebKitBrowserTest : public ::testing::Test {
     options.clientSize = {800, 420};
     form = test::GtkTestApp().CreateForm(options, nullptr);
     form->SetBackColor(Rgb(10, 200, 30));
-    holder = form->AddHolder(1, kHolder);
+    panel = form->AddPanel(kHolder, Rgb(10, 200, 30), {});
+    holder = panel->Handle();
     browser = factory.CreateBrowser(holder, &events);
     events.browser = browser.get();
     browser->Move({-1, -1, 750, 388});
@@ -82,6 +83,7 @@ class WebKitBrowserTest : public ::testing::Test {
   }
   void TearDown() override {
     browser.reset();
+    panel.reset();
     form.reset();
     test::PumpFor(50);
   }
@@ -95,6 +97,7 @@ class WebKitBrowserTest : public ::testing::Test {
   gtk::WebKitBrowserFactory factory;
   Recorder events;
   std::unique_ptr<plat::Form> form;
+  std::unique_ptr<plat::ChildWindow> panel;
   WindowHandle holder = 0;
   std::unique_ptr<plat::Browser> browser;
 };

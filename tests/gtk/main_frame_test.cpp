@@ -190,7 +190,8 @@ TEST_F(MainFrameTest, SizingNeverGoesBelowTheSmallestSize) {
 }
 
 TEST_F(MainFrameTest, MaximisingFillsTheWorkAreaAndFollowsAPanel) {
-  const Size s = screen.ScreenSize();
+  const Rect r = screen.ScreenRect();
+  const Size s{r.Width(), r.Height()};
   EXPECT_TRUE(style->CallWindowStateChange());
   EXPECT_TRUE(WaitBounds({0, 0, s.cx, s.cy})) << Describe(Bounds());
   {

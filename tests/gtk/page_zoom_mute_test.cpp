@@ -24,7 +24,7 @@ namespace {
 
 class MainWindowPages : public ::testing::Test {
  protected:
-  MainWindowPages() : graphics(test::GtkTestApp()), controls(graphics) {
+  MainWindowPages() : graphics(test::GtkTestApp()), controls(graphics), pieces(graphics, controls) {
     services.app = &test::GtkTestApp();
     services.forms = &test::GtkTestApp();
     services.browsers = &browsers;
@@ -33,7 +33,7 @@ class MainWindowPages : public ::testing::Test {
     services.frames = &controls;
     MainParts hooks;
     hooks.settingsFile = dir.File("settings.ini");
-    main = std::make_unique<gtk::GtkMainWindow>(services, graphics, controls, hooks);
+    main = std::make_unique<MainWindowSlot>(services, pieces.Parts(services), hooks, pieces.Ports());
   }
   WebKitWebView* View(int tab) {
     auto items = main->Window().WebuTab();
@@ -50,7 +50,8 @@ class MainWindowPages : public ::testing::Test {
   gtk::CairoGraphics graphics;
   gtk::GtkControlFactory controls;
   plat::Services services;
-  std::unique_ptr<gtk::GtkMainWindow> main;
+  gtk::GtkMainPieces pieces;
+  std::unique_ptr<MainWindowSlot> main;
 };
 
 TEST_F(MainWindowPages, HidingMutesEveryViewAndShowingRestoresThem) {

@@ -133,5 +133,17 @@ TEST(LayeredPicture, AMissingPictureLeavesAnEmptyWindowWithoutCrashing) {
   form->ReleaseLayeredPng();
 }
 
+TEST(ChildPicture, AMissingBitmapLogsOneLine) {
+  test::GtkTestApp();
+  plat::FormOptions options;
+  options.clientSize = {50, 40};
+  auto form = test::GtkTestApp().CreateForm(options, nullptr);
+  testing::internal::CaptureStderr();
+  auto picture = form->AddPicture({0, 0, 20, 20}, 999, Rgb(255, 255, 255), {});
+  form->Show();
+  test::PumpFor(50);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Form.AddPicture: resource BITMAP/999 is missing\n");
+}
+
 }  // namespace
 }  // namespace brek

@@ -218,7 +218,7 @@ TEST_F(ButtonPaintTest, FocusRectangleUsesTheScreensTwipsPerPixel) {
     Rect r;
   };
   for (const Case& c : {Case{15, {3, 3, 77, 22}}, Case{12, {3, 3, 97, 28}}}) {  // 375 / 12 - 3 = 28.25
-    host.tppX = host.tppY = c.tpp;
+    host.screen.tppX = host.screen.tppY = c.tpp;
     Clear();
     button.OnGotFocus();
     const auto focus = Surface().All<FocusOp>();

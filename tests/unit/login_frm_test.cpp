@@ -12,6 +12,7 @@
 #include "app/game_window.h"
 #include "app/load_frm.h"
 #include "app/public_data.h"
+#include "backend/common/std_file_service.h"
 #include "fakes/fake_app.h"
 #include "fakes/fake_browser.h"
 
@@ -46,6 +47,7 @@ struct LoginFixture : ::testing::Test {
   test::FakeApp app;
   test::RecordingFormFactory forms;
   test::FakeBrowserFactory browsers;
+  plat::StdFileService files;
   RecordingGameWindow game{&forms.journal};
   int gameLoads = 0;
   fs::path temp;
@@ -68,6 +70,7 @@ struct LoginFixture : ::testing::Test {
     s.app = &app;
     s.forms = &forms;
     s.browsers = &browsers;
+    s.files = &files;
     return s;
   }
   LoginFrm::Links Links(LoadFrm* splash) {
@@ -116,9 +119,9 @@ TEST_F(StartupFixture, LoadBuildsBothWindowsHiddenInTheDesignedOrder) {
   ASSERT_TRUE(login);
   const Journal expected = {
       "login create",
-      "login picture 1",
-      "login picture 2",
-      "login holder 3",
+      "login picture 201",
+      "login picture 202",
+      "login panel",
       "browser create",
       // the background window loads when its handle is first needed
       "bg create",
@@ -144,10 +147,17 @@ TEST_F(StartupFixture, LoadBuildsBothWindowsHiddenInTheDesignedOrder) {
   EXPECT_EQ(lf->owner, bg->Handle());
   EXPECT_EQ(bg->follower, lf->Handle());
   EXPECT_TRUE(bg->options.taskbarButton);
-  EXPECT_EQ(lf->pictures.at(LoginFrm::kMiniBtn), (std::pair<Rect, int>{{1048, 88, 1083, 123}, 201}));
-  EXPECT_EQ(lf->pictures.at(LoginFrm::kCloseBtn), (std::pair<Rect, int>{{1088, 80, 1129, 121}, 202}));
-  EXPECT_EQ(lf->holders.at(LoginFrm::kPicture1), (Rect{389, 152, 1120, 521}));
-  EXPECT_EQ(browsers.current->holder, lf->AddHolder(LoginFrm::kPicture1, LoginFrm::kPicture1Bounds));
+  // The pictures and the holder lie on the key colour.
+  const test::FakeChild* mini = lf->ChildAt({1048, 88, 1083, 123});
+  const test::FakeChild* close = lf->ChildAt({1088, 80, 1129, 121});
+  const test::FakeChild* holder = lf->ChildAt({389, 152, 1120, 521});
+  ASSERT_TRUE(mini && close && holder);
+  EXPECT_EQ(mini->bitmap, 201);
+  EXPECT_EQ(close->bitmap, 202);
+  EXPECT_EQ(holder->kind, "panel");
+  for (const test::FakeChild* c : {mini, close, holder}) EXPECT_EQ(c->back, Rgb(254, 254, 254));
+  EXPECT_EQ(browsers.current->holder, holder->Handle());
+  EXPECT_EQ(login->Picture1()->Handle(), holder->Handle());
   EXPECT_EQ(browsers.current->bounds, (Rect{-1, -1, 750, 388}));
   EXPECT_EQ(bg->icons.at(false), (std::pair<std::string, int>{IconFile(), 16}));
   EXPECT_EQ(bg->icons.at(true), (std::pair<std::string, int>{IconFile(), 32}));
@@ -343,7 +353,7 @@ TEST_F(LoginFixture, ButtonsAndPressesOnTheSurfaces) {
   login.Load();
   Arrive();
 
-  Login()->events->OnChildClick(LoginFrm::kMiniBtn);
+  Login()->Click(LoginFrm::kMiniBtnBounds);
   EXPECT_TRUE(Bg()->minimized);
   EXPECT_TRUE(login.IsLoaded());
 
@@ -354,7 +364,7 @@ TEST_F(LoginFixture, ButtonsAndPressesOnTheSurfaces) {
   Login()->events->OnMouseDown(1, {5, 5});
   EXPECT_EQ(Login()->drags, 1);
 
-  Login()->events->OnChildClick(LoginFrm::kCloseBtn);
+  Login()->Click(LoginFrm::kCloseBtnBounds);
   EXPECT_FALSE(login.IsLoaded());
   EXPECT_FALSE(login.Background().IsLoaded());
   EXPECT_EQ(app.ends, 0) << "the process ends by itself when no window is left";
@@ -386,7 +396,7 @@ TEST_F(LoginFixture, OpenedFromTheGameTheLoginShowsAtOnceAndTheBackgroundOnArriv
   EXPECT_TRUE(Bg()->visible);
 
   // Closing it leaves the game: nothing ends the process.
-  Login()->events->OnChildClick(LoginFrm::kCloseBtn);
+  Login()->Click(LoginFrm::kCloseBtnBounds);
   EXPECT_FALSE(login.IsLoaded());
   EXPECT_EQ(app.ends, 0);
   EXPECT_TRUE(app.messageBoxes.empty());

@@ -45,15 +45,15 @@ class MainWindowUpdateTest : public ::testing::TestWithParam<CloseWay> {
     f.app.version = {1, 2, 3};
     f.app.tempPath = dir.Path() + "/";
     f.app.AddResource("UPDATE", kUpdaterResource, "#!/bin/sh\necho stand-in updater\n");
-    MainParts parts = f.Parts();
+    MainParts hooks = f.Hooks();
     // As the backends wire it: the command (and its download object) is
     // the main window holder's, the close after an accepted update goes
     // through the holder's window.
-    parts.checkForUpdate = MenuUpdateCommand(services, [this] {
+    hooks.checkForUpdate = MenuUpdateCommand(services, [this] {
       ++closeCalls;
       if (main) main->CloseConfirmed();
     });
-    main = std::make_unique<WebMainFrm>(parts);
+    main = std::make_unique<WebMainFrm>(f.Parts(), hooks);
     main->SetURL("http://127.0.0.1:18732/game?u=1");
     main->Show();
     // The player confirms in the exit dialog.

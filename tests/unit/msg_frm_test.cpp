@@ -28,7 +28,7 @@ class Owner : public IExitOwner {
 
 class MsgFrmTest : public ::testing::Test {
  protected:
-  MsgFrmTest() : owner(f.extras), dialog(f.Parts().skin, owner) {}
+  MsgFrmTest() : owner(f.extras), dialog(f.Parts(), owner) {}
   test::MainFixture f;
   Owner owner;
   MsgFrm dialog;
@@ -81,7 +81,7 @@ TEST_F(MsgFrmTest, ThePlayerDragsItByItsTitleBarWithAnyButton) {
   std::int16_t button = 2, shift = 0;
   float x = 10, y = 10;
   dialog.BForm1()->OnMouseDown(button, shift, x, y);
-  EXPECT_EQ(f.extras.drags[dialog.Window()->Handle()], 1);
+  EXPECT_EQ(test::AsForm(dialog.Window()->Handle())->drags, 1);
 }
 
 TEST_F(MsgFrmTest, ClosingItBySystemMeansCancel) {

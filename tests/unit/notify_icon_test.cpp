@@ -171,15 +171,14 @@ class AroundTheGameTest : public ::testing::Test {
     services.app = &f.app;
     services.forms = &f.forms;
     services.browsers = &f.browsers;
-    MainWindowPieces pieces{&f.extras, &f.controls, &f.controls, &f.pictures,
-                            &f.screen, &f.frames,   &f.tabStrips};
+    MainWindowPieces pieces;
     pieces.notifyArea = &area;
     pieces.hotKeys = &keys;
     pieces.messageHooks = &hooks;
     pieces.linkTopics = &links;
     MainParts parts;
     parts.checkForUpdate = [this] { commands.push_back("update"); };
-    slot = std::make_unique<MainWindowSlot>(services, pieces, parts);
+    slot = std::make_unique<MainWindowSlot>(services, f.Parts(), parts, pieces);
     main = &slot->Window();
     main->Show();
     hwnd = main->hWnd();

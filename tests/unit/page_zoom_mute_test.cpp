@@ -19,11 +19,11 @@ class PageZoomAndSilence : public ::testing::Test {
  protected:
   PageZoomAndSilence() { Start(); }
   void Start() {
-    MainParts parts = f.Parts();
-    parts.hotKeys = &keys;
-    parts.files = &files;
-    parts.settingsFile = dir.File("settings.ini");
-    main = std::make_unique<WebMainFrm>(parts);
+    MainParts hooks = f.Hooks();
+    hooks.hotKeys = &keys;
+    hooks.files = &files;
+    hooks.settingsFile = dir.File("settings.ini");
+    main = std::make_unique<WebMainFrm>(f.Parts(), hooks);
     main->Load();
   }
   CTabItems& Items() { return main->WebuTab()->TabItems(); }

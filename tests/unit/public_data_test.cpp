@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "backend/common/std_file_service.h"
 #include "fakes/fake_app.h"
 
 namespace brek {
@@ -55,6 +56,7 @@ class SaveResourceToFileTest : public ::testing::Test {
   }
   fs::path dir;
   test::FakeApp app;
+  plat::StdFileService files;
 };
 
 TEST_F(SaveResourceToFileTest, ReplacesALargerFileWithTheExactBytes) {
@@ -62,7 +64,7 @@ TEST_F(SaveResourceToFileTest, ReplacesALargerFileWithTheExactBytes) {
   std::ofstream(target, std::ios::binary) << std::string(100000, 'x');
   app.AddResource("UPDATE", 101, std::string("MZ\0\x01payload", 11));
 
-  EXPECT_TRUE(SaveResourceToFile(app, 101, "UPDATE", target.string()));
+  EXPECT_TRUE(SaveResourceToFile(app, files, 101, "UPDATE", target.string()));
   EXPECT_EQ(Read(target), std::string("MZ\0\x01payload", 11));
   EXPECT_EQ(fs::file_size(target), 11u);
   EXPECT_EQ(Entries(), 1u) << "no temporary file left beside it";
@@ -72,7 +74,7 @@ TEST_F(SaveResourceToFileTest, MissingResourceLeavesTheTargetAndLogs) {
   const fs::path target = dir / "brek2.ico";
   std::ofstream(target, std::ios::binary) << "old icon";
 
-  EXPECT_FALSE(SaveResourceToFile(app, 101, "ICON", target.string()));
+  EXPECT_FALSE(SaveResourceToFile(app, files, 101, "ICON", target.string()));
   EXPECT_EQ(Read(target), "old icon");
   ASSERT_EQ(app.log.size(), 1u);
   EXPECT_NE(app.log[0].find("ICON/101"), std::string::npos);
@@ -84,7 +86,7 @@ TEST_F(SaveResourceToFileTest, UnwritableTargetFailsWithoutHalfWrittenFiles) {
   fs::create_directories(target / "busy");
   app.AddResource("UPDATE", 101, "new");
 
-  EXPECT_FALSE(SaveResourceToFile(app, 101, "UPDATE", target.string()));
+  EXPECT_FALSE(SaveResourceToFile(app, files, 101, "UPDATE", target.string()));
   EXPECT_TRUE(fs::is_directory(target / "busy"));
   EXPECT_EQ(Entries(), 1u) << "no temporary file left beside it";
   EXPECT_EQ(app.log.size(), 1u);
@@ -99,14 +101,14 @@ TEST_F(SaveResourceToFileTest, APreparedLinkAtAnyTemporaryNameIsNotWrittenThroug
     fs::create_symlink(victim, dir / name);
   app.AddResource("UPDATE", 101, "payload");
 
-  EXPECT_TRUE(SaveResourceToFile(app, 101, "UPDATE", (dir / "Update.exe").string()));
+  EXPECT_TRUE(SaveResourceToFile(app, files, 101, "UPDATE", (dir / "Update.exe").string()));
   EXPECT_EQ(Read(victim), "precious");
   EXPECT_EQ(Read(dir / "Update.exe"), "payload");
 }
 
 TEST_F(SaveResourceToFileTest, MissingFolderFails) {
   app.AddResource("ICON", 101, "icon");
-  EXPECT_FALSE(SaveResourceToFile(app, 101, "ICON", (dir / "no" / "such" / "brek2.ico").string()));
+  EXPECT_FALSE(SaveResourceToFile(app, files, 101, "ICON", (dir / "no" / "such" / "brek2.ico").string()));
   EXPECT_EQ(app.log.size(), 1u);
 }
 
@@ -117,6 +119,23 @@ TEST(Settings, AddressesAndCaptions) {
   EXPECT_EQ(LoginPageURL, "http://" + std::string(GameHost) + "/micro/");
   EXPECT_EQ(GameSiteURL, "http://" + std::string(GameHost) + "/");
   EXPECT_EQ(PortalURL, "http://" + std::string(PortalHost) + "/");
+}
+
+}  // namespace
+}  // namespace brek
+
+namespace brek {
+namespace {
+
+TEST(PictureLogLines, NameWhereTheTypeTheIdAndWhy) {
+  test::FakeApp app;
+  LogMissingPicture(app, "Form.AddPicture", "BITMAP", 201);
+  LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", 102);
+  LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", 7, "truncated");
+  EXPECT_EQ(app.log,
+            (std::vector<std::string>{"Form.AddPicture: resource BITMAP/201 is missing",
+                                      "PublicData.LoadPngResource: PNG/102 does not decode",
+                                      "PublicData.LoadPngResource: PNG/7 does not decode: truncated"}));
 }
 
 }  // namespace

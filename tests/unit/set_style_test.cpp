@@ -98,7 +98,7 @@ TEST(SizeOutline, SidesFollowTheCursorWithinTheSmallestSize) {
 }
 
 TEST(MaximisedRect, FillsTheWorkAreaWhereverTheTaskbarLies) {
-  const Size screen{1280, 1024};
+  const Rect screen{0, 0, 1280, 1024};
   struct Case {
     Rect workArea, expected;
   } cases[] = {

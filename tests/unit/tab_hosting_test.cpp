@@ -181,6 +181,7 @@ TEST(TabLifecycle, ResizeStepsRunEvenWhenBuffersCannotBeMade) {
       throw std::runtime_error("CreateCompatibleBitmap调用失败");
     }
     std::unique_ptr<plat::Image> LoadBitmapResource(int) override { return nullptr; }
+    std::unique_ptr<plat::Image> LoadPngResource(int) override { return nullptr; }
   };
   struct Host : FakeTabHost {
     FailingGraphics failing;

@@ -189,6 +189,27 @@ TEST(TabItemsReleaseForm, MakesThePageAFreeWindowCentredOnTheScreen) {
   EXPECT_EQ(f.host.log, expected);
 }
 
+TEST(TabItemsReleaseForm, CentresThePageOnThePrimaryMonitorWhereverItLies) {
+  struct Case {
+    Rect screen;
+    const char* move;
+  } cases[] = {
+      {{0, 0, 1280, 1024}, "MoveAndShow 13 490,412"},
+      {{1280, 0, 2560, 1024}, "MoveAndShow 13 1770,412"},   // right of a second monitor
+      {{-800, 200, 480, 1224}, "MoveAndShow 13 -310,612"},  // left of and below its origin
+  };
+  for (const Case& c : cases) {
+    StripFixture f;
+    f.AddTabs(2);
+    f.strip->TabItems().Add("Third", f.NewPage(), "k2");
+    f.host.windowRects[13] = Rect{5, 5, 306, 206};
+    f.host.screen.screen = c.screen;
+    f.host.log.clear();
+    f.strip->TabItems().ReleaseForm("k2");
+    EXPECT_EQ(Count(f.host.log, c.move), 1) << c.move;
+  }
+}
+
 TEST(TabItemsReleaseForm, CancelledOrUnknownDoesNothing) {
   StripFixture f;
   f.AddTabs(2);

@@ -75,7 +75,7 @@ class UpdaterTest : public ::testing::Test {
   Updater::Parts Parts() {
     Updater::Parts parts;
     parts.services = {.app = &f.app, .http = &http, .files = &files, .signatures = &signatures};
-    parts.skin = f.Parts().skin;
+    parts.skin = f.Skin();
     parts.claimSingleInstance = [this] {
       ++claims;
       return !otherCopyRuns;
@@ -360,7 +360,7 @@ TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyCommandLineOrWhileAnotherCopyRuns) {
 TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
   test::MainFixture f;
   int asked = 0;
-  UpdateFrm frm(f.Parts().skin, [&] { ++asked; });
+  UpdateFrm frm(f.Skin(), [&] { ++asked; });
   frm.Show();
   ASSERT_TRUE(frm.IsLoaded());
   test::RecordingForm* form = test::AsForm(frm.Window()->Handle());
@@ -395,12 +395,12 @@ TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
 
   // The title frame drags the window.
   frm.BForm1_MouseDown();
-  EXPECT_EQ(f.extras.drags[frm.Window()->Handle()], 1);
+  EXPECT_EQ(test::AsForm(frm.Window()->Handle())->drags, 1);
 }
 
 TEST(UpdateFrmTest, TheBarShowsTheShareReceived) {
   test::MainFixture f;
-  UpdateFrm frm(f.Parts().skin, [] {});
+  UpdateFrm frm(f.Skin(), [] {});
   frm.Show();
   const int inner = UpdateFrm::kBarRect.Width() - 2;
   struct Case {

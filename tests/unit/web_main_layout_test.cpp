@@ -105,11 +105,11 @@ TEST(LayoutMainWindow, TheShapeUsesTheScreensTwipsPerPixel) {
 }
 
 TEST(TwipsToPixels, RoundsHalvesToTheEvenNeighbour) {
-  EXPECT_EQ(TwipsToPixels(15, 15), 1);
-  EXPECT_EQ(TwipsToPixels(22, 15), 1);
-  EXPECT_EQ(TwipsToPixels(23, 15), 2);
-  EXPECT_EQ(TwipsToPixels(6, 12), 0);   // 0.5 -> 0
-  EXPECT_EQ(TwipsToPixels(18, 12), 2);  // 1.5 -> 2
+  EXPECT_EQ(twips::ToPixels(15, 15), 1);
+  EXPECT_EQ(twips::ToPixels(22, 15), 1);
+  EXPECT_EQ(twips::ToPixels(23, 15), 2);
+  EXPECT_EQ(twips::ToPixels(6, 12), 0);   // 0.5 -> 0
+  EXPECT_EQ(twips::ToPixels(18, 12), 2);  // 1.5 -> 2
 }
 
 }  // namespace

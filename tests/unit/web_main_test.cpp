@@ -16,20 +16,52 @@ class WebMainTest : public ::testing::Test {
  protected:
   WebMainTest() {
     f.app.version = {1, 0, 12};
-    main = std::make_unique<WebMainFrm>(f.Parts());
+    main = std::make_unique<WebMainFrm>(f.Parts(), f.Hooks());
   }
   test::RecordingForm& Form() { return *AsForm(main->hWnd()); }
   // The journal of the main window's form from its creation on.
   std::vector<std::string> FormJournal() {
     std::vector<std::string> out;
+    // The window's own steps; its children are checked by their places.
     for (const std::string& line : f.forms.journal)
-      if (line.rfind("form0 ", 0) == 0) out.push_back(line.substr(6));
+      if (line.rfind("form0 ", 0) == 0 && line.rfind("form0 picture", 0) != 0 && line != "form0 panel")
+        out.push_back(line.substr(6));
     return out;
   }
 
   test::MainFixture f;
   std::unique_ptr<WebMainFrm> main;
 };
+
+// The centred rectangle the window remembers for its restore lies on the
+// primary monitor, wherever that monitor lies, and follows the screen's
+// twips per pixel.
+TEST(WebMainCentring, TheWindowIsCentredOnThePrimaryMonitor) {
+  struct Case {
+    Rect screen;
+    double tpp;
+    const char* move;
+  } cases[] = {
+      {{0, 0, 1280, 1024}, 15, "move 122,192"},
+      {{1280, 0, 2560, 1024}, 15, "move 1402,192"},  // right of a second monitor
+      {{-1920, 200, 0, 1280}, 15, "move -1478,420"},
+      // 247 pixels to spare: (3705 / 2) / 15 is 123.47, (2964 / 2) / 12 is
+      // 123.5, taken to the even 124.
+      {{0, 0, 1283, 1024}, 15, "move 123,192"},
+      {{0, 0, 1283, 1024}, 12, "move 124,192"},
+  };
+  for (const Case& c : cases) {
+    test::MainFixture f;
+    f.screen.screen = c.screen;
+    f.screen.tppX = f.screen.tppY = c.tpp;
+    WebMainFrm main(f.Parts(), f.Hooks());
+    main.Load();
+    int moves = 0;
+    for (const std::string& line : f.forms.journal)
+      if (line == std::string("form0 ") + c.move) ++moves;
+    EXPECT_EQ(moves, 1) << c.move;
+  }
+}
 
 TEST_F(WebMainTest, StartUpRunsItsStepsInOrder) {
   main->Load();
@@ -228,7 +260,7 @@ TEST_F(WebMainTest, ClosingOneOfTwoTabsAsksNothingAndTheLastClosesTheWindow) {
 
 TEST_F(WebMainTest, TheEmptyStripDragsTheWindowOnlyWhileRestored) {
   main->Load();
-  auto& drags = f.extras.drags[main->hWnd()];
+  const int& drags = test::AsForm(main->hWnd())->drags;
   main->WebuTab_OnMouseDown(-1, 1);
   EXPECT_EQ(drags, 0);
   main->Button(MainControl::web_minmax)->Value(false);

@@ -21,6 +21,7 @@
 #include "backend/win32/notify_area.h"
 #include "backend/win32/text.h"
 #include "backend/win32/url_cache_wininet.h"
+#include "backend/win32/win_file_service.h"
 #include "mainwindow/cache_main.h"
 #include "mainwindow/mod_msg.h"
 #include "mainwindow/trx_notify_icon.h"
@@ -92,7 +93,8 @@ TEST(WinNotifyIcon, LongTextsAreCutAtTheirFieldWithoutSplittingACharacter) {
 TEST(WinNotifyIcon, TheIconIsAddedChangedAndDeleted) {
   test::WinTestApp();
   const std::string ico = TempFile("brek-around.ico");
-  ASSERT_TRUE(SaveResourceToFile(test::WinTestApp(), 101, "ICON", ico));
+  win32::WinFileService files;
+  ASSERT_TRUE(SaveResourceToFile(test::WinTestApp(), files, 101, "ICON", ico));
   HWND w = PlainWindow();
   WinNotifyArea area;
   {

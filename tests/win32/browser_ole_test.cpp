@@ -15,6 +15,7 @@
 #include "app/public_data.h"
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
+#include "backend/win32/win_file_service.h"
 #include "win32/win_test_env.h"
 
 namespace brek {
@@ -44,18 +45,27 @@ Rect ChildRect(HWND child) {
   return {r.left, r.top, r.right, r.bottom};
 }
 
+// The child of the window that lies exactly at these client pixels.
+HWND ChildWithRect(HWND parent, const Rect& r) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (ChildRect(child) == r) return child;
+  return nullptr;
+}
+
 class OleBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::FormOptions options;
     options.clientSize = {800, 420};
     form = test::WinTestApp().CreateForm(options, nullptr);
-    holder = reinterpret_cast<HWND>(form->AddHolder(1, {20, 20, 20 + 731, 20 + 369}));
+    panel = form->AddPanel({20, 20, 20 + 731, 20 + 369}, Rgb(255, 255, 255), {});
+    holder = reinterpret_cast<HWND>(panel->Handle());
     browser = Browsers().CreateBrowser(reinterpret_cast<WindowHandle>(holder), &events);
     browser->Move({-1, -1, 750, 388});
   }
   void TearDown() override {
     browser.reset();
+    panel.reset();
     form.reset();
     test::PumpFor(50);
   }
@@ -63,6 +73,7 @@ class OleBrowserTest : public ::testing::Test {
 
   Recorder events;
   std::unique_ptr<plat::Form> form;
+  std::unique_ptr<plat::ChildWindow> panel;
   HWND holder = nullptr;
   std::unique_ptr<plat::Browser> browser;
 };
@@ -115,6 +126,7 @@ class LoginWindowsTest : public ::testing::Test {
     services.app = &test::WinTestApp();
     services.forms = &test::WinTestApp();
     services.browsers = &Browsers();
+    services.files = &files;
     login = std::make_unique<LoginFrm>(services,
                                        LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
     login->Load();
@@ -131,6 +143,7 @@ class LoginWindowsTest : public ::testing::Test {
     test::PumpFor(400);
   }
 
+  win32::WinFileService files;
   plat::Services services;
   RecordingGameWindow game;
   std::unique_ptr<LoginFrm> login;
@@ -172,9 +185,9 @@ TEST_F(LoginWindowsTest, WindowsAreStyledOwnedAndKeyedAsDesigned) {
   EXPECT_EQ(client.right, 1237);
   EXPECT_EQ(client.bottom, 696);
 
-  HWND mini = GetDlgItem(frm, LoginFrm::kMiniBtn);
-  HWND close = GetDlgItem(frm, LoginFrm::kCloseBtn);
-  HWND holder = GetDlgItem(frm, LoginFrm::kPicture1);
+  HWND mini = ChildWithRect(frm, LoginFrm::kMiniBtnBounds);
+  HWND close = ChildWithRect(frm, LoginFrm::kCloseBtnBounds);
+  HWND holder = ChildWithRect(frm, LoginFrm::kPicture1Bounds);
   ASSERT_TRUE(mini && close && holder);
   EXPECT_EQ(ChildRect(mini), LoginFrm::kMiniBtnBounds);
   EXPECT_EQ(ChildRect(close), LoginFrm::kCloseBtnBounds);
@@ -259,7 +272,7 @@ TEST_F(LoginWindowsTest, TheLoginBrowserIsMadeSilentWhenADownloadBegins) {
 }
 
 TEST_F(LoginWindowsTest, ClickingTheClosePictureUnloadsBothWindows) {
-  HWND close = GetDlgItem(frm, LoginFrm::kCloseBtn);
+  HWND close = ChildWithRect(frm, LoginFrm::kCloseBtnBounds);
   ASSERT_TRUE(close);
   SendMessageA(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   SendMessageA(close, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
@@ -270,7 +283,7 @@ TEST_F(LoginWindowsTest, ClickingTheClosePictureUnloadsBothWindows) {
 }
 
 TEST_F(LoginWindowsTest, ClickingTheMinimisePictureMinimisesTheBackground) {
-  HWND mini = GetDlgItem(frm, LoginFrm::kMiniBtn);
+  HWND mini = ChildWithRect(frm, LoginFrm::kMiniBtnBounds);
   ASSERT_TRUE(mini);
   SendMessageA(mini, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageA(mini, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));

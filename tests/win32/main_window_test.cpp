@@ -121,7 +121,7 @@ class MainWindowTest : public ::testing::Test {
   Rect Maximised() {
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    return MaximisedRect({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+    return MaximisedRect({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
                          {work.left, work.top, work.right, work.bottom});
   }
   Rect Bounds() {
@@ -161,11 +161,11 @@ TEST_F(MainWindowTest, StartsBorderlessRoundedAndFillingTheWorkArea) {
 TEST_F(MainWindowTest, LaysOutTheCaptionRowForTheWindowWidth) {
   const int w = Bounds().Width();
   const RECT close = WindowRectOf(reinterpret_cast<HWND>(main->Button(MainControl::web_close)->hWnd()));
-  EXPECT_EQ(close.left - Bounds().left, TwipsToPixels(w * 15 - 730, 15));
+  EXPECT_EQ(close.left - Bounds().left, twips::ToPixels(w * 15 - 730, 15));
   EXPECT_EQ(close.right - close.left, 43);
   const RECT strip = WindowRectOf(reinterpret_cast<HWND>(main->WebuTabSite()->Handle()));
   EXPECT_EQ(strip.left - Bounds().left, 153);
-  EXPECT_EQ(strip.right - strip.left, TwipsToPixels(w * 15 - 6900, 15));
+  EXPECT_EQ(strip.right - strip.left, twips::ToPixels(w * 15 - 6900, 15));
   const RECT page = WindowRectOf(reinterpret_cast<HWND>(main->pCnt()->Handle()));
   EXPECT_EQ(page.left - Bounds().left, 4);
   EXPECT_EQ(Bounds().right - page.right, 4);
@@ -175,8 +175,8 @@ TEST_F(MainWindowTest, LaysOutTheCaptionRowForTheWindowWidth) {
 TEST_F(MainWindowTest, RestoresToTheCentredDesignRectangleAndBack) {
   Restore();
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  const int left = TwipsToPixels((sw * 15 - kDesignW * 15) / 2, 15);
-  const int top = TwipsToPixels((sh * 15 - kDesignH * 15) / 2, 15);
+  const int left = twips::ToPixels((sw * 15 - kDesignW * 15) / 2, 15);
+  const int top = twips::ToPixels((sh * 15 - kDesignH * 15) / 2, 15);
   EXPECT_EQ(Bounds(), (Rect{left, top, left + kDesignW, top + kDesignH}));
   EXPECT_EQ(main->WebBForm()->frmHwnd(), main->hWnd());
   main->web_minmax_Click();

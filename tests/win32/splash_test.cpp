@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,29 +101,43 @@ TEST_F(SplashTest, ReleasingAndShowingAgainKeepsThePicture) {
 namespace brek {
 namespace {
 
-TEST(LayeredPicture, AMissingPictureLeavesAnInvisibleWindowAndALogLine) {
+// The event log's one line for a picture the program does not carry, as
+// the window that asked for it reports it.
+std::string LogOf(const std::function<void(plat::Form&)>& use) {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
-  const std::string logPath = std::string(temp) + "brek_missing_png.log";
+  const std::string logPath = std::string(temp) + "brek_missing_picture.log";
   DeleteFileA(logPath.c_str());
   SetEnvironmentVariableA("BREKMOOR_EVENT_LOG", logPath.c_str());
-
   plat::FormOptions options;
   options.clientSize = {50, 40};
   auto form = test::WinTestApp().CreateForm(options, nullptr);
-  form->ShowLayeredPng(999);
+  use(*form);
   form->Show();
   test::PumpFor(50);
-  form->ReleaseLayeredPng();
   form.reset();
   SetEnvironmentVariableA("BREKMOOR_EVENT_LOG", nullptr);
-
   char line[256] = {};
   FILE* f = std::fopen(logPath.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
+  if (!f) return "(no log)";
   const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
   std::fclose(f);
-  EXPECT_EQ(std::string(line, n), "PublicData.LoadPngResource: resource PNG/999 is missing\n");
+  return std::string(line, n);
+}
+
+TEST(LayeredPicture, AMissingPictureLeavesAnInvisibleWindowAndALogLine) {
+  EXPECT_EQ(LogOf([](plat::Form& form) {
+              form.ShowLayeredPng(999);
+              form.ReleaseLayeredPng();
+            }),
+            "PublicData.LoadPngResource: resource PNG/999 is missing\n");
+}
+
+TEST(ChildPicture, AMissingBitmapLogsTheSameLineAsOnLinux) {
+  EXPECT_EQ(LogOf([](plat::Form& form) {
+              form.AddPicture({0, 0, 20, 20}, 999, Rgb(255, 255, 255), {});
+            }),
+            "Form.AddPicture: resource BITMAP/999 is missing\n");
 }
 
 }  // namespace

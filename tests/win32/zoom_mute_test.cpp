@@ -117,9 +117,9 @@ TEST(OpticalZoomWin, TheRealControlIsAskedAndAnswers) {
   plat::FormOptions options;
   options.clientSize = {400, 300};
   auto form = test::WinTestApp().CreateForm(options, nullptr);
-  const WindowHandle holder = form->AddHolder(1, {0, 0, 400, 300});
+  auto panel = form->AddPanel({0, 0, 400, 300}, Rgb(255, 255, 255), {});
   win32::OleBrowserFactory factory;
-  auto browser = factory.CreateBrowser(holder, nullptr);
+  auto browser = factory.CreateBrowser(panel->Handle(), nullptr);
   auto* ole = static_cast<win32::OleBrowser*>(browser.get());
   ASSERT_TRUE(ole->HasControl());
   EXPECT_FALSE(ole->LastZoomResult().has_value());
@@ -136,8 +136,10 @@ TEST(ProcessSilenceWin, TheSessionIsMutedWhileAnyBrowserAsksAndCoreAudioIsCalled
   options.clientSize = {200, 200};
   auto form = test::WinTestApp().CreateForm(options, nullptr);
   win32::OleBrowserFactory factory;
-  auto a = factory.CreateBrowser(form->AddHolder(1, {0, 0, 100, 100}), nullptr);
-  auto b = factory.CreateBrowser(form->AddHolder(2, {100, 0, 200, 100}), nullptr);
+  auto left = form->AddPanel({0, 0, 100, 100}, Rgb(255, 255, 255), {});
+  auto right = form->AddPanel({100, 0, 200, 100}, Rgb(255, 255, 255), {});
+  auto a = factory.CreateBrowser(left->Handle(), nullptr);
+  auto b = factory.CreateBrowser(right->Handle(), nullptr);
   ASSERT_EQ(win32::SilenceRequests::Count(), 0);
   a->SetMuted(true);
   b->SetMuted(true);

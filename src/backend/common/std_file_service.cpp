@@ -1,9 +1,9 @@
+#include "backend/common/std_file_service.h"
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <vector>
-
-#include "platform/file_service.h"
 
 namespace brek::plat {
 namespace {

@@ -13,10 +13,6 @@ namespace {
 
 constexpr guint kDragPollInterval = 20;  // ms
 
-float Twips(double pixels) {
-  return static_cast<float>(pixels * twips::kPerPixel);
-}
-
 }  // namespace
 
 GtkFrameSite::GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics)
@@ -95,7 +91,8 @@ gboolean GtkFrameSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer se
       site->m_frame->OnDblClick();
     } else {
       site->m_press = *e;
-      site->m_frame->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+      site->m_frame->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                                 twips::FromInputPixels(e->y));
     }
     return TRUE;
   });
@@ -105,7 +102,8 @@ gboolean GtkFrameSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   return Guarded("BForm.MouseMove", TRUE, [&]() -> gboolean {
     auto* site = static_cast<GtkFrameSite*>(self);
     if (site->m_frame)
-      site->m_frame->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+      site->m_frame->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                                 twips::FromInputPixels(e->y));
     return TRUE;
   });
 }

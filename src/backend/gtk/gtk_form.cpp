@@ -3,8 +3,11 @@
 #include <string>
 
 #include "backend/gtk/gtk_app.h"
-#include "backend/gtk/gtk_form_picture.h"
+#include "backend/gtk/gtk_child.h"
+#include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/shape_region.h"
+#include "controls/shape_runs.h"
 
 namespace brek::gtk {
 namespace {
@@ -17,21 +20,10 @@ CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
   const int height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
-  CairoRegionPtr region(cairo_region_create());
-  for (int y = 0; y < height; ++y) {
+  return RegionOfRuns(ShapeRuns({width, height}, [&](int x, int y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    int x = 0;
-    while (x < width) {
-      while (x < width && (row[x] >> 24) == 0) ++x;
-      const int start = x;
-      while (x < width && (row[x] >> 24) != 0) ++x;
-      if (x > start) {
-        const cairo_rectangle_int_t run{start, y, x - start, 1};
-        cairo_region_union_rectangle(region.Get(), &run);
-      }
-    }
-  }
-  return region;
+    return (row[x] >> 24) != 0;
+  }));
 }
 
 }  // namespace
@@ -52,7 +44,7 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
 
 GtkForm::~GtkForm() {
   SetOwner(0);
-  m_pictures.clear();
+  DetachChildren();
   m_window.Reset();
   TheApp().FormDestroyed();
 }
@@ -83,16 +75,11 @@ void GtkForm::Move(Point topLeft) {
 }
 
 void GtkForm::CenterOnScreen() {
-  GdkDisplay* display = gtk_widget_get_display(m_window.Get());
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
-  GdkRectangle screen;
-  gdk_monitor_get_geometry(monitor, &screen);
+  const Rect screen = TheScreen().ScreenRect();
   int w = 0, h = 0;
   gtk_window_get_size(GTK_WINDOW(m_window.Get()), &w, &h);
-  gtk_window_move(GTK_WINDOW(m_window.Get()), screen.x + (screen.width - w) / 2,
-                  screen.y + (screen.height - h) / 2);
+  gtk_window_move(GTK_WINDOW(m_window.Get()), screen.left + (screen.Width() - w) / 2,
+                  screen.top + (screen.Height() - h) / 2);
 }
 
 void GtkForm::ShowLayeredPng(int pngId) {

@@ -11,6 +11,8 @@
 
 namespace brek::gtk {
 
+class GtkChild;
+
 // A top-level GtkWindow for a portable form.
 class GtkForm final : public plat::Form {
  public:
@@ -37,13 +39,18 @@ class GtkForm final : public plat::Form {
   void SetIconFromFile(const std::string& path, int size, bool big) override;
   void Minimize() override;
   void Restore() override;
-  bool IsMinimized() const override;
   void BeginDragMove() override;
   void SetMoveFollower(WindowHandle follower) override;
-  void AddPicture(int childId, Rect bounds, int bitmapId) override;
-  WindowHandle AddHolder(int childId, Rect bounds) override;
+  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect& bounds, Color back,
+                                              plat::ChildEvents events) override;
+  std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                plat::ChildEvents events) override;
 
   GtkWindow* Window() const { return GTK_WINDOW(m_window.Get()); }
+  GtkWidget* Children();  // the window's one child container
+  // The children tell the form they came and went (the colour key's shape).
+  void ChildAdded(GtkChild* child);
+  void ChildGone(GtkChild* child);
 
  private:
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -58,8 +65,7 @@ class GtkForm final : public plat::Form {
   CairoRegionPtr m_opaque;  // pixels with any coverage
 
   // Children, owners and moving.
-  struct Picture;
-  GtkWidget* Children();
+  void DetachChildren();  // in gtk_form_children.cpp
   void ApplyColorKey();
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
@@ -67,7 +73,6 @@ class GtkForm final : public plat::Form {
   static gboolean OnOwnerMapped(GtkWidget* owner, GdkEvent* event, gpointer self);
   static void OnRealizeKeyed(GtkWidget* widget, gpointer self);
 
-  GtkWidget* m_children = nullptr;  // a GtkFixed of the client size, made on first use
   plat::FormOptions m_options;
   std::optional<Color> m_backColor;
   std::optional<Color> m_colorKey;
@@ -80,8 +85,8 @@ class GtkForm final : public plat::Form {
     guint32 time = 0;
   };
   std::optional<Press> m_lastPress;
-  std::vector<std::unique_ptr<Picture>> m_pictures;
-  CairoRegionPtr m_keyedVisible;  // what the colour key leaves visible
+  std::vector<GtkChild*> m_children;  // live, made by this form
+  CairoRegionPtr m_keyedVisible;      // what the colour key leaves visible
 };
 
 }  // namespace brek::gtk

@@ -1,13 +1,17 @@
-// Owners, colour keys, child pictures and holders, and moving of GtkForm.
+// Owners, colour keys, children and moving of GtkForm.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "backend/gtk/child_container.h"
 #include "backend/gtk/gtk_app.h"
+#include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_form.h"
-#include "backend/gtk/gtk_form_picture.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/image_decode.h"
+#include "backend/gtk/shape_region.h"
+#include "controls/shape_runs.h"
 
 namespace brek::gtk {
 namespace {
@@ -18,80 +22,143 @@ void SetSourceColor(cairo_t* cr, Color c) {
 
 }  // namespace
 
-gboolean GtkForm::Picture::Draw(GtkWidget*, cairo_t* cr, gpointer self) {
-  return Guarded("Form.PaintPicture", FALSE, [&]() -> gboolean {
-    auto* p = static_cast<Picture*>(self);
-    SetSourceColor(cr, p->form->m_backColor.value_or(Rgb(255, 255, 255)));
+// ---- children ---------------------------------------------------------------
+
+GtkChild::GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture, bool panel,
+                   plat::ChildEvents events)
+    : m_form(&form),
+      m_widget(panel ? gtk_layout_new(nullptr, nullptr) : gtk_drawing_area_new()),
+      m_back(back),
+      m_picture(std::move(picture)),
+      m_panel(panel),
+      m_events(std::move(events)) {
+  GtkWidget* w = m_widget.Get();
+  gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
+  m_widget.Connect("button-press-event", G_CALLBACK(OnPress), this);
+  m_widget.Connect("button-release-event", G_CALLBACK(OnRelease), this);
+  m_widget.Connect("motion-notify-event", G_CALLBACK(OnMotion), this);
+  Resize(r);
+  PlaceChild(form.Children(), w, {r.left, r.top});
+  gtk_widget_show(w);
+  form.ChildAdded(this);
+}
+
+GtkChild::~GtkChild() {
+  m_widget.Reset();
+  if (m_form) m_form->ChildGone(this);
+}
+
+void GtkChild::Move(const Rect& r) {
+  MoveChild(m_widget.Get(), {r.left, r.top});
+  Resize(r);
+}
+
+void GtkChild::Resize(const Rect& r) {
+  m_bounds = {r.left, r.top, r.left + std::max(0, r.Width()), r.top + std::max(0, r.Height())};
+  gtk_widget_set_size_request(m_widget.Get(), m_bounds.Width(), m_bounds.Height());
+  if (m_panel)
+    gtk_layout_set_size(GTK_LAYOUT(m_widget.Get()), static_cast<guint>(m_bounds.Width()),
+                        static_cast<guint>(m_bounds.Height()));
+}
+
+gboolean GtkChild::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  Guarded("Form.PaintChild", [&] {
+    auto* c = static_cast<GtkChild*>(self);
+    SetSourceColor(cr, c->m_back);
     cairo_paint(cr);
-    if (p->pixbuf) {
-      gdk_cairo_set_source_pixbuf(cr, p->pixbuf.Get(), 0, 0);
+    if (c->m_picture) {
+      gdk_cairo_set_source_pixbuf(cr, c->m_picture.Get(), 0, 0);
       cairo_paint(cr);
     }
-    return TRUE;
   });
+  return FALSE;  // what a panel holds draws next
 }
 
-gboolean GtkForm::Picture::Press(GtkWidget*, GdkEventButton* e, gpointer self) {
+gboolean GtkChild::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
   Guarded("Form.ChildPress", [&] {
-    if (e->type == GDK_BUTTON_PRESS && e->button == 1) static_cast<Picture*>(self)->pressed = true;
+    auto* c = static_cast<GtkChild*>(self);
+    if (e->type != GDK_BUTTON_PRESS) return;
+    if (e->button == 1 && c->m_events.click) c->m_pressed = true;
+    if (c->m_events.mouse) c->m_events.mouse();  // may release this child
   });
-  return TRUE;
+  return FALSE;
 }
 
-// A click is a press and a release of the left button on the picture.
-gboolean GtkForm::Picture::Release(GtkWidget*, GdkEventButton* e, gpointer self) {
-  return Guarded("Form.ChildClick", TRUE, [&]() -> gboolean {
-    auto* p = static_cast<Picture*>(self);
-    if (e->button != 1 || !p->pressed) return TRUE;
-    p->pressed = false;
-    const bool inside = e->x >= 0 && e->y >= 0 && e->x < p->bounds.Width() && e->y < p->bounds.Height();
-    // The handler may destroy the form and this picture with it.
-    if (inside && p->form->m_events) p->form->m_events->OnChildClick(p->id);
+// A click is a press and a release of the left button on the child.
+gboolean GtkChild::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
+  return Guarded("Form.ChildClick", FALSE, [&]() -> gboolean {
+    auto* c = static_cast<GtkChild*>(self);
+    if (e->button != 1 || !c->m_pressed) return FALSE;
+    c->m_pressed = false;
+    const bool inside = e->x >= 0 && e->y >= 0 && e->x < c->m_bounds.Width() && e->y < c->m_bounds.Height();
+    // The handler may release the form and this child with it.
+    if (inside && c->m_events.click) c->m_events.click();
     return TRUE;
   });
 }
 
-void GtkForm::Picture::AddVisible(cairo_region_t* region, Color key) const {
-  if (!pixbuf) return;
-  const int w = std::min(gdk_pixbuf_get_width(pixbuf.Get()), bounds.Width());
-  const int h = std::min(gdk_pixbuf_get_height(pixbuf.Get()), bounds.Height());
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf.Get());
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf.Get());
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf.Get());
-  const guchar* data = gdk_pixbuf_read_pixels(pixbuf.Get());
-  for (int y = 0; y < h; ++y) {
-    const guchar* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int x = 0; x < w;) {
-      auto visible = [&](int i) {
-        const guchar* px = row + i * channels;
-        if (alpha && px[3] == 0) return false;  // shows the back colour
-        return Rgb(px[0], px[1], px[2]) != key;
-      };
-      while (x < w && !visible(x)) ++x;
-      const int start = x;
-      while (x < w && visible(x)) ++x;
-      if (x > start) {
-        const cairo_rectangle_int_t run{bounds.left + start, bounds.top + y, x - start, 1};
-        cairo_region_union_rectangle(region, &run);
-      }
-    }
+gboolean GtkChild::OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) {
+  Guarded("Form.ChildMouseMove", [&] {
+    auto* c = static_cast<GtkChild*>(self);
+    if (c->m_events.mouse) c->m_events.mouse();
+  });
+  return FALSE;
+}
+
+void GtkChild::AddVisible(cairo_region_t* region, Color key) const {
+  if (m_panel) {
+    const cairo_rectangle_int_t all{m_bounds.left, m_bounds.top, m_bounds.Width(), m_bounds.Height()};
+    cairo_region_union_rectangle(region, &all);
+    return;
   }
+  if (!m_picture) return;
+  GdkPixbuf* pixbuf = m_picture.Get();
+  const int w = std::min(gdk_pixbuf_get_width(pixbuf), m_bounds.Width());
+  const int h = std::min(gdk_pixbuf_get_height(pixbuf), m_bounds.Height());
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+  const auto runs = ShapeRuns({w, h}, [&](int x, int y) {
+    const guchar* px = data + static_cast<std::ptrdiff_t>(y) * stride + x * channels;
+    if (alpha && px[3] == 0) return false;  // shows the back colour
+    return Rgb(px[0], px[1], px[2]) != key;
+  });
+  AddRuns(region, runs, {m_bounds.left, m_bounds.top});
 }
 
 GtkWidget* GtkForm::Children() {
-  if (!m_children) {
-    // Other children of the window may have made the container already.
-    if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(m_window.Get())); inner && GTK_IS_FIXED(inner)) {
-      m_children = inner;
-      return m_children;
-    }
-    m_children = gtk_fixed_new();
-    if (m_options.clientSize.cx > 0 && m_options.clientSize.cy > 0)
-      gtk_widget_set_size_request(m_children, m_options.clientSize.cx, m_options.clientSize.cy);
-    gtk_container_add(GTK_CONTAINER(m_window.Get()), m_children);
-    gtk_widget_show(m_children);
-  }
-  return m_children;
+  return ChildContainerOf(m_window.Get());
+}
+
+void GtkForm::ChildAdded(GtkChild* child) {
+  m_children.push_back(child);
+  ApplyColorKey();
+}
+
+void GtkForm::ChildGone(GtkChild* child) {
+  m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
+  ApplyColorKey();
+}
+
+void GtkForm::DetachChildren() {
+  // Children the caller still holds are released after the window.
+  for (GtkChild* c : m_children) c->Detach();
+  m_children.clear();
+}
+
+std::unique_ptr<plat::ChildWindow> GtkForm::AddPanel(const Rect& bounds, Color back,
+                                                     plat::ChildEvents events) {
+  return std::make_unique<GtkChild>(*this, bounds, back, GObjectPtr<GdkPixbuf>(), true, std::move(events));
+}
+
+std::unique_ptr<plat::ChildWindow> GtkForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                       plat::ChildEvents events) {
+  // A "BITMAP" resource is the whole .bmp file on Linux.
+  return std::make_unique<GtkChild>(*this, bounds, back,
+                                    LoadPixbufResource("BITMAP", bitmapId, "Form.AddPicture"), false,
+                                    std::move(events));
 }
 
 // An owned window lies above its owner. The window manager keeps a
@@ -167,22 +234,7 @@ void GtkForm::ApplyColorKey() {
                                     std::max(h, m_options.clientSize.cy)};
     cairo_region_union_rectangle(visible.Get(), &all);
   } else {
-    if (m_children) {
-      // Holders: every child of the container that is not a picture.
-      GList* kids = gtk_container_get_children(GTK_CONTAINER(m_children));
-      for (GList* k = kids; k; k = k->next) {
-        auto* widget = static_cast<GtkWidget*>(k->data);
-        if (g_object_get_data(G_OBJECT(widget), "brek-holder")) {
-          int x = 0, y = 0, w = 0, h = 0;
-          gtk_container_child_get(GTK_CONTAINER(m_children), widget, "x", &x, "y", &y, nullptr);
-          gtk_widget_get_size_request(widget, &w, &h);
-          const cairo_rectangle_int_t r{x, y, w, h};
-          cairo_region_union_rectangle(visible.Get(), &r);
-        }
-      }
-      g_list_free(kids);
-    }
-    for (auto& p : m_pictures) p->AddVisible(visible.Get(), *m_colorKey);
+    for (const GtkChild* c : m_children) c->AddVisible(visible.Get(), *m_colorKey);
   }
   m_keyedVisible = std::move(visible);
   if (!gtk_widget_get_realized(m_window.Get())) return;
@@ -219,11 +271,6 @@ void GtkForm::Restore() {
   gtk_window_deiconify(GTK_WINDOW(m_window.Get()));
 }
 
-bool GtkForm::IsMinimized() const {
-  GdkWindow* window = gtk_widget_get_window(m_window.Get());
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
-}
-
 gboolean GtkForm::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
   return Guarded("Form.MouseDown", FALSE, [&]() -> gboolean {
     auto* form = static_cast<GtkForm*>(self);
@@ -237,10 +284,17 @@ gboolean GtkForm::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
 }
 
 void GtkForm::BeginDragMove() {
-  if (!m_lastPress) return;
-  gtk_window_begin_move_drag(GTK_WINDOW(m_window.Get()), static_cast<gint>(m_lastPress->button),
-                             static_cast<gint>(m_lastPress->xRoot), static_cast<gint>(m_lastPress->yRoot),
-                             m_lastPress->time);
+  // The press under way is the current event, whether the window or a
+  // child got it (the child need not pass it on).
+  Press press{};
+  if (GdkEvent* event = gtk_get_current_event()) {
+    if (event->type == GDK_BUTTON_PRESS)
+      press = {event->button.button, event->button.x_root, event->button.y_root, event->button.time};
+    gdk_event_free(event);
+  }
+  if (!press.button) return;
+  gtk_window_begin_move_drag(GTK_WINDOW(m_window.Get()), static_cast<gint>(press.button),
+                             static_cast<gint>(press.xRoot), static_cast<gint>(press.yRoot), press.time);
 }
 
 void GtkForm::SetMoveFollower(WindowHandle follower) {
@@ -263,39 +317,6 @@ gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
     }
   });
   return FALSE;
-}
-
-void GtkForm::AddPicture(int childId, Rect bounds, int bitmapId) {
-  auto p = std::make_unique<Picture>();
-  p->form = this;
-  p->id = childId;
-  p->bounds = bounds;
-  // A "BITMAP" resource is the whole .bmp file on Linux.
-  p->pixbuf = LoadPixbufResource("BITMAP", bitmapId, "Form.AddPicture");
-  p->widget = OwnedWidget(gtk_drawing_area_new());
-  gtk_widget_set_size_request(p->widget.Get(), bounds.Width(), bounds.Height());
-  gtk_widget_add_events(p->widget.Get(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-  p->widget.Connect("draw", G_CALLBACK(Picture::Draw), p.get());
-  p->widget.Connect("button-press-event", G_CALLBACK(Picture::Press), p.get());
-  p->widget.Connect("button-release-event", G_CALLBACK(Picture::Release), p.get());
-  gtk_fixed_put(GTK_FIXED(Children()), p->widget.Get(), bounds.left, bounds.top);
-  gtk_widget_show(p->widget.Get());
-  m_pictures.push_back(std::move(p));
-  ApplyColorKey();
-}
-
-WindowHandle GtkForm::AddHolder(int childId, Rect bounds) {
-  // A GtkLayout clips what it holds to its own size, so a browser placed
-  // beyond its edges is cut off there.
-  GtkWidget* holder = gtk_layout_new(nullptr, nullptr);
-  g_object_set_data(G_OBJECT(holder), "brek-holder", GINT_TO_POINTER(childId + 1));
-  gtk_widget_set_size_request(holder, bounds.Width(), bounds.Height());
-  gtk_layout_set_size(GTK_LAYOUT(holder), static_cast<guint>(bounds.Width()),
-                      static_cast<guint>(bounds.Height()));
-  gtk_fixed_put(GTK_FIXED(Children()), holder, bounds.left, bounds.top);
-  gtk_widget_show(holder);
-  ApplyColorKey();
-  return reinterpret_cast<WindowHandle>(holder);
 }
 
 }  // namespace brek::gtk

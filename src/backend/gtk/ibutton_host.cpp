@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/shape_region.h"
+#include "controls/shape_runs.h"
 #include "controls/twips.h"
 
 namespace brek::gtk {
@@ -15,37 +18,7 @@ constexpr guint kHoverInterval = 50;  // ms
 constexpr gint kEvents = GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                          GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK;
 
-float Twips(double pixels) {
-  return static_cast<float>(pixels * twips::kPerPixel);
-}
-
 }  // namespace
-
-void PlaceChild(GtkWidget* parent, GtkWidget* child, Point at) {
-  if (GTK_IS_WINDOW(parent)) {
-    GtkWidget* inner = gtk_bin_get_child(GTK_BIN(parent));
-    if (!inner) {
-      inner = gtk_fixed_new();
-      gtk_container_add(GTK_CONTAINER(parent), inner);
-      gtk_widget_show(inner);
-    }
-    parent = inner;
-  }
-  if (GTK_IS_FIXED(parent))
-    gtk_fixed_put(GTK_FIXED(parent), child, at.x, at.y);
-  else if (GTK_IS_LAYOUT(parent))
-    gtk_layout_put(GTK_LAYOUT(parent), child, at.x, at.y);
-  else if (GTK_IS_CONTAINER(parent))
-    gtk_container_add(GTK_CONTAINER(parent), child);
-}
-
-void MoveChild(GtkWidget* child, Point at) {
-  GtkWidget* parent = gtk_widget_get_parent(child);
-  if (parent && GTK_IS_FIXED(parent))
-    gtk_fixed_move(GTK_FIXED(parent), child, at.x, at.y);
-  else if (parent && GTK_IS_LAYOUT(parent))
-    gtk_layout_move(GTK_LAYOUT(parent), child, at.x, at.y);
-}
 
 void PaintSurface(cairo_t* cr, const plat::Canvas& surface) {
   const auto* source = dynamic_cast<const CairoSource*>(&surface);
@@ -134,9 +107,8 @@ void GtkButtonSite::SurfaceChanged() {
   gtk_widget_queue_draw(m_widget.Get());
 }
 
-double GtkButtonSite::ScreenTwipsPerPixelX() const {
-  const double dpi = gdk_screen_get_resolution(gtk_widget_get_screen(m_widget.Get()));
-  return twips::PerPixelAtDpi(dpi > 0 ? dpi : 96.0);
+const plat::Screen& GtkButtonSite::Screen() const {
+  return TheScreen();
 }
 
 void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
@@ -156,19 +128,10 @@ void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const unsigned char* data = cairo_image_surface_get_data(s);
   const std::uint32_t key =
       (RedOf(plat::kKeyColor) << 16) | (GreenOf(plat::kKeyColor) << 8) | BlueOf(plat::kKeyColor);
-  CairoRegionPtr region(cairo_region_create());
-  for (int y = 0; y < h; ++y) {
+  const CairoRegionPtr region = RegionOfRuns(ShapeRuns({w, h}, [&](int x, int y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w;) {
-      while (x < w && (row[x] & 0xFFFFFF) == key) ++x;
-      const int start = x;
-      while (x < w && (row[x] & 0xFFFFFF) != key) ++x;
-      if (x > start) {
-        const cairo_rectangle_int_t run{start, y, x - start, 1};
-        cairo_region_union_rectangle(region.Get(), &run);
-      }
-    }
-  }
+    return (row[x] & 0xFFFFFF) != key;
+  }));
   gdk_window_shape_combine_region(window, region.Get(), 0, 0);
 }
 
@@ -188,7 +151,8 @@ gboolean GtkButtonSite::OnPress(GtkWidget* widget, GdkEventButton* e, gpointer s
     if (site->m_clicks.IsSecondPress(widget, e))
       site->m_button->OnDblClick();
     else
-      site->m_button->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+      site->m_button->OnMouseDown(ButtonOf(e->button), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                                  twips::FromInputPixels(e->y));
     return TRUE;
   });
 }
@@ -197,7 +161,8 @@ gboolean GtkButtonSite::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) 
   return Guarded("iButton.MouseUp", TRUE, [&]() -> gboolean {
     auto* site = static_cast<GtkButtonSite*>(self);
     if (site->m_button)
-      site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+      site->m_button->OnMouseUp(ButtonOf(e->button), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                                twips::FromInputPixels(e->y));
     return TRUE;
   });
 }
@@ -206,7 +171,8 @@ gboolean GtkButtonSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   return Guarded("iButton.MouseMove", TRUE, [&]() -> gboolean {
     auto* site = static_cast<GtkButtonSite*>(self);
     if (site->m_button)
-      site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), Twips(e->x), Twips(e->y));
+      site->m_button->OnMouseMove(ButtonsHeld(e->state), ShiftOf(e->state), twips::FromInputPixels(e->x),
+                                  twips::FromInputPixels(e->y));
     return TRUE;
   });
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "backend/gtk/child_container.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/input.h"
 #include "backend/gtk/owned_widget.h"
@@ -15,11 +16,6 @@
 
 namespace brek::gtk {
 
-// Puts a child widget at (x, y) pixels of the parent: a GtkFixed or
-// GtkLayout directly, a window into the GtkFixed it holds (made if it holds
-// nothing yet).
-void PlaceChild(GtkWidget* parent, GtkWidget* child, Point at);
-void MoveChild(GtkWidget* child, Point at);
 // Paints a control's surface (a cairo buffer) on the widget.
 void PaintSurface(cairo_t* cr, const plat::Canvas& surface);
 GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor);
@@ -44,8 +40,7 @@ class GtkButtonSite final : public iButtonSite {
   void SurfaceChanged() override;
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
-  double ScreenTwipsPerPixelX() const override;
-  double ScreenTwipsPerPixelY() const override { return ScreenTwipsPerPixelX(); }
+  const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;
 
  private:

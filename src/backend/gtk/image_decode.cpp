@@ -1,5 +1,6 @@
 #include "backend/gtk/image_decode.h"
 
+#include "app/public_data.h"
 #include "backend/gtk/gtk_app.h"
 
 namespace brek::gtk {
@@ -28,15 +29,14 @@ GObjectPtr<GdkPixbuf> DecodePixbuf(std::span<const std::byte> bytes, std::string
 
 GObjectPtr<GdkPixbuf> LoadPixbufResource(std::string_view type, int id, std::string_view who) {
   GtkApp& app = TheApp();
-  const std::string name = std::string(type) + "/" + std::to_string(id);
   const auto bytes = app.FindResource(type, id);
   if (!bytes) {
-    app.LogEvent(std::string(who) + ": resource " + name + " is missing");
+    LogMissingPicture(app, who, type, id);
     return {};
   }
   std::string why;
   GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes, &why);
-  if (!pixbuf) app.LogEvent(std::string(who) + ": " + name + " does not decode: " + why);
+  if (!pixbuf) LogUndecodablePicture(app, who, type, id, why);
   return pixbuf;
 }
 

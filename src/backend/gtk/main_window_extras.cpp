@@ -5,86 +5,24 @@
 #include <utility>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/child_container.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/owned_widget.h"
 
 namespace brek::gtk {
 
-// ---- the child container ------------------------------------------------------
-
 namespace {
-
-struct BrekFixed {
-  GtkFixed parent;
-};
-struct BrekFixedClass {
-  GtkFixedClass parent;
-};
-
-GType brek_fixed_get_type();
-G_DEFINE_TYPE(BrekFixed, brek_fixed, GTK_TYPE_FIXED)
-
-constexpr char kSurfaceKey[] = "brek-persistent-surface";
-
-void NoSize(GtkWidget*, gint* minimum, gint* natural) {
-  *minimum = *natural = 1;
-}
-
-gboolean DrawFixed(GtkWidget* widget, cairo_t* cr) {
-  // The persistent image lies beneath the children.
-  Guarded("Window.PaintSurface", [&] {
-    auto* canvas = static_cast<plat::Canvas*>(g_object_get_data(G_OBJECT(widget), kSurfaceKey));
-    if (const auto* source = dynamic_cast<const CairoSource*>(canvas); source && source->CairoSurface()) {
-      cairo_save(cr);
-      cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
-      cairo_paint(cr);
-      cairo_restore(cr);
-    }
-  });
-  return GTK_WIDGET_CLASS(brek_fixed_parent_class)->draw(widget, cr);
-}
-
-void brek_fixed_class_init(BrekFixedClass* klass) {
-  GtkWidgetClass* w = GTK_WIDGET_CLASS(klass);
-  w->get_preferred_width = NoSize;
-  w->get_preferred_height = NoSize;
-  w->draw = DrawFixed;
-}
-
-void brek_fixed_init(BrekFixed*) {}
 
 GtkWidget* AsWidget(WindowHandle h) {
   return reinterpret_cast<GtkWidget*>(h);
 }
 
-void SetSourceColor(cairo_t* cr, Color c) {
-  cairo_set_source_rgb(cr, RedOf(c) / 255.0, GreenOf(c) / 255.0, BlueOf(c) / 255.0);
-}
-
 GtkWidget* ContainerFor(WindowHandle parent) {
-  GtkWidget* w = AsWidget(parent);
-  return GTK_IS_WINDOW(w) ? ChildContainerOf(w) : w;
-}
-
-void Put(GtkWidget* container, GtkWidget* child, const Rect& r) {
-  if (GTK_IS_FIXED(container))
-    gtk_fixed_put(GTK_FIXED(container), child, r.left, r.top);
-  else if (GTK_IS_LAYOUT(container))
-    gtk_layout_put(GTK_LAYOUT(container), child, r.left, r.top);
-  else
-    gtk_container_add(GTK_CONTAINER(container), child);
+  return ChildContainerOf(AsWidget(parent));
 }
 
 }  // namespace
-
-GtkWidget* ChildContainerOf(GtkWidget* window) {
-  if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(window))) return inner;
-  GtkWidget* fixed = GTK_WIDGET(g_object_new(brek_fixed_get_type(), nullptr));
-  gtk_container_add(GTK_CONTAINER(window), fixed);
-  gtk_widget_show(fixed);
-  return fixed;
-}
 
 // ---- persistent surface ---------------------------------------------------------
 
@@ -96,7 +34,7 @@ class GtkSurface final : public plat::WindowSurface {
       : m_container(GTK_WIDGET(g_object_ref(container))), m_graphics(graphics), m_back(back) {
     Fit();
   }
-  ~GtkSurface() override { g_object_set_data(G_OBJECT(m_container.Get()), kSurfaceKey, nullptr); }
+  ~GtkSurface() override { SetContainerSurface(m_container.Get(), nullptr); }
   // The container points at this surface's canvas.
   GtkSurface(const GtkSurface&) = delete;
   GtkSurface& operator=(const GtkSurface&) = delete;
@@ -116,7 +54,7 @@ class GtkSurface final : public plat::WindowSurface {
   }
   void Fit() {
     if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
-      g_object_set_data(G_OBJECT(m_container.Get()), kSurfaceKey, m_canvas.get());
+      SetContainerSurface(m_container.Get(), m_canvas.get());
   }
 
   GObjectPtr<GtkWidget> m_container;
@@ -240,100 +178,6 @@ void GtkWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bot
   ApplyShape(w);
 }
 
-// ---- children -----------------------------------------------------------------------
-
-namespace {
-
-class GtkChild final : public plat::ChildWindow {
- public:
-  GtkChild(GtkWidget* widget, const Rect& r, std::function<void()> onMouse, Color back,
-           std::unique_ptr<plat::Image> picture)
-      : m_widget(widget), m_onMouse(std::move(onMouse)), m_back(back), m_picture(std::move(picture)) {
-    gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
-    m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
-    m_widget.Connect("button-press-event", G_CALLBACK(OnMouse), this);
-    m_widget.Connect("motion-notify-event", G_CALLBACK(OnMouse), this);
-    Size(r);
-  }
-  // The widget's handlers point at this child: it stays where it was made.
-  GtkChild(const GtkChild&) = delete;
-  GtkChild& operator=(const GtkChild&) = delete;
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
-  void Move(const Rect& r) override {
-    GtkWidget* parent = gtk_widget_get_parent(m_widget.Get());
-    if (parent && GTK_IS_FIXED(parent))
-      gtk_fixed_move(GTK_FIXED(parent), m_widget.Get(), r.left, r.top);
-    else if (parent && GTK_IS_LAYOUT(parent))
-      gtk_layout_move(GTK_LAYOUT(parent), m_widget.Get(), r.left, r.top);
-    Size(r);
-  }
-  void SetVisible(bool visible) override { gtk_widget_set_visible(m_widget.Get(), visible); }
-  bool IsVisible() const override { return gtk_widget_get_visible(m_widget.Get()); }
-  brek::Size ClientSize() const override { return m_size; }
-
- private:
-  void Size(const Rect& r) {
-    GtkWidget* w = m_widget.Get();
-    m_size = {std::max(0, r.Width()), std::max(0, r.Height())};
-    gtk_widget_set_size_request(w, m_size.cx, m_size.cy);
-    if (GTK_IS_LAYOUT(w))
-      gtk_layout_set_size(GTK_LAYOUT(w), static_cast<guint>(m_size.cx), static_cast<guint>(m_size.cy));
-  }
-  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
-    Guarded("Window.PaintChild", [&] {
-      auto* c = static_cast<GtkChild*>(self);
-      SetSourceColor(cr, c->m_back);
-      cairo_paint(cr);
-      if (c->m_picture)
-        if (const auto* source = dynamic_cast<const CairoSource*>(c->m_picture.get());
-            source && source->CairoSurface()) {
-          cairo_set_source_surface(cr, source->CairoSurface(), 0, 0);
-          cairo_paint(cr);
-        }
-    });
-    return FALSE;  // children of a panel draw next
-  }
-  static gboolean OnMouse(GtkWidget*, GdkEvent*, gpointer self) {
-    Guarded("Window.ChildMouse", [&] {
-      auto* c = static_cast<GtkChild*>(self);
-      if (c->m_onMouse) c->m_onMouse();
-    });
-    return FALSE;
-  }
-
-  OwnedWidget m_widget;
-  std::function<void()> m_onMouse;
-  Color m_back;
-  std::unique_ptr<plat::Image> m_picture;
-  brek::Size m_size;
-};
-
-}  // namespace
-
-std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddPanel(WindowHandle parent, const Rect& r, Color back,
-                                                             std::function<void()> onMouse) {
-  // A layout clips what it holds (a browser placed beyond its edges).
-  GtkWidget* panel = gtk_layout_new(nullptr, nullptr);
-  auto child = std::make_unique<GtkChild>(panel, r, std::move(onMouse), back, nullptr);
-  Put(ContainerFor(parent), panel, r);
-  gtk_widget_show(panel);
-  return child;
-}
-
-std::unique_ptr<plat::ChildWindow> GtkWindowExtras::AddBitmap(WindowHandle parent, const Rect& r,
-                                                              int bitmapId, std::function<void()> onMouse) {
-  std::unique_ptr<plat::Image> picture = m_graphics.LoadBitmapResource(bitmapId);
-  Rect at = r;
-  if (picture) at = {r.left, r.top, r.left + picture->GetSize().cx, r.top + picture->GetSize().cy};
-  // A drawing area has a window of its own, so it lies above the title frame.
-  GtkWidget* area = gtk_drawing_area_new();
-  auto child =
-      std::make_unique<GtkChild>(area, at, std::move(onMouse), Rgb(222, 222, 222), std::move(picture));
-  Put(ContainerFor(parent), area, at);
-  gtk_widget_show(area);
-  return child;
-}
-
 void GtkWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
   GtkWidget* w = AsWidget(control);
   if (text.empty()) {
@@ -423,18 +267,6 @@ void GtkWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled,
 
 void GtkWindowExtras::Post(std::function<void()> task) {
   PostIdle(std::move(task), "Window.Post");
-}
-
-void GtkWindowExtras::BeginDragMove(WindowHandle window) {
-  // The press under way is the current event (the child that got it need
-  // not pass it on to the window).
-  GdkEvent* event = gtk_get_current_event();
-  if (!event) return;
-  if (event->type == GDK_BUTTON_PRESS)
-    gtk_window_begin_move_drag(GTK_WINDOW(AsWidget(window)), static_cast<gint>(event->button.button),
-                               static_cast<gint>(event->button.x_root),
-                               static_cast<gint>(event->button.y_root), event->button.time);
-  gdk_event_free(event);
 }
 
 }  // namespace brek::gtk

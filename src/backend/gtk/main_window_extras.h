@@ -1,21 +1,14 @@
 #pragma once
-// The Linux side of the main window's and dialogs' window operations: a
-// child container that never holds the window at its children's extent, the
+// The Linux side of the main window's and dialogs' window operations: the
 // persistent surface painted beneath the children, size notices, the rounded
-// shape (outline and input area), panels, pictures, tool tips, the popup
-// menu, the modal loop and posted tasks.
+// shape (outline and input area), tool tips, the popup menu, the modal loop
+// and posted tasks.
 #include <gtk/gtk.h>
 
 #include "platform/canvas.h"
 #include "platform/window_extras.h"
 
 namespace brek::gtk {
-
-// The container of a window's children: a fixed-position container whose
-// size request is nothing, so that the window can shrink below where its
-// children were last placed. Made on first use; one the window holds already
-// is used as it is.
-GtkWidget* ChildContainerOf(GtkWidget* window);
 
 class GtkWindowExtras final : public plat::WindowExtras {
  public:
@@ -26,16 +19,11 @@ class GtkWindowExtras final : public plat::WindowExtras {
   Size ClientSize(WindowHandle window) override;
   void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth,
                           int ellipseHeight) override;
-  std::unique_ptr<plat::ChildWindow> AddPanel(WindowHandle parent, const Rect& r, Color back,
-                                              std::function<void()> onMouse) override;
-  std::unique_ptr<plat::ChildWindow> AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,
-                                               std::function<void()> onMouse) override;
   void SetToolTip(WindowHandle control, std::string_view text) override;
   int TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) override;
   int TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items, Point at) override;
   void RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) override;
   void Post(std::function<void()> task) override;
-  void BeginDragMove(WindowHandle window) override;
 
  private:
   int RunMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items, const Point* at);

@@ -22,19 +22,18 @@ Size GtkTabStripSite::SizePixels() const {
 
 std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle parent,
                                                                  const plat::PropertyBag& design) {
-  GtkWidget* window = reinterpret_cast<GtkWidget*>(parent);
-  // The window's children live in the container that lets it shrink.
-  ChildContainerOf(window);
-  return std::make_unique<GtkTabStripSite>(window, m_graphics, design);
+  return std::make_unique<GtkTabStripSite>(reinterpret_cast<GtkWidget*>(parent), m_graphics, design);
 }
 
-GtkMainWindow::GtkMainWindow(const plat::Services& services, plat::Graphics& graphics,
-                             GtkControlFactory& controls, MainParts hooks)
-    : m_extras(graphics),
-      m_tabStrips(graphics),
-      m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips,
-              &m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics},
-             std::move(hooks)) {}
+GtkMainPieces::GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls)
+    : m_controls(controls), m_extras(graphics), m_tabStrips(graphics) {}
+
+WindowParts GtkMainPieces::Parts(const plat::Services& services) {
+  return WindowPartsOf(services, m_extras, m_controls.Pictures(), TheScreen(), m_frames, m_tabStrips);
+}
+
+MainWindowPieces GtkMainPieces::Ports() {
+  return {&m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics};
+}
 
 }  // namespace brek::gtk

@@ -1,7 +1,5 @@
 #pragma once
-// The main window on Linux: the platform pieces it is built from and the
-// window itself, loaded on first use (the login's "app://loadgame" reaches
-// it through GameWindow()).
+// The main window on Linux: the platform pieces it is built from.
 #include <memory>
 
 #include "app/game_window.h"
@@ -42,31 +40,28 @@ class GtkTabStripFactory final : public TabStripFactory {
   plat::Graphics& m_graphics;
 };
 
-class GtkMainWindow {
+// The Linux pieces the main window is built from; they outlive it.
+class GtkMainPieces {
  public:
-  // hooks: the places other parts fill (update, login, cache, tray, hot key).
-  GtkMainWindow(const plat::Services& services, plat::Graphics& graphics, GtkControlFactory& controls,
-                MainParts hooks = {});
-  // The window's pieces point at one another: it stays where it was made.
-  GtkMainWindow(const GtkMainWindow&) = delete;
-  GtkMainWindow& operator=(const GtkMainWindow&) = delete;
-  // The main window, created and loaded on first use.
-  WebMainFrm& Window() { return m_slot.Window(); }
-  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
-  bool Created() const { return m_slot.Created(); }
+  GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls);
+  // The pieces point at one another: they stay where they were made.
+  GtkMainPieces(const GtkMainPieces&) = delete;
+  GtkMainPieces& operator=(const GtkMainPieces&) = delete;
+  WindowParts Parts(const plat::Services& services);
+  // The notification area, keys, message hooks and link topic.
+  MainWindowPieces Ports();
   GtkNotifyArea& NotifyArea() { return m_notifyArea; }
   GtkWindowExtras& Extras() { return m_extras; }
 
  private:
+  GtkControlFactory& m_controls;
   GtkWindowExtras m_extras;
-  GtkScreen m_screen;
   GtkWindowFrameFactory m_frames;
   GtkTabStripFactory m_tabStrips;
   GtkMessageHooks m_messageHooks;
   GtkHotKeys m_hotKeys{m_messageHooks};
   GtkNotifyArea m_notifyArea{m_messageHooks};
   GtkLinkTopics m_linkTopics;
-  MainWindowSlot m_slot;  // after the pieces it points to
 };
 
 }  // namespace brek::gtk

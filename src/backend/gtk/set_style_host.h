@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/owned_widget.h"
-#include "platform/screen.h"
 #include "platform/window_frame.h"
 
 namespace brek::gtk {
@@ -52,17 +52,6 @@ class GtkWindowFrame final : public plat::WindowFrame {
 class GtkWindowFrameFactory final : public plat::WindowFrameFactory {
  public:
   std::unique_ptr<plat::WindowFrame> SetWindowStyle(WindowHandle window, plat::FrameEvents* events) override;
-};
-
-class GtkScreen final : public plat::Screen {
- public:
-  Size ScreenSize() const override;
-  Rect WorkArea() const override;
-  int TwipsPerPixel() const override { return 15; }
-  Point CursorPos() const override;
-  // The pointer shape is resolved per window here: child surfaces keep their
-  // own, and the frame puts the arrow back when the pointer enters one.
-  void SetArrowCursor() override {}
 };
 
 const char* CursorName(plat::Cursor c);

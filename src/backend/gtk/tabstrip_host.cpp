@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
 
 namespace brek::gtk {
@@ -293,14 +294,8 @@ void GtkTabStripHost::MakeTopLevel(WindowHandle page, std::uint32_t) {
   gtk_widget_show(p.content);
 }
 
-Size GtkTabStripHost::ScreenSize() {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return {};
-  GdkRectangle r;
-  gdk_monitor_get_geometry(monitor, &r);
-  return {r.width, r.height};
+const plat::Screen& GtkTabStripHost::Screen() const {
+  return TheScreen();
 }
 
 Rect GtkTabStripHost::WindowRect(WindowHandle window) {

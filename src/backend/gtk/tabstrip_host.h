@@ -20,7 +20,7 @@
 #include "backend/gtk/input.h"
 #include "backend/gtk/owned_widget.h"
 #include "platform/canvas.h"
-#include "tabstrip/tab_host.h"
+#include "platform/tab_host.h"
 #include "tabstrip/utab.h"
 
 namespace brek::gtk {
@@ -55,7 +55,7 @@ class GtkTabStripHost final : public TabHost {
   void Adopt(WindowHandle page, WindowHandle container, Size size) override;
   void ShowOnTop(WindowHandle page, Size size) override;
   void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) override;
-  Size ScreenSize() override;
+  const plat::Screen& Screen() const override;
   Rect WindowRect(WindowHandle window) override;
   void MoveAndShow(WindowHandle window, Point topLeft) override;
   void Invalidate(WindowHandle window) override;

@@ -11,13 +11,6 @@ namespace {
 
 constexpr char kFrameClass[] = "BrekmoorSkinFrame";
 
-float TwipsX(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel);
-}
-float TwipsY(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel);
-}
-
 }  // namespace
 
 WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {

@@ -4,7 +4,10 @@
 
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/handles.h"
+#include "backend/win32/shape_region.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/win_screen.h"
+#include "controls/shape_runs.h"
 #include "controls/twips.h"
 
 namespace brek::win32 {
@@ -14,20 +17,16 @@ constexpr char kButtonClass[] = "BrekmoorSkinButton";
 constexpr UINT_PTR kHoverTimer = 1;
 constexpr UINT kHoverInterval = 50;  // ms
 
+}  // namespace
+
+// The pointer position of a mouse message (signed client pixels) in the
+// twips the controls' events carry.
 float TwipsX(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(LOWORD(lParam)) * twips::kPerPixel);
+  return twips::FromInputPixels(static_cast<short>(LOWORD(lParam)));
 }
 float TwipsY(LPARAM lParam) {
-  return static_cast<float>(static_cast<short>(HIWORD(lParam)) * twips::kPerPixel);
+  return twips::FromInputPixels(static_cast<short>(HIWORD(lParam)));
 }
-
-double ScreenTwipsPerPixel(int axis) {
-  WindowDc screen(nullptr);
-  const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), axis) : 96;
-  return twips::PerPixelAtDpi(dpi > 0 ? dpi : 96);
-}
-
-}  // namespace
 
 std::int16_t ButtonsHeld(WPARAM wParam) {
   return static_cast<std::int16_t>(((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |
@@ -181,11 +180,8 @@ void WinButtonSite::PositionChanged(Point pixels) {
   SetWindowPos(m_hwnd, nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-double WinButtonSite::ScreenTwipsPerPixelX() const {
-  return ScreenTwipsPerPixel(LOGPIXELSX);
-}
-double WinButtonSite::ScreenTwipsPerPixelY() const {
-  return ScreenTwipsPerPixel(LOGPIXELSY);
+const plat::Screen& WinButtonSite::Screen() const {
+  return TheScreen();
 }
 
 void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
@@ -197,18 +193,8 @@ void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   // The window keeps the pixels that are not of the key colour.
   const Size s = picture->GetSize();
   const COLORREF key = RGB(RedOf(plat::kKeyColor), GreenOf(plat::kKeyColor), BlueOf(plat::kKeyColor));
-  UniqueRgn shape(CreateRectRgn(0, 0, 0, 0));
-  for (int y = 0; y < s.cy; ++y) {
-    for (int x = 0; x < s.cx;) {
-      while (x < s.cx && GetPixel(source->SourceDc(), x, y) == key) ++x;
-      const int start = x;
-      while (x < s.cx && GetPixel(source->SourceDc(), x, y) != key) ++x;
-      if (x > start) {
-        UniqueRgn run(CreateRectRgn(start, y, x, y + 1));
-        CombineRgn(shape.Get(), shape.Get(), run.Get(), RGN_OR);
-      }
-    }
-  }
+  HDC dc = source->SourceDc();
+  UniqueRgn shape(RegionOfRuns(ShapeRuns(s, [&](int x, int y) { return GetPixel(dc, x, y) != key; }), s));
   SetWindowRgn(m_hwnd, shape.Release(), TRUE);  // the window owns the region
 }
 

@@ -15,6 +15,10 @@
 namespace brek::win32 {
 
 // 1 left, 2 right, 4 middle held, from a mouse message's wParam.
+// The pointer position of a mouse message in the twips the controls'
+// events carry.
+float TwipsX(LPARAM lParam);
+float TwipsY(LPARAM lParam);
 std::int16_t ButtonsHeld(WPARAM wParam);
 // 1 Shift, 2 Ctrl, 4 Alt.
 std::int16_t ShiftNow();
@@ -39,8 +43,7 @@ class WinButtonSite final : public iButtonSite {
   void SurfaceChanged() override { InvalidateRect(m_hwnd, nullptr, FALSE); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
-  double ScreenTwipsPerPixelX() const override;
-  double ScreenTwipsPerPixelY() const override;
+  const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;
   Color SystemColor(int index) const override { return GetSysColor(index); }
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/public_data.h"
+#include "backend/win32/shape_region.h"
 #include "backend/win32/win_app.h"
+#include "controls/shape_runs.h"
 
 namespace brek::win32 {
 
@@ -22,25 +25,11 @@ namespace {
 // presses on fully transparent pixels of a layered window through; the
 // region makes that hold wherever hit testing ignores the alpha channel.
 HRGN RegionOfCoveredPixels(const std::uint32_t* pixels, int width, int height) {
-  std::vector<RECT> runs;
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
-    for (int x = 0; x < width;) {
-      while (x < width && (row[x] >> 24) == 0) ++x;
-      const int start = x;
-      while (x < width && (row[x] >> 24) != 0) ++x;
-      if (x > start) runs.push_back({start, y, x, y + 1});
-    }
-  }
-  std::vector<std::byte> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
-  auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
-  header->dwSize = sizeof(RGNDATAHEADER);
-  header->iType = RDH_RECTANGLES;
-  header->nCount = static_cast<DWORD>(runs.size());
-  header->nRgnSize = static_cast<DWORD>(runs.size() * sizeof(RECT));
-  header->rcBound = {0, 0, width, height};
-  std::memcpy(data.data() + sizeof(RGNDATAHEADER), runs.data(), runs.size() * sizeof(RECT));
-  return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+  return RegionOfRuns(ShapeRuns({width, height},
+                                [&](int x, int y) {
+                                  return (pixels[static_cast<std::ptrdiff_t>(y) * width + x] >> 24) != 0;
+                                }),
+                      {width, height});
 }
 
 }  // namespace
@@ -55,7 +44,7 @@ DecodedPng* LoadPngResource(int id) {
   WinApp& app = TheApp();
   const auto bytes = app.FindResource("PNG", id);
   if (!bytes) {
-    app.LogEvent("PublicData.LoadPngResource: resource PNG/" + std::to_string(id) + " is missing");
+    LogMissingPicture(app, "PublicData.LoadPngResource", "PNG", id);
     return nullptr;
   }
   auto* png = new DecodedPng;
@@ -66,7 +55,7 @@ DecodedPng* LoadPngResource(int id) {
     if (SUCCEEDED(CreateStreamOnHGlobal(png->memory.Get(), FALSE, &stream))) png->stream.Reset(stream);
   }
   if (!png->stream || GdipLoadImageFromStream(png->stream.Get(), &png->image) != Gdiplus::Ok) {
-    app.LogEvent("PublicData.LoadPngResource: PNG/" + std::to_string(id) + " does not decode");
+    LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", id);
     png->image = nullptr;
     DisposePng(png);
     return nullptr;

@@ -1,13 +1,12 @@
-// The Windows client: the start-up window takes over, then the message loop
-// runs until no window is left.
+// The Windows client: the platform's services, handed to the client's
+// start-up; the message loop runs once the splash is shown, until no window
+// is left.
 #include "backend/win32/win.h"
 
-#include <memory>
+#include <functional>
+#include <utility>
 
-#include "app/game_window.h"
-#include "app/load_frm.h"
-#include "app/login_frm.h"
-#include "app/update_check.h"
+#include "app/client.h"
 #include "backend/common/minisign_verifier.h"
 #include "backend/win32/browser_ole.h"
 #include "backend/win32/canvas_gdi.h"
@@ -20,41 +19,19 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinApp app(instance);
-  brek::plat::Services services;
-  services.app = &app;
-  services.forms = &app;
   brek::win32::OleBrowserFactory browsers;
-  services.browsers = &browsers;
   brek::win32::WinInetHttpClient http;
   brek::win32::WinFileService files;
   brek::crypto::MinisignVerifier signatures;
-  services.http = &http;
-  services.files = &files;
-  services.signatures = &signatures;
   brek::win32::GdiGraphics graphics(instance);
   brek::win32::WinControlFactory controls(graphics);
-  services.buttons = &controls;
-  services.frames = &controls;
+  brek::win32::WinMainPieces pieces(app, graphics, controls);
 
-  brek::LoadFrm::Hooks hooks;
-  hooks.checkForUpdate = brek::StartupUpdateCheck();
-  std::unique_ptr<brek::LoginFrm> login;
-  brek::MainParts mainHooks;
-  mainHooks.showLogin = [&] {
-    if (login) login->Show();
-  };
-  mainHooks.settingsFile = brek::win32::SettingsFile(app);
-  brek::win32::WinMainWindow mainWindow(services, graphics, controls, mainHooks);
-  hooks.loadLogin = [&](brek::LoadFrm& splash) {
-    login = std::make_unique<brek::LoginFrm>(
-        services,
-        brek::LoginFrm::Links{&splash, [&]() -> brek::IGameWindow& { return mainWindow.GameWindow(); }});
-    login->Load();
-  };
+  const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
+  brek::MainParts hooks = brek::win32::WithCacheClearing({});
+  hooks.settingsFile = brek::win32::SettingsFile(app);
   // The splash is a layered window: it is on screen as soon as it is shown.
-  hooks.post = [&](std::function<void()> task) { mainWindow.Extras().Post(std::move(task)); };
-  brek::LoadFrm loadFrm(services, hooks);
-  loadFrm.Start();
-  if (loadFrm.GetState() != brek::LoadFrm::State::SplashShown) return 0;
-  return app.Run();
+  const auto post = [&pieces](std::function<void()> task) { pieces.Extras().Post(std::move(task)); };
+  return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post,
+                         [&app] { return app.Run(); });
 }

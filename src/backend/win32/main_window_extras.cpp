@@ -16,7 +16,6 @@ namespace {
 
 constexpr UINT kRunTask = WM_APP + 0x51;
 constexpr char kPostClass[] = "BrekmoorPostedTasks";
-constexpr char kChildClass[] = "BrekmoorPanel";
 
 HWND AsHwnd(WindowHandle h) {
   return reinterpret_cast<HWND>(h);
@@ -87,97 +86,6 @@ class SizeWatch final : private ISubclassEvents {
   CSubclass m_subclass;
 };
 
-// ---- children -------------------------------------------------------------------------
-
-class WinChild final : public plat::ChildWindow {
- public:
-  WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, std::function<void()> onMouse)
-      : m_back(back), m_bitmap(bitmap), m_onMouse(std::move(onMouse)) {
-    Register();
-    Rect at = r;
-    if (m_bitmap.Get()) {
-      BITMAP bm{};
-      GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
-      at = {r.left, r.top, r.left + bm.bmWidth, r.top + bm.bmHeight};
-    }
-    m_hwnd.Reset(CreateWindowExA(0, kChildClass, "",
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, at.left, at.top,
-                                 at.Width(), at.Height(), parent, nullptr, TheApp().Instance(), this));
-    RaiseAboveSiblings(m_hwnd.Get());
-  }
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
-  void Move(const Rect& r) override {
-    MoveWindow(m_hwnd.Get(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(),
-               TRUE);
-  }
-  void SetVisible(bool visible) override { ShowWindow(m_hwnd.Get(), visible ? SW_SHOW : SW_HIDE); }
-  bool IsVisible() const override { return IsWindowVisible(m_hwnd.Get()) != FALSE; }
-  Size ClientSize() const override {
-    RECT rc{};
-    GetClientRect(m_hwnd.Get(), &rc);
-    return {rc.right, rc.bottom};
-  }
-
- private:
-  static void Register() {
-    WNDCLASSEXA wc{};
-    HINSTANCE instance = TheApp().Instance();
-    if (GetClassInfoExA(instance, kChildClass, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kChildClass;
-    RegisterClassExA(&wc);
-  }
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    if (msg == WM_NCCREATE)
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<WinChild*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    try {
-      switch (msg) {
-        case WM_ERASEBKGND: {
-          RECT rc{};
-          GetClientRect(hwnd, &rc);
-          UniqueBrush brush(CreateSolidBrush(self->m_back));
-          FillRect(reinterpret_cast<HDC>(wParam), &rc, brush.Get());
-          return 1;
-        }
-        case WM_PAINT: {
-          PAINTSTRUCT ps;
-          HDC dc = BeginPaint(hwnd, &ps);
-          if (self->m_bitmap.Get()) {
-            UniqueDc mem(CreateCompatibleDC(dc));
-            SelectObjectScope select(mem.Get(), self->m_bitmap.Get());
-            BITMAP bm{};
-            GetObjectA(self->m_bitmap.Get(), sizeof bm, &bm);
-            BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
-          }
-          EndPaint(hwnd, &ps);
-          return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MOUSEMOVE:
-          if (self->m_onMouse) self->m_onMouse();
-          break;
-        default:
-          break;
-      }
-    } catch (...) {
-    }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-
-  Color m_back;
-  UniqueBitmap m_bitmap;
-  std::function<void()> m_onMouse;
-  UniqueHwnd m_hwnd;  // last: destroyed first
-};
-
 }  // namespace
 
 WinWindowExtras::WinWindowExtras(plat::Graphics& graphics) : m_graphics(graphics) {
@@ -236,17 +144,6 @@ Size WinWindowExtras::ClientSize(WindowHandle window) {
 void WinWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bottom, int ew, int eh) {
   // The window owns the region from here on.
   SetWindowRgn(AsHwnd(window), CreateRoundRectRgn(0, 0, right, bottom, ew, eh), TRUE);
-}
-
-std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddPanel(WindowHandle parent, const Rect& r, Color back,
-                                                             std::function<void()> onMouse) {
-  return std::make_unique<WinChild>(AsHwnd(parent), r, back, nullptr, std::move(onMouse));
-}
-
-std::unique_ptr<plat::ChildWindow> WinWindowExtras::AddBitmap(WindowHandle parent, const Rect& r,
-                                                              int bitmapId, std::function<void()> onMouse) {
-  HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
-  return std::make_unique<WinChild>(AsHwnd(parent), r, Rgb(222, 222, 222), bitmap, std::move(onMouse));
 }
 
 void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
@@ -317,12 +214,6 @@ void WinWindowExtras::RunModal(WindowHandle dialog, WindowHandle disabled,
   }
   // Enabled again before the dialog goes, so the activation returns to it.
   if (below) EnableWindow(below, TRUE);
-}
-
-void WinWindowExtras::BeginDragMove(WindowHandle window) {
-  // The system's caption move runs until the button is released.
-  ReleaseCapture();
-  SendMessageA(AsHwnd(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 }  // namespace brek::win32

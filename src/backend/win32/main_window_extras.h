@@ -1,8 +1,8 @@
 #pragma once
 // The Windows side of the main window's and dialogs' window operations: the
 // persistent surface painted on WM_PAINT, size notices on WM_SIZE (both
-// through CSubclass), the rounded window region, panel and picture child
-// windows, tool tips, the popup menu, the modal loop and posted tasks.
+// through CSubclass), the rounded window region, tool tips, the popup menu,
+// the modal loop and posted tasks.
 #include "backend/win32/win.h"
 
 #include "backend/win32/handles.h"
@@ -23,16 +23,11 @@ class WinWindowExtras final : public plat::WindowExtras {
   Size ClientSize(WindowHandle window) override;
   void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth,
                           int ellipseHeight) override;
-  std::unique_ptr<plat::ChildWindow> AddPanel(WindowHandle parent, const Rect& r, Color back,
-                                              std::function<void()> onMouse) override;
-  std::unique_ptr<plat::ChildWindow> AddBitmap(WindowHandle parent, const Rect& r, int bitmapId,
-                                               std::function<void()> onMouse) override;
   void SetToolTip(WindowHandle control, std::string_view text) override;
   int TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) override;
   int TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items, Point at) override;
   void RunModal(WindowHandle dialog, WindowHandle disabled, const std::function<bool()>& done) override;
   void Post(std::function<void()> task) override;
-  void BeginDragMove(WindowHandle window) override;
 
  private:
   static LRESULT CALLBACK PostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;

@@ -16,7 +16,16 @@ Size WinTabStripSite::SizePixels() const {
   return {r.right - r.left, r.bottom - r.top};
 }
 
-namespace {
+WinMainPieces::WinMainPieces(plat::App& app, plat::Graphics& graphics, WinControlFactory& controls)
+    : m_controls(controls), m_extras(graphics), m_tabStrips(graphics), m_linkTopics(app) {}
+
+WindowParts WinMainPieces::Parts(const plat::Services& services) {
+  return WindowPartsOf(services, m_extras, m_controls.Pictures(), TheScreen(), m_frames, m_tabStrips);
+}
+
+MainWindowPieces WinMainPieces::Ports() {
+  return {&m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics};
+}
 
 MainParts WithCacheClearing(MainParts hooks) {
   if (!hooks.clearCache) {
@@ -30,16 +39,9 @@ MainParts WithCacheClearing(MainParts hooks) {
   return hooks;
 }
 
-}  // namespace
-
 WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& graphics,
                              WinControlFactory& controls, MainParts hooks)
-    : m_extras(graphics),
-      m_tabStrips(graphics),
-      m_linkTopics(*services.app),
-      m_slot(services,
-             {&m_extras, &controls, &controls, &controls.Pictures(), &m_screen, &m_frames, &m_tabStrips,
-              &m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics},
-             WithCacheClearing(std::move(hooks))) {}
+    : m_pieces(*services.app, graphics, controls),
+      m_slot(services, m_pieces.Parts(services), WithCacheClearing(std::move(hooks)), m_pieces.Ports()) {}
 
 }  // namespace brek::win32

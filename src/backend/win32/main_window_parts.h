@@ -45,25 +45,44 @@ class WinTabStripFactory final : public TabStripFactory {
   plat::Graphics& m_graphics;
 };
 
-class WinMainWindow {
+// The Windows pieces the main window is built from; they outlive it.
+class WinMainPieces {
  public:
-  // hooks: the places other parts fill (update, login, cache, tray, hot key).
-  WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
-                MainParts hooks = {});
-  // The main window, created and loaded on first use.
-  WebMainFrm& Window() { return m_slot.Window(); }
-  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
+  WinMainPieces(plat::App& app, plat::Graphics& graphics, WinControlFactory& controls);
+  // The pieces point at one another: they stay where they were made.
+  WinMainPieces(const WinMainPieces&) = delete;
+  WinMainPieces& operator=(const WinMainPieces&) = delete;
+  WindowParts Parts(const plat::Services& services);
+  // The notification area, keys, message hooks and link topic.
+  MainWindowPieces Ports();
   WinWindowExtras& Extras() { return m_extras; }
 
  private:
+  WinControlFactory& m_controls;
   WinWindowExtras m_extras;
-  WinScreen m_screen;
   WinWindowFrameFactory m_frames;
   WinTabStripFactory m_tabStrips;
   WinNotifyArea m_notifyArea;
   WinHotKeys m_hotKeys;
   WinMessageHooks m_messageHooks;
   WinLinkTopics m_linkTopics;
+};
+
+// The cache command over WinINet's URL cache, unless the place is filled.
+MainParts WithCacheClearing(MainParts hooks);
+
+// The pieces with the main window built from them, loaded on first use.
+class WinMainWindow {
+ public:
+  // hooks: the places other parts fill (update, login, cache, tray, hot key).
+  WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
+                MainParts hooks = {});
+  WebMainFrm& Window() { return m_slot.Window(); }
+  IGameWindow& GameWindow() { return m_slot.GameWindow(); }
+  WinWindowExtras& Extras() { return m_pieces.Extras(); }
+
+ private:
+  WinMainPieces m_pieces;
   MainWindowSlot m_slot;  // after the pieces it points to
 };
 

@@ -126,34 +126,4 @@ std::unique_ptr<plat::WindowFrame> WinWindowFrameFactory::SetWindowStyle(WindowH
   return std::make_unique<WinWindowFrame>(reinterpret_cast<HWND>(window), events);
 }
 
-Size WinScreen::ScreenSize() const {
-  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
-Rect WinScreen::WorkArea() const {
-  RECT r{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) {
-    const Size s = ScreenSize();
-    return {0, 0, s.cx, s.cy};
-  }
-  return {r.left, r.top, r.right, r.bottom};
-}
-
-int WinScreen::TwipsPerPixel() const {
-  HDC dc = GetDC(nullptr);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
-  return dpi > 0 ? 1440 / dpi : 15;
-}
-
-Point WinScreen::CursorPos() const {
-  POINT p{};
-  GetCursorPos(&p);
-  return {p.x, p.y};
-}
-
-void WinScreen::SetArrowCursor() {
-  SetCursor(SystemCursor(plat::Cursor::Arrow));
-}
-
 }  // namespace brek::win32

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "backend/win32/form_subclass.h"
-#include "platform/screen.h"
+#include "backend/win32/win_screen.h"
 #include "platform/window_frame.h"
 
 namespace brek::win32 {
@@ -41,15 +41,6 @@ class WinWindowFrame final : public plat::WindowFrame, private IFormSubclassEven
 class WinWindowFrameFactory final : public plat::WindowFrameFactory {
  public:
   std::unique_ptr<plat::WindowFrame> SetWindowStyle(WindowHandle window, plat::FrameEvents* events) override;
-};
-
-class WinScreen final : public plat::Screen {
- public:
-  Size ScreenSize() const override;
-  Rect WorkArea() const override;
-  int TwipsPerPixel() const override;
-  Point CursorPos() const override;
-  void SetArrowCursor() override;
 };
 
 HCURSOR SystemCursor(plat::Cursor c);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "backend/win32/canvas_gdi.h"
+#include "backend/win32/win_screen.h"
 
 namespace brek::win32 {
 namespace {
@@ -257,8 +258,8 @@ void WinTabStripHost::MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) 
   SetWindowLongA(AsHwnd(page), GWL_STYLE, static_cast<LONG>(savedStyle));
 }
 
-Size WinTabStripHost::ScreenSize() {
-  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+const plat::Screen& WinTabStripHost::Screen() const {
+  return TheScreen();
 }
 
 Rect WinTabStripHost::WindowRect(WindowHandle window) {

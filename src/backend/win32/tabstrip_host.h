@@ -16,7 +16,7 @@
 #include "backend/win32/handles.h"
 #include "backend/win32/subclass.h"
 #include "platform/canvas.h"
-#include "tabstrip/tab_host.h"
+#include "platform/tab_host.h"
 #include "tabstrip/utab.h"
 
 namespace brek::win32 {
@@ -56,7 +56,7 @@ class WinTabStripHost final : public TabHost, private ISubclassEvents {
   void Adopt(WindowHandle page, WindowHandle container, Size size) override;
   void ShowOnTop(WindowHandle page, Size size) override;
   void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) override;
-  Size ScreenSize() override;
+  const plat::Screen& Screen() const override;
   Rect WindowRect(WindowHandle window) override;
   void MoveAndShow(WindowHandle window, Point topLeft) override;
   void Invalidate(WindowHandle window) override;

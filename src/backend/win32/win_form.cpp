@@ -4,6 +4,7 @@
 
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/win_screen.h"
 
 namespace brek::win32 {
 namespace {
@@ -42,7 +43,6 @@ WinForm::~WinForm() {
   m_surface.Release();
   SetMoveFollower(0);
   if (m_hwnd) DestroyWindow(m_hwnd);
-  m_pictures.clear();  // after their windows
   TheApp().FormDestroyed();
 }
 
@@ -72,7 +72,8 @@ void WinForm::Move(Point p) {
 
 void WinForm::CenterOnScreen() {
   const Rect b = Bounds();
-  Move({(GetSystemMetrics(SM_CXSCREEN) - b.Width()) / 2, (GetSystemMetrics(SM_CYSCREEN) - b.Height()) / 2});
+  const Rect screen = TheScreen().ScreenRect();
+  Move({screen.left + (screen.Width() - b.Width()) / 2, screen.top + (screen.Height() - b.Height()) / 2});
 }
 
 void WinForm::ShowLayeredPng(int pngId) {

@@ -34,11 +34,12 @@ class WinForm final : public plat::Form {
   void SetIconFromFile(const std::string& path, int size, bool big) override;
   void Minimize() override;
   void Restore() override;
-  bool IsMinimized() const override;
   void BeginDragMove() override;
   void SetMoveFollower(WindowHandle follower) override;
-  void AddPicture(int childId, Rect bounds, int bitmapId) override;
-  WindowHandle AddHolder(int childId, Rect bounds) override;
+  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect& bounds, Color back,
+                                              plat::ChildEvents events) override;
+  std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                plat::ChildEvents events) override;
 
   HWND Hwnd() const { return m_hwnd; }
 
@@ -51,13 +52,11 @@ class WinForm final : public plat::Form {
   LayeredSurface m_surface;
 
   // Children, icons and colours (win_form_children.cpp).
-  struct Picture;
   bool HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   std::optional<Color> m_backColor;
   UniqueBrush m_backBrush;
   UniqueIcon m_icons[2];  // small, big: they live as long as the window
   bool m_hooked = false;
-  std::vector<std::shared_ptr<Picture>> m_pictures;  // shared: complete only where made
 };
 
 }  // namespace brek::win32

@@ -1,123 +1,22 @@
 // Owners, colour keys, icons, child pictures and holders, and moving of WinForm.
 #include <string>
+#include <utility>
 
+#include "app/public_data.h"
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
+#include "backend/win32/win_child.h"
 #include "backend/win32/win_form.h"
 
 namespace brek::win32 {
 namespace {
-
-constexpr char kPictureClass[] = "BrekmoorPicture";
-constexpr char kHolderClass[] = "BrekmoorHolder";
 
 COLORREF ToColorRef(Color c) {
   return RGB(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 }  // namespace
-
-struct WinForm::Picture {
-  WinForm* form = nullptr;
-  int id = 0;
-  HWND hwnd = nullptr;
-  UniqueBitmap bitmap;
-  bool pressed = false;
-
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-  void Paint();
-};
-
-namespace {
-
-void RegisterChildClass(const char* name, WNDPROC proc) {
-  HINSTANCE instance = TheApp().Instance();
-  WNDCLASSEXA wc{};
-  if (GetClassInfoExA(instance, name, &wc)) return;
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  wc.lpszClassName = name;
-  RegisterClassExA(&wc);
-}
-
-// The holder paints its parent's back colour and clips what it holds.
-LRESULT CALLBACK HolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_ERASEBKGND) {
-    // The parent form answers with its own back colour.
-    return SendMessageA(GetParent(hwnd), WM_ERASEBKGND, wParam, 0);
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-}  // namespace
-
-LRESULT CALLBACK WinForm::Picture::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_NCCREATE) {
-    auto* p = static_cast<Picture*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    p->hwnd = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
-  }
-  auto* p = reinterpret_cast<Picture*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!p) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      p->hwnd = nullptr;
-      break;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      p->Paint();
-      return 0;
-    case WM_LBUTTONDOWN:
-      p->pressed = true;
-      SetCapture(hwnd);
-      return 0;
-    case WM_LBUTTONUP: {
-      // A click is a press and a release of the left button on the picture.
-      const bool wasPressed = p->pressed;
-      p->pressed = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      RECT r{};
-      GetClientRect(hwnd, &r);
-      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      // The handler may destroy the form and this picture with it.
-      if (wasPressed && PtInRect(&r, at) && p->form->m_events) {
-        try {
-          p->form->m_events->OnChildClick(p->id);
-        } catch (...) {
-        }
-      }
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      p->pressed = false;
-      return 0;
-    default:
-      break;
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-void WinForm::Picture::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  UniqueBrush back(CreateSolidBrush(ToColorRef(form->m_backColor.value_or(Rgb(255, 255, 255)))));
-  FillRect(dc, &r, back.Get());
-  if (bitmap) {
-    BITMAP info{};
-    GetObjectA(bitmap.Get(), sizeof(info), &info);
-    UniqueDc mem(CreateCompatibleDC(dc));
-    SelectObjectScope select(mem.Get(), bitmap.Get());
-    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, mem.Get(), 0, 0, SRCCOPY);
-  }
-  EndPaint(hwnd, &ps);
-}
 
 bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
@@ -185,9 +84,6 @@ void WinForm::Minimize() {
 void WinForm::Restore() {
   ShowWindow(m_hwnd, SW_RESTORE);
 }
-bool WinForm::IsMinimized() const {
-  return IsIconic(m_hwnd) != FALSE;
-}
 
 void WinForm::BeginDragMove() {
   ReleaseCapture();
@@ -202,26 +98,16 @@ void WinForm::SetMoveFollower(WindowHandle follower) {
   m_hooked = true;
 }
 
-void WinForm::AddPicture(int childId, Rect bounds, int bitmapId) {
-  RegisterChildClass(kPictureClass, Picture::Proc);
-  auto p = std::make_shared<Picture>();
-  p->form = this;
-  p->id = childId;
-  p->bitmap.Reset(LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId)));
-  if (!p->bitmap) TheApp().LogEvent("Form.AddPicture: bitmap " + std::to_string(bitmapId) + " is missing");
-  CreateWindowExA(0, kPictureClass, "", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top, bounds.Width(),
-                  bounds.Height(), m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(childId)),
-                  TheApp().Instance(), p.get());
-  m_pictures.push_back(std::move(p));
+std::unique_ptr<plat::ChildWindow> WinForm::AddPanel(const Rect& bounds, Color back,
+                                                     plat::ChildEvents events) {
+  return std::make_unique<WinChild>(m_hwnd, bounds, back, nullptr, std::move(events));
 }
 
-WindowHandle WinForm::AddHolder(int childId, Rect bounds) {
-  RegisterChildClass(kHolderClass, HolderProc);
-  HWND holder =
-      CreateWindowExA(0, kHolderClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds.left, bounds.top,
-                      bounds.Width(), bounds.Height(), m_hwnd,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(childId)), TheApp().Instance(), nullptr);
-  return reinterpret_cast<WindowHandle>(holder);
+std::unique_ptr<plat::ChildWindow> WinForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
+                                                       plat::ChildEvents events) {
+  HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
+  if (!bitmap) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
+  return std::make_unique<WinChild>(m_hwnd, bounds, back, bitmap, std::move(events));
 }
 
 }  // namespace brek::win32

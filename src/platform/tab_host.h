@@ -1,9 +1,11 @@
 #pragma once
 // What the tab strip needs of the window system. A backend implements it
-// for its strip window (see utab.h for how a host embeds the strip).
+// for its strip window (see tabstrip/utab.h for how a host embeds the
+// strip).
 #include <cstdint>
 
 #include "platform/canvas.h"
+#include "platform/screen.h"
 #include "platform/types.h"
 
 namespace brek {
@@ -26,7 +28,8 @@ class PageWindows {
   virtual void ShowOnTop(WindowHandle page, Size size) = 0;
   // Makes page a top-level window again with its saved look.
   virtual void MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) = 0;
-  virtual Size ScreenSize() = 0;
+  // The screen service of the platform.
+  virtual const plat::Screen& Screen() const = 0;
   virtual Rect WindowRect(WindowHandle window) = 0;
   // Moves a top-level window to (x, y) (size unchanged) and shows it.
   virtual void MoveAndShow(WindowHandle window, Point topLeft) = 0;
