@@ -89,6 +89,7 @@ def main() -> int:
         ("win32 backend (Wine)", lambda: gtest_suite(
             "win32", PRIVATE_NET + [WITH_DISPLAY, "--", WINE_ENV, "--", "wine"], BUILD / "win32/bin/brekmoor_win32_tests.exe")),
         ("devserver", lambda: python_suite("devserver", ROOT / "tests/devserver")),
+        ("tools", lambda: python_suite("tools", ROOT / "tests/tools")),
         ("artwork", lambda: python_suite("artwork", ROOT / "tests/artwork")),
         ("fuzz (libFuzzer, seconds each)", lambda: python_suite("fuzz", ROOT / "tests/fuzz")),
         ("end to end", lambda: python_suite(

@@ -83,6 +83,9 @@ void LoginFrm::Unload() {
   m_MiniBtn.reset();
   m_form.reset();
   m_arrived = false;
+  // A page may leave before its own document has completed (an auto-login
+  // script): the splash then goes now, since nothing else would unload it.
+  if (m_links.splash) m_links.splash->Unload();
 }
 
 void LoginFrm::OnQueryClose(bool& cancel) {

@@ -44,7 +44,8 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   static constexpr int kCloseBtnBitmap = 202;
 
   struct Links {
-    // The splash, unloaded once the login page has arrived (it may be gone).
+    // The splash, unloaded once the login page has arrived or the login
+    // windows unload, whichever comes first (it may be gone).
     LoadFrm* splash = nullptr;
     // The main window, loaded on first use.
     std::function<IGameWindow&()> gameWindow;
@@ -61,7 +62,8 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   // Shows it modeless over the running game: loaded as by Load and visible
   // at once; the background stays hidden until the page has arrived.
   void Show();
-  // Unloads the login window alone; the background window's unload calls it.
+  // Unloads the login window alone (and the splash, if it is still there);
+  // the background window's unload calls it.
   void Unload();
   bool IsLoaded() const { return m_form != nullptr; }
 

@@ -353,7 +353,7 @@ void WebMainFrm::OpenGameTab(std::string_view url) {
   CTabItems& items = m_WebuTab->Strip().TabItems();
   const std::int32_t found = items.FindItem(key);
   if (found < 0) {
-    auto page = std::make_shared<WebUrl>(m_parts, &m_zooms);
+    auto page = std::make_shared<WebUrl>(m_parts, m_newWindows, &m_zooms);
     page->Load();
     if (m_muted) page->SetMuted(true);  // opened while the window is hidden
     page->OpenURL(url);

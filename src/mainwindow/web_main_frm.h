@@ -16,6 +16,7 @@
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
 #include "mainwindow/msg_frm.h"
+#include "mainwindow/new_window_gate.h"
 #include "mainwindow/set_style.h"
 #include "mainwindow/web_main_layout.h"
 #include "mainwindow/web_url.h"
@@ -135,6 +136,8 @@ class WebMainFrm final : public IGameWindow,
   const std::vector<plat::MenuItem>& appmenu() const { return m_appmenu; }
   // The last layout carried out (for tests).
   const MainLayout& LastLayout() const { return m_lastLayout; }
+  // What the pages' requests for new windows pass through.
+  NewWindowGate& NewWindows() { return m_newWindows; }
 
  private:
   void CreateControls();
@@ -148,6 +151,8 @@ class WebMainFrm final : public IGameWindow,
 
   WindowParts m_parts;
   MainParts m_hooks;
+  // Before the tab strip, whose pages use it, so that it outlives them.
+  NewWindowGate m_newWindows;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;
   std::shared_ptr<void> m_sizeWatch;

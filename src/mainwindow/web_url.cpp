@@ -1,10 +1,13 @@
 #include "mainwindow/web_url.h"
 
+#include <string>
+
 #include "tabstrip/tab_item.h"
 
 namespace brek {
 
-WebUrl::WebUrl(const WindowParts& parts, ZoomSettings* zoom) : m_parts(parts), m_zoomSettings(zoom) {}
+WebUrl::WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom)
+    : m_parts(parts), m_newWindows(newWindows), m_zoomSettings(zoom) {}
 
 WebUrl::~WebUrl() {
   Unload();
@@ -102,11 +105,19 @@ void WebUrl::DocumentComplete(std::string_view url, bool topLevel) {
   if (auto doc = m_wb->Document()) doc->SetRootOverflow("hidden");
 }
 
-void WebUrl::NewWindow(std::string_view url, bool& processed) {
+void WebUrl::NewWindow(std::string_view url, bool userGesture, bool& processed) {
   processed = true;
-  // A page could otherwise make the shell open a local file, run a program
-  // or reach a network share.
-  if (IsWebAddress(url)) m_parts.app.ShellOpen(url, "");
+  // Only web addresses: a page could otherwise make the shell open a local
+  // file, run a program or reach a network share.
+  if (!IsWebAddress(url)) return;
+  const NewWindowGate::Verdict verdict = m_newWindows.Admit(userGesture);
+  if (verdict.open) {
+    m_parts.app.ShellOpen(url, "");
+  } else if (verdict.logDrop) {
+    m_parts.app.LogEvent(
+        "WebUrl.NewWindow: new windows dropped from here on (no click or key, or more than " +
+        std::to_string(NewWindowGate::kPerSecond) + " a second): " + std::string(url));
+  }
 }
 
 }  // namespace brek

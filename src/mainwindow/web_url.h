@@ -10,6 +10,7 @@
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
 #include "app/zoom_settings.h"
 #include "mainwindow/main_parts.h"
+#include "mainwindow/new_window_gate.h"
 #include "platform/app.h"
 #include "platform/browser.h"
 #include "platform/form.h"
@@ -20,8 +21,9 @@ namespace brek {
 
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
-  // zoom: the level each game host had last (none: the page keeps 100 %).
-  explicit WebUrl(const WindowParts& parts, ZoomSettings* zoom = nullptr);
+  // newWindows: shared by every page of the main window. zoom: the level
+  // each game host had last (none: the page keeps 100 %).
+  WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
   WebUrl& operator=(const WebUrl&) = delete;
@@ -41,7 +43,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void DownloadBegin() override;
   void TitleChange(std::string_view title) override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
-  void NewWindow(std::string_view url, bool& processed) override;
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override;
 
   void Form_Resize(Size pixels);
   void Picture1_Resize(Size pixels);
@@ -59,6 +61,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
 
  private:
   WindowParts m_parts;
+  NewWindowGate& m_newWindows;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_wb;

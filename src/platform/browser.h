@@ -46,10 +46,13 @@ class BrowserEvents {
     (void)topLevel;
   }
   virtual void TitleChange(std::string_view title) { (void)title; }
-  // The page asks for a new window for this address. Set processed to stop
-  // the browser from opening one.
-  virtual void NewWindow(std::string_view url, bool& processed) {
+  // The page asks for a new window for this address; userGesture tells
+  // whether the request comes from the player's own click or key (not from a
+  // script on load or on a timer). Set processed to stop the browser from
+  // opening one.
+  virtual void NewWindow(std::string_view url, bool userGesture, bool& processed) {
     (void)url;
+    (void)userGesture;
     (void)processed;
   }
 };

@@ -107,6 +107,11 @@ class MainWindowSession(unittest.TestCase):
             self.assertIn(w, stack)
             self.assertGreater(stack.index(login), stack.index(w),
                                f"login window {login:#x} above {w:#x}: {[hex(s) for s in stack]}")
+        # On the background's top-left corner, at every login, wherever the
+        # window manager first put either window.
+        corner = window_geometry(backgrounds[0])[:2]
+        self.assertTrue(wait_for(lambda: window_geometry(login)[:2] == corner, timeout=3),
+                        f"login window at {window_geometry(login)[:2]}, its background at {corner}")
         x, y, _, _ = window_geometry(login)
         xdotool("mousemove", x + PAGE_IN_LOGIN[0] + account[0], y + PAGE_IN_LOGIN[1] + account[1])
         time.sleep(0.2)

@@ -35,6 +35,7 @@ class Recorder : public plat::BrowserEvents {
   std::vector<bool> emptyAtCompletion;
   std::vector<std::string> titles;
   std::vector<std::string> newWindows;
+  std::vector<bool> newWindowGestures;
   int downloads = 0;
   std::string cancelContaining;  // navigations whose address contains this are cancelled
   std::function<void()> onNavigate;
@@ -52,8 +53,9 @@ class Recorder : public plat::BrowserEvents {
     emptyAtCompletion.push_back(!doc || doc->RootMarkupEmpty());
   }
   void TitleChange(std::string_view title) override { titles.emplace_back(title); }
-  void NewWindow(std::string_view url, bool& processed) override {
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override {
     newWindows.emplace_back(url);
+    newWindowGestures.push_back(userGesture);
     processed = true;
   }
   bool TopCompleted() const {
@@ -171,6 +173,26 @@ TEST_F(WebKitBrowserTest, ANewWindowRequestCarriesItsAddressAndOpensNothing) {
   EXPECT_EQ(events.newWindows[0], target);
 }
 
+// A window asked for on load is no gesture of the player's; one asked for
+// by a click on the page is.
+TEST_F(WebKitBrowserTest, ANewWindowRequestTellsWhetherThePlayersClickAskedForIt) {
+  const std::string onLoad = server.Portal("/news.html?on=load");
+  const std::string onClick = server.Portal("/news.html?on=click");
+  ASSERT_TRUE(
+      Load("data:text/html,<body style='margin:0'><div style='position:absolute;left:0;top:0;width:500px;"
+           "height:300px;background:rgb(200,30,40)' onclick=\"window.open('" +
+           onClick + "')\"></div><script>window.open('" + onLoad + "')</script>"));
+  ASSERT_TRUE(test::PumpUntil([&] { return events.newWindows.size() == 1; }));
+  test::PumpFor(300);
+  const Rect b = form->Bounds();
+  ASSERT_EQ(test::RunX("xdotool mousemove " + std::to_string(b.left + kHolder.left + 200) + " " +
+                       std::to_string(b.top + kHolder.top + 150) + " click 1"),
+            0);
+  ASSERT_TRUE(test::PumpUntil([&] { return events.newWindows.size() == 2; }));
+  EXPECT_EQ(events.newWindows, (std::vector<std::string>{onLoad, onClick}));
+  EXPECT_EQ(events.newWindowGestures, (std::vector<bool>{false, true}));
+}
+
 TEST_F(WebKitBrowserTest, ScriptDialogsAreAnsweredUnseenWhileSilent) {
   browser->SetSilent(true);
   ASSERT_TRUE(
@@ -178,6 +200,38 @@ TEST_F(WebKitBrowserTest, ScriptDialogsAreAnsweredUnseenWhileSilent) {
            "document.title='confirm:'+confirm('c');}</script>"));
   EXPECT_TRUE(
       test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "confirm:false"; }));
+}
+
+// Any print dialog of this process is noted and cancelled, so that a test
+// that fails does not wait on it.
+gboolean CancelPrintDialogs(gpointer seen) {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (std::string(G_OBJECT_TYPE_NAME(w->data)) == "GtkPrintUnixDialog" &&
+        gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+      ++*static_cast<int*>(seen);
+      gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    }
+  }
+  g_list_free(windows);
+  return G_SOURCE_CONTINUE;
+}
+
+TEST_F(WebKitBrowserTest, APagesPrintOpensNoDialogWhileSilentAndOneOtherwise) {
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silent" : "not silent");
+    int dialogs = 0;
+    const guint watch = g_timeout_add(50, CancelPrintDialogs, &dialogs);
+    browser->SetSilent(silent);
+    events.titles.clear();
+    ASSERT_TRUE(
+        Load("data:text/html,<title>-</title><script>onload=function(){window.print();"
+             "document.title='printed';}</script>"));
+    EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "printed"; }));
+    test::PumpFor(300);
+    g_source_remove(watch);
+    EXPECT_EQ(dialogs, silent ? 0 : 1);
+  }
 }
 
 TEST_F(WebKitBrowserTest, RootOverflowIsSetByScript) {

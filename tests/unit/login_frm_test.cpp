@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_window.h"
@@ -220,6 +222,37 @@ TEST_F(StartupFixture, FramesFirstThenTheTopDocumentShowsBothWindowsOnceAndUnloa
   EXPECT_TRUE(forms.journal.empty());
   EXPECT_TRUE(app.messageBoxes.empty());
   EXPECT_EQ(app.ends, 0);
+}
+
+// An auto-login script may leave before its own document has completed:
+// however the login screen goes, the splash goes with it, so that the last
+// window's end also ends the process.
+TEST_F(StartupFixture, TheSplashGoesWhenTheLoginScreenUnloadsBeforeThePageArrived) {
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"load game", [&] { browsers.Navigate("app://loadgame|" + kGameURL); }},
+      {"exit game", [&] { browsers.Navigate("app://exitgame"); }},
+      {"close button", [&] { Login()->Click(LoginFrm::kCloseBtnBounds); }},
+      {"background closed",
+       [&] {
+         bool cancel = false;
+         Bg()->events->OnQueryClose(cancel);
+       }},
+  };
+  for (const auto& [name, unload] : ways) {
+    SCOPED_TRACE(name);
+    forms.RestartNames();
+    login.reset();
+    splash.reset();
+    Start();
+    ASSERT_EQ(splash->GetState(), LoadFrm::State::SplashShown);
+    unload();
+    EXPECT_FALSE(login->IsLoaded());
+    EXPECT_EQ(splash->GetState(), LoadFrm::State::Closed);
+    EXPECT_EQ(splash->Window(), nullptr);
+    EXPECT_TRUE(forms.live.empty());
+    EXPECT_EQ(app.ends, 0) << "nothing is ended at once: the windows are gone";
+  }
+  EXPECT_EQ(game.urls, (std::vector<std::string>{kGameURL}));
 }
 
 TEST_F(StartupFixture, EachDocumentIsTakenSilentlyWithItsContextMenuSuppressed) {

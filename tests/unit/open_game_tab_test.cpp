@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 #include "fakes/fake_main_parts.h"
 #include "mainwindow/web_main_frm.h"
 #include "mainwindow/web_url.h"
@@ -90,7 +94,7 @@ TEST_F(OpenGameTabTest, NewWindowsGoToTheSystemBrowserOnlyForWebAddresses) {
     SCOPED_TRACE(c.url);
     f.app.shellOpens.clear();
     bool processed = false;
-    Browser(0).events->NewWindow(c.url, processed);
+    Browser(0).events->NewWindow(c.url, true, processed);
     EXPECT_TRUE(processed) << "the browser never opens a window of its own";
     EXPECT_EQ(f.app.shellOpens.size(), c.opened ? 1u : 0u);
     if (c.opened && !f.app.shellOpens.empty()) {
@@ -98,6 +102,46 @@ TEST_F(OpenGameTabTest, NewWindowsGoToTheSystemBrowserOnlyForWebAddresses) {
     }
   }
   EXPECT_EQ(Items().Count(), 1) << "a new window adds no tab";
+}
+
+// A page that asks for windows by itself, or for hundreds from one click,
+// reaches the system's browser only for the player's own requests, a few a
+// second, whichever tab asks; the rest are dropped with one log line.
+TEST_F(OpenGameTabTest, NewWindowsOpenOnlyFromThePlayersGesturesAndAFewASecond) {
+  auto now = NewWindowGate::TimePoint{} + std::chrono::hours(1);
+  main.NewWindows().SetClock([&] { return now; });
+  main.SetURL("http://127.0.0.1:18732/game?u=1");
+  main.SetURL("http://127.0.0.1:18732/game?u=2");
+  const std::string url = "http://127.0.0.1:18732/news";
+  auto ask = [&](int page, bool gesture) {
+    bool processed = false;
+    Browser(page).events->NewWindow(url, gesture, processed);
+    EXPECT_TRUE(processed) << "the browser never opens a window of its own";
+  };
+  auto dropLines = [&] {
+    return std::count_if(f.app.log.begin(), f.app.log.end(),
+                         [](const std::string& l) { return l.rfind("WebUrl.NewWindow: ", 0) == 0; });
+  };
+
+  // On load or on a timer: nothing opens, however many; one line.
+  for (int i = 0; i < 40; ++i) ask(0, false);
+  EXPECT_TRUE(f.app.shellOpens.empty());
+  EXPECT_EQ(dropLines(), 1);
+
+  // One click asking for 200: a few open, from either tab together.
+  for (int i = 0; i < 200; ++i) ask(i % 2, true);
+  EXPECT_EQ(f.app.shellOpens.size(), std::size_t(NewWindowGate::kPerSecond));
+  EXPECT_EQ(dropLines(), 2) << "a new run of drops after windows opened";
+
+  // Within the same second nothing more; a second later a click opens again.
+  now += std::chrono::milliseconds(999);
+  ask(0, true);
+  EXPECT_EQ(f.app.shellOpens.size(), std::size_t(NewWindowGate::kPerSecond));
+  now += std::chrono::milliseconds(1);
+  ask(0, true);
+  EXPECT_EQ(f.app.shellOpens.size(), std::size_t(NewWindowGate::kPerSecond) + 1);
+  EXPECT_EQ(dropLines(), 2);
+  for (const auto& [file, parameters] : f.app.shellOpens) EXPECT_EQ(file, url);
 }
 
 TEST_F(OpenGameTabTest, ThePagesBrowserReachesBeyondItsHolderByTwoPixels) {

@@ -6,6 +6,9 @@
 
 #include "backend/win32/win.h"
 
+#include <exdispid.h>
+#include <shobjidl.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +34,11 @@ class Recorder : public plat::BrowserEvents {
     if (onNavigate) onNavigate(url, cancel);
   }
   void DocumentComplete(std::string_view, bool) override { ++completions; }
+  std::vector<std::pair<std::string, bool>> newWindows;  // address, from the player's gesture
+  void NewWindow(std::string_view url, bool userGesture, bool& processed) override {
+    newWindows.emplace_back(url, userGesture);
+    processed = true;
+  }
 };
 
 win32::OleBrowserFactory& Browsers() {
@@ -91,6 +99,50 @@ TEST_F(OleBrowserTest, NavigateReturnsBeforeTheLoadIsReportedAndBeforeNavigate2F
   EXPECT_EQ(events.completions, 0);
   ASSERT_TRUE(test::PumpUntil([&] { return !events.navigations.empty(); }));
   EXPECT_EQ(events.navigations[0], "http://127.0.0.1:9/brekmoor-nothing-here");
+}
+
+// NewWindow3 as the control raises it (Wine's control renders no page, so
+// no page can ask): the user flags tell the player's click or key from a
+// script's own request, and the control is told not to open a window.
+TEST_F(OleBrowserTest, NewWindow3TellsThePlayersRequestsByItsUserFlags) {
+  struct Case {
+    DWORD flags;
+    bool gesture;
+  } cases[] = {{0, false},
+               {NWMF_FIRST, false},
+               {NWMF_USERREQUESTED, true},
+               {NWMF_USERINITED, true},
+               {NWMF_USERINITED | NWMF_USERREQUESTED | NWMF_FIRST, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    events.newWindows.clear();
+    IDispatch* window = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    BSTR url = SysAllocString(L"http://127.0.0.1:18732/news.html");
+    BSTR context = SysAllocString(L"http://127.0.0.1:18732/game/");
+    VARIANT args[5];  // last to first
+    for (VARIANT& a : args) VariantInit(&a);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = url;
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = context;
+    args[2].vt = VT_I4;
+    args[2].lVal = static_cast<LONG>(c.flags);
+    args[3].vt = VT_BYREF | VT_BOOL;
+    args[3].pboolVal = &cancel;
+    args[4].vt = VT_BYREF | VT_DISPATCH;
+    args[4].ppdispVal = &window;
+    DISPPARAMS params{args, nullptr, 5, 0};
+    const HRESULT hr = Ole().EventSink()->Invoke(DISPID_NEWWINDOW3, IID_NULL, LOCALE_USER_DEFAULT,
+                                                 DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    SysFreeString(url);
+    SysFreeString(context);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(events.newWindows.size(), 1u);
+    EXPECT_EQ(events.newWindows[0].first, "http://127.0.0.1:18732/news.html");
+    EXPECT_EQ(events.newWindows[0].second, c.gesture);
+    EXPECT_EQ(cancel, VARIANT_TRUE) << "the control opens no window of its own";
+  }
 }
 
 TEST_F(OleBrowserTest, SilentIsTheControlsOwnProperty) {

@@ -567,24 +567,47 @@ def main(argv=None):
         print("devserver: " + str(e), file=sys.stderr)
         return 1
 
-    done = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *_: done.set())
-    signal.signal(signal.SIGINT, lambda *_: done.set())
+    # The main thread only waits for the end. The signals that end the
+    # servers are blocked in every thread and taken here with sigwait, so no
+    # handler ever runs inside a lock the main thread holds; closing stdin
+    # turns into one of them.
+    # A shell starts background jobs with SIGINT ignored, and an ignored
+    # signal is dropped before sigwait could take it: both get their default.
+    endings = {signal.SIGINT, signal.SIGTERM}
+    for sig in endings:
+        signal.signal(sig, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_BLOCK, endings)
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     if args.watch_stdin:
         def watch():
-            while sys.stdin.buffer.read(4096):
+            # The file descriptor itself: a buffered reader's lock held by
+            # this thread would stop the interpreter from ending.
+            try:
+                while os.read(0, 4096):
+                    pass
+            except OSError:
                 pass
-            done.set()
+            os.kill(os.getpid(), signal.SIGTERM)
         threading.Thread(target=watch, daemon=True).start()
     print(json.dumps(app.ports, separators=(",", ":")), flush=True)
-    done.wait()
-    # The serving threads are daemons: leaving main closes every socket at once.
+    signal.sigwait(endings)
     if temp:
         temp.cleanup()
     return 0
 
 
+def end_process(code):
+    """Ends at once: the serving threads may hold locks (a log line being
+    written, a request being read) that an orderly interpreter shutdown would
+    wait for. The sockets close with the process."""
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.flush()
+        except (OSError, ValueError):
+            pass
+    os._exit(code)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    end_process(main())

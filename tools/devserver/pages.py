@@ -179,7 +179,9 @@ def auto_page(ctx, query):
     """Navigates to ?to=<address> after ?after=<ms> (default 200) by script;
     with ?via=link by clicking a link to it (WebKit refuses to assign
     addresses such as "app://loadgame|..." to location.href, a "|" being no
-    valid host character, but follows links to them)."""
+    valid host character, but follows links to them). With ?hold=<path> the
+    page shows a picture from that path, so that its document is still
+    loading while the picture is (a slow fault on the path keeps it so)."""
     to = query.get("to", [""])[0]
     try:
         after = max(0, int(query.get("after", ["200"])[0]))
@@ -190,7 +192,11 @@ def auto_page(ctx, query):
         go = ("var a=document.createElement('a');a.href=%s;document.body.appendChild(a);a.click();"
               % _js_string(to))
     script = "<script>setTimeout(function(){%s},%d);</script>" % (go, after)
-    return _page("Brekmoor 自动跳转", "<p>即将跳转：%s</p>" % html.escape(to), LOGIN_STYLE, script)
+    body = "<p>即将跳转：%s</p>" % html.escape(to)
+    hold = query.get("hold", [""])[0]
+    if hold.startswith("/") and not hold.startswith("//"):  # a path of this server only
+        body += '<img alt="" width="1" height="1" src="%s">' % html.escape(hold)
+    return _page("Brekmoor 自动跳转", body, LOGIN_STYLE, script)
 
 
 EMPTY_HTML = """<!DOCTYPE html>

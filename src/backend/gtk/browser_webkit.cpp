@@ -96,6 +96,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                 gpointer self);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self);
   static void OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static void OnRootMarkupEmpty(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
@@ -267,9 +268,10 @@ GtkWidget* WebKitBrowser::Core::OnCreate(WebKitWebView*, WebKitNavigationAction*
   Guarded("Browser.NewWindow", [&] {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string url = uri ? uri : "";
+    const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
     bool processed = false;
     static_cast<Core*>(self)->Deliver("Browser.NewWindow",
-                                      [&](plat::BrowserEvents& e) { e.NewWindow(url, processed); });
+                                      [&](plat::BrowserEvents& e) { e.NewWindow(url, gesture, processed); });
     // The client opens no browser windows of its own: an address that nobody
     // took is dropped.
     if (!processed) TheApp().LogEvent("Browser.NewWindow: not opened: " + url);
@@ -300,6 +302,12 @@ gboolean WebKitBrowser::Core::OnScroll(GtkWidget* view, GdkEventScroll* event, g
     if (event->state & GDK_CONTROL_MASK) g_signal_stop_emission_by_name(view, "scroll-event");
     return FALSE;
   });
+}
+
+// A page's window.print() would open the toolkit's print dialog.
+gboolean WebKitBrowser::Core::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self) {
+  return Guarded("Browser.Print", FALSE,
+                 [&]() -> gboolean { return static_cast<Core*>(self)->silent ? TRUE : FALSE; });
 }
 
 WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
@@ -336,6 +344,7 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
   c.view.Connect("context-menu", G_CALLBACK(Core::OnContextMenu), &c);
   c.view.Connect("script-dialog", G_CALLBACK(Core::OnScriptDialog), &c);
   c.view.Connect("scroll-event", G_CALLBACK(Core::OnScroll), &c);
+  c.view.Connect("print", G_CALLBACK(Core::OnPrint), &c);
 
   if (holder && GTK_IS_LAYOUT(holder)) {
     gtk_layout_put(GTK_LAYOUT(holder), view, 0, 0);

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/web_address.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/icon_set.h"
 #include "backend/gtk/image_decode.h"
 #include "backend/gtk/resource_table.h"
 #include "build_config.h"
@@ -37,6 +39,14 @@ GtkApp::GtkApp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) m_commandLine += ' ';
     m_commandLine += argv[i];
+  }
+  // Every window without an icon of its own (the splash, the login window,
+  // the dialogs and message boxes) carries the program's whole icon.
+  if (auto ico = FindResource("ICON", 101)) {
+    auto icons = DecodeIconSet(*ico);
+    GList* list = IconList(icons);
+    if (list) gtk_window_set_default_icon_list(list);
+    g_list_free(list);
   }
 }
 
@@ -80,19 +90,69 @@ bool GtkApp::IsOnline() {
   return g_network_monitor_get_network_available(g_network_monitor_get_default());
 }
 
+namespace {
+
+const char* MessageIconName(plat::MsgIcon icon) {
+  switch (icon) {
+    case plat::MsgIcon::Question:
+      return "dialog-question";
+    case plat::MsgIcon::Information:
+      return "dialog-information";
+    case plat::MsgIcon::Warning:
+      break;
+  }
+  return "dialog-warning";
+}
+
+}  // namespace
+
+// A dialog of our own rather than GtkMessageDialog, which shows no icon in
+// GTK 3 and labels its buttons in the process's locale: the client's boxes
+// carry their icon and the client's own button texts everywhere.
 plat::MsgResult GtkApp::MessageBox(std::string_view text, plat::MsgButtons buttons, plat::MsgIcon icon,
                                    std::string_view title) {
-  GtkMessageType type = GTK_MESSAGE_WARNING;
-  if (icon == plat::MsgIcon::Question) type = GTK_MESSAGE_QUESTION;
-  if (icon == plat::MsgIcon::Information) type = GTK_MESSAGE_INFO;
-  const bool yesNo = buttons == plat::MsgButtons::YesNo;
-  GtkWidget* dialog =
-      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK,
-                             "%.*s", static_cast<int>(text.size()), text.data());
+  GtkWidget* dialog = gtk_dialog_new();
   const std::string t(title);
   gtk_window_set_title(GTK_WINDOW(dialog), t.c_str());
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+  GtkWidget* image = gtk_image_new_from_icon_name(MessageIconName(icon), GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_valign(image, GTK_ALIGN_START);
+  const std::string body(text);
+  GtkWidget* label = gtk_label_new(body.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
+  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row);
+
+  const bool yesNo = buttons == plat::MsgButtons::YesNo;
+  if (yesNo) {
+    // Y and N answer as on Windows, with or without Alt; the texts carry no
+    // mnemonic of their own.
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(dialog), keys);
+    g_object_unref(keys);
+    const std::pair<const char*, std::pair<GtkResponseType, guint>> answers[] = {
+        {"是", {GTK_RESPONSE_YES, GDK_KEY_y}}, {"否", {GTK_RESPONSE_NO, GDK_KEY_n}}};
+    for (const auto& [label, answer] : answers) {
+      GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), label, answer.first);
+      for (const GdkModifierType mods : {GdkModifierType(0), GDK_MOD1_MASK})
+        gtk_widget_add_accelerator(button, "clicked", keys, answer.second, mods, GtkAccelFlags(0));
+    }
+  } else {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "确定", GTK_RESPONSE_OK);
+  }
+  // Enter answers with the first button, as on Windows.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), yesNo ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
+  gtk_widget_show_all(row);
+
   const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   DoEvents();

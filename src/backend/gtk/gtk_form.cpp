@@ -44,6 +44,7 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
 
 GtkForm::~GtkForm() {
   SetOwner(0);
+  SetMoveFollower(0);
   DetachChildren();
   m_window.Reset();
   TheApp().FormDestroyed();

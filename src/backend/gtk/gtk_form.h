@@ -69,6 +69,8 @@ class GtkForm final : public plat::Form {
   void ApplyColorKey();
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean OnFollowerConfigure(GtkWidget* widget, GdkEvent* event, gpointer self);
+  void AlignFollower();
   static gboolean OnDrawBack(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnOwnerMapped(GtkWidget* owner, GdkEvent* event, gpointer self);
   static void OnRealizeKeyed(GtkWidget* widget, gpointer self);
@@ -76,9 +78,10 @@ class GtkForm final : public plat::Form {
   plat::FormOptions m_options;
   std::optional<Color> m_backColor;
   std::optional<Color> m_colorKey;
-  GtkWindow* m_follower = nullptr;
-  GObjectPtr<GtkWidget> m_owner;     // referenced, so its handlers can always be disconnected
-  GObjectPtr<GdkPixbuf> m_icons[2];  // small, big
+  GObjectPtr<GtkWidget> m_follower;            // referenced, so its handlers can always be disconnected
+  int m_followerCorrections = 0;               // since the leader last moved
+  GObjectPtr<GtkWidget> m_owner;               // referenced, so its handlers can always be disconnected
+  std::vector<GObjectPtr<GdkPixbuf>> m_icons;  // every image of the icon file
   struct Press {
     guint button = 0;
     double xRoot = 0, yRoot = 0;

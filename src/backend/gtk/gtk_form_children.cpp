@@ -9,6 +9,7 @@
 #include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_form.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/icon_set.h"
 #include "backend/gtk/image_decode.h"
 #include "backend/gtk/shape_region.h"
 #include "controls/shape_runs.h"
@@ -247,18 +248,17 @@ void GtkForm::RemoveCaptionAndFrame() {
   gtk_window_set_decorated(GTK_WINDOW(m_window.Get()), FALSE);
 }
 
-void GtkForm::SetIconFromFile(const std::string& path, int size, bool big) {
-  GError* raw = nullptr;
-  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_file_at_size(path.c_str(), size, size, &raw));
-  GErrorPtr error(raw);
-  if (!icon) {
-    TheApp().LogEvent("Form.SetIcon: " + path + ": " + (error ? error.Get()->message : "not loaded"));
+// The window manager and the task switcher choose among the sizes
+// themselves: each call hands over the file's whole set, whichever size
+// was asked for.
+void GtkForm::SetIconFromFile(const std::string& path, int, bool) {
+  auto icons = LoadIconSetFile(path);
+  if (icons.empty()) {
+    TheApp().LogEvent("Form.SetIcon: " + path + ": not loaded");
     return;
   }
-  m_icons[big ? 1 : 0] = std::move(icon);
-  GList* list = nullptr;
-  for (auto& i : m_icons)
-    if (i) list = g_list_append(list, i.Get());
+  m_icons = std::move(icons);
+  GList* list = IconList(m_icons);
   gtk_window_set_icon_list(GTK_WINDOW(m_window.Get()), list);
   g_list_free(list);
 }
@@ -297,23 +297,74 @@ void GtkForm::BeginDragMove() {
                              static_cast<gint>(press.xRoot), static_cast<gint>(press.yRoot), press.time);
 }
 
-void GtkForm::SetMoveFollower(WindowHandle follower) {
-  g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnConfigure), this);
-  m_follower = reinterpret_cast<GtkWindow*>(follower);
-  if (!m_follower) return;
-  m_window.Connect("configure-event", G_CALLBACK(OnConfigure), this);
-  int x = 0, y = 0;
-  gtk_window_get_position(GTK_WINDOW(m_window.Get()), &x, &y);
-  gtk_window_move(m_follower, x, y);
+namespace {
+
+// Where a window is on the screen. Once it is mapped the X server knows;
+// gtk_window_get_position answers with what GTK last asked for, which the
+// window manager may not have granted. Before that, the asked-for place is
+// where it will appear.
+Point PlaceOf(GtkWindow* window) {
+  Point p{};
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk && gtk_widget_get_mapped(GTK_WIDGET(window)) && gdk_window_is_viewable(gdk)) {
+    gdk_window_get_origin(gdk, &p.x, &p.y);
+  } else {
+    gtk_window_get_position(window, &p.x, &p.y);
+  }
+  return p;
 }
 
-gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
+// Corrections of the follower's place after its own moves, between two
+// moves of the leader: a window manager that keeps refusing the place
+// does not make the two windows argue for ever.
+constexpr int kFollowerCorrections = 8;
+
+}  // namespace
+
+// Both windows are watched: the leader's moves carry the follower along, and
+// the follower is put back whenever something else (the window manager
+// placing it when it maps, or later) sets it elsewhere.
+void GtkForm::SetMoveFollower(WindowHandle follower) {
+  g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnConfigure), this);
+  if (m_follower)
+    g_signal_handlers_disconnect_by_func(m_follower.Get(), reinterpret_cast<gpointer>(OnFollowerConfigure),
+                                         this);
+  auto* widget = reinterpret_cast<GtkWidget*>(follower);
+  m_follower.Reset(widget ? GTK_WIDGET(g_object_ref(widget)) : nullptr);
+  if (!m_follower) return;
+  gtk_widget_add_events(m_follower.Get(), GDK_STRUCTURE_MASK);
+  m_window.Connect("configure-event", G_CALLBACK(OnConfigure), this);
+  // Not our widget: referenced above, disconnected here when following
+  // stops (at the latest when this window goes).
+  g_signal_connect(m_follower.Get(), "configure-event", G_CALLBACK(OnFollowerConfigure), this);
+  g_signal_connect(m_follower.Get(), "map-event", G_CALLBACK(OnFollowerConfigure), this);
+  AlignFollower();
+}
+
+void GtkForm::AlignFollower() {
+  if (!m_follower) return;
+  GtkWindow* follower = GTK_WINDOW(m_follower.Get());
+  const Point to = PlaceOf(GTK_WINDOW(m_window.Get()));
+  const Point at = PlaceOf(follower);
+  if (gtk_widget_get_mapped(m_follower.Get()) && at.x == to.x && at.y == to.y) return;
+  gtk_window_move(follower, to.x, to.y);
+}
+
+gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
   Guarded("Form.MoveFollower", [&] {
     auto* form = static_cast<GtkForm*>(self);
-    if (form->m_follower) {
-      int x = 0, y = 0;
-      gtk_window_get_position(form->m_follower, &x, &y);
-      if (x != e->x || y != e->y) gtk_window_move(form->m_follower, e->x, e->y);
+    form->m_followerCorrections = 0;
+    form->AlignFollower();
+  });
+  return FALSE;
+}
+
+gboolean GtkForm::OnFollowerConfigure(GtkWidget*, GdkEvent*, gpointer self) {
+  Guarded("Form.FollowerMoved", [&] {
+    auto* form = static_cast<GtkForm*>(self);
+    if (form->m_followerCorrections < kFollowerCorrections) {
+      ++form->m_followerCorrections;
+      form->AlignFollower();
     }
   });
   return FALSE;

@@ -5,6 +5,7 @@
 #include <mshtmhst.h>
 #include <mshtml.h>
 #include <ole2.h>
+#include <shobjidl.h>
 
 #include <string>
 
@@ -436,7 +437,11 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
     case DISPID_NEWWINDOW3:  // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
       if (n >= 5) {
         bool processed = BoolRef(a[3]);
-        events->NewWindow(TextOf(a[0]), processed);
+        // Opened by the player's click or key, not by a script on its own.
+        const VARIANT& flags = Deref(a[2]);
+        const DWORD dwFlags = flags.vt == VT_I4 || flags.vt == VT_UI4 ? static_cast<DWORD>(flags.lVal) : 0;
+        const bool gesture = (dwFlags & (NWMF_USERREQUESTED | NWMF_USERINITED)) != 0;
+        events->NewWindow(TextOf(a[0]), gesture, processed);
         SetBoolRef(a[3], processed);
       }
       break;
@@ -515,6 +520,10 @@ void OleBrowser::SetMuted(bool muted) {
 HWND OleBrowser::HostWindow() const {
   return m_site->host;
 }
+IDispatch* OleBrowser::EventSink() const {
+  return static_cast<IDispatch*>(m_site);
+}
+
 bool OleBrowser::HasControl() const {
   return static_cast<bool>(m_site->webBrowser);
 }

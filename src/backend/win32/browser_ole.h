@@ -40,6 +40,8 @@ class OleBrowser final : public plat::Browser {
   // the control was created and activated in it.
   HWND HostWindow() const;
   bool HasControl() const;
+  // The object the control raises its events on (tests raise them too).
+  IDispatch* EventSink() const;
 
  private:
   BrowserSite* m_site;     // one reference, released at destruction
