@@ -12,6 +12,7 @@
 #include "controls/property_bag.h"
 #include "platform/app.h"
 #include "platform/browser.h"
+#include "platform/file_service.h"
 #include "platform/form.h"
 #include "platform/hot_key.h"
 #include "platform/link_topic.h"
@@ -66,6 +67,8 @@ WindowParts WindowPartsOf(const plat::Services& services, plat::WindowExtras& ex
 struct MainParts {
   plat::HotKeys* hotKeys = nullptr;        // F5 while the window has the focus
   plat::LinkTopics* linkTopics = nullptr;  // the window's link topic
+  plat::FileService* files = nullptr;      // the settings file's writes
+  std::string settingsFile;                // the zoom levels' file; "" keeps them for this run
 
   std::function<void()> checkForUpdate;              // the update command
   std::function<void()> showLogin;                   // the other-account button

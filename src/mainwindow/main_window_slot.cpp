@@ -12,6 +12,7 @@ MainWindowSlot::MainWindowSlot(const plat::Services& services, const WindowParts
     : m_parts(parts), m_hooks(std::move(hooks)) {
   if (!m_hooks.hotKeys) m_hooks.hotKeys = pieces.hotKeys;
   if (!m_hooks.linkTopics) m_hooks.linkTopics = pieces.linkTopics;
+  if (!m_hooks.files) m_hooks.files = services.files;
   if (pieces.notifyArea && !m_hooks.addNotifyIcon) {
     m_hooks.addNotifyIcon = [this, area = pieces.notifyArea](WindowHandle hwnd, const std::string& iconFile,
                                                              const std::string& tip) {

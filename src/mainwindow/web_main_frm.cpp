@@ -20,7 +20,7 @@ std::string VersionCaption(Version v) {
 }
 
 WebMainFrm::WebMainFrm(const WindowParts& parts, MainParts hooks)
-    : m_parts(parts), m_hooks(std::move(hooks)) {}
+    : m_parts(parts), m_hooks(std::move(hooks)), m_zooms(m_hooks.files, &m_parts.app, m_hooks.settingsFile) {}
 
 WebMainFrm::~WebMainFrm() {
   if (m_form) Unload();
@@ -170,6 +170,7 @@ void WebMainFrm::StartUp() {
   // F5 refreshes as the menu's caption says; a key of this window only.
   if (m_hooks.hotKeys)
     m_refreshKey = m_hooks.hotKeys->WatchKey(hwnd, plat::kVkF5, [this] { appmenu_Click(kMenuRefresh); });
+  WatchZoomKeys(hwnd);
   // Other programs hand the window game addresses on its link topic.
   if (m_hooks.linkTopics)
     m_linkTopic = m_hooks.linkTopics->ServeLinkTopic(
@@ -221,6 +222,50 @@ void WebMainFrm::StartUp() {
   web_minmax_Click();
 
   Form_Resize(m_parts.extras.ClientSize(hwnd));
+}
+
+void WebMainFrm::WatchZoomKeys(WindowHandle hwnd) {
+  if (!m_hooks.hotKeys) return;
+  const struct {
+    int key;
+    ZoomCommand command;
+  } keys[] = {{plat::kVkOemPlus, ZoomCommand::In},   {plat::kVkAdd, ZoomCommand::In},
+              {plat::kVkOemMinus, ZoomCommand::Out}, {plat::kVkSubtract, ZoomCommand::Out},
+              {plat::kVk0, ZoomCommand::Reset},      {plat::kVkNumpad0, ZoomCommand::Reset}};
+  for (const auto& k : keys)
+    m_zoomKeys.push_back(m_hooks.hotKeys->WatchKeyChord(hwnd, plat::kModControl, k.key,
+                                                        [this, c = k.command] { ZoomCurrentTab(c); }));
+  m_zoomKeys.push_back(m_hooks.hotKeys->WatchControlWheel(hwnd, [this](int notches) {
+    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i)
+      ZoomCurrentTab(notches > 0 ? ZoomCommand::In : ZoomCommand::Out);
+  }));
+}
+
+WebUrl* WebMainFrm::CurrentPage() const {
+  if (!m_WebuTab) return nullptr;
+  CTabItems& items = m_WebuTab->Strip().TabItems();
+  const std::int32_t selected = m_WebuTab->Strip().Selected();
+  if (selected < 0 || selected >= items.Count()) return nullptr;
+  const std::shared_ptr<CTabItem> item = items.Item(selected);
+  return item ? dynamic_cast<WebUrl*>(item->Form().get()) : nullptr;
+}
+
+void WebMainFrm::ZoomCurrentTab(ZoomCommand command) {
+  WebUrl* page = CurrentPage();
+  if (!page) return;
+  const int level = NextZoom(page->Zoom(), command);
+  if (level == page->Zoom()) return;
+  page->SetZoom(level);
+  m_zooms.Remember(page->URL(), level);
+}
+
+void WebMainFrm::SetPagesMuted(bool muted) {
+  m_muted = muted;
+  if (!m_WebuTab) return;
+  CTabItems& items = m_WebuTab->Strip().TabItems();
+  for (std::int32_t i = 0; i < items.Count(); ++i)
+    if (const std::shared_ptr<CTabItem> item = items.Item(i))
+      if (auto* page = dynamic_cast<WebUrl*>(item->Form().get())) page->SetMuted(muted);
 }
 
 void WebMainFrm::PlaceTwips(MainControl c, const TwipsRect& r) {
@@ -299,6 +344,7 @@ void WebMainFrm::SetURL(std::string_view strURL) {
 void WebMainFrm::Show() {
   Load();
   m_form->Show();
+  if (m_muted) SetPagesMuted(false);
 }
 
 void WebMainFrm::OpenGameTab(std::string_view url) {
@@ -307,8 +353,9 @@ void WebMainFrm::OpenGameTab(std::string_view url) {
   CTabItems& items = m_WebuTab->Strip().TabItems();
   const std::int32_t found = items.FindItem(key);
   if (found < 0) {
-    auto page = std::make_shared<WebUrl>(m_parts, m_newWindows);
+    auto page = std::make_shared<WebUrl>(m_parts, m_newWindows, &m_zooms);
     page->Load();
+    if (m_muted) page->SetMuted(true);  // opened while the window is hidden
     page->OpenURL(url);
     items.Add(key, page, key);
     m_WebuTab->Strip().SetSelected(items.Count() - 1);
@@ -369,6 +416,7 @@ void WebMainFrm::Unload() {
   if (m_hooks.unhookMainWindow) m_hooks.unhookMainWindow(hwnd);
   m_linkTopic.reset();
   m_refreshKey.reset();
+  m_zoomKeys.clear();
   if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
   m_objStyle.reset();
   m_sizeWatch.reset();
@@ -418,10 +466,13 @@ void WebMainFrm::ShowProgramMenu(std::optional<Point> at) {
 
 void WebMainFrm::ToggleVisible() {
   if (!m_form) return;
-  if (m_form->IsVisible())
+  const bool hide = m_form->IsVisible();
+  if (hide)
     m_form->Hide();
   else
     m_form->Show();
+  // The player who hides the game does not want to hear it.
+  SetPagesMuted(hide);
 }
 
 bool WebMainFrm::LinkExecute(std::string_view command) {

@@ -12,6 +12,7 @@
 
 #include "app/game_window.h"
 #include "app/new_window_gate.h"
+#include "app/zoom_settings.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
@@ -73,7 +74,15 @@ class WebMainFrm final : public IGameWindow,
   static constexpr char kLinkTopic[] = "VornithDDE";
 
   // Visible -> hidden, hidden -> visible (the menu, F10 and the icon).
+  // The pages are silent while the window is hidden.
   void ToggleVisible();
+  bool PagesMuted() const { return m_muted; }
+
+  // Ctrl + wheel and the zoom keys: the current tab's page, remembered for
+  // its host.
+  void ZoomCurrentTab(ZoomCommand command);
+  WebUrl* CurrentPage() const;
+  ZoomSettings& Zooms() { return m_zooms; }
   // The program menu at the point (screen pixels) or at the pointer; runs
   // the chosen command.
   void ShowProgramMenu(std::optional<Point> at);
@@ -137,6 +146,8 @@ class WebMainFrm final : public IGameWindow,
   void PlaceTwips(MainControl c, const TwipsRect& r);
   int Tpp() const;
   void RequestClose();
+  void WatchZoomKeys(WindowHandle hwnd);
+  void SetPagesMuted(bool muted);
 
   WindowParts m_parts;
   MainParts m_hooks;
@@ -160,6 +171,9 @@ class WebMainFrm final : public IGameWindow,
   std::unique_ptr<plat::Browser> m_WebBrowser1;
   std::vector<plat::MenuItem> m_appmenu;
   std::shared_ptr<void> m_refreshKey;  // F5
+  std::vector<std::shared_ptr<void>> m_zoomKeys;
+  ZoomSettings m_zooms;
+  bool m_muted = false;
   std::shared_ptr<void> m_linkTopic;
   MainLayout m_lastLayout{};
   bool m_closing = false;

@@ -8,8 +8,8 @@
 
 namespace brek {
 
-WebUrl::WebUrl(const WindowParts& parts, NewWindowGate& newWindows)
-    : m_parts(parts), m_newWindows(newWindows) {}
+WebUrl::WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom)
+    : m_parts(parts), m_newWindows(newWindows), m_zoomSettings(zoom) {}
 
 WebUrl::~WebUrl() {
   Unload();
@@ -33,6 +33,8 @@ void WebUrl::Load() {
 
 void WebUrl::OpenURL(std::string_view url) {
   m_gameUrl = url;
+  m_url = url;
+  ZoomForHost(url);
   if (m_wb) m_wb->Navigate(url);
 }
 
@@ -43,6 +45,21 @@ void WebUrl::Retry() {
 
 void WebUrl::SetLoading(bool loading) {
   if (m_item) m_item->SetLoading(loading);
+}
+
+void WebUrl::SetZoom(int percent) {
+  m_zoom = percent;
+  if (m_wb) m_wb->SetZoom(percent);
+}
+
+void WebUrl::SetMuted(bool muted) {
+  if (m_wb) m_wb->SetMuted(muted);
+}
+
+void WebUrl::ZoomForHost(std::string_view url) {
+  // A page without a host (the blank page before the game's) keeps the level.
+  if (!m_zoomSettings || ZoomKey(url).empty()) return;
+  SetZoom(m_zoomSettings->LevelFor(url));
 }
 
 WindowHandle WebUrl::hWnd() const {
@@ -118,9 +135,15 @@ void WebUrl::TitleChange(std::string_view title) {
   if (m_item) m_item->SetCaption(std::string(title));
 }
 
-void WebUrl::DocumentComplete(std::string_view, bool topLevel) {
+void WebUrl::DocumentComplete(std::string_view url, bool topLevel) {
   if (topLevel) SetLoading(false);
   if (!m_wb) return;
+  if (topLevel) {
+    // The page may have gone to another host; the Windows control also
+    // takes its zoom only once a document is there.
+    if (!ZoomKey(url).empty()) m_url = url;
+    ZoomForHost(url);
+  }
   m_wb->SetSilent(true);
   // A document without a root element (not an HTML page) is left alone.
   if (auto doc = m_wb->Document()) doc->SetRootOverflow("hidden");

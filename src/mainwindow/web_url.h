@@ -12,6 +12,7 @@
 
 #include "app/new_window_gate.h"
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
+#include "app/zoom_settings.h"
 #include "mainwindow/main_parts.h"
 #include "platform/app.h"
 #include "platform/browser.h"
@@ -23,8 +24,9 @@ namespace brek {
 
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
-  // newWindows: shared by every page of the main window.
-  WebUrl(const WindowParts& parts, NewWindowGate& newWindows);
+  // newWindows: shared by every page of the main window. zoom: the level
+  // each game host had last (none: the page keeps 100 %).
+  WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
   WebUrl& operator=(const WebUrl&) = delete;
@@ -51,6 +53,13 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void Form_Resize(Size pixels);
   void Picture1_Resize(Size pixels);
 
+  // The page's zoom in percent; setting it does not remember it.
+  int Zoom() const { return m_zoom; }
+  void SetZoom(int percent);
+  void SetMuted(bool muted);
+  // The address the page shows (or was last sent to).
+  const std::string& URL() const { return m_url; }
+
   plat::Browser* wb() const { return m_wb.get(); }
   plat::Form* Window() const { return m_form.get(); }
   // Whether the error page is showing.
@@ -66,11 +75,15 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   std::shared_ptr<void> m_sizeWatch;
   IuTab* m_strip = nullptr;
   std::shared_ptr<CTabItem> m_item;
-  std::string m_gameUrl;
+  std::string m_gameUrl;  // the address the tab was opened with (retry goes there)
+  std::string m_url;      // the page shown now, for its host's zoom level
   bool m_showsError = false;
+  ZoomSettings* m_zoomSettings;
+  int m_zoom = kZoomDefault;
 
   void Retry();
   void SetLoading(bool loading);
+  void ZoomForHost(std::string_view url);
 };
 
 }  // namespace brek

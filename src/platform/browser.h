@@ -89,6 +89,13 @@ class Browser {
   virtual void Move(Rect bounds) = 0;
   // The current top-level document; nothing before one has arrived.
   virtual std::shared_ptr<HtmlDocument> Document() = 0;
+
+  // The page drawn at this size, in percent of its own (100).
+  virtual void SetZoom(int percent) = 0;
+  // Whether the page's sound is off. The Windows control cannot be
+  // silenced alone: there the process's sound is off while any browser
+  // asks for it.
+  virtual void SetMuted(bool muted) = 0;
 };
 
 class BrowserFactory {

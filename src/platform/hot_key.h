@@ -12,6 +12,14 @@ namespace brek::plat {
 // Virtual key numbers the program uses (the system's numbers).
 constexpr int kVkF5 = 116;
 constexpr int kVkF10 = 121;
+constexpr int kVk0 = '0';
+constexpr int kVkNumpad0 = 96;
+constexpr int kVkAdd = 107;       // the number pad's "+"
+constexpr int kVkSubtract = 109;  // the number pad's "-"
+constexpr int kVkOemPlus = 187;   // the "=" / "+" key
+constexpr int kVkOemMinus = 189;  // the "-" key
+// Modifier bits, as hot keys take them.
+constexpr unsigned kModAlt = 1, kModControl = 2, kModShift = 4;
 
 class HotKeys {
  public:
@@ -24,6 +32,14 @@ class HotKeys {
   // children has the focus, until the returned object is released.
   virtual std::shared_ptr<void> WatchKey(WindowHandle window, int virtualKey,
                                          std::function<void()> onKey) = 0;
+  // The same for the key with modifiers: Control and Alt held as given,
+  // Shift not looked at (Ctrl + "+" needs Shift on many keyboards).
+  virtual std::shared_ptr<void> WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
+                                              std::function<void()> onKey) = 0;
+  // Calls onWheel with +1 per notch turned away from the player (-1 towards)
+  // while Ctrl is held and the pointer is over the window or one of its
+  // children; a page under the pointer neither scrolls nor zooms itself.
+  virtual std::shared_ptr<void> WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) = 0;
 };
 
 }  // namespace brek::plat

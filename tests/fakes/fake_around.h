@@ -51,6 +51,30 @@ class FakeHotKeys : public plat::HotKeys {
     watched[vk] = std::move(onKey);
     return std::shared_ptr<void>(nullptr, [this, vk](void*) { watched.erase(vk); });
   }
+  std::map<std::pair<unsigned, int>, std::function<void()>> chords;  // by modifiers and key
+  std::function<void(int)> wheel;
+  std::shared_ptr<void> WatchKeyChord(WindowHandle, unsigned modifiers, int vk,
+                                      std::function<void()> onKey) override {
+    chords[{modifiers, vk}] = std::move(onKey);
+    return std::shared_ptr<void>(nullptr, [this, modifiers, vk](void*) { chords.erase({modifiers, vk}); });
+  }
+  std::shared_ptr<void> WatchControlWheel(WindowHandle, std::function<void(int)> onWheel) override {
+    wheel = std::move(onWheel);
+    return std::shared_ptr<void>(nullptr, [this](void*) { wheel = nullptr; });
+  }
+  // The player presses a key with modifiers.
+  bool PressChord(unsigned modifiers, int vk) {
+    auto it = chords.find({modifiers, vk});
+    if (it == chords.end()) return false;
+    it->second();
+    return true;
+  }
+  // The player turns the wheel with Ctrl held.
+  bool TurnWheel(int notches) {
+    if (!wheel) return false;
+    wheel(notches);
+    return true;
+  }
   // The player presses a window-local key.
   bool Press(int vk) {
     auto it = watched.find(vk);

@@ -48,6 +48,8 @@ class FakeBrowser : public plat::Browser {
   Rect bounds{};
   int refreshes = 0;
   std::vector<std::pair<std::string, std::string>> shown;  // (html, base address) of each ShowHtml
+  int zoom = 100;
+  bool muted = false;
   std::shared_ptr<FakeDocument> document;
 
   void Navigate(std::string_view url) override {
@@ -63,6 +65,8 @@ class FakeBrowser : public plat::Browser {
   bool Silent() const override { return silent; }
   void Move(Rect r) override { bounds = r; }
   std::shared_ptr<plat::HtmlDocument> Document() override { return document; }
+  void SetZoom(int percent) override { zoom = percent; }
+  void SetMuted(bool m) override { muted = m; }
 
   // Whether the browser still exists: a handler may destroy it, as the real
   // backends allow.

@@ -155,6 +155,29 @@ TEST_F(HotKeyTest, AWindowLocalKeyActsOnlyWhileItsWindowHasTheFocus) {
   EXPECT_EQ(pressed, 1);
 }
 
+TEST_F(HotKeyTest, KeyChordsNeedTheirModifiersAndTakeTheKeyWithOrWithoutShift) {
+  gtk::GtkHotKeys keys(hooks);
+  int plus = 0, reset = 0;
+  auto a = keys.WatchKeyChord(Handle(), plat::kModControl, plat::kVkOemPlus, [&] { ++plus; });
+  auto b = keys.WatchKeyChord(Handle(), plat::kModControl, plat::kVk0, [&] { ++reset; });
+  ASSERT_TRUE(a && b);
+  gtk_window_present(GTK_WINDOW(window));
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(window)) == TRUE; }));
+  struct Press {
+    const char* keys;
+    int plus, reset;
+  } presses[] = {
+      {"ctrl+equal", 1, 0},     {"ctrl+shift+equal", 2, 0}, {"ctrl+plus", 3, 0}, {"equal", 3, 0},
+      {"ctrl+alt+equal", 3, 0}, {"ctrl+0", 3, 1},           {"0", 3, 1},         {"ctrl+KP_0", 3, 1},
+  };
+  for (const Press& p : presses) {
+    test::RunX(std::string("xdotool key ") + p.keys);
+    test::PumpFor(150);
+    EXPECT_EQ(plus, p.plus) << p.keys;
+    EXPECT_EQ(reset, p.reset) << p.keys;
+  }
+}
+
 // ---- the session bus ------------------------------------------------------------
 
 // A second connection to the session bus: another program, here also the

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "backend/gtk/message_hooks.h"
+#include "backend/gtk/x11_hot_keys.h"
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
 
@@ -286,6 +292,55 @@ TEST_F(WebKitBrowserTest, TheHolderCutsTheBrowserOffAtItsEdges) {
   EXPECT_EQ(test::ScreenPixel(left + 730, top + 368), 0xC81E28u);
   EXPECT_EQ(test::ScreenPixel(left + 731, top + 100), 0x0AC81Eu) << "the form's colour right of the holder";
   EXPECT_EQ(test::ScreenPixel(left + 100, top + 369), 0x0AC81Eu) << "and below it";
+}
+
+// The zoom reaches the page's layout: its viewport holds fewer CSS pixels.
+TEST_F(WebKitBrowserTest, TheZoomScalesThePageAndMutingSilencesTheView) {
+  ASSERT_TRUE(
+      Load("data:text/html,<title>-</title><script>setInterval(function(){"
+           "document.title='w:'+innerWidth;},30)</script>"));
+  auto width = [&] {
+    const std::string t = events.titles.empty() ? "" : events.titles.back();
+    return t.rfind("w:", 0) == 0 ? std::atoi(t.c_str() + 2) : 0;
+  };
+  ASSERT_TRUE(test::PumpUntil([&] { return width() > 0; }));
+  const int plain = width();
+  WebKitWebView* view = WEBKIT_WEB_VIEW(static_cast<gtk::WebKitBrowser*>(browser.get())->View());
+  browser->SetZoom(150);
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(view), 1.5);
+  EXPECT_TRUE(test::PumpUntil([&] { return std::abs(width() - plain * 2 / 3) <= 2; }))
+      << plain << " " << width();
+  browser->SetZoom(100);
+  EXPECT_TRUE(test::PumpUntil([&] { return width() == plain; }));
+
+  EXPECT_FALSE(webkit_web_view_get_is_muted(view));
+  browser->SetMuted(true);
+  EXPECT_TRUE(webkit_web_view_get_is_muted(view));
+  browser->SetMuted(false);
+  EXPECT_FALSE(webkit_web_view_get_is_muted(view));
+}
+
+// Ctrl + wheel over the page goes to its window instead of the page.
+TEST_F(WebKitBrowserTest, CtrlWheelOverThePageReachesTheWindow) {
+  ASSERT_TRUE(Load(server.Game("/game/tall.html")));
+  gtk::GtkMessageHooks hooks;
+  gtk::GtkHotKeys keys(hooks);
+  std::vector<int> turns;
+  auto watch = keys.WatchControlWheel(form->Handle(), [&](int notches) { turns.push_back(notches); });
+  ASSERT_NE(watch, nullptr);
+  const Rect b = form->Bounds();
+  test::RunX("xdotool mousemove " + std::to_string(b.left + 300) + " " + std::to_string(b.top + 200));
+  test::PumpFor(200);
+  test::RunX("xdotool keydown ctrl click 4 click 4 click 5 keyup ctrl");
+  EXPECT_TRUE(test::PumpUntil([&] { return turns.size() >= 3; }, 3000));
+  int sum = 0;
+  for (int t : turns) sum += t;
+  EXPECT_EQ(sum, 1) << "two notches away, one back";
+  // Without Ctrl the page scrolls and the window hears nothing.
+  turns.clear();
+  test::RunX("xdotool click 5");
+  test::PumpFor(300);
+  EXPECT_TRUE(turns.empty());
 }
 
 }  // namespace

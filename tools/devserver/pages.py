@@ -314,6 +314,18 @@ def tall_page(ctx):
     return _page("Brekmoor - tall", "<h1>很高的页面</h1>" + rows, PLAIN_STYLE)
 
 
+def zoom_page(ctx):
+    """Reports its layout width (CSS pixels across the window, which the
+    browser's zoom divides) to /game/zoom-report?w=N&n=K whenever it changes."""
+    script = """<script>var last = -1, n = 0;
+setInterval(function () {
+  if (innerWidth === last) return;
+  last = innerWidth;
+  new Image().src = "/game/zoom-report?w=" + last + "&n=" + (n++);
+}, 50);</script>"""
+    return _page("Brekmoor - zoom", "<h1>缩放</h1><p>页面宽度会报告给服务器。</p>", PLAIN_STYLE, script)
+
+
 def simple_page(title, text):
     return _page(title, "<h1>%s</h1><p>%s</p>" % (html.escape(title), text), PLAIN_STYLE)
 
@@ -339,9 +351,12 @@ def render(server, path, query, ctx):
             "/game/inner.html": lambda: inner_game_frame(ctx),
             "/game/tall.html": lambda: tall_page(ctx),
             "/game/cached.html": lambda: cached_page(ctx, query),
+            "/game/zoom.html": lambda: zoom_page(ctx),
             "/": lambda: simple_page("Brekmoor 官方网站", "游戏官网。"),
             "/x": lambda: simple_page("Brekmoor - x", "普通页面。"),
         }
+        if path == "/game/zoom-report":
+            return "text/plain; charset=utf-8", b""
         if path == "/game/cached.js":
             return "text/javascript; charset=utf-8", CACHED_SCRIPT.encode("utf-8")
         if path == "/micro/empty.xhtml":

@@ -101,6 +101,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   static gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self);
   static void OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static void OnRootMarkupEmpty(GObject* view, GAsyncResult* result, gpointer self);
+  static gboolean OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
 };
 
 namespace {
@@ -315,6 +316,15 @@ gboolean WebKitBrowser::Core::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*
   });
 }
 
+// Ctrl + wheel zooms the page through the window's own handling: the view
+// leaves the event to its parents instead of scrolling or zooming itself.
+gboolean WebKitBrowser::Core::OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer) {
+  return Guarded("Browser.Scroll", FALSE, [&]() -> gboolean {
+    if (event->state & GDK_CONTROL_MASK) g_signal_stop_emission_by_name(view, "scroll-event");
+    return FALSE;
+  });
+}
+
 // A page's window.print() would open the toolkit's print dialog.
 gboolean WebKitBrowser::Core::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self) {
   return Guarded("Browser.Print", FALSE,
@@ -355,6 +365,7 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
   c.view.Connect("create", G_CALLBACK(Core::OnCreate), &c);
   c.view.Connect("context-menu", G_CALLBACK(Core::OnContextMenu), &c);
   c.view.Connect("script-dialog", G_CALLBACK(Core::OnScriptDialog), &c);
+  c.view.Connect("scroll-event", G_CALLBACK(Core::OnScroll), &c);
   c.view.Connect("print", G_CALLBACK(Core::OnPrint), &c);
 
   if (holder && GTK_IS_LAYOUT(holder)) {
@@ -405,6 +416,14 @@ void WebKitBrowser::Move(Rect bounds) {
 
 std::shared_ptr<plat::HtmlDocument> WebKitBrowser::Document() {
   return m_core->document;
+}
+
+void WebKitBrowser::SetZoom(int percent) {
+  if (!m_core->closed) webkit_web_view_set_zoom_level(m_core->View(), percent / 100.0);
+}
+
+void WebKitBrowser::SetMuted(bool muted) {
+  if (!m_core->closed) webkit_web_view_set_is_muted(m_core->View(), muted ? TRUE : FALSE);
 }
 
 GtkWidget* WebKitBrowser::View() const {

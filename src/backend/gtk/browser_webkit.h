@@ -26,6 +26,8 @@ class WebKitBrowser final : public plat::Browser {
   bool Silent() const override;
   void Move(Rect bounds) override;
   std::shared_ptr<plat::HtmlDocument> Document() override;
+  void SetZoom(int percent) override;
+  void SetMuted(bool muted) override;
 
   GtkWidget* View() const;
 

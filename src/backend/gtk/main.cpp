@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "app/client.h"
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
   brek::MainParts hooks;
   hooks.clearCache = [&browsers] { browsers.ClearWebsiteCache(); };
+  // The player's settings live in the configuration folder (XDG).
+  const std::string configFolder = std::string(g_get_user_config_dir()) + "/brekmoor";
+  if (g_mkdir_with_parents(configFolder.c_str(), 0700) == 0)
+    hooks.settingsFile = configFolder + "/settings.ini";
+  else
+    app.LogEvent("Settings: cannot make " + configFolder + "; zoom levels last for this run only");
   const auto post = [&pieces](std::function<void()> task) {
     // A round trip first: the splash's map and expose events are then
     // waiting, and GTK paints them before it runs the posted task.

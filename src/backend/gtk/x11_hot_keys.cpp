@@ -6,6 +6,8 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "backend/gtk/guard.h"
 
@@ -120,21 +122,53 @@ GdkFilterReturn GtkHotKeys::Filter(GdkXEvent* xevent, GdkEvent*, gpointer self) 
 
 namespace {
 
+// The key values a virtual key stands for in a key press: the symbols on
+// the key with and without Shift.
+std::vector<guint> KeyvalsOfVirtualKey(int vk) {
+  switch (vk) {
+    case plat::kVkOemPlus:
+      return {GDK_KEY_equal, GDK_KEY_plus};
+    case plat::kVkOemMinus:
+      return {GDK_KEY_minus, GDK_KEY_underscore};
+    case plat::kVkAdd:
+      return {GDK_KEY_KP_Add};
+    case plat::kVkSubtract:
+      return {GDK_KEY_KP_Subtract};
+    case plat::kVk0:
+      return {GDK_KEY_0, GDK_KEY_parenright};
+    case plat::kVkNumpad0:
+      return {GDK_KEY_KP_0, GDK_KEY_KP_Insert};
+    default:
+      break;
+  }
+  const unsigned long sym = KeySymOfVirtualKey(vk);
+  if (!sym) return {};
+  return {static_cast<guint>(sym)};
+}
+
 struct KeyWatch {
-  KeyWatch(GtkWidget* w, guint key, std::function<void()> on)
-      : window(GTK_WIDGET(g_object_ref(w))), keyval(key), onKey(std::move(on)) {
+  KeyWatch(GtkWidget* w, std::vector<guint> keys, std::optional<unsigned> mods, std::function<void()> on)
+      : window(GTK_WIDGET(g_object_ref(w))), keyvals(std::move(keys)), modifiers(mods), onKey(std::move(on)) {
     // Before the window hands the key to the widget with the focus (a page).
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), this);
   }
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;
   GtkWidget* window;
-  guint keyval;
+  std::vector<guint> keyvals;
+  std::optional<unsigned> modifiers;  // nothing: no modifier at all
   std::function<void()> onKey;
+
+  bool Matches(const GdkEventKey* e) const {
+    const guint key = gdk_keyval_to_lower(e->keyval);
+    if (std::find(keyvals.begin(), keyvals.end(), key) == keyvals.end()) return false;
+    if (!modifiers) return !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK));
+    const bool control = (e->state & GDK_CONTROL_MASK) != 0, alt = (e->state & GDK_MOD1_MASK) != 0;
+    return control == ((*modifiers & plat::kModControl) != 0) && alt == ((*modifiers & plat::kModAlt) != 0);
+  }
   static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
     auto* w = static_cast<KeyWatch*>(self);
-    if (gdk_keyval_to_lower(e->keyval) != w->keyval) return FALSE;
-    if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) return FALSE;
+    if (!w->Matches(e)) return FALSE;
     Guarded("key", [w] { w->onKey(); });
     return TRUE;
   }
@@ -144,13 +178,64 @@ struct KeyWatch {
   }
 };
 
+std::shared_ptr<void> Watch(WindowHandle window, int vk, std::optional<unsigned> modifiers,
+                            std::function<void()> onKey) {
+  GtkWidget* w = reinterpret_cast<GtkWidget*>(window);
+  std::vector<guint> keys = KeyvalsOfVirtualKey(vk);
+  if (!w || !GTK_IS_WIDGET(w) || keys.empty()) return nullptr;
+  return std::make_shared<KeyWatch>(w, std::move(keys), modifiers, std::move(onKey));
+}
+
+struct WheelWatch {
+  WheelWatch(GtkWidget* w, std::function<void(int)> on)
+      : window(GTK_WIDGET(g_object_ref(w))), onWheel(std::move(on)) {
+    gtk_widget_add_events(window, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(window, "scroll-event", G_CALLBACK(OnScroll), this);
+  }
+  WheelWatch(const WheelWatch&) = delete;
+  WheelWatch& operator=(const WheelWatch&) = delete;
+  GtkWidget* window;
+  std::function<void(int)> onWheel;
+  double smooth = 0;  // smooth scrolling's part of a notch so far
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+    auto* w = static_cast<WheelWatch*>(self);
+    if (!(e->state & GDK_CONTROL_MASK)) return FALSE;
+    int notches = 0;
+    if (e->direction == GDK_SCROLL_UP) {
+      notches = 1;
+    } else if (e->direction == GDK_SCROLL_DOWN) {
+      notches = -1;
+    } else if (e->direction == GDK_SCROLL_SMOOTH) {
+      // Whole notches of a smooth wheel or touch pad (one notch is 1.0).
+      w->smooth -= e->delta_y;
+      notches = static_cast<int>(w->smooth);
+      w->smooth -= notches;
+    }
+    if (notches) Guarded("wheel", [&] { w->onWheel(notches); });
+    return TRUE;
+  }
+  ~WheelWatch() {
+    g_signal_handlers_disconnect_by_data(window, this);
+    g_object_unref(window);
+  }
+};
+
 }  // namespace
 
 std::shared_ptr<void> GtkHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
+  return Watch(window, vk, std::nullopt, std::move(onKey));
+}
+
+std::shared_ptr<void> GtkHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
+                                                std::function<void()> onKey) {
+  return Watch(window, vk, modifiers, std::move(onKey));
+}
+
+std::shared_ptr<void> GtkHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
   GtkWidget* w = reinterpret_cast<GtkWidget*>(window);
-  const unsigned long sym = KeySymOfVirtualKey(vk);
-  if (!w || !GTK_IS_WIDGET(w) || !sym) return nullptr;
-  return std::make_shared<KeyWatch>(w, static_cast<guint>(sym), std::move(onKey));
+  if (!w || !GTK_IS_WIDGET(w)) return nullptr;
+  return std::make_shared<WheelWatch>(w, std::move(onWheel));
 }
 
 }  // namespace brek::gtk

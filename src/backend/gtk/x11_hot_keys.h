@@ -22,6 +22,9 @@ class GtkHotKeys final : public plat::HotKeys {
   bool RegisterHotKey(WindowHandle window, int id, unsigned modifiers, int virtualKey) override;
   bool UnregisterHotKey(WindowHandle window, int id) override;
   std::shared_ptr<void> WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
+  std::shared_ptr<void> WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
+                                      std::function<void()> onKey) override;
+  std::shared_ptr<void> WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) override;
 
  private:
   struct Grab {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "backend/win32/audio_session.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
@@ -509,6 +510,7 @@ OleBrowser::OleBrowser(HWND holder, plat::BrowserEvents* events) : m_site(new Br
 }
 
 OleBrowser::~OleBrowser() {
+  SilenceRequests::Ask(m_silence, false);
   m_site->Close();
 }
 
@@ -561,6 +563,24 @@ std::shared_ptr<plat::HtmlDocument> OleBrowser::Document() {
   ComPtr<IHTMLDocument2> doc = disp.As<IHTMLDocument2>(IID_IHTMLDocument2);
   if (!doc) return nullptr;
   return std::make_shared<OleDocument>(std::move(doc), m_site.Get());
+}
+
+void OleBrowser::SetZoom(int percent) {
+  // The control's own zoom scales the page's layout and pictures alike.
+  if (m_site->webBrowser) m_zoomResult = ExecOpticalZoom(*m_site->webBrowser.Get(), percent);
+}
+
+void OleBrowser::SetMuted(bool muted) {
+  const HRESULT before = SilenceRequests::LastResult();
+  SilenceRequests::Ask(m_silence, muted);
+  const HRESULT after = SilenceRequests::LastResult();
+  // Said once per change from working to failing (no output device, no audio service).
+  if (FAILED(after) && after != before) {
+    char line[96];
+    wsprintfA(line, "Browser: the process's sound cannot be muted (Core Audio 0x%08lX)",
+              static_cast<unsigned long>(after));
+    TheApp().LogEvent(line);
+  }
 }
 
 HWND OleBrowser::HostWindow() const {

@@ -3,10 +3,12 @@
 // through COM in a child window of the holder.
 #include "backend/win32/win.h"
 
+#include <docobj.h>
 #include <oaidl.h>
 #include <unknwn.h>
 
 #include <memory>
+#include <optional>
 
 #include "backend/win32/handles.h"
 #include "platform/browser.h"
@@ -31,6 +33,11 @@ class OleBrowser final : public plat::Browser {
   bool Silent() const override;
   void Move(Rect bounds) override;
   std::shared_ptr<plat::HtmlDocument> Document() override;
+  void SetZoom(int percent) override;
+  void SetMuted(bool muted) override;
+  // What the control answered to the last zoom command; nothing while
+  // none reached a control.
+  std::optional<HRESULT> LastZoomResult() const { return m_zoomResult; }
 
   // The window the control lies in (a child of the holder), and whether
   // the control was created and activated in it.
@@ -43,7 +50,20 @@ class OleBrowser final : public plat::Browser {
 
  private:
   ComPtr<BrowserSite> m_site;  // one reference
+  bool m_silence = false;      // this browser asks for the process's silence
+  std::optional<HRESULT> m_zoomResult;
 };
+
+// The control's optical zoom command, on any object with IWebBrowser2's
+// ExecWB (a fake in the tests).
+template <typename Target>
+HRESULT ExecOpticalZoom(Target& browser, int percent) {
+  VARIANT in;
+  VariantInit(&in);
+  in.vt = VT_I4;
+  in.lVal = percent;
+  return browser.ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &in, nullptr);
+}
 
 // Creates browsers; OLE is initialised for the thread while it exists.
 class OleBrowserFactory final : public plat::BrowserFactory {

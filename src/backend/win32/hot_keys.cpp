@@ -21,7 +21,18 @@ namespace {
 struct KeyWatch {
   HWND window;
   WPARAM key;
+  int modifiers;  // -1: not looked at
   std::function<void()> onKey;
+  std::function<void(int)> onWheel;  // a Ctrl + wheel watch instead
+  int wheelDelta = 0;                // part of a notch so far
+
+  bool MatchesKey(WPARAM vk) const {
+    if (onWheel || vk != key) return false;
+    if (modifiers < 0) return true;
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    return control == ((modifiers & plat::kModControl) != 0) && alt == ((modifiers & plat::kModAlt) != 0);
+  }
 };
 
 // The watches of this thread and the queue hook that serves them.
@@ -34,26 +45,34 @@ thread_local Watches t_watches;
 LRESULT CALLBACK GetMessageProc(int code, WPARAM removed, LPARAM lParam) noexcept {
   if (code == HC_ACTION && removed == PM_REMOVE) {
     auto* msg = reinterpret_cast<MSG*>(lParam);
-    if (msg->message == WM_KEYDOWN && msg->hwnd) {
+    const bool key = msg->message == WM_KEYDOWN;
+    const bool wheel = msg->message == WM_MOUSEWHEEL && (GET_KEYSTATE_WPARAM(msg->wParam) & MK_CONTROL);
+    if ((key || wheel) && msg->hwnd) {
       const HWND root = GetAncestor(msg->hwnd, GA_ROOT);
       for (const auto& w : std::vector<std::shared_ptr<KeyWatch>>(t_watches.list)) {
-        if (w->window != root || w->key != msg->wParam) continue;
-        // Only one of the message's own keys: the window does not see it.
-        msg->message = WM_NULL;
-        Guarded("WindowKey", [&] { w->onKey(); });
-        break;
+        if (w->window != root) continue;
+        if (key && w->MatchesKey(msg->wParam)) {
+          // Only one of the message's own keys: the window does not see it.
+          msg->message = WM_NULL;
+          Guarded("WindowKey", [&] { w->onKey(); });
+          break;
+        }
+        if (wheel && w->onWheel) {
+          // The control would zoom the page itself.
+          msg->message = WM_NULL;
+          w->wheelDelta += GET_WHEEL_DELTA_WPARAM(msg->wParam);
+          const int notches = w->wheelDelta / WHEEL_DELTA;
+          w->wheelDelta -= notches * WHEEL_DELTA;
+          if (notches) Guarded("WindowWheel", [&] { w->onWheel(notches); });
+          break;
+        }
       }
     }
   }
   return CallNextHookEx(nullptr, code, removed, lParam);
 }
 
-}  // namespace
-
-std::shared_ptr<void> WinHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
-  if (!window) return nullptr;
-  auto watch = std::make_shared<KeyWatch>(
-      KeyWatch{reinterpret_cast<HWND>(window), static_cast<WPARAM>(vk), std::move(onKey)});
+std::shared_ptr<void> Watch(const std::shared_ptr<KeyWatch>& watch) {
   if (!t_watches.hook)
     t_watches.hook = SetWindowsHookExA(WH_GETMESSAGE, GetMessageProc, nullptr, GetCurrentThreadId());
   t_watches.list.push_back(watch);
@@ -65,6 +84,30 @@ std::shared_ptr<void> WinHotKeys::WatchKey(WindowHandle window, int vk, std::fun
       t_watches.hook = nullptr;
     }
   });
+}
+
+}  // namespace
+
+std::shared_ptr<void> WinHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
+  if (!window) return nullptr;
+  return Watch(std::make_shared<KeyWatch>(
+      KeyWatch{reinterpret_cast<HWND>(window), static_cast<WPARAM>(vk), -1, std::move(onKey), {}}));
+}
+
+std::shared_ptr<void> WinHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
+                                                std::function<void()> onKey) {
+  if (!window) return nullptr;
+  return Watch(std::make_shared<KeyWatch>(KeyWatch{reinterpret_cast<HWND>(window),
+                                                   static_cast<WPARAM>(vk),
+                                                   static_cast<int>(modifiers & 3),
+                                                   std::move(onKey),
+                                                   {}}));
+}
+
+std::shared_ptr<void> WinHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
+  if (!window) return nullptr;
+  return Watch(
+      std::make_shared<KeyWatch>(KeyWatch{reinterpret_cast<HWND>(window), 0, 0, {}, std::move(onWheel)}));
 }
 
 }  // namespace brek::win32

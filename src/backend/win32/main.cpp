@@ -29,6 +29,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
   brek::MainParts hooks = brek::win32::WithCacheClearing({});
+  hooks.settingsFile = brek::win32::SettingsFile(app);
   // The splash is a layered window: it is on screen as soon as it is shown.
   const auto post = [&pieces](std::function<void()> task) { pieces.Extras().Post(std::move(task)); };
   return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post,

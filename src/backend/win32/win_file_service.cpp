@@ -2,8 +2,11 @@
 
 #include "backend/win32/win.h"
 
+#include <shlobj.h>
+
 #include "backend/win32/handles.h"
 #include "backend/win32/text.h"
+#include "platform/app.h"
 
 namespace brek::win32 {
 namespace {
@@ -246,6 +249,24 @@ bool WinFileService::FolderWritable(const std::string& folder) {
   if (!file) return false;
   DWORD written = 0;
   return WriteFile(file.Get(), ".", 1, &written, nullptr) && written == 1;
+}
+
+}  // namespace brek::win32
+
+namespace brek::win32 {
+
+std::string SettingsFile(plat::App& app) {
+  wchar_t base[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) {
+    app.LogEvent("Settings: no application data folder; zoom levels last for this run only");
+    return {};
+  }
+  const std::wstring folder = std::wstring(base) + L"\\Brekmoor";
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    app.LogEvent("Settings: cannot make " + WideToUtf8(folder) + "; zoom levels last for this run only");
+    return {};
+  }
+  return WideToUtf8(folder + L"\\settings.ini");
 }
 
 }  // namespace brek::win32

@@ -4,7 +4,13 @@
 // machinery into every executable): new contents are written with the ANSI
 // file functions under a temporary name beside the target, with the hidden
 // or normal attribute, and moved over the target once complete.
+#include <string>
+
 #include "platform/file_service.h"
+
+namespace brek::plat {
+class App;
+}
 
 namespace brek::win32 {
 
@@ -26,5 +32,10 @@ class WinFileService final : public plat::FileService {
   bool Restore(const std::string& aside, const std::string& to, std::string& error) override;
   bool Remove(const std::string& path) override;
 };
+
+// The player's settings file (UTF-8) in the roaming application data
+// folder, whose "Brekmoor" folder is made when missing; "" (and one log
+// line) when there is none.
+std::string SettingsFile(plat::App& app);
 
 }  // namespace brek::win32

@@ -1,0 +1,97 @@
+// The main window on Linux with real WebKit pages: the zoom keys reach the
+// current tab's view and are written to the settings file, and hiding the
+// window mutes every tab's view.
+#include <gtest/gtest.h>
+
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "backend/gtk/browser_webkit.h"
+#include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/main_window_parts.h"
+#include "fakes/test_files.h"
+#include "gtk/browser_devserver.h"
+#include "gtk/gtk_test_env.h"
+#include "platform/services.h"
+#include "tabstrip/tab_item.h"
+
+namespace brek {
+namespace {
+
+class MainWindowPages : public ::testing::Test {
+ protected:
+  MainWindowPages() : graphics(test::GtkTestApp()), controls(graphics), pieces(graphics, controls) {
+    services.app = &test::GtkTestApp();
+    services.forms = &test::GtkTestApp();
+    services.browsers = &browsers;
+    services.files = &files;
+    services.buttons = &controls;
+    services.frames = &controls;
+    MainParts hooks;
+    hooks.settingsFile = dir.File("settings.ini");
+    main = std::make_unique<MainWindowSlot>(services, pieces.Parts(services), hooks, pieces.Ports());
+  }
+  WebKitWebView* View(int tab) {
+    auto items = main->Window().WebuTab();
+    auto item = items->TabItems().Item(tab);
+    auto* page = dynamic_cast<WebUrl*>(item->Form().get());
+    return WEBKIT_WEB_VIEW(static_cast<gtk::WebKitBrowser*>(page->wb())->View());
+  }
+  GtkWindow* Window() { return GTK_WINDOW(reinterpret_cast<GtkWidget*>(main->Window().hWnd())); }
+
+  test::BrowserDevServer server;
+  test::TempDir dir;
+  plat::StdFileService files;
+  gtk::WebKitBrowserFactory browsers;
+  gtk::CairoGraphics graphics;
+  gtk::GtkControlFactory controls;
+  plat::Services services;
+  gtk::GtkMainPieces pieces;
+  std::unique_ptr<MainWindowSlot> main;
+};
+
+TEST_F(MainWindowPages, HidingMutesEveryViewAndShowingRestoresThem) {
+  ASSERT_TRUE(server.Ok());
+  WebMainFrm& w = main->Window();
+  w.SetURL(server.Game("/game/?account=a"));
+  w.SetURL(server.Game("/game/?account=b"));
+  w.Show();
+  test::PumpFor(300);
+  EXPECT_FALSE(webkit_web_view_get_is_muted(View(0)));
+  w.ToggleVisible();
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(Window())));
+  EXPECT_TRUE(webkit_web_view_get_is_muted(View(0)));
+  EXPECT_TRUE(webkit_web_view_get_is_muted(View(1)));
+  w.ToggleVisible();
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(Window())));
+  EXPECT_FALSE(webkit_web_view_get_is_muted(View(0)));
+  EXPECT_FALSE(webkit_web_view_get_is_muted(View(1)));
+}
+
+TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
+  ASSERT_TRUE(server.Ok());
+  WebMainFrm& w = main->Window();
+  w.SetURL(server.Game("/game/?account=a"));
+  w.SetURL(server.Game("/game/tall.html"));  // selected
+  w.Show();
+  gtk_window_present(Window());
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(Window()) == TRUE; }));
+  test::PumpFor(300);
+  test::RunX("xdotool key ctrl+equal ctrl+equal");
+  EXPECT_TRUE(test::PumpUntil([&] { return webkit_web_view_get_zoom_level(View(1)) > 1.2; }, 3000));
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(View(1)), 1.25);
+  EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(View(0)), 1.0) << "only the current tab";
+  std::stringstream text;
+  text << std::ifstream(dir.File("settings.ini")).rdbuf();
+  EXPECT_NE(text.str().find("127.0.0.1:" + server.Game("").substr(17) + "=125\n"), std::string::npos)
+      << text.str();
+  test::RunX("xdotool key ctrl+0");
+  EXPECT_TRUE(test::PumpUntil([&] { return webkit_web_view_get_zoom_level(View(1)) == 1.0; }, 3000));
+}
+
+}  // namespace
+}  // namespace brek
