@@ -1,27 +1,9 @@
 #include "backend/win32/win_child.h"
 
-#include <exception>
-#include <string>
 #include <utility>
-
-#include "backend/win32/win_app.h"
 
 namespace brek::win32 {
 namespace {
-
-constexpr char kChildClass[] = "BrekmoorChild";
-
-void Register() {
-  WNDCLASSEXA wc{};
-  HINSTANCE instance = TheApp().Instance();
-  if (GetClassInfoExA(instance, kChildClass, &wc)) return;
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kChildClass;
-  RegisterClassExA(&wc);
-}
 
 COLORREF ToColorRef(Color c) {
   return RGB(RedOf(c), GreenOf(c), BlueOf(c));
@@ -31,55 +13,31 @@ COLORREF ToColorRef(Color c) {
 
 WinChild::WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events)
     : m_back(back), m_bitmap(bitmap), m_events(std::move(events)) {
-  Register();
-  m_hwnd.Reset(CreateWindowExA(0, kChildClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                               r.left, r.top, r.Width(), r.Height(), parent, nullptr, TheApp().Instance(),
-                               nullptr));
-  if (!m_hwnd) return;
-  RaiseAboveSiblings(m_hwnd.Get());
-  // The class procedure is the system's; ours takes over from creation on.
-  SetWindowLongPtrA(m_hwnd.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrA(m_hwnd.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
-}
-
-WinChild::~WinChild() {
-  if (m_hwnd) SetWindowLongPtrA(m_hwnd.Get(), GWLP_USERDATA, 0);
+  if (CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r.left, r.top, r.Width(),
+                      r.Height(), parent))
+    RaiseAboveSiblings(Window());
 }
 
 void WinChild::Move(const Rect& r) {
-  MoveWindow(m_hwnd.Get(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(),
-             TRUE);
+  MoveWindow(Window(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(), TRUE);
 }
 
 void WinChild::SetVisible(bool visible) {
-  ShowWindow(m_hwnd.Get(), visible ? SW_SHOW : SW_HIDE);
+  ShowWindow(Window(), visible ? SW_SHOW : SW_HIDE);
 }
 
 bool WinChild::IsVisible() const {
-  return IsWindowVisible(m_hwnd.Get()) != FALSE;
+  return IsWindowVisible(Window()) != FALSE;
 }
 
 Size WinChild::ClientSize() const {
   RECT rc{};
-  GetClientRect(m_hwnd.Get(), &rc);
+  GetClientRect(Window(), &rc);
   return {rc.right, rc.bottom};
 }
 
-LRESULT CALLBACK WinChild::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  auto* self = reinterpret_cast<WinChild*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  try {
-    return self->Handle(msg, wParam, lParam);
-  } catch (const std::exception& e) {
-    TheApp().LogEvent(std::string("Child window: ") + e.what());
-  } catch (...) {
-    TheApp().LogEvent("Child window: unknown exception");
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-LRESULT WinChild::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND hwnd = m_hwnd.Get();
+LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND hwnd = Window();
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT rc{};
@@ -129,7 +87,7 @@ LRESULT WinChild::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefaultHandling(msg, wParam, lParam);
 }
 
 }  // namespace brek::win32

@@ -6,33 +6,38 @@
 #include "backend/win32/win.h"
 
 #include "backend/win32/handles.h"
+#include "backend/win32/window_base.h"
 #include "platform/form.h"
 
 namespace brek::win32 {
 
-class WinChild final : public plat::ChildWindow {
+class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
  public:
+  static constexpr char kWindowClass[] = "BrekmoorChild";
+  static void DescribeClass(WNDCLASSEXA& wc) { wc.hCursor = LoadCursorA(nullptr, IDC_ARROW); }
+
   // bitmap: the picture, owned from here on; null for a panel.
   WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events);
-  ~WinChild() override;
+  ~WinChild() override = default;
   WinChild(const WinChild&) = delete;
   WinChild& operator=(const WinChild&) = delete;
+  WinChild(WinChild&&) = delete;
+  WinChild& operator=(WinChild&&) = delete;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_hwnd.Get()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
   void Move(const Rect& r) override;
   void SetVisible(bool visible) override;
   bool IsVisible() const override;
   Size ClientSize() const override;
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   Color m_back;
   UniqueBitmap m_bitmap;
   plat::ChildEvents m_events;
   bool m_pressed = false;
-  UniqueHwnd m_hwnd;  // last: destroyed first
 };
 
 }  // namespace brek::win32
