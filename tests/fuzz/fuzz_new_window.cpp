@@ -1,6 +1,8 @@
 // A game page opens new windows with any address: the browser never opens a
 // window of its own, only what the address rule accepts reaches the system's
-// browser (exactly as given), and no tab is added.
+// browser (exactly as given) and only from the player's click or key, and no
+// tab is added.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static brek::WebMainFrm* main = [] {
     auto* m = new brek::WebMainFrm(f->Parts(), f->Hooks());
     m->Load();
+    // A second between requests, so the rate of new windows never decides.
+    static auto now = brek::NewWindowGate::TimePoint{} + std::chrono::hours(1);
+    m->NewWindows().SetClock([] { return now += std::chrono::seconds(1); });
     m->SetURL("http://127.0.0.1:18732/game/?account=aldric");
     return m;
   }();
@@ -27,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view url : brek::fuzz::Lines(brek::fuzz::Text(data, size))) {
     f->app.shellOpens.clear();
     bool processed = false;
-    browser->events->NewWindow(url, processed);
+    browser->events->NewWindow(url, /*userGesture=*/false, processed);
+    FUZZ_CHECK(processed && f->app.shellOpens.empty());  // nothing without the player
+    browser->events->NewWindow(url, /*userGesture=*/true, processed);
     FUZZ_CHECK(processed);
     if (brek::IsWebAddress(url)) {
       FUZZ_CHECK(f->app.shellOpens.size() == 1);
