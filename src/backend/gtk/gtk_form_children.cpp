@@ -81,7 +81,10 @@ gboolean GtkChild::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
     auto* c = static_cast<GtkChild*>(self);
     if (e->type != GDK_BUTTON_PRESS) return;
     if (e->button == 1 && c->m_events.click) c->m_pressed = true;
-    if (c->m_events.mouse) c->m_events.mouse();  // may release this child
+    if (c->m_events.mouse) {
+      const auto mouse = c->m_events.mouse;  // may release this child: run from a copy
+      mouse();
+    }
   });
   return FALSE;
 }
@@ -93,8 +96,12 @@ gboolean GtkChild::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
     if (e->button != 1 || !c->m_pressed) return FALSE;
     c->m_pressed = false;
     const bool inside = e->x >= 0 && e->y >= 0 && e->x < c->m_bounds.Width() && e->y < c->m_bounds.Height();
-    // The handler may release the form and this child with it.
-    if (inside && c->m_events.click) c->m_events.click();
+    // The handler may release the form and this child with it: it runs
+    // from a copy, so that it outlives the child it belongs to.
+    if (inside && c->m_events.click) {
+      const auto click = c->m_events.click;
+      click();
+    }
     return TRUE;
   });
 }
@@ -102,7 +109,10 @@ gboolean GtkChild::OnRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
 gboolean GtkChild::OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) {
   Guarded("Form.ChildMouseMove", [&] {
     auto* c = static_cast<GtkChild*>(self);
-    if (c->m_events.mouse) c->m_events.mouse();
+    if (c->m_events.mouse) {
+      const auto mouse = c->m_events.mouse;  // may release this child: run from a copy
+      mouse();
+    }
   });
   return FALSE;
 }

@@ -64,11 +64,17 @@ LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         m_pressed = true;
         SetCapture(hwnd);
       }
-      if (m_events.mouse) m_events.mouse();
+      if (m_events.mouse) {
+        const auto mouse = m_events.mouse;  // may release this child: run from a copy
+        mouse();
+      }
       return 0;
     case WM_RBUTTONDOWN:
     case WM_MOUSEMOVE:
-      if (m_events.mouse) m_events.mouse();
+      if (m_events.mouse) {
+        const auto mouse = m_events.mouse;  // may release this child: run from a copy
+        mouse();
+      }
       break;
     case WM_LBUTTONUP: {
       if (!m_pressed) break;
@@ -78,7 +84,12 @@ LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd, &r);
       const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       // The handler may release this child and its form.
-      if (PtInRect(&r, at) && m_events.click) m_events.click();
+      // The handler may release this child: it runs from a copy that
+      // outlives the child it belongs to.
+      if (PtInRect(&r, at) && m_events.click) {
+        const auto click = m_events.click;
+        click();
+      }
       return 0;
     }
     case WM_CAPTURECHANGED:
