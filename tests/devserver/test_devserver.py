@@ -409,6 +409,15 @@ class CacheTest(unittest.TestCase):
                           ("/game/cached.js", None)])
 
 
+    def test_the_game_page_keeps_the_login_cookie_and_is_never_cached(self):
+        # Clearing the cache must leave the player logged in: the game page
+        # itself carries the cookie, not only the cache test page.
+        status, headers, body = SERVER.get("/game/?account=aldric", "game")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["Cache-Control"], "no-store")
+        self.assertIn('document.cookie = "brek_login=" + Date.now() + "; max-age=3600; path=/"',
+                      body.decode("utf-8"))
+
 class ContentTest(unittest.TestCase):
     def page(self, path, server="game"):
         status, headers, body = SERVER.get(path, server)

@@ -6,6 +6,7 @@ import json
 import os
 import re
 import subprocess
+import sys
 import time
 from pathlib import Path
 
@@ -189,3 +190,38 @@ def wine_argv(exe, *args):
 
 def wine_reg(*args):
     subprocess.run([str(WINE_ENV), "--", "wine", "reg", *args], capture_output=True, check=True)
+
+
+class StepShots:
+    """Screenshots of a run's steps, numbered in the order taken. They always
+    go to a folder of the build tree (printed at the first one); when the
+    variable `variable` names a folder (relative to the checkout), they go
+    there too, so the suite itself refreshes the committed pictures; `sub`
+    keeps one run's pictures in a folder below those. Each
+    is scaled to half the screen and its colours reduced, to stay small."""
+
+    def __init__(self, name, variable, sub=""):
+        self.folders = [BUILD_LINUX / name / sub]
+        if os.environ.get(variable):
+            self.folders.append(ROOT / os.environ[variable] / sub)
+        for folder in self.folders:
+            folder.mkdir(parents=True, exist_ok=True)
+            for old in folder.glob("[0-9][0-9]-*.png"):
+                old.unlink()
+        self.count = 0
+        self.taken = []
+
+    def take(self, step, full_path):
+        """Saves the screenshot at full_path as the next step's picture."""
+        from PIL import Image
+        self.count += 1
+        name = "%02d-%s.png" % (self.count, step)
+        with Image.open(full_path) as im:
+            small = im.convert("RGB").resize((im.width // 2, im.height // 2), Image.LANCZOS)
+            small = small.quantize(colors=256, method=Image.Quantize.MEDIANCUT)
+            for folder in self.folders:
+                small.save(folder / name, optimize=True)
+        if self.count == 1:
+            print("\n[step screenshots in %s]" % ", ".join(map(str, self.folders)), file=sys.stderr, flush=True)
+        self.taken.append(name)
+        return name

@@ -29,13 +29,7 @@ def manifest_requests(server):
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxSilentServers(unittest.TestCase):
-    login_window = test_main_linux.LinuxMainWindow.login_window
-    main_window = test_main_linux.LinuxMainWindow.main_window
-    log_in = test_main_linux.LinuxMainWindow.log_in
-    geometry = test_main_linux.LinuxMainWindow.geometry
-    click_at = test_main_linux.LinuxMainWindow.click_at
-    minmax = test_main_linux.LinuxMainWindow.minmax
+class LinuxSilentServers(test_main_linux.MainWindowDriver, unittest.TestCase):
     pick_update = test_update_menu_linux.LinuxMenuUpdate.pick_update
 
     def setUp(self):

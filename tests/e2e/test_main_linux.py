@@ -41,29 +41,10 @@ def keep_for_docs(shot, name):
         (ROOT / "docs" / name).write_bytes(shot.read_bytes())
 
 
-@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class MainWindowSession(unittest.TestCase):
-    """A logged-in main window and the helpers that drive it."""
-
-    client_env = {}  # what a test class changes in the client's environment
-
-    def setUp(self):
-        self.server = DevServer.on_build_ports()
-        self.game = f"http://127.0.0.1:{self.server.ports['game']}"
-        self.addCleanup(self.server.stop)
-        self.tmp = Path(tempfile.mkdtemp(prefix="brek-main-e2e-"))
-        self.record = self.tmp / "opened.txt"
-        env = recording_browser_env(self.tmp, self.record, schemes=("http", "https", "file"))
-        env["TMPDIR"] = str(self.tmp)
-        # The browser's cache stays with the test, not in the user's home.
-        env["XDG_CACHE_HOME"] = str(self.tmp / "cache")
-        env.update(self.client_env)
-        self.client = Client([str(LINUX_CLIENT)], env=env)
-        self.addCleanup(self.client.stop)
-        self.screen = screen_size()
-        self.main = self.log_in(ACCOUNTS[0])
-
-    # ---- helpers ------------------------------------------------------------
+class MainWindowDriver:
+    """What drives the login and main windows as a player does, for a test
+    case that holds the client (`self.client`, with `proc.pid`) and, once
+    logged in, its main window (`self.main`)."""
 
     def login_window(self, timeout=20):
         def find():
@@ -166,6 +147,41 @@ class MainWindowSession(unittest.TestCase):
     def tab_pixel(self, index, shot):
         x, y, _, _ = self.geometry()
         return pixel(shot, x + TAB_MIDDLE[index][0], y + TAB_MIDDLE[index][1])
+
+    def tool_menu(self, downs):
+        """Opens the tool button's menu (刷新, 隐藏/恢复, 清除缓存, a line, 更新,
+        ...) and chooses the item `downs` steps down."""
+        # The tool button sits 1825 twips left of the right edge.
+        x, y, w, _ = self.geometry()
+        self.click_at(x + (w * 15 - 1825) // 15 + 12, y + 10)
+        time.sleep(0.6)
+        for _ in range(downs):
+            xdotool("key", "Down")
+            time.sleep(0.1)
+        xdotool("key", "Return")
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class MainWindowSession(MainWindowDriver, unittest.TestCase):
+    """A logged-in main window and the helpers that drive it."""
+
+    client_env = {}  # what a test class changes in the client's environment
+
+    def setUp(self):
+        self.server = DevServer.on_build_ports()
+        self.game = f"http://127.0.0.1:{self.server.ports['game']}"
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-main-e2e-"))
+        self.record = self.tmp / "opened.txt"
+        env = recording_browser_env(self.tmp, self.record, schemes=("http", "https", "file"))
+        env["TMPDIR"] = str(self.tmp)
+        # The browser's cache stays with the test, not in the user's home.
+        env["XDG_CACHE_HOME"] = str(self.tmp / "cache")
+        env.update(self.client_env)
+        self.client = Client([str(LINUX_CLIENT)], env=env)
+        self.addCleanup(self.client.stop)
+        self.screen = screen_size()
+        self.main = self.log_in(ACCOUNTS[0])
 
     def opened(self):
         return self.record.read_text().split() if self.record.exists() else []

@@ -20,15 +20,7 @@ MANIFEST = "/gamehome/brek2/update.txt"
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxMenuUpdate(unittest.TestCase):
-    # The main window's own test helpers (login, finding windows, clicking),
-    # taken from its test case without taking its tests.
-    login_window = test_main_linux.LinuxMainWindow.login_window
-    main_window = test_main_linux.LinuxMainWindow.main_window
-    log_in = test_main_linux.LinuxMainWindow.log_in
-    geometry = test_main_linux.LinuxMainWindow.geometry
-    click_at = test_main_linux.LinuxMainWindow.click_at
-    dialog = test_main_linux.LinuxMainWindow.dialog
+class LinuxMenuUpdate(test_main_linux.MainWindowDriver, unittest.TestCase):
 
     def start(self, *server_args, answer_startup=None):
         self.server = DevServer.on_build_ports(*server_args)
@@ -57,15 +49,7 @@ class LinuxMenuUpdate(unittest.TestCase):
         xdotool("key", key)
 
     def pick_update(self):
-        # The tool button sits 1825 twips left of the right edge; its menu
-        # lists 刷新, 隐藏/恢复, 清除缓存, a line, then 更新.
-        x, y, w, _ = self.geometry()
-        self.click_at(x + (w * 15 - 1825) // 15 + 12, y + 10)
-        time.sleep(0.6)
-        for _ in range(4):
-            xdotool("key", "Down")
-            time.sleep(0.1)
-        xdotool("key", "Return")
+        self.tool_menu(4)  # 更新
 
     def test_equal_versions_report_that_the_client_is_up_to_date(self):
         self.start()

@@ -117,6 +117,32 @@ class LoggedProcess:
             self.proc.wait()
 
 
+class _Pid:
+    def __init__(self, pid):
+        self.pid = pid
+
+    def poll(self):
+        """None while the process runs (a zombie has ended), else 0."""
+        try:
+            with open("/proc/%d/stat" % self.pid) as f:
+                state = f.read().rpartition(")")[2].split()[0]
+        except (OSError, IndexError):
+            return 0
+        return 0 if state in ("Z", "X") else None
+
+
+class Adopted:
+    """A process the test did not start itself (the client the updater
+    starts), followed by its PID; `proc.pid` and `proc.poll()` as for the
+    processes a test starts."""
+
+    def __init__(self, pid):
+        self.proc = _Pid(pid)
+
+    def ended(self, timeout):
+        from brekmoor_e2e import wait_for
+        return wait_for(lambda: self.proc.poll() is not None, timeout=timeout)
+
 QUESTION = "^提示$"
 UPDATER_WINDOW = "^Brekmoor客户端 更新$"
 # The client's own windows: the splash, then the login windows.

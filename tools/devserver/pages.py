@@ -231,6 +231,13 @@ GAME_STYLE = PLAIN_STYLE + """
 """
 
 
+# The game's login cookie: set by script unless the browser has one, kept an hour.
+LOGIN_COOKIE_SCRIPT = """<script>
+if (document.cookie.indexOf("brek_login=") < 0)
+  document.cookie = "brek_login=" + Date.now() + "; max-age=3600; path=/";
+</script>"""
+
+
 def game_page(ctx, query):
     account = query.get("account", ["guest"])[0] or "guest"
     title = "Brekmoor - " + account
@@ -253,7 +260,7 @@ def game_page(ctx, query):
 <div class="hill" style="left:260px"></div></div>
 %s<ul>%s</ul>""" % (html.escape(title), html.escape(account), buttons,
                     "\n".join("<li>%s</li>" % link for link in links))
-    return _page(title, body, GAME_STYLE)
+    return _page(title, body + LOGIN_COOKIE_SCRIPT, GAME_STYLE)
 
 
 LONG_TITLE = ("Brekmoor - 这是一个非常非常长的标题，用来检查标签上的省略号和悬停提示是否显示完整的标题文字"
@@ -299,10 +306,8 @@ def cached_page(ctx, query):
     may cache (?v= names the script, so every test run has its own)."""
     v = query.get("v", ["1"])[0]
     script = "/game/cached.js?v=" + urllib.parse.quote(v, safe="")
-    body = """<h1>缓存测试</h1><p id="v">%s</p><script>
-if (document.cookie.indexOf("brek_login=") < 0)
-  document.cookie = "brek_login=" + Date.now() + "; max-age=3600; path=/";
-</script><script src="%s"></script>""" % (html.escape(v), html.escape(script))
+    body = """<h1>缓存测试</h1><p id="v">%s</p>%s<script src="%s"></script>""" % (
+        html.escape(v), LOGIN_COOKIE_SCRIPT, html.escape(script))
     return _page("Brekmoor - cached " + v, body, PLAIN_STYLE)
 
 

@@ -1,7 +1,8 @@
 #pragma once
 // One running updater per temporary folder: an advisory lock on a file there,
 // held as long as the object lives (and released by the system when the
-// process ends in any way).
+// process ends in any way). The file is removed when the object goes; one
+// left by an updater that was killed is taken over by the next.
 #include <string>
 
 namespace brek::gtk {
@@ -18,6 +19,7 @@ class UpdaterInstanceLock {
 
  private:
   int m_fd = -1;
+  std::string m_path;
 };
 
 }  // namespace brek::gtk

@@ -1,0 +1,97 @@
+"""The player's journey with the Windows build under Wine, as far as a
+browser control without an HTML engine lets it go: start (online, the
+manifest and its signature fetched, the version equal, so nothing is
+offered), the splash, the login page asked for by the control and the
+login windows loaded behind it, waiting hidden for a page that never
+arrives here. What comes after the login (the main window, its link topic,
+tabs, hot key, icon and exit dialog) needs a rendered login page and is
+part of the Linux journey. Every step leaves a screenshot (StepShots)."""
+import shutil
+import tempfile
+import time
+import unittest
+import urllib.request
+from pathlib import Path
+
+from brekmoor_e2e import (ROOT, WIN32_CLIENT, Client, DevServer, StepShots, screen_size, screenshot,
+                          set_root_colour, visible_windows, wait_for, window_geometry, wine_argv, xdotool)
+from test_journey_linux import SHOTS_VARIABLE, SPLASH
+import test_updater_windows
+from updater_e2e import FILES, QUESTION
+
+MANIFEST = "/gamehome/brek2/update.txt"
+LOGIN_BACKGROUND = (1191, 700)
+
+
+@unittest.skipUnless(WIN32_CLIENT.exists(), "Windows build missing")
+class WindowsJourney(unittest.TestCase):
+    # The prefix's temporary folder, as the updater's cases find and clean it.
+    temp_folder = test_updater_windows.WindowsUpdater.temp_folder
+    clean_temp = test_updater_windows.WindowsUpdater.clean_temp
+
+    def setUp(self):
+        self.clean_temp()
+        self.addCleanup(self.clean_temp)
+        self.server = DevServer.on_build_ports()
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-journey-win-"))
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.shots = StepShots("e2e-journey", SHOTS_VARIABLE, sub="windows")
+        set_root_colour("#35506b")
+        self.addCleanup(set_root_colour, "#000000")
+
+    def shot(self, step):
+        time.sleep(0.4)
+        self.shots.take(step, screenshot(self.tmp / "screen.png"))
+
+    def asked(self, server, path):
+        return [e for e in self.server.log() if e["server"] == server and e["path"] == path]
+
+    def test_start_manifest_splash_and_the_login_windows_waiting_for_the_page(self):
+        client = Client(wine_argv(WIN32_CLIENT))
+        self.addCleanup(client.stop)
+
+        # Start: online, the manifest with its signature, the same version.
+        splash = wait_for(lambda: [w for w in visible_windows("^Brekmoor$") if window_geometry(w)[2:] == SPLASH],
+                          timeout=40)
+        self.assertTrue(splash, "the splash")
+        self.assertEqual(len(self.asked("static", MANIFEST)), 1, "the manifest, once")
+        self.assertEqual(len(self.asked("static", MANIFEST + ".minisig")), 1, "its signature, once")
+        self.assertFalse([e for e in self.server.log() if e["path"].startswith(FILES)], "no release file")
+        temp = self.temp_folder()
+        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.server.ports["static"], MANIFEST),
+                                    timeout=10) as r:
+            self.assertEqual((temp / "update.txt").read_bytes(), r.read(), "the manifest's copy")
+        self.assertFalse((temp / "Update.exe").exists(), "no updater written")
+
+        # The splash, centred.
+        time.sleep(1.0)
+        x, y, w, h = window_geometry(splash[0])
+        sw, sh = screen_size()
+        self.assertEqual((x, y), ((sw - w) // 2, (sh - h) // 2))
+
+        # The login: the icon file written, the login page asked for by the
+        # control, the login windows loaded and hidden while no page arrives.
+        self.assertTrue(wait_for(lambda: self.asked("game", "/micro/"), timeout=20), "the login page asked for")
+        self.assertTrue(wait_for(lambda: (temp / "brek2.ico").exists(), timeout=10), "the window icon")
+        self.assertEqual((temp / "brek2.ico").read_bytes(), (ROOT / "resources/brekmoor.ico").read_bytes())
+
+        def login_background():
+            found = xdotool("search", "--name", "^Brekmoor客户端$")
+            return [int(w) for w in found.split() if window_geometry(int(w))[2:] == LOGIN_BACKGROUND]
+        background = wait_for(login_background, timeout=20)
+        self.assertTrue(background, "the login background window is loaded")
+        time.sleep(2.0)
+        self.assertEqual([w for w in visible_windows("^Brekmoor客户端$") if w in background], [],
+                         "hidden until the page arrives")
+        self.assertTrue(visible_windows("^Brekmoor$"), "the splash stays meanwhile")
+        self.assertEqual(visible_windows(QUESTION), [], "no message")
+        self.assertIsNone(client.proc.poll(), "the client waits")
+        self.shot("splash-while-the-login-page-waits")
+
+        client.stop()
+        self.assertTrue(wait_for(lambda: not visible_windows("^Brekmoor"), timeout=15), "no window left")
+
+
+if __name__ == "__main__":
+    unittest.main()
