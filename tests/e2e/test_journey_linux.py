@@ -15,7 +15,7 @@ import time
 import unittest
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, ROOT, DevServer, StepShots, build_ports, pixel, recording_browser_env,
+from brekmoor_e2e import (LINUX_CLIENT, ROOT, DevServer, StepShots, pixel, recording_browser_env,
                           screen_size, screenshot, set_root_colour, visible_windows, wait_for, window_geometry, xdotool)
 import test_main_linux
 from test_login_linux import set_fault
@@ -53,10 +53,10 @@ class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
         self.addCleanup(kill_marked, self.mark)
         # The release's manifest, but naming the installed version until the
         # release comes out; the splash stays a moment while the login page comes.
-        p = build_ports()
-        self.server = DevServer("--static-port", str(p["static"]), "--game-port", str(p["game"]),
-                                "--portal-port", str(p["portal"]), "--release-dir", str(self.release),
-                                "--fault", MANIFEST + "=version:" + (ROOT / "VERSION").read_text().split()[0], "--fault", "game:/micro/=slow:2500")
+        installed = (ROOT / "VERSION").read_text().split()[0]
+        self.server = DevServer.on_build_ports("--release-dir", str(self.release),
+                                               "--fault", MANIFEST + "=version:" + installed,
+                                               "--fault", "game:/micro/=slow:2500")
         self.addCleanup(self.server.stop)
         env = recording_browser_env(self.root, self.root / "opened.txt")
         env.update(TMPDIR=str(self.temp), XDG_CACHE_HOME=str(self.root / "cache"), **{MARK: self.mark})

@@ -16,10 +16,10 @@ from pathlib import Path
 from brekmoor_e2e import (ROOT, WIN32_CLIENT, Client, DevServer, StepShots, screen_size, screenshot,
                           set_root_colour, visible_windows, wait_for, window_geometry, wine_argv, xdotool)
 from test_journey_linux import SHOTS_VARIABLE, SPLASH
+from test_update_menu_linux import MANIFEST
 import test_updater_windows
 from updater_e2e import FILES, QUESTION
 
-MANIFEST = "/gamehome/brek2/update.txt"
 LOGIN_BACKGROUND = (1191, 700)
 
 
