@@ -17,6 +17,7 @@
 
 #include "backend/gtk/message_hooks.h"
 #include "backend/gtk/webkit_spaces.h"
+#include "backend/gtk/website_cache.h"
 #include "backend/gtk/x11_hot_keys.h"
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
@@ -344,6 +345,39 @@ TEST_F(WebKitBrowserTest, BrowsersOfOneSpaceShareCookiesAndOtherSpacesSeeNone) {
   EXPECT_EQ(gtk::WebKitSpace::LiveContexts().size(), 2u) << "the default context and the first space's";
   EXPECT_EQ(session(factory.NewSpace()), "session: none");
   EXPECT_EQ(session(first), "session: aldric");
+}
+
+// Clearing the cache reaches a further account's space too: its cached
+// script is fetched again, and its session stays.
+TEST_F(WebKitBrowserTest, ClearingTheCacheClearsASpaceOfItsOwnAndKeepsItsCookies) {
+  auto space = factory.NewSpace();
+  Recorder other;
+  auto page = factory.CreateBrowserIn(space, holder, &other);
+  const std::string run = std::to_string(g_get_monotonic_time());
+  auto fetches = [&] {
+    const std::string log = server.Log();
+    const std::string needle = "/game/cached.js?v=" + run + "\"";
+    std::size_t n = 0;
+    for (auto at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+    return n;
+  };
+  auto load = [&](const std::string& path) {
+    other.completions.clear();
+    page->Navigate(server.Game(path));
+    return test::PumpUntil([&] { return other.TopCompleted(); }, 10000);
+  };
+  ASSERT_TRUE(load("/game/?account=brenna"));
+  ASSERT_TRUE(load("/game/cached.html?v=" + run));
+  ASSERT_TRUE(load("/game/cached.html?v=" + run + "&n=2"));
+  ASSERT_EQ(fetches(), 1u) << "the script came from the cache the second time";
+  EXPECT_TRUE(gtk::ClearWebsiteCache(10000));
+  ASSERT_TRUE(load("/game/cached.html?v=" + run + "&n=3"));
+  EXPECT_EQ(fetches(), 2u) << "fetched again after the clearing";
+  other.titles.clear();
+  ASSERT_TRUE(load("/game/session.html"));
+  test::PumpUntil([&] { return !other.titles.empty() && other.titles.back() != "session: ?"; }, 5000);
+  ASSERT_FALSE(other.titles.empty());
+  EXPECT_EQ(other.titles.back(), "session: brenna");
 }
 
 // The zoom reaches the page's layout: its viewport holds fewer CSS pixels.
