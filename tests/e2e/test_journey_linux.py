@@ -2,8 +2,9 @@
 process and then of the client the update brings: start (online, the
 manifest names the client's own version), the splash, the login page, the
 main window with one tab showing the page's title, a second account through
-the other-account button and its tab, F10 hiding and showing, F5, clearing
-the cache (still logged in), the update check from the menu (up to date),
+the other-account button and its tab (the first tab's page still the first
+account's), F10 hiding and showing, F5, clearing the cache (both still
+logged in), the update check from the menu (up to date),
 then an update to the next release and the new client, and closing it: the
 process ends, nothing of it is left running and the temporary folder holds
 only the client's own files. Every step leaves a screenshot (StepShots)."""
@@ -17,9 +18,10 @@ from pathlib import Path
 
 from brekmoor_e2e import (LINUX_CLIENT, ROOT, DevServer, StepShots, pixel, recording_browser_env,
                           screen_size, screenshot, set_root_colour, visible_windows, wait_for, window_geometry, xdotool)
+import test_accounts_linux
 import test_main_linux
 from test_login_linux import set_fault
-from test_main_linux import ACCOUNTS, CAPTION
+from test_main_linux import ACCOUNTS, CAPTION, TAB_MIDDLE
 from test_update_menu_linux import MANIFEST, QUESTION
 from updater_e2e import (FILES, MARK, UPDATER_WINDOW, Adopted, LoggedProcess, clear_fault, cmdline, kill_marked,
                          marked_pids, new_mark, release)
@@ -39,6 +41,11 @@ CAPTION_ROWS = range(8, 25)
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
 class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
+    # Each account's session as its test case reads it from the game server's log.
+    requests = test_accounts_linux.LinuxAccounts.requests
+    session_cookie = test_accounts_linux.LinuxAccounts.session_cookie
+    refresh_tab = test_accounts_linux.LinuxAccounts.refresh_tab
+
     def setUp(self):
         self.release = release() / "linux"
         self.root = Path(tempfile.mkdtemp(prefix="brek-journey-"))
@@ -80,7 +87,7 @@ class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
     def logged(self):
         return self.log.read_text(errors="replace") if self.log.exists() else ""
 
-    def requests(self, server, path):
+    def asked(self, server, path):
         return [e for e in self.server.log() if e["server"] == server and e["path"] == path]
 
     def splash_shown(self):
@@ -133,7 +140,7 @@ class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
         # without a question.
         self.assertTrue(wait_for(self.splash_shown, timeout=20), "the splash; log:\n" + self.logged())
         self.assertEqual(visible_windows(QUESTION), [], "no update offered")
-        self.assertTrue(self.requests("static", MANIFEST), "the manifest was asked for")
+        self.assertTrue(self.asked("static", MANIFEST), "the manifest was asked for")
         self.assertTrue((self.temp / "update.txt").exists(), "the manifest's copy in the temporary folder")
         self.shot("splash")
 
@@ -169,6 +176,14 @@ class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
         second_caption, ink = self.caption(two, 1)
         self.assertTrue(ink, "text on the second tab")
         self.assertNotEqual(first_caption, second_caption, "each tab its own account's title")
+        # The second account's page came without the first one's session, and
+        # the first tab's page still comes back as the first account.
+        aldric, brenna = "/game/?account=aldric", "/game/?account=brenna"
+        self.assertEqual([self.session_cookie(e) for e in self.requests(brenna)], [None])
+        self.assertEqual(self.session_cookie(self.refresh_tab(0, aldric)), "aldric")
+        time.sleep(1.0)
+        self.away_from_the_tabs()
+        self.shot("first-tab-still-the-first-account")
 
         # F10 hides and shows the main window.
         xdotool("key", "F10")
@@ -178,38 +193,35 @@ class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
         self.assertTrue(wait_for(self.shown, timeout=5), "F10 shows")
 
         # F5 reloads the current page (slowly here, so the tab's loading mark shows).
-        game = "/game/?account=brenna"
-        before = len(self.requests("game", game))
+        self.click_window(TAB_MIDDLE[1])
+        time.sleep(0.5)
+        before = len(self.requests(brenna))
         set_fault(self.server, "game:/game/", "slow:3000")
         self.click_page((600, 500))
         time.sleep(0.3)
         xdotool("key", "F5")
-        self.assertTrue(wait_for(lambda: len(self.requests("game", game)) == before + 1, timeout=10), "reloaded")
+        self.assertTrue(wait_for(lambda: len(self.requests(brenna)) == before + 1, timeout=10), "reloaded")
         self.away_from_the_tabs()
         self.shot("f5-reloading")
         set_fault(self.server, "game:/game/", "none")
         time.sleep(3.5)
-        login = re.search(r"brek_login=\d+", self.requests("game", game)[-1]["cookie"] or "")
-        self.assertIsNotNone(login, "the game page keeps a login cookie")
+        self.assertEqual(self.session_cookie(self.requests(brenna)[-1]), "brenna")
 
-        # Clearing the cache from the menu; the player stays logged in.
+        # Clearing the cache from the menu; both accounts stay logged in.
         self.tool_menu(3)
         notice = self.box(CACHE_NOTICE)
         self.shot("cache-cleared")
         self.answer(notice, "Return", CACHE_NOTICE)
-        self.click_page((600, 500))
-        time.sleep(0.3)
-        xdotool("key", "F5")
-        self.assertTrue(wait_for(lambda: len(self.requests("game", game)) == before + 2, timeout=10))
-        self.assertIn(login.group(0), self.requests("game", game)[-1]["cookie"] or "", "still logged in")
+        self.assertEqual(self.session_cookie(self.refresh_tab(1, brenna)), "brenna", "still logged in")
+        self.assertEqual(self.session_cookie(self.refresh_tab(0, aldric)), "aldric", "still logged in")
 
         # The update check from the menu: the same version, nothing to do.
-        asked = len(self.requests("static", MANIFEST))
+        asked = len(self.asked("static", MANIFEST))
         self.tool_menu(4)
         up_to_date = self.box(QUESTION)
         self.shot("update-check-up-to-date")
         self.answer(up_to_date, "Return")
-        self.assertEqual(len(self.requests("static", MANIFEST)), asked + 1, "the manifest asked for again")
+        self.assertEqual(len(self.asked("static", MANIFEST)), asked + 1, "the manifest asked for again")
         self.assertTrue(self.shown(), "the main window stays")
         self.assertFalse((self.temp / "brekmoor-update").exists(), "no updater written")
 
@@ -228,7 +240,7 @@ class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
         self.assertIsNone(self.dialog(timeout=0), "no exit confirmation")
         updater = wait_for(lambda: visible_windows(UPDATER_WINDOW), timeout=30)
         self.assertTrue(updater, "the updater's window; log:\n" + self.logged()[-3000:])
-        self.assertTrue(wait_for(lambda: self.requests("static", FILES + SLOW_FILE), timeout=30))
+        self.assertTrue(wait_for(lambda: self.asked("static", FILES + SLOW_FILE), timeout=30))
         time.sleep(1.0)  # some blocks in
         self.shot("updater")
         done = self.box(QUESTION, timeout=60)  # 软件已升至最新版本！
