@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 import chrome  # noqa: E402
 import icofile  # noqa: E402
 import pages  # noqa: E402
+import paint  # noqa: E402
 import screens  # noqa: E402
 import sheet  # noqa: E402
 import tabs  # noqa: E402
@@ -70,6 +71,23 @@ RESOURCES = [
      "UTF-8 markup with fields, the page a tab shows when its game page cannot be loaded (WebUrl)"),
 ]
 
+# The scaled sets: (percentage, device pixels per logical pixel). Every
+# picture but the icon (which carries its own sizes) is drawn again at each.
+SCALES = [(150, 1.5), (200, 2)]
+
+
+def scaled_resources():
+    """(type, id, key, file, comment) of the scaled pictures, in list order."""
+    out = []
+    for pct, factor in SCALES:
+        for rtype, rid, key, fname, _ in RESOURCES:
+            if rtype in ("ICON", "HTML"):
+                continue
+            out.append(("%s_%d" % (rtype, pct), rid, key, "%s_%d.png" % (fname.rsplit(".", 1)[0], pct),
+                        "%gx of %s %d, drawn at that resolution" % (factor, rtype, rid)))
+    return out
+
+
 ICON_IMAGES = [(256, "png"), (48, "32"), (32, "32"), (16, "32"), (32, "8"), (16, "8")]
 
 
@@ -77,8 +95,9 @@ def icon_images():
     return [(theme.crest(size, ss=4 if size > 64 else 8), kind) for size, kind in ICON_IMAGES]
 
 
-def render():
-    """All pictures by key (the icon as its list of images)."""
+def render(scaled=False):
+    """All pictures by key (the icon as its list of images), at the scale
+    paint.set_scale chose; a scaled set has no icon and no page."""
     res = {}
     res["login_bg"] = screens.login_background()
     res["splash"] = screens.splash()
@@ -94,8 +113,9 @@ def render():
     res["icon_game_site"] = chrome.icon_game_site()
     res["dialog_ok"] = chrome.dialog_button("确定", True)
     res["dialog_cancel"] = chrome.dialog_button("取消", False)
-    res["icon"] = icon_images()
-    res["error_page"] = pages.error_page()
+    if not scaled:
+        res["icon"] = icon_images()
+        res["error_page"] = pages.error_page()
     return res
 
 
@@ -109,8 +129,9 @@ def resources_txt():
              "# size in both directions, rounded halves to even). src/controls/scale.h picks the set."]
     # The build reads the list with CMake, which splits lines at ";".
     assert not any(";" in what for *_, what in RESOURCES), "no semicolons in comments"
-    width = max(len("%s %d %s" % (t, i, f)) for t, i, _, f, _ in RESOURCES)
-    for rtype, rid, _, fname, what in RESOURCES:
+    every = RESOURCES + scaled_resources()
+    width = max(len("%s %d %s" % (t, i, f)) for t, i, _, f, _ in every)
+    for rtype, rid, _, fname, what in every:
         lines.append("%-*s  # %s" % (width, "%s %d %s" % (rtype, rid, fname), what))
     return "\n".join(lines) + "\n"
 
@@ -133,6 +154,18 @@ def write_all(res_dir, sheet_path):
             res[key].convert("RGB").save(path, "BMP")
     with open(os.path.join(res_dir, "resources.txt"), "w", encoding="utf-8", newline="\n") as f:
         f.write(resources_txt())
+    for pct, factor in SCALES:
+        paint.set_scale(factor)
+        try:
+            scaled = render(scaled=True)
+        finally:
+            paint.set_scale(1)
+        for rtype, _, key, fname, _ in scaled_resources():
+            if rtype.endswith("_%d" % pct):
+                img = scaled[key]
+                # Keyed pictures stay opaque RGB so their key colour is exact.
+                img = img if img.mode == "RGBA" else img.convert("RGB")
+                img.save(os.path.join(res_dir, fname), "PNG", optimize=True)
     items = []
     for rtype, rid, key, fname, _ in RESOURCES:
         if rtype == "ICON":
@@ -166,7 +199,7 @@ def main():
         return 0
     with tempfile.TemporaryDirectory() as tmp:
         write_all(os.path.join(tmp, "resources"), os.path.join(tmp, "artwork.png"))
-        names = [f for _, _, _, f, _ in RESOURCES] + ["resources.txt"]
+        names = [f for _, _, _, f, _ in RESOURCES + scaled_resources()] + ["resources.txt"]
         pairs = [(os.path.join(tmp, "resources", n), os.path.join(args.out, n)) for n in names]
         pairs.append((os.path.join(tmp, "artwork.png"), args.sheet))
         stale = [b for a, b in pairs if not os.path.exists(b) or not filecmp.cmp(a, b, shallow=False)]
