@@ -26,6 +26,8 @@ LOGIN = (1237, 696)
 PAGE_IN_LOGIN = (388, 151)
 ACCOUNT_ALDRIC = (551, 127)
 BACKDROP = "#20c040"
+TAB_CLOSE = (349, 16)  # the first tab's close glyph in the main window
+DIALOG = (242, 140)
 
 
 def client_env(tmp, scale):
@@ -103,6 +105,14 @@ def journey(tmp, scale, shots, out):
         time.sleep(0.8)
         out["main_restored"] = list(window_geometry(main))
         screenshot(shots / "main_restored.png")
+        # The close glyph of the only tab, at its logical place times the
+        # scale: closing the last tab asks first.
+        rx, ry, _, _ = window_geometry(main)
+        xdotool("mousemove", rx + TAB_CLOSE[0] * s, ry + TAB_CLOSE[1] * s)
+        time.sleep(0.3)
+        xdotool("click", 1)
+        dialog = wait_for(lambda: windows_of(client, (DIALOG[0] * s, DIALOG[1] * s)), timeout=5)
+        out["tab_close_dialog"] = list(window_geometry(dialog[0])) if dialog else None
     finally:
         client.stop()
         server.stop()

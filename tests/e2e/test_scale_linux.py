@@ -8,6 +8,7 @@ scales; 150 % is covered by the core's scale rule (tests/unit/scale_test.cpp).
 """
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -19,6 +20,7 @@ SPLASH = (356, 122)
 LOGIN_BG = (1191, 700)
 LOGIN = (1237, 696)
 DESIGN = (1036, 639)
+DIALOG = (242, 140)
 SCREEN = (1280, 1024)
 BACKDROP = (0x20, 0xC0, 0x40)
 # The close button of the restored main window: 13680 twips from the
@@ -108,13 +110,20 @@ class LinuxScale(unittest.TestCase):
         self.assertGreater(mixed, 0)
 
     def test_clicks_at_logical_places_hit_the_same_controls(self):
-        # The account card logged in (the main window came), and the
-        # maximise/restore button restored the window, at both scales.
+        # The account card logged in (the main window came), the
+        # maximise/restore button restored the window, and the tab strip's
+        # hit test found the tab's close glyph (the last tab asks), at both
+        # scales.
         for s, run in self.runs.items():
             with self.subTest(scale=s):
                 self.assertIsNotNone(run.get("main_maximised"), "the account card was hit")
                 self.assertEqual((run.get("main_restored") or [0] * 4)[2:], [DESIGN[0] * s, DESIGN[1] * s],
                                  "the restore button was hit")
+                self.assertEqual((run.get("tab_close_dialog") or [0] * 4)[2:], [DIALOG[0] * s, DIALOG[1] * s],
+                                 "the tab's close glyph was hit")
+        # The dialog is centred in logical pixels as at 100 %.
+        one, two = self.runs[1].get("tab_close_dialog"), self.runs[2].get("tab_close_dialog")
+        self.assertEqual(two, [v * 2 for v in one or []])
 
     @classmethod
     def tearDownClass(cls):
@@ -124,6 +133,7 @@ class LinuxScale(unittest.TestCase):
             x, y, w, h = cls.runs[2]["main_restored"]
             with Image.open(cls.tmp / "shots2" / "main_restored.png") as im:
                 im.convert("RGB").crop((x, y, x + w, y + h)).save(ROOT / "docs" / "main_window_200_linux.png")
+        shutil.rmtree(cls.tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":
