@@ -1,5 +1,7 @@
 #include "backend/win32/canvas_gdi.h"
 
+#include "backend/win32/dpi.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -85,9 +87,18 @@ std::unique_ptr<GdiCanvas> GdiCanvas::CreateBuffer(Size size) {
   return canvas;
 }
 
+GdiCanvas::GdiCanvas(HDC dc, Size size, int dpi) : m_dc(dc), m_size(size) {
+  if (!dc || dpi == kDesignDpi || dpi <= 0) return;
+  m_savedDc = SaveDC(dc);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, kDesignDpi, kDesignDpi, nullptr);
+  SetViewportExtEx(dc, dpi, dpi, nullptr);
+}
+
 GdiCanvas::~GdiCanvas() {
   // Fonts leave the context before they are deleted.
   if (m_fontSelected && m_dc) SelectObject(m_dc, m_oldFont);
+  if (m_savedDc) RestoreDC(m_dc, m_savedDc);
 }
 
 void GdiCanvas::FillRect(const Rect& r, Color c) {
@@ -138,14 +149,14 @@ void GdiCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcR
 UniqueFont CreateFontFromSpec(const plat::FontSpec& font) {
   LOGFONTA lf{};
   GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  // Canvases draw in logical pixels: the heights are those at 96 dots per
+  // inch whatever the screen's (the stock font's follows the screen).
+  if (const int dpi = SystemDpi(); dpi != kDesignDpi) lf.lfHeight = MulDiv(lf.lfHeight, kDesignDpi, dpi);
   if (!font.face.empty()) {
     const std::string face = Utf8ToAnsi(font.face);
     lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
   }
-  if (font.pointSize > 0) {
-    WindowDc screen(nullptr);
-    lf.lfHeight = -MulDiv(font.pointSize, GetDeviceCaps(screen.Get(), LOGPIXELSY), 72);
-  }
+  if (font.pointSize > 0) lf.lfHeight = -MulDiv(font.pointSize, kDesignDpi, 72);
   lf.lfWeight = font.weight;
   lf.lfItalic = font.italic ? TRUE : FALSE;
   lf.lfUnderline = font.underline ? TRUE : FALSE;
@@ -197,6 +208,12 @@ Size GdiCanvas::TextExtent(std::string_view utf8, const plat::FontSpec& font) {
 void GdiCanvas::SetClip(const std::optional<Rect>& r) {
   if (!r) {
     SelectClipRgn(m_dc, nullptr);
+    return;
+  }
+  if (m_savedDc) {
+    // A region is in device pixels; the rectangle goes through the mapping.
+    SelectClipRgn(m_dc, nullptr);
+    IntersectClipRect(m_dc, r->left, r->top, r->right, r->bottom);
     return;
   }
   UniqueRgn region(CreateRectRgn(r->left, r->top, r->right, r->bottom));

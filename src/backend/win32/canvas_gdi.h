@@ -71,6 +71,10 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
  public:
   // Draws on dc (not owned), e.g. a paint or window context of that size.
   GdiCanvas(HDC dc, Size size) : m_dc(dc), m_size(size) {}
+  // Draws in logical pixels (96 per inch) on dc, a window's context at dpi:
+  // the context maps them to its device pixels until the canvas goes.
+  // size is in logical pixels.
+  GdiCanvas(HDC dc, Size size, int dpi);
   // An off-screen buffer, black at first (see CreateBufferDC for failures).
   static std::unique_ptr<GdiCanvas> CreateBuffer(Size size);
   ~GdiCanvas() override;
@@ -104,6 +108,7 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
   std::vector<std::pair<plat::FontSpec, UniqueFont>> m_fonts;
   HGDIOBJ m_oldFont = nullptr;
   bool m_fontSelected = false;
+  int m_savedDc = 0;  // the context's state before a mapping, 0 for none
   static constexpr std::size_t kAnsiCacheSize = 256;
   std::vector<std::pair<std::string, std::string>> m_ansi;  // UTF-8 -> ANSI, recent texts
 };

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/shape_region.h"
 #include "controls/shape_runs.h"
 
@@ -30,7 +31,9 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
   SetWindowLongPtrA(hwnd, GWL_EXSTYLE, GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
 
   m_image = LoadPngResource(pngId);
-  const Size pictureSize = m_image ? PngSize(*m_image.Get()) : Size{};
+  m_pngId = pngId;
+  // The picture's design size in logical pixels, shown at the window's scale.
+  const Size pictureSize = m_image ? ScaleOf(hwnd).ToDevice(PngSize(*m_image.Get())) : Size{};
   const UINT width = static_cast<UINT>(pictureSize.cx > 0 ? pictureSize.cx : 0);
   const UINT height = static_cast<UINT>(pictureSize.cy > 0 ? pictureSize.cy : 0);
   if (width == 0 || height == 0) return;  // the window stays without a picture
@@ -49,7 +52,7 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
   UniqueDc memDc(CreateCompatibleDC(windowDc.Get()));
   if (!memDc || !dib || !bits) return;
   m_picture = MemoryDc(std::move(memDc), std::move(dib));
-  DrawPremultiplied(*m_image.Get(), bits);
+  DrawPremultiplied(*m_image.Get(), bits, pictureSize);
 
   SIZE size{static_cast<LONG>(width), static_cast<LONG>(height)};
   POINT source{0, 0};
@@ -64,6 +67,7 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
 
 void LayeredSurface::Release() {
   m_image.Reset();  // and with the last picture, GDI+
+  m_pngId = 0;
   m_picture = MemoryDc();
 }
 

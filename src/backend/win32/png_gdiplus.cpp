@@ -88,7 +88,10 @@ Size PngSize(const DecodedPng& png) {
 }
 
 void DrawPremultiplied(const DecodedPng& png, void* bits) {
-  const Size size = PngSize(png);
+  DrawPremultiplied(png, bits, PngSize(png));
+}
+
+void DrawPremultiplied(const DecodedPng& png, void* bits, Size size) {
   // A GDI+ bitmap over the DIB's own pixels.
   Gdiplus::GpBitmap* target = nullptr;
   GdipCreateBitmapFromScan0(size.cx, size.cy, size.cx * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits),

@@ -41,5 +41,8 @@ Size PngSize(const DecodedPng& png);
 // Draws the picture over the pixels of a 32-bit top-down DIB of its size,
 // premultiplied as AlphaBlend and layered windows expect.
 void DrawPremultiplied(const DecodedPng& png, void* bits);
+// The same into a DIB of another size, the picture stretched over it
+// (filtered).
+void DrawPremultiplied(const DecodedPng& png, void* bits, Size target);
 
 }  // namespace brek::win32

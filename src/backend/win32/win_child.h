@@ -5,6 +5,7 @@
 // left button pressed and released on it), are reported.
 #include "backend/win32/win.h"
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/window_base.h"
 #include "platform/form.h"
@@ -35,6 +36,7 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   Color m_back;
+  LogicalBounds m_bounds;
   UniqueBitmap m_bitmap;
   plat::ChildEvents m_events;
   bool m_pressed = false;

@@ -35,7 +35,8 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
       m_events->OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
                             : msg == WM_MBUTTONDOWN ? 2
                                                     : 3,
-                            {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+                            ScaleOf(Window()).ToLogical(Point{static_cast<short>(LOWORD(lParam)),
+                                                              static_cast<short>(HIWORD(lParam))}));
       result = 0;
       return true;
     default:
