@@ -22,7 +22,7 @@ target_link_libraries(brekmoor_gtk PUBLIC brekmoor_verify)
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/backend/gtk/updater_main.cpp")
   add_executable(brekmoor-update src/backend/gtk/updater_main.cpp)
   target_link_libraries(brekmoor-update PRIVATE brekmoor_gtk)
-  brekmoor_add_resources(brekmoor-update)
+  brekmoor_add_resources(brekmoor-update ONE_X)
   set(BREKMOOR_UPDATER_TARGET brekmoor-update)
 endif()
 
