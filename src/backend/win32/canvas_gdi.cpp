@@ -1,10 +1,9 @@
 #include "backend/win32/canvas_gdi.h"
 
-#include "backend/win32/dpi.h"
-
 #include <cstring>
 #include <stdexcept>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"
 

@@ -1,7 +1,6 @@
 #include "backend/win32/dpi.h"
 
 #include "backend/win32/handles.h"
-#include "controls/twips.h"
 
 namespace brek::win32 {
 namespace {
@@ -43,24 +42,6 @@ int WindowDpi(HWND hwnd) {
     }
   }
   return SystemDpi();
-}
-
-int DpiScale::ToDevice(int logical) const {
-  if (IsDesign()) return logical;
-  return twips::Nearest(static_cast<double>(logical) * dpi / kDesignDpi);
-}
-
-int DpiScale::ToLogical(int device) const {
-  if (IsDesign()) return device;
-  return twips::Nearest(static_cast<double>(device) * kDesignDpi / dpi);
-}
-
-double DpiScale::TwipsPerPixel() const {
-  return twips::PerPixelAtDpi(Sane(dpi));
-}
-
-float DpiScale::TwipsFromDevice(int device) const {
-  return static_cast<float>(device * TwipsPerPixel());
 }
 
 DpiChange DpiChangeOf(WPARAM wParam, LPARAM lParam) {

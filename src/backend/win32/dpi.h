@@ -9,6 +9,7 @@
 // position crosses the backend through one of these conversions.
 #include "backend/win32/win.h"
 
+#include "controls/scale.h"
 #include "platform/types.h"
 
 namespace brek::win32 {
@@ -21,32 +22,35 @@ int SystemDpi();
 // otherwise the system's. A null window gives the system's.
 int WindowDpi(HWND hwnd);
 
-// One window's scale: logical (96 per inch) against device pixels. Each
-// value is rounded on its own to the nearest whole pixel, halves to the
-// even neighbour, as every value the forms turn into whole pixels.
+// One window's scale: logical (96 per inch) against device pixels, by the
+// core's scale rule (each value rounded on its own, halves to even).
 struct DpiScale {
   int dpi = kDesignDpi;
 
+  scale::Scale AsScale() const { return scale::Scale::FromDpi(dpi); }
   bool IsDesign() const { return dpi == kDesignDpi; }
-  double Factor() const { return static_cast<double>(dpi) / kDesignDpi; }
-  int ToDevice(int logical) const;
-  int ToLogical(int device) const;
+  double Factor() const { return AsScale().Sound().Factor(); }
+  // The artwork set the window's pictures come from, and its draw factor.
+  scale::Artwork Artwork() const { return scale::ChooseArtwork(AsScale()); }
+  int ToDevice(int logical) const { return scale::ToDevice(logical, AsScale()); }
+  int ToLogical(int device) const { return scale::ToLogical(device, AsScale()); }
   Point ToDevice(Point p) const { return {ToDevice(p.x), ToDevice(p.y)}; }
   Point ToLogical(Point p) const { return {ToLogical(p.x), ToLogical(p.y)}; }
-  Size ToDevice(Size s) const { return {ToDevice(s.cx), ToDevice(s.cy)}; }
+  Size ToDevice(Size s) const { return scale::ToDevice(s, AsScale()); }
   Size ToLogical(Size s) const { return {ToLogical(s.cx), ToLogical(s.cy)}; }
   // Edges rounded on their own, so that neighbouring rectangles stay
   // neighbours at every scale.
-  Rect ToDevice(const Rect& r) const {
-    return {ToDevice(r.left), ToDevice(r.top), ToDevice(r.right), ToDevice(r.bottom)};
-  }
+  Rect ToDevice(const Rect& r) const { return scale::ToDevice(r, AsScale()); }
   Rect ToLogical(const Rect& r) const {
     return {ToLogical(r.left), ToLogical(r.top), ToLogical(r.right), ToLogical(r.bottom)};
   }
+  // A pointer position in device pixels as the logical position it falls
+  // in, with its fraction.
+  double ToLogicalExact(int device) const { return scale::ToLogicalExact(device, AsScale()); }
   // Twips (1,440 per inch) per device pixel: 15 at 96, 10 at 144, 7.5 at 192.
-  double TwipsPerPixel() const;
+  double TwipsPerPixel() const { return scale::TwipsPerPixel(AsScale()); }
   // A pointer position in device pixels, in twips.
-  float TwipsFromDevice(int device) const;
+  float TwipsFromDevice(int device) const { return static_cast<float>(device * TwipsPerPixel()); }
 };
 
 inline DpiScale ScaleOf(HWND hwnd) {

@@ -79,9 +79,9 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!m_strip) return DefaultHandling(msg, wParam, lParam);
   // The strip lays out and hit-tests in logical pixels; the pointer comes
   // in device pixels.
-  const double factor = ScaleOf(Window()).Factor();
-  const auto x = static_cast<float>(GET_X_LPARAM(lParam) / factor);
-  const auto y = static_cast<float>(GET_Y_LPARAM(lParam) / factor);
+  const DpiScale scale = ScaleOf(Window());
+  const auto x = static_cast<float>(scale.ToLogicalExact(GET_X_LPARAM(lParam)));
+  const auto y = static_cast<float>(scale.ToLogicalExact(GET_Y_LPARAM(lParam)));
   switch (msg) {
     case kRescaleMessage:
       m_bounds.Rescale(Window());

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "controls/twips.h"
+
 namespace brek::win32 {
 namespace {
 
@@ -11,8 +13,9 @@ COLORREF ToColorRef(Color c) {
 
 }  // namespace
 
-WinChild::WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events)
-    : m_back(back), m_bitmap(bitmap), m_events(std::move(events)) {
+WinChild::WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events,
+                   int setPercent)
+    : m_back(back), m_bitmap(bitmap), m_setPercent(setPercent), m_events(std::move(events)) {
   if (CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent)) {
     m_bounds.Place(Window(), r);
     RaiseAboveSiblings(Window());
@@ -55,9 +58,10 @@ LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         SelectObjectScope select(mem.Get(), m_bitmap.Get());
         BITMAP bm{};
         GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
-        // The picture's pixels are logical ones: at another scale they are
-        // repeated whole.
-        const Size d = ScaleOf(hwnd).ToDevice(Size{bm.bmWidth, bm.bmHeight});
+        // Pixel for pixel when the set is the window's scale; otherwise
+        // whole pixels repeated or dropped to it.
+        const double factor = ScaleOf(hwnd).Factor() * scale::kSet100 / m_setPercent;
+        const Size d{twips::Nearest(bm.bmWidth * factor), twips::Nearest(bm.bmHeight * factor)};
         SetStretchBltMode(dc, COLORONCOLOR);
         StretchBlt(dc, 0, 0, d.cx, d.cy, mem.Get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
       }

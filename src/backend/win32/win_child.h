@@ -17,8 +17,11 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   static constexpr char kWindowClass[] = "BrekmoorChild";
   static void DescribeClass(WNDCLASSEXA& wc) { wc.hCursor = LoadCursorA(nullptr, IDC_ARROW); }
 
-  // bitmap: the picture, owned from here on; null for a panel.
-  WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events);
+  // bitmap: the picture, owned from here on; null for a panel. setPercent:
+  // the artwork set it comes from (its pixels are that many hundredths of a
+  // logical pixel).
+  WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events,
+           int setPercent = scale::kSet100);
   ~WinChild() override = default;
   WinChild(const WinChild&) = delete;
   WinChild& operator=(const WinChild&) = delete;
@@ -30,6 +33,7 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   void SetVisible(bool visible) override;
   bool IsVisible() const override;
   Size ClientSize() const override;
+  int PictureSet() const { return m_setPercent; }
 
  private:
   friend WindowBase;
@@ -38,6 +42,7 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   Color m_back;
   LogicalBounds m_bounds;
   UniqueBitmap m_bitmap;
+  int m_setPercent;
   plat::ChildEvents m_events;
   bool m_pressed = false;
 };

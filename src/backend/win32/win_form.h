@@ -49,6 +49,8 @@ class WinForm final : public plat::Form, public WindowBase<WinForm> {
                                                 plat::ChildEvents events) override;
 
   HWND Hwnd() const { return Window(); }
+  // The artwork set (100, 150, 200) of the picture ShowLayeredPng shows; 0 for none.
+  int PictureSet() const { return m_surface.SetPercent(); }
 
  private:
   friend WindowBase;
