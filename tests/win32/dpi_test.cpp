@@ -21,20 +21,11 @@
 namespace brek::test {
 namespace {
 
-int ExpectedDpi() {
-  const char* dpi = std::getenv("BREKMOOR_TEST_DPI");
-  return dpi && *dpi ? std::atoi(dpi) : win32::kDesignDpi;
-}
-
 // The artwork set the expected resolution draws from: 96 the 1x, 144 the
 // 1.5x, 192 the 2x.
 int ExpectedSet() {
   const int dpi = ExpectedDpi();
   return dpi <= 96 ? 100 : dpi <= 144 ? 150 : 200;
-}
-
-int Device(int logical) {
-  return win32::DpiScale{ExpectedDpi()}.ToDevice(logical);
 }
 
 struct ScaleCase {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -158,6 +159,40 @@ TEST_F(MainWindowTest, StartsBorderlessRoundedAndFillingTheWorkArea) {
   char caption[64] = {};
   GetWindowTextA(hwnd, caption, sizeof caption);
   EXPECT_EQ(win32::AnsiToUtf8(caption), std::string(ClientCaption));
+}
+
+// The same window at the screen's scale (the suite also runs in prefixes at
+// 144 and 192 dots per inch): its design sizes in device pixels, the
+// skins' sizes with them.
+using WinDpiMainWindow = MainWindowTest;
+
+TEST_F(WinDpiMainWindow, RestoresToTheDesignSizeInDevicePixels) {
+  Restore();
+  // Each edge is rounded on its own: a length in device pixels depends on
+  // where it starts.
+  auto span = [](int logicalStart, int logicalLength) {
+    return test::Device(logicalStart + logicalLength) - test::Device(logicalStart);
+  };
+  const RECT r = WindowRectOf(hwnd);
+  const win32::DpiScale scale{test::ExpectedDpi()};
+  EXPECT_EQ(r.right - r.left, span(scale.ToLogical(r.left), kDesignW));
+  EXPECT_EQ(r.bottom - r.top, span(scale.ToLogical(r.top), kDesignH));
+  const int closeLeft = twips::ToPixels(kDesignW * 15 - 730, 15);
+  const RECT close = WindowRectOf(reinterpret_cast<HWND>(main->Button(MainControl::web_close)->hWnd()));
+  EXPECT_EQ(close.left - r.left, test::Device(closeLeft));
+  EXPECT_EQ(close.right - close.left, span(closeLeft, 43));
+  const RECT strip = WindowRectOf(reinterpret_cast<HWND>(main->WebuTabSite()->Handle()));
+  EXPECT_EQ(strip.left - r.left, test::Device(153));
+  const RECT page = WindowRectOf(reinterpret_cast<HWND>(main->pCnt()->Handle()));
+  EXPECT_EQ(page.left - r.left, test::Device(4));
+  EXPECT_EQ(page.top - r.top, test::Device(32)) << "the page starts below the strip's 32 pixels";
+  // Children sit at their logical place in the client area's device pixels.
+  EXPECT_EQ(page.bottom - r.top, test::Device(kDesignH - 4));
+  main->SetURL("http://127.0.0.1:1/game/?account=aldric");
+  main->SetURL("http://127.0.0.1:1/game/?account=brenna");
+  test::PumpFor(200);
+  // For the documentation's screenshot: the window stays up this long.
+  if (const char* hold = std::getenv("BREKMOOR_HOLD_MS")) test::PumpFor(std::atoi(hold));
 }
 
 TEST_F(MainWindowTest, LaysOutTheCaptionRowForTheWindowWidth) {

@@ -179,7 +179,7 @@ void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
 int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
   POINT p{};
   GetCursorPos(&p);
-  return TrackPopupMenuAt(owner, items, {p.x, p.y});
+  return TrackPopupMenuAt(owner, items, ScaleOf(AsHwnd(owner)).ToLogical(Point{p.x, p.y}));
 }
 
 int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items,
@@ -192,8 +192,9 @@ int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat
     else
       AppendMenuA(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
   }
-  const POINT p{at.x, at.y};
   HWND hwnd = AsHwnd(owner);
+  const Point device = ScaleOf(hwnd).ToDevice(at);
+  const POINT p{device.x, device.y};
   // The menu closes when the player clicks elsewhere only while its owner
   // is the foreground window.
   SetForegroundWindow(hwnd);

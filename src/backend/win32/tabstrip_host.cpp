@@ -238,12 +238,12 @@ const plat::Screen& WinTabStripHost::Screen() const {
 Rect WinTabStripHost::WindowRect(WindowHandle window) {
   RECT rc{};
   GetWindowRect(AsHwnd(window), &rc);
-  return {rc.left, rc.top, rc.right, rc.bottom};
+  return ScaleOf(AsHwnd(window)).ToLogical(Rect{rc.left, rc.top, rc.right, rc.bottom});
 }
 
 void WinTabStripHost::MoveAndShow(WindowHandle window, Point topLeft) {
-  SetWindowPos(AsHwnd(window), nullptr, topLeft.x, topLeft.y, 0, 0,
-               SWP_NOSIZE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  const Point d = ScaleOf(AsHwnd(window)).ToDevice(topLeft);
+  SetWindowPos(AsHwnd(window), nullptr, d.x, d.y, 0, 0, SWP_NOSIZE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
 void WinTabStripHost::Invalidate(WindowHandle window) {
