@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "app/public_data.h"
@@ -14,6 +15,7 @@
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/main_window_parts.h"
+#include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
@@ -193,6 +195,38 @@ TEST_F(WinDpiMainWindow, RestoresToTheDesignSizeInDevicePixels) {
   test::PumpFor(200);
   // For the documentation's screenshot: the window stays up this long.
   if (const char* hold = std::getenv("BREKMOOR_HOLD_MS")) test::PumpFor(std::atoi(hold));
+}
+
+TEST_F(WinDpiMainWindow, TheCloseButtonShowsTheArtworkSetOfTheScalePixelForPixel) {
+  Restore();
+  SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);  // nothing hovered
+  test::PumpFor(150);
+  const int dpi = test::ExpectedDpi();
+  const int set = dpi <= 96 ? 100 : dpi <= 144 ? 150 : 200;
+  win32::MemoryDc art;
+  if (set == 100) {
+    art = win32::CreateDCForBitmap(
+        win32::UniqueBitmap(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(103))));
+  } else {
+    win32::UniquePng png = win32::LoadPngResourceOfType("BITMAP_" + std::to_string(set), 103);
+    ASSERT_TRUE(png);
+    art = win32::CreateDCForBitmap(win32::PremultipliedBitmap(*png.Get()));
+  }
+  const RECT close = WindowRectOf(reinterpret_cast<HWND>(main->Button(MainControl::web_close)->hWnd()));
+  HDC screen = GetDC(nullptr);
+  int compared = 0, equal = 0;
+  // The resting face is the strip's first third.
+  for (int y = 1; y < test::Device(17); y += 2) {
+    for (int x = 1; x < test::Device(42); x += 3) {
+      const COLORREF want = GetPixel(art.Get(), x, y);
+      if (want == RGB(255, 0, 255)) continue;  // the key colour shows what lies below
+      ++compared;
+      equal += GetPixel(screen, close.left + x, close.top + y) == want ? 1 : 0;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  ASSERT_GT(compared, 20);
+  EXPECT_EQ(equal, compared) << "pixels of the face that differ from the set's own";
 }
 
 TEST_F(MainWindowTest, LaysOutTheCaptionRowForTheWindowWidth) {

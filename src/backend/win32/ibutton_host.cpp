@@ -43,14 +43,14 @@ std::int16_t ShiftNow() {
 void PaintSurface(HDC dc, const plat::Canvas& surface, const DpiScale& scale) {
   const auto* source = dynamic_cast<const GdiSource*>(&surface);
   if (!source || !source->SourceDc()) return;
-  const Size s = surface.GetSize();
-  if (scale.IsDesign()) {
+  const Size s = DpiScale{source->Dpi()}.ToDevice(surface.GetSize());
+  const Size d = scale.ToDevice(surface.GetSize());
+  if (s == d) {
     BitBlt(dc, 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
     return;
   }
-  // The surface is drawn in logical pixels: whole pixels repeated, so that
-  // the skins' key-colour edges stay sharp.
-  const Size d = scale.ToDevice(s);
+  // A surface drawn at another scale: whole pixels repeated or dropped, so
+  // that the skins' key-colour edges stay sharp.
   const int old = SetStretchBltMode(dc, COLORONCOLOR);
   StretchBlt(dc, 0, 0, d.cx, d.cy, source->SourceDc(), 0, 0, s.cx, s.cy, SRCCOPY);
   SetStretchBltMode(dc, old);
@@ -178,11 +178,21 @@ void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
     return;
   }
   // The window keeps the pixels that are not of the key colour.
-  const Size s = picture->GetSize();
   const COLORREF key = RGB(RedOf(plat::kKeyColor), GreenOf(plat::kKeyColor), BlueOf(plat::kKeyColor));
   HDC dc = source->SourceDc();
-  UniqueRgn shape(RegionOfRuns(ShapeRuns(s, [&](int x, int y) { return GetPixel(dc, x, y) != key; }), s,
-                               WindowDpi(Window())));
+  const int windowDpi = WindowDpi(Window());
+  // From the picture's own pixels where it is drawn at the window's scale;
+  // otherwise from its logical pixels, scaled.
+  const bool sameScale = source->Dpi() == windowDpi;
+  const Size s = sameScale ? DpiScale{windowDpi}.ToDevice(picture->GetSize()) : picture->GetSize();
+  const DpiScale sourceScale{source->Dpi()};
+  auto covered = [&](int x, int y) {
+    if (sameScale) return GetPixel(dc, x, y) != key;
+    const Point at = sourceScale.ToDevice(Point{x, y});
+    return GetPixel(dc, at.x, at.y) != key;
+  };
+  UniqueRgn shape(sameScale ? RegionOfRuns(ShapeRuns(s, covered), s)
+                            : RegionOfRuns(ShapeRuns(s, covered), s, windowDpi));
   SetWindowRgn(Window(), shape.Release(), TRUE);  // the window owns the region
 }
 
