@@ -125,8 +125,10 @@ def resources_txt():
              "# The updater (UPDATE 101) is a build product and is added by the build.",
              "# Scaled artwork: the 1.5x and 2x pictures of <TYPE> <ID> are <TYPE>_150 <ID> and",
              "# <TYPE>_200 <ID> (the same id, the type suffixed by the set's percentage), always PNG",
-             "# files whatever the 1x type, each drawn at its own resolution (1.5 or 2 times the 1x",
-             "# size in both directions, rounded halves to even). src/controls/scale.h picks the set."]
+             "# files whatever the 1x type, each drawn at its own resolution. A region a..b of the 1x",
+             "# picture is round(a*s)..round(b*s) in the set of scale s (halves to even, each edge on",
+             "# its own), the whole picture too. src/controls/scale.h picks the set for a scale.",
+             "# The updater carries only the 1x pictures."]
     # The build reads the list with CMake, which splits lines at ";".
     assert not any(";" in what for *_, what in RESOURCES), "no semicolons in comments"
     every = RESOURCES + scaled_resources()
