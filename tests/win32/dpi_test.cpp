@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/win32/canvas_gdi.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/shape_region.h"
@@ -55,6 +56,42 @@ TEST(WinDpiScale, ConvertsAndChoosesArtworkByTheWindowsDpi) {
     const Rect a = s.ToDevice(Rect{0, 0, 33, 10});
     const Rect b = s.ToDevice(Rect{33, 0, 67, 10});
     EXPECT_EQ(a.right, b.left) << c.dpi;
+  }
+}
+
+// A buffer drawn in logical pixels at each scale, read back in its device pixels.
+TEST(WinDpiCanvas, DrawsLogicalPixelsAtTheBuffersResolution) {
+  for (int dpi : {96, 144, 192}) {
+    const win32::DpiScale s{dpi};
+    auto canvas = win32::GdiCanvas::CreateBuffer({40, 20}, dpi);
+    EXPECT_EQ(canvas->GetSize(), (Size{40, 20})) << dpi;
+    BITMAP bm{};
+    GetObjectA(GetCurrentObject(canvas->Dc(), OBJ_BITMAP), sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, s.ToDevice(40)) << dpi;
+    EXPECT_EQ(bm.bmHeight, s.ToDevice(20)) << dpi;
+    auto at = [&](int x, int y) { return GetPixel(canvas->Dc(), x, y); };
+
+    canvas->FillRect({2, 2, 5, 5}, Rgb(255, 0, 0));
+    EXPECT_EQ(at(s.ToDevice(2), s.ToDevice(2)), RGB(255, 0, 0)) << dpi;
+    EXPECT_EQ(at(s.ToDevice(5) - 1, s.ToDevice(5) - 1), RGB(255, 0, 0)) << dpi;
+    EXPECT_EQ(at(s.ToDevice(5), s.ToDevice(2)), RGB(0, 0, 0)) << dpi;
+
+    // A line leaves out its end point, whichever way it runs.
+    canvas->DrawLine({10, 8}, {16, 8}, Rgb(0, 255, 0));
+    canvas->DrawLine({26, 8}, {20, 8}, Rgb(0, 255, 0));
+    EXPECT_EQ(at(s.ToDevice(10), s.ToDevice(8)), RGB(0, 255, 0)) << dpi;
+    EXPECT_EQ(at(s.ToDevice(16), s.ToDevice(8)), RGB(0, 0, 0)) << dpi;
+    EXPECT_EQ(at(s.ToDevice(20), s.ToDevice(8)), RGB(0, 0, 0)) << dpi;
+    EXPECT_EQ(at(s.ToDevice(21), s.ToDevice(8)), RGB(0, 255, 0)) << dpi;
+    EXPECT_EQ(at(s.ToDevice(27) - 1, s.ToDevice(9) - 1), RGB(0, 255, 0)) << dpi;
+
+    // A copy from a buffer of the same scale goes pixel for pixel.
+    auto target = win32::GdiCanvas::CreateBuffer({40, 20}, dpi);
+    target->Blit({0, 0, 40, 20}, *canvas, {0, 0, 40, 20});
+    int differ = 0;
+    for (int y = 0; y < bm.bmHeight; ++y)
+      for (int x = 0; x < bm.bmWidth; ++x) differ += GetPixel(target->Dc(), x, y) != at(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0) << dpi;
   }
 }
 

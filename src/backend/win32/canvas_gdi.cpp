@@ -1,8 +1,8 @@
 #include "backend/win32/canvas_gdi.h"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "backend/win32/dpi.h"
 #include "backend/win32/png_gdiplus.h"
@@ -116,11 +116,17 @@ void GdiCanvas::FrameRect(const Rect& logical, Color c) {
 
 void GdiCanvas::DrawLine(Point from, Point to, Color c) {
   if (m_dpi != kDesignDpi) {
-    // A logical pixel's width: the line as the row or column of boxes it covers.
-    const Rect box{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + (from.x == to.x),
-                   std::max(from.y, to.y) + (from.y == to.y)};
-    if (from.x == to.x || from.y == to.y) {
-      FillRect(box, c);
+    // A straight line one logical pixel wide: the logical pixels it covers,
+    // from `from` up to, not including, `to` (in either direction).
+    auto span = [](int a, int b) { return a <= b ? std::pair{a, b} : std::pair{b + 1, a + 1}; };
+    if (from.y == to.y && from.x != to.x) {
+      const auto [l, r] = span(from.x, to.x);
+      FillRect({l, from.y, r, from.y + 1}, c);
+      return;
+    }
+    if (from.x == to.x && from.y != to.y) {
+      const auto [t, b] = span(from.y, to.y);
+      FillRect({from.x, t, from.x + 1, b}, c);
       return;
     }
   }
