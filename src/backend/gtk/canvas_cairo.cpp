@@ -85,7 +85,7 @@ CairoImage::CairoImage(CairoSurfacePtr surface, double setScale, Size logical)
 }
 
 CairoCanvas::CairoCanvas(cairo_t* cr, Size size)
-    : m_cr(cr), m_size(size), m_scale(static_cast<int>(SurfaceScale(cairo_get_target(cr)) + 0.5)) {}
+    : m_cr(cr), m_size(size), m_scale(WholeScale(SurfaceScale(cairo_get_target(cr)))) {}
 
 std::unique_ptr<CairoCanvas> CairoCanvas::CreateBuffer(Size size, int scale) {
   std::unique_ptr<CairoCanvas> canvas(new CairoCanvas());
@@ -154,7 +154,7 @@ bool CairoCanvas::CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& 
     return false;
   if (m_scale == 1 && SurfaceScale(src) == 1.0) return CopyDevicePixels(dst, src, s, key);
   const scale::Scale here{m_scale, 1};
-  const scale::Scale there = scale::Scale::FromPercent(static_cast<int>(SurfaceScale(src) * 100 + 0.5));
+  const scale::Scale there = RuleScale(SurfaceScale(src));
   return CopyDevicePixels(scale::ToDevice(dst, here), src, scale::ToDevice(s, there), key);
 }
 

@@ -1,6 +1,7 @@
 #include "backend/gtk/device_scale.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/image_decode.h"
@@ -23,7 +24,7 @@ int WidgetScale(GtkWidget* widget) {
 
 Size ScaledPixbuf::LogicalSize() const {
   if (!pixbuf) return {};
-  const scale::Scale s = scale::Scale::FromPercent(static_cast<int>(setScale * 100 + 0.5));
+  const scale::Scale s = RuleScale(setScale);
   return {scale::ToLogical(gdk_pixbuf_get_width(pixbuf.Get()), s),
           scale::ToLogical(gdk_pixbuf_get_height(pixbuf.Get()), s)};
 }
@@ -42,6 +43,14 @@ ScaledPixbuf LoadScaledPixbuf(std::string_view type, int id, int scale, std::str
   ScaledPixbuf set = DecodeScaledSet(TheApp(), type, id, scale);
   if (set.pixbuf) return set;
   return {LoadPixbufResource(type, id, who), 1.0};
+}
+
+int WholeScale(double scale) {
+  return std::max(1, static_cast<int>(std::lround(scale)));
+}
+
+scale::Scale RuleScale(double scale) {
+  return scale::Scale::FromPercent(static_cast<int>(std::lround(scale * 100)));
 }
 
 double SurfaceScale(cairo_surface_t* surface) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "controls/scale.h"
 #include "platform/app.h"
 #include "platform/types.h"
 
@@ -38,5 +39,10 @@ ScaledPixbuf LoadScaledPixbuf(std::string_view type, int id, int scale, std::str
 
 // The surface's device pixels per logical pixel.
 double SurfaceScale(cairo_surface_t* surface);
+// A device scale as a whole number of device pixels per logical pixel (the
+// display's scales are whole), at least 1.
+int WholeScale(double scale);
+// A set's or surface's scale as the scale rule's ratio (a percentage).
+scale::Scale RuleScale(double scale);
 
 }  // namespace brek::gtk

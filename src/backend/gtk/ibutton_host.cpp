@@ -125,7 +125,7 @@ void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
   // follows the first device pixel of its block.
   cairo_surface_t* s = source->CairoSurface();
   cairo_surface_flush(s);
-  const int scale = static_cast<int>(SurfaceScale(s) + 0.5);
+  const int scale = WholeScale(SurfaceScale(s));
   const int w = cairo_image_surface_get_width(s) / scale;
   const int h = cairo_image_surface_get_height(s) / scale;
   const int stride = cairo_image_surface_get_stride(s);
