@@ -107,38 +107,43 @@ def memory(pid):
 
 
 def switch_counts(pid):
-    """(pid, tid) -> (voluntary, involuntary) of every thread of the tree."""
+    """(pid, tid) -> (voluntary, involuntary, program) of every thread of the tree."""
     counts = {}
     for p in process_tree(pid):
+        name = name_of(p)
         try:
             tasks = list(Path(f"/proc/{p}/task").iterdir())
         except OSError:
             continue
         for task in tasks:
             try:
-                counts[(p, int(task.name))] = context_switches((task / "status").read_text())
+                counts[(p, int(task.name))] = (*context_switches((task / "status").read_text()), name)
             except OSError:
                 continue
     return counts
 
 
 def switches_between(before, after):
-    """Switches made between two counts: threads gone before the second count
-    are missed, threads started in between count from zero."""
-    voluntary = involuntary = 0
-    for key, (v, n) in after.items():
-        v0, n0 = before.get(key, (0, 0))
-        voluntary += v - v0
-        involuntary += n - n0
-    return voluntary, involuntary
+    """{program: [voluntary, involuntary]} made between two counts: threads
+    gone before the second count are missed, threads started in between count
+    from zero."""
+    programs = {}
+    for key, (v, n, name) in after.items():
+        v0, n0, _ = before.get(key, (0, 0, name))
+        part = programs.setdefault(name, [0, 0])
+        part[0] += v - v0
+        part[1] += n - n0
+    return programs
 
 
 def wakeups(pid, seconds):
     before = switch_counts(pid)
     time.sleep(seconds)
-    voluntary, involuntary = switches_between(before, switch_counts(pid))
-    return {"voluntary_per_s": voluntary / seconds, "involuntary_per_s": involuntary / seconds,
-            "threads": len(switch_counts(pid))}
+    after = switch_counts(pid)
+    programs = switches_between(before, after)
+    return {"per_s": {name: [v / seconds, n / seconds] for name, (v, n) in programs.items()},
+            "voluntary_per_s": sum(v for v, _ in programs.values()) / seconds,
+            "involuntary_per_s": sum(n for _, n in programs.values()) / seconds, "threads": len(after)}
 
 
 def main_windows():
@@ -160,7 +165,7 @@ def serve_instead(server, path, page):
         r.read()
 
 
-def measure(settle, window):
+def measure(settle, hidden_settle, window):
     server = DevServer.on_build_ports()
     game = f"http://127.0.0.1:{server.ports['game']}"
     tmp = Path(tempfile.mkdtemp(prefix="brek-figures-"))
@@ -188,7 +193,8 @@ def measure(settle, window):
         xdotool("key", "F10")
         if not wait_for(lambda: not main_windows(), timeout=5):
             raise RuntimeError("F10 did not hide the main window")
-        time.sleep(settle)
+        # WebKit slows a hidden page's timers down only some seconds after hiding.
+        time.sleep(hidden_settle)
         figures["wakeups_hidden"] = wakeups(client.proc.pid, window)
         figures["window_seconds"] = window
         return figures
@@ -201,11 +207,12 @@ def measure(settle, window):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--settle", type=float, default=5.0, help="seconds before each measurement")
-    parser.add_argument("--window", type=float, default=10.0, help="seconds over which wake-ups are counted")
+    parser.add_argument("--hidden-settle", type=float, default=10.0, help="seconds after hiding before counting")
+    parser.add_argument("--window", type=float, default=20.0, help="seconds over which wake-ups are counted")
     args = parser.parse_args()
     if not LINUX_CLIENT.exists():
         sys.exit(f"client_figures: {LINUX_CLIENT} missing; build the linux preset first")
-    print(json.dumps(measure(args.settle, args.window)))
+    print(json.dumps(measure(args.settle, args.hidden_settle, args.window)))
     return 0
 
 

@@ -27,8 +27,10 @@ BUILD_WIN32 = Path(os.environ.get("BREKMOOR_BUILD_WIN32", ROOT / "build/win32"))
 BUILD_PACKAGE = ROOT / "build/package-linux"
 JOBS = "6"
 WITH_DISPLAY = str(ROOT / "tools/with-display")
-TABSTRIP_CASES = ("BM_HitTest/50", "BM_Repaint_Cairo/10", "BM_HoverRepaint_Cairo/tabs:10/style:0",
-                  "BM_DrawItems_Cairo/tabs:10/style:0")
+TABSTRIP_CASES = {"BM_HitTest/50": "hit test, 50 tabs",
+                  "BM_Repaint_Cairo/10": "whole repaint with cairo, 10 tabs",
+                  "BM_HoverRepaint_Cairo/tabs:10/style:0": "hover moving to another tab, cairo, 10 tabs",
+                  "BM_DrawItems_Cairo/tabs:10/style:0": "tab area alone, cairo, 10 tabs"}
 
 
 # ---- reading what the parts print -----------------------------------------------------------------
@@ -76,7 +78,7 @@ def ms_range(figure):
         return "never shown"
     text = f"{figure['median']:.0f} ms ({figure['min']:.0f}–{figure['max']:.0f})"
     if figure.get("missing"):
-        text += f", not shown in {figure['missing']} runs"
+        text += f", not shown in {figure['missing']} of the runs"
     return text
 
 
@@ -88,13 +90,24 @@ def memory_text(measure):
 
 
 def wakeup_text(w):
-    return (f"{w['voluntary_per_s'] + w['involuntary_per_s']:.0f} /s "
-            f"({w['voluntary_per_s']:.0f} voluntary + {w['involuntary_per_s']:.0f} involuntary, {w['threads']} threads)")
+    total = w["voluntary_per_s"] + w["involuntary_per_s"]
+    programs = sorted(w.get("per_s", {}).items(), key=lambda p: -sum(p[1]))
+    detail = "".join(f", {name} {v + n:.0f}" for name, (v, n) in programs)
+    return (f"{total:.0f} /s ({w['voluntary_per_s']:.0f} voluntary + {w['involuntary_per_s']:.0f} involuntary"
+            f"{detail}; {w['threads']} threads)")
+
+
+def entry(benchmarks, name):
+    """A benchmark's entry by its name without the suffixes of its options."""
+    for full, b in benchmarks.items():
+        if full == name or full.startswith(name + "/iterations:") or full.startswith(name + "/manual_time"):
+            return b
+    return None
 
 
 def table(f):
     """The markdown table of every figure gathered in f."""
-    rows = [("figure", "client", "beside it, same run", "how")]
+    rows = [("figure", "measured", "beside it, same run", "how")]
     s = f.get("startup")
     if s:
         ms = s["ms"]
@@ -111,7 +124,7 @@ def table(f):
         rows.append(("memory, 1 game tab", memory_text(c["memory_1"]), "", how))
         rows.append(("memory, 4 game tabs", memory_text(c["memory_4"]), "", how))
         how = (f"context switches of every thread of those processes over {c['window_seconds']:.0f} s "
-               "(/proc/PID/task/TID/status), after the pages settled")
+               "(/proc/PID/task/TID/status), 5 s after the last tab opened and 10 s after hiding")
         rows.append(("wake-ups idle, window shown (4 tabs)", wakeup_text(c["wakeups_shown"]), "", how))
         rows.append(("wake-ups idle, window hidden (F10)", wakeup_text(c["wakeups_hidden"]), "", how))
     for name, (preset, release) in f.get("linux_sizes", {}).items():
@@ -124,20 +137,20 @@ def table(f):
     d = f.get("download")
     if d:
         for key, label in (("BM_Download256MiB", "with the UI pump"), ("BM_Download256MiB_WithoutPump", "without the pump")):
-            b = d.get(key)
+            b = entry(d, key)
             if b and "trx_MiB/s" in b:
                 rows.append((f"download of 256 MiB, {label}", f"{b['trx_MiB/s']:.0f} MiB/s",
                              f"curl -o: {b['curl_MiB/s']:.0f} MiB/s, ratio {b['ratio']:.2f}",
                              "bin/download_bench, loopback server, 5 iterations"))
     t = f.get("tabstrip")
     if t:
-        for key in TABSTRIP_CASES:
+        for key, label in TABSTRIP_CASES.items():
             b = t.get(key)
             if b:
                 allocs = b.get("allocs_per_op")
                 extra = f", {allocs:.1f} allocations" if allocs is not None else ""
-                rows.append((f"tab strip {key}", f"{b['cpu_time']:.2f} {b['time_unit']} per operation{extra}", "",
-                             "bin/tabstrip_bench (CPU time)"))
+                rows.append((f"tab strip: {label}", f"{b['cpu_time']:.2f} {b['time_unit']} per operation{extra}", "",
+                             f"bin/tabstrip_bench `{key}` (CPU time)"))
     sc = f.get("subclass")
     if sc:
         for case, sent, ratio, _called, _cratio in sc:
@@ -232,7 +245,7 @@ def report(f):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=15, help="interleaved start-up runs per figure")
-    parser.add_argument("--window", type=float, default=10.0, help="seconds over which wake-ups are counted")
+    parser.add_argument("--window", type=float, default=20.0, help="seconds over which wake-ups are counted")
     parser.add_argument("--no-build", action="store_true", help="measure the builds as they are")
     parser.add_argument("--json", metavar="FILE", help="also write every figure to FILE as JSON")
     args = parser.parse_args()

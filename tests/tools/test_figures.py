@@ -66,9 +66,11 @@ class ReadingTest(unittest.TestCase):
         self.assertEqual(client_figures.context_switches(status), (1234, 56))
 
     def test_switches_between_counts_new_threads_from_zero_and_misses_gone_ones(self):
-        before = {(10, 10): (100, 5), (10, 11): (50, 0), (20, 20): (7, 7)}
-        after = {(10, 10): (130, 6), (10, 12): (4, 1), (20, 20): (9, 7)}
-        self.assertEqual(client_figures.switches_between(before, after), (30 + 4 + 2, 1 + 1 + 0))
+        before = {(10, 10): (100, 5, "brekmoor"), (10, 11): (50, 0, "brekmoor"), (20, 20): (7, 7, "WebKitWebProcess")}
+        after = {(10, 10): (130, 6, "brekmoor"), (10, 12): (4, 1, "brekmoor"), (20, 20): (9, 7, "WebKitWebProcess"),
+                 (30, 30): (3, 0, "WebKitWebProcess")}
+        self.assertEqual(client_figures.switches_between(before, after),
+                         {"brekmoor": [30 + 4, 1 + 1], "WebKitWebProcess": [2 + 3, 0]})
 
 
 class TableTest(unittest.TestCase):
@@ -81,11 +83,16 @@ class TableTest(unittest.TestCase):
                 "minimal login": {"median": 300.0, "min": 290.0, "max": 310.0, "missing": 0}}},
             "client": {"memory_1": [{"brekmoor": [40960, 1], "WebKitWebProcess": [81920, 2]}, 122880],
                        "memory_4": [{"brekmoor": [51200, 1]}, 51200], "window_seconds": 10.0,
-                       "wakeups_shown": {"voluntary_per_s": 120.0, "involuntary_per_s": 3.0, "threads": 40},
+                       "wakeups_shown": {"voluntary_per_s": 120.0, "involuntary_per_s": 3.0, "threads": 40,
+                                         "per_s": {"brekmoor": [20.0, 1.0], "WebKitWebProcess": [100.0, 2.0]}},
                        "wakeups_hidden": {"voluntary_per_s": 20.0, "involuntary_per_s": 1.0, "threads": 40}},
             "linux_sizes": {"brekmoor": (3 << 20, 1 << 20)},
             "win32_sizes": {"Update.exe": None},
             "subclass": figures.subclass_rows(SUBCLASS_OUT),
+            # Names as Google Benchmark writes them, with the options' suffixes.
+            "download": {"BM_Download256MiB/iterations:5/manual_time": {
+                "trx_MiB/s": 417.9, "curl_MiB/s": 531.1, "ratio": 0.787}},
+            "tabstrip": {"BM_HitTest/50": {"cpu_time": 34.71, "time_unit": "ns", "allocs_per_op": 0.0}},
         }
 
     def test_every_figure_is_one_row_of_one_table(self):
@@ -100,7 +107,12 @@ class TableTest(unittest.TestCase):
         self.assertIn("never shown", rows["process start → login page shown"])
         self.assertNotIn("ratio", rows["process start → login page shown"])
         self.assertIn("120 MiB (WebKitWebProcess ×2 80 MiB, brekmoor 40 MiB)", rows["memory, 1 game tab"])
-        self.assertIn("123 /s (120 voluntary + 3 involuntary", rows["wake-ups idle, window shown (4 tabs)"])
+        self.assertIn("123 /s (120 voluntary + 3 involuntary, WebKitWebProcess 102, brekmoor 21; 40 threads)",
+                      rows["wake-ups idle, window shown (4 tabs)"])
+        self.assertIn("418 MiB/s", rows["download of 256 MiB, with the UI pump"])
+        self.assertIn("curl -o: 531 MiB/s, ratio 0.79", rows["download of 256 MiB, with the UI pump"])
+        self.assertNotIn("download of 256 MiB, without the pump", rows)
+        self.assertIn("34.71 ns per operation, 0.0 allocations", rows["tab strip: hit test, 50 tabs"])
         self.assertIn("1,048,576 B", rows["size of bin/brekmoor"])
         self.assertIn("—", rows["size of Update.exe"])
         self.assertIn("18.86×", rows["SendMessage, comctl32 SetWindowSubclass, passing on"])
