@@ -124,9 +124,11 @@ def table(f):
         rows.append(("memory, 1 game tab", memory_text(c["memory_1"]), "", how))
         rows.append(("memory, 4 game tabs", memory_text(c["memory_4"]), "", how))
         how = (f"context switches of every thread of those processes over {c['window_seconds']:.0f} s "
-               "(/proc/PID/task/TID/status), 5 s after the last tab opened and 10 s after hiding")
-        rows.append(("wake-ups idle, window shown (4 tabs)", wakeup_text(c["wakeups_shown"]), "", how))
-        rows.append(("wake-ups idle, window hidden (F10)", wakeup_text(c["wakeups_hidden"]), "", how))
+               "(/proc/PID/task/TID/status), ")
+        rows.append(("wake-ups idle, window shown (4 tabs)", wakeup_text(c["wakeups_shown"]), "",
+                     how + "from 5 s after the last tab opened"))
+        rows.append(("wake-ups idle, window hidden (F10)", wakeup_text(c["wakeups_hidden"]), "",
+                     how + "from 10 s after hiding"))
     for name, (preset, release) in f.get("linux_sizes", {}).items():
         rows.append((f"size of bin/{name}", size_text(release), f"linux preset (RelWithDebInfo): {size_text(preset)}",
                      "Release build as packaged (build/package-linux)"))
