@@ -179,16 +179,27 @@ class LinuxLogin(unittest.TestCase):
             # No valid host: WebKit never starts the navigation, the login stays.
             ("app://loadgame|%s/game/?account=brenna|" % self.game, None),
         ]
+        def main_window(pid):
+            out = xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Brekmoor客户端$")
+            for w in (int(x) for x in out.split()):
+                try:
+                    if window_geometry(w)[2:] not in (BG_SIZE, LOGIN_SIZE):
+                        return w
+                except KeyError:
+                    pass  # a login window gone while listed
+            return None
+
         for address, set_url in cases:
             with self.subTest(address=address):
                 self.auto_to(address, via="script")
                 self.start()
-                self.login_windows()
-                main = wait_for(lambda: [w for w in visible_windows("^Brekmoor客户端$")
-                                         if window_geometry(w)[2:] not in (BG_SIZE, LOGIN_SIZE)], timeout=6)
-                self.assertEqual(bool(main), bool(set_url))
-                self.assertIsNone(self.client.proc.poll())
-                self.client.stop()
+                try:
+                    self.login_windows()
+                    main = wait_for(lambda: main_window(self.client.proc.pid), timeout=6)
+                    self.assertEqual(bool(main), bool(set_url))
+                    self.assertIsNone(self.client.proc.poll())
+                finally:
+                    self.client.stop()
                 calls = re.findall(r"WebMainFrm\.SetURL: (.*)", self.client.proc.stdout.read())
                 self.assertEqual(calls, [set_url] if set_url else [])
 
