@@ -107,6 +107,7 @@ def summary(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=15, help="interleaved pairs per figure")
+    parser.add_argument("--json", action="store_true", help="print the figures as one JSON object")
     args = parser.parse_args()
     if not CLIENT.exists():
         sys.exit(f"startup_bench: {CLIENT} missing; build the linux preset first")
@@ -137,6 +138,13 @@ def main():
             server.terminate()
             server.wait()
 
+    if args.json:
+        figures = {}
+        for name, values in rows.items():
+            med, lo, hi = summary(values)
+            figures[name] = {"median": med, "min": lo, "max": hi, "missing": sum(v is None for v in values)}
+        print(json.dumps({"runs": args.runs, "ms": figures}))
+        return 0
     print(f"{args.runs} interleaved runs; milliseconds from process start")
     print(f"{'figure':<16} {'median':>8} {'min':>8} {'max':>8}")
     for name, values in rows.items():

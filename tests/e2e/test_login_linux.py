@@ -49,11 +49,11 @@ class LinuxLogin(unittest.TestCase):
         """Puts another page at the login address."""
         set_fault(self.server, "game:/micro/", "serve:" + path)
 
-    def auto_to(self, address, after=1500):
+    def auto_to(self, address, after=1500, via="link"):
         # Late enough for a loaded machine to have shown both login windows
         # before the command takes them away.
         # By a link: WebKit refuses "app://loadgame|..." as a script's location.
-        query = urllib.parse.urlencode({"to": address, "after": after, "via": "link"})
+        query = urllib.parse.urlencode({"to": address, "after": after, "via": via})
         self.serve_login("/micro/auto.html?" + query)
 
     def start(self):
@@ -168,6 +168,37 @@ class LinuxLogin(unittest.TestCase):
                 self.assertEqual(ended, exits)
                 if not ended:
                     self.assertEqual(wm_state(bg) == "Iconic", minimised)
+                    self.client.stop()
+                calls = re.findall(r"WebMainFrm\.SetURL: (.*)", self.client.proc.stdout.read())
+                self.assertEqual(calls, [set_url] if set_url else [])
+
+    def test_a_script_logs_in_with_a_slash_before_the_bar_and_not_without_one(self):
+        cases = [
+            # address given to location.href, SetURL argument
+            ("app://loadgame/|%s/game/?account=brenna|" % self.game, self.game + "/game/?account=brenna"),
+            # No valid host: WebKit never starts the navigation, the login stays.
+            ("app://loadgame|%s/game/?account=brenna|" % self.game, None),
+        ]
+        def main_window(pid):
+            out = xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Brekmoor客户端$")
+            for w in (int(x) for x in out.split()):
+                try:
+                    if window_geometry(w)[2:] not in (BG_SIZE, LOGIN_SIZE):
+                        return w
+                except KeyError:
+                    pass  # a login window gone while listed
+            return None
+
+        for address, set_url in cases:
+            with self.subTest(address=address):
+                self.auto_to(address, via="script")
+                self.start()
+                try:
+                    self.login_windows()
+                    main = wait_for(lambda: main_window(self.client.proc.pid), timeout=6)
+                    self.assertEqual(bool(main), bool(set_url))
+                    self.assertIsNone(self.client.proc.poll())
+                finally:
                     self.client.stop()
                 calls = re.findall(r"WebMainFrm\.SetURL: (.*)", self.client.proc.stdout.read())
                 self.assertEqual(calls, [set_url] if set_url else [])

@@ -19,6 +19,8 @@ TEST(LoginCommandOf, FindsTheTextsAnywhereCaseSensitivelyExitFirst) {
       {"app://minimize", LoginCommand::Minimize},
       {"app://loadgame|http://127.0.0.1:18732/game/?account=aldric|", LoginCommand::LoadGame},
       {"app://loadgame", LoginCommand::LoadGame},
+      // The form a script can navigate to in WebKit: the bar in the path.
+      {"app://loadgame/|http://127.0.0.1:18732/game/?account=aldric|", LoginCommand::LoadGame},
       {"http://127.0.0.1:18732/x?next=app://minimize&y", LoginCommand::Minimize},
       {"http://127.0.0.1:18732/x?next=app://exitgame", LoginCommand::ExitGame},
       {"xapp://exitgamex", LoginCommand::ExitGame},
@@ -48,6 +50,7 @@ TEST(GameAddressOf, IsTheTextBetweenTheFirstAndSecondBar) {
       {"app://loadgame|http://h/game/?account=aldric|", "http://h/game/?account=aldric"},
       {"app://loadgame|http://h/game/?account=aldric|extra|more", "http://h/game/?account=aldric"},
       {"app://loadgame|http://h/game/", "http://h/game/"},
+      {"app://loadgame/|http://h/game/?account=aldric|", "http://h/game/?account=aldric"},
       {"app://loadgame|", ""},
       {"app://loadgame||x", ""},
       {"x|y", "y"},

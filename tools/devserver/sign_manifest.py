@@ -108,16 +108,21 @@ def fill_hashes(data, files_dir, overwrite=True, require=True, warn=None):
     return join_lines(out)
 
 
-def sign_file(path, seckey, sig_path=None, trusted_comment=None):
-    """Sign a file with minisign (prehashed Ed25519, the default form)."""
+def sign_file(path, seckey, sig_path=None, trusted_comment=None, stdin=subprocess.DEVNULL):
+    """Sign a file with minisign (prehashed Ed25519, the default form).
+    A key with a password reads it from stdin (a terminal asks for it); the
+    default gives none, so such a key fails instead of waiting."""
     cmd = [MINISIGN, "-S", "-s", seckey, "-m", path]
     if sig_path:
         cmd += ["-x", sig_path]
     if trusted_comment is not None:
         cmd += ["-t", trusted_comment]
-    result = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    # Given a stdin, minisign's password prompt and messages go to ours.
+    quiet = stdin is subprocess.DEVNULL
+    result = subprocess.run(cmd, stdin=stdin, capture_output=quiet, text=True)
     if result.returncode != 0:
-        raise ManifestError("minisign failed: " + (result.stderr or result.stdout).strip())
+        raise ManifestError("minisign failed: " + ((result.stderr or result.stdout).strip() if quiet
+                                                   else "exit status %d" % result.returncode))
 
 
 def sign_bytes(data, seckey, file_name="update.txt", trusted_comment=None):
