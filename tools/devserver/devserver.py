@@ -295,6 +295,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # The head and the body go out in separate writes. With Nagle's
+        # algorithm the body of an answer on a kept-alive connection would
+        # wait for the client's delayed acknowledgement of the head (40 ms
+        # on Linux); web servers turn it off on such connections too.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.connection_number = self.server.app.accepted(self.server.role)
         self.served = 0  # requests read on this connection so far
 
