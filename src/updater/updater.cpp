@@ -1,5 +1,6 @@
 #include "updater/updater.h"
 
+#include <exception>
 #include <set>
 
 #include "app/manifest.h"
@@ -238,6 +239,16 @@ UpdateResult Updater::EndWith(UpdateResult result, const std::string& start) {
     Log("nothing to start at " + start);
   }
   return result;
+}
+
+void RunUpdater(Updater::Parts parts) {
+  plat::App& app = *parts.services.app;
+  try {
+    Updater updater(std::move(parts));
+    updater.Run();
+  } catch (const std::exception& e) {
+    app.LogEvent(std::string("Updater: ended by an error: ") + e.what());
+  }
 }
 
 void Updater::Log(const std::string& line) {

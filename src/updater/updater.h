@@ -97,4 +97,9 @@ class Updater final : public DownloadEvents {
   bool m_replacing = false;
 };
 
+// The updater process's one run, for the entry points: an error that
+// escapes the run ends it with one log line and never leaves through the
+// entry point.
+void RunUpdater(Updater::Parts parts);
+
 }  // namespace brek

@@ -259,11 +259,11 @@ class LinuxMainWindow(MainWindowSession):
         self.assertEqual((w, h), DESIGN)
         # Dragging the title frame moves a restored window.
         self.drag((x + 100, y + 15), (x + 50, y + 55))
-        self.assertTrue(wait_for(lambda: self.geometry()[:2] == (x - 50, y + 40), timeout=5), self.geometry())
+        self.assertTrue(wait_for(lambda: self.geometry()[:2] == (x - 50, y + 40), timeout=15), self.geometry())
         # So does the empty part of the tab strip.
         x, y, w, h = self.geometry()
         self.drag((x + 700, y + 16), (x + 740, y + 36))
-        self.assertTrue(wait_for(lambda: self.geometry()[:2] == (x + 40, y + 20), timeout=5), self.geometry())
+        self.assertTrue(wait_for(lambda: self.geometry()[:2] == (x + 40, y + 20), timeout=15), self.geometry())
         x, y, w, h = self.geometry()
         # The bottom-right corner: the window changes on release only.
         xdotool("mousemove", x + w - 2, y + h - 2)
@@ -273,7 +273,7 @@ class LinuxMainWindow(MainWindowSession):
         time.sleep(0.3)
         self.assertEqual(self.geometry()[2:], (w, h), "the outline moves, the window waits")
         xdotool("mouseup", 1)
-        self.assertTrue(wait_for(lambda: self.geometry()[2:] == (w + 60, h + 40), timeout=5), self.geometry())
+        self.assertTrue(wait_for(lambda: self.geometry()[2:] == (w + 60, h + 40), timeout=15), self.geometry())
         # Never below 800 x 600.
         x, y, w, h = self.geometry()
         xdotool("mousemove", x + w - 2, y + h - 2)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/public_data.h"
 #include "fakes/fake_main_parts.h"
@@ -355,6 +356,16 @@ TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyCommandLineOrWhileAnotherCopyRuns) {
   EXPECT_TRUE(f.app.shellOpens.empty());
   EXPECT_THAT(http.opened, IsEmpty());
   EXPECT_EQ(Installed("brekmoor"), "old client");
+}
+
+TEST_F(UpdaterTest, AnErrorEndsTheProcessRunWithOneLogLineAndLeavesTheFilesAlone) {
+  Publish();
+  Updater::Parts parts = Parts();
+  parts.claimSingleInstance = []() -> bool { throw std::runtime_error("lock folder vanished"); };
+  RunUpdater(std::move(parts));  // returns: nothing escapes to the entry point
+  EXPECT_THAT(f.app.log, ::testing::Contains("Updater: ended by an error: lock folder vanished"));
+  EXPECT_EQ(Installed("brekmoor"), "old client");
+  EXPECT_THAT(http.opened, IsEmpty());
 }
 
 TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {

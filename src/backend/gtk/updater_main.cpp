@@ -2,7 +2,6 @@
 // pass (its downloads keep the window alive) and the process ends.
 #include <gtk/gtk.h>
 
-#include <exception>
 #include <string>
 
 #include "app/public_data.h"
@@ -36,14 +35,9 @@ int main(int argc, char** argv) {
                                       .buttons = &controls,
                                       .frames = &controls};
   brek::gtk::UpdaterInstanceLock lock;
-  brek::Updater updater(brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] {
+  brek::RunUpdater(brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] {
     const auto temp = brek::TempFolder(app);
     return temp && lock.Claim(*temp + "brekmoor-update.lock");
   }));
-  try {
-    updater.Run();
-  } catch (const std::exception& e) {
-    app.LogEvent(std::string("Updater: ended by an error: ") + e.what());
-  }
   return 0;
 }

@@ -2,9 +2,6 @@
 // downloads keep the window alive) and the process ends.
 #include "backend/win32/win.h"
 
-#include <exception>
-#include <string>
-
 #include "backend/common/minisign_verifier.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
@@ -32,12 +29,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                       .buttons = &controls,
                                       .frames = &controls};
   brek::win32::UpdaterInstanceMutex mutex;
-  brek::Updater updater(
+  brek::RunUpdater(
       brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] { return mutex.Claim(); }));
-  try {
-    updater.Run();
-  } catch (const std::exception& e) {
-    app.LogEvent(std::string("Updater: ended by an error: ") + e.what());
-  }
   return 0;
 }
