@@ -64,7 +64,7 @@ class DevServer {
   std::string StaticUrl(const std::string& path, const std::string& scheme = "http") const {
     return scheme + "://127.0.0.1:" + std::to_string(m_staticPort) + path;
   }
-  // The game server's port (0 for another program).
+  // An address on the game server (none for another program: its port is 0).
   std::string GameUrl(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_gamePort) + path;
   }
