@@ -1,5 +1,7 @@
 #include "app/login_frm.h"
 
+#include <utility>
+
 #include "app/load_frm.h"
 #include "app/new_window.h"
 #include "app/public_data.h"
@@ -32,9 +34,14 @@ LoginFrm::~LoginFrm() {
 }
 
 void LoginFrm::Load() {
+  LoadIn(nullptr);
+}
+
+void LoginFrm::LoadIn(std::shared_ptr<plat::BrowserSpace> space) {
   if (m_form) return;
   m_arrived = false;
   m_HTMLDoc.reset();
+  m_space = std::move(space);
 
   // The window and its controls exist before its load step runs.
   plat::FormOptions options;
@@ -48,7 +55,8 @@ void LoginFrm::Load() {
       m_form->AddPicture(kCloseBtnBounds, kCloseBtnBitmap, kKeyColor, {{}, [this] { CloseBtn_Click(); }});
   m_Picture1 = m_form->AddPanel(kPicture1Bounds, kKeyColor, {});
   if (m_services.browsers && m_Picture1) {
-    m_browser = m_services.browsers->CreateBrowser(m_Picture1->Handle(), this);
+    m_browser = m_space ? m_services.browsers->CreateBrowserIn(m_space, m_Picture1->Handle(), this)
+                        : m_services.browsers->CreateBrowser(m_Picture1->Handle(), this);
     if (m_browser) m_browser->Move(kWebBrowser1Bounds);
   }
 
@@ -72,7 +80,8 @@ void LoginFrm::Load() {
 }
 
 void LoginFrm::Show() {
-  Load();
+  // A login that is open already keeps its space.
+  if (!m_form) LoadIn(m_services.browsers ? m_services.browsers->NewSpace() : nullptr);
   if (m_form) m_form->Show();
 }
 
@@ -93,6 +102,8 @@ void LoginFrm::ReleaseWindows() {
   m_MiniBtn.reset();
   m_form.reset();
   m_arrived = false;
+  // A space that no tab took ends with its login.
+  m_space.reset();
 }
 
 void LoginFrm::OnQueryClose(bool& cancel) {
@@ -146,10 +157,16 @@ void LoginFrm::BeforeNavigate2(std::string_view url, bool& cancel) {
 void LoginFrm::LoadGame(std::string_view url) {
   // The address outlives the browser that reported it.
   const std::string strURL(*GameAddressOf(url));
+  // The space goes on with the game's tab: taken before the unload drops it.
+  const std::shared_ptr<plat::BrowserSpace> space = m_space;
   m_bg.Unload();
   if (!m_links.gameWindow) return;
   IGameWindow& game = m_links.gameWindow();
-  game.SetURL(strURL);
+  if (space) {
+    game.SetAccountURL(strURL, space);
+  } else {
+    game.SetURL(strURL);
+  }
   game.Show();
 }
 

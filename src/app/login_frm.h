@@ -61,7 +61,10 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   // when it is loaded already.
   void Load();
   // Shows it modeless over the running game: loaded as by Load and visible
-  // at once; the background stays hidden until the page has arrived.
+  // at once; the background stays hidden until the page has arrived. A
+  // login opened this way is a further account's: its page, and the tab it
+  // opens, get a browser space of their own (where the platform has one),
+  // so that it cannot log the other accounts out.
   void Show();
   // Unloads the login window alone (and the splash, if it is still there);
   // the background window's unload calls it.
@@ -73,6 +76,8 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   plat::ChildWindow* Picture1() const { return m_Picture1.get(); }
   LoginBgFrm& Background() { return m_bg; }
   const std::shared_ptr<plat::HtmlDocument>& HTMLDoc() const { return m_HTMLDoc; }
+  // The space of the login shown now; nothing for the default one.
+  const std::shared_ptr<plat::BrowserSpace>& Space() const { return m_space; }
 
   // Form events.
   void OnQueryClose(bool& cancel) override;
@@ -91,6 +96,7 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   void ShowBothAndUnloadSplash();
   void ReleaseWindows();
   void LoadGame(std::string_view url);
+  void LoadIn(std::shared_ptr<plat::BrowserSpace> space);
 
   plat::Services m_services;
   NewWindowGate m_newWindows;  // the login page's new windows
@@ -102,7 +108,8 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_browser;
   std::shared_ptr<plat::HtmlDocument> m_HTMLDoc;
-  bool m_arrived = false;  // both windows shown for this session
+  std::shared_ptr<plat::BrowserSpace> m_space;  // held from Show to the unload
+  bool m_arrived = false;                       // both windows shown for this session
 };
 
 }  // namespace brek

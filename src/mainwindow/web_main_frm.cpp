@@ -341,19 +341,25 @@ void WebMainFrm::SetURL(std::string_view strURL) {
   OpenGameTab(strURL);
 }
 
+void WebMainFrm::SetAccountURL(std::string_view strURL, const std::shared_ptr<plat::BrowserSpace>& space) {
+  m_parts.app.LogEvent("WebMainFrm.SetURL: " + std::string(strURL) + " (an account's own space)");
+  Load();
+  OpenGameTab(strURL, space);
+}
+
 void WebMainFrm::Show() {
   Load();
   m_form->Show();
   if (m_muted) SetPagesMuted(false);
 }
 
-void WebMainFrm::OpenGameTab(std::string_view url) {
+void WebMainFrm::OpenGameTab(std::string_view url, const std::shared_ptr<plat::BrowserSpace>& space) {
   if (!m_WebuTab) return;
   const std::string key = "Game" + std::string(url);
   CTabItems& items = m_WebuTab->Strip().TabItems();
   const std::int32_t found = items.FindItem(key);
   if (found < 0) {
-    auto page = std::make_shared<WebUrl>(m_parts, m_newWindows, &m_zooms);
+    auto page = std::make_shared<WebUrl>(m_parts, m_newWindows, &m_zooms, space);
     page->Load();
     if (m_muted) page->SetMuted(true);  // opened while the window is hidden
     page->OpenURL(url);

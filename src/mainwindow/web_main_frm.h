@@ -62,10 +62,13 @@ class WebMainFrm final : public IGameWindow,
 
   // IGameWindow
   void SetURL(std::string_view strURL) override;
+  void SetAccountURL(std::string_view strURL, const std::shared_ptr<plat::BrowserSpace>& space) override;
   void Show() override;
 
-  // Opens the tab for a game address, or selects the one that shows it.
-  void OpenGameTab(std::string_view url);
+  // Opens the tab for a game address, or selects the one that shows it. A
+  // new tab's page lives in the space (the default one for nothing); a tab
+  // found keeps the space it has.
+  void OpenGameTab(std::string_view url, const std::shared_ptr<plat::BrowserSpace>& space = nullptr);
 
   // The link topic's execute command: un-minimises the window and opens the
   // address's tab. Only an http or https address with a host is taken, and

@@ -1,6 +1,7 @@
 #include "mainwindow/web_url.h"
 
 #include <string>
+#include <utility>
 
 #include "app/new_window.h"
 #include "mainwindow/error_page.h"
@@ -8,8 +9,9 @@
 
 namespace brek {
 
-WebUrl::WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom)
-    : m_parts(parts), m_newWindows(newWindows), m_zoomSettings(zoom) {}
+WebUrl::WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom,
+               std::shared_ptr<plat::BrowserSpace> space)
+    : m_parts(parts), m_newWindows(newWindows), m_space(std::move(space)), m_zoomSettings(zoom) {}
 
 WebUrl::~WebUrl() {
   Unload();
@@ -25,7 +27,9 @@ void WebUrl::Load() {
   const WindowHandle hwnd = m_form->Handle();
   const Size client = m_parts.extras.ClientSize(hwnd);
   m_Picture1 = m_form->AddPanel({0, 0, client.cx, client.cy}, Rgb(255, 255, 255), {});
-  if (m_Picture1) m_wb = m_parts.browsers.CreateBrowser(m_Picture1->Handle(), this);
+  if (m_Picture1)
+    m_wb = m_space ? m_parts.browsers.CreateBrowserIn(m_space, m_Picture1->Handle(), this)
+                   : m_parts.browsers.CreateBrowser(m_Picture1->Handle(), this);
   m_sizeWatch = m_parts.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   Form_Resize(client);
   if (m_wb) m_wb->Navigate("about:blank");
@@ -83,6 +87,8 @@ void WebUrl::RefreshPage() {
 void WebUrl::Unload() {
   m_sizeWatch.reset();
   m_wb.reset();
+  // The account's space ends with its last page.
+  m_space.reset();
   m_Picture1.reset();
   m_form.reset();
   // Lets go of the tab so that item and page do not keep each other.

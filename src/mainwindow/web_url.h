@@ -25,8 +25,11 @@ namespace brek {
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
   // newWindows: shared by every page of the main window. zoom: the level
-  // each game host had last (none: the page keeps 100 %).
-  WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr);
+  // each game host had last (none: the page keeps 100 %). space: the
+  // browser space of the account the page plays (nothing: the default
+  // one); the page holds it as long as it lives.
+  WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr,
+         std::shared_ptr<plat::BrowserSpace> space = nullptr);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
   WebUrl& operator=(const WebUrl&) = delete;
@@ -65,10 +68,12 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   // Whether the error page is showing.
   bool ShowsError() const { return m_showsError; }
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }
+  const std::shared_ptr<plat::BrowserSpace>& Space() const { return m_space; }
 
  private:
   WindowParts m_parts;
   NewWindowGate& m_newWindows;
+  std::shared_ptr<plat::BrowserSpace> m_space;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_wb;

@@ -98,11 +98,33 @@ class Browser {
   virtual void SetMuted(bool muted) = 0;
 };
 
+// A cookie and storage space of browsers, opaque to the client: browsers of
+// one space share cookies, storage and cache, and see nothing of another
+// space's. The default space (no object) is the one every browser has
+// unless told otherwise; it lasts as long as the process. A space of its
+// own lasts as long as something holds it (each of its browsers does) and
+// keeps nothing once it is gone.
+class BrowserSpace {
+ public:
+  virtual ~BrowserSpace() = default;
+};
+
 class BrowserFactory {
  public:
   virtual ~BrowserFactory() = default;
-  // A browser inside the holder (a native child window, see Form::AddPanel).
+  // A browser inside the holder (a native child window, see Form::AddPanel),
+  // in the default space.
   virtual std::unique_ptr<Browser> CreateBrowser(WindowHandle holder, BrowserEvents* events) = 0;
+  // A new space of its own; nothing where the platform's browser keeps one
+  // store for the whole process (the Windows control's cookies are).
+  virtual std::shared_ptr<BrowserSpace> NewSpace() { return nullptr; }
+  // A browser in that space (the default space for nothing). A factory
+  // whose NewSpace gives nothing has only the default space.
+  virtual std::unique_ptr<Browser> CreateBrowserIn(const std::shared_ptr<BrowserSpace>& space,
+                                                   WindowHandle holder, BrowserEvents* events) {
+    (void)space;
+    return CreateBrowser(holder, events);
+  }
 };
 
 }  // namespace brek::plat

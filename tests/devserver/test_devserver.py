@@ -496,6 +496,16 @@ class ContentTest(unittest.TestCase):
         self.assertGreater(len(self.page("/game/long.html").title), 100)
         self.assertEqual(self.page("/game/retitle.html?from=A&to=B").title, "A")
 
+    def test_game_pages_sign_their_account_in_by_a_cookie_and_the_session_page_names_it(self):
+        body = SERVER.get("/game/?account=%3C/script%3Ebrenna", "game")[2].decode("utf-8")
+        # The account reaches the page's script as a string that cannot end it.
+        self.assertIn('"brek_account=" + encodeURIComponent("<\\/script>brenna")', body)
+        self.assertEqual(body.count("</script>"), 1)
+        self.assertIn('<b id="session"></b>', body)
+        session = self.page("/game/session.html")
+        self.assertEqual(session.title, "session: ?")
+        self.assertIn(b"brek_account=", SERVER.get("/game/session.html", "game")[2])
+
     def test_empty_pages_and_portal(self):
         status, headers, body = SERVER.get("/micro/empty.xhtml", "game")
         self.assertTrue(headers["Content-Type"].startswith("application/xhtml+xml"))

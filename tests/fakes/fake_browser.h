@@ -51,6 +51,7 @@ class FakeBrowser : public plat::Browser {
   int zoom = 100;
   bool muted = false;
   std::shared_ptr<FakeDocument> document;
+  std::shared_ptr<plat::BrowserSpace> space;  // held as a real browser holds its space
 
   void Navigate(std::string_view url) override {
     navigations.emplace_back(url);
@@ -86,13 +87,41 @@ class FakeBrowserFactory : public plat::BrowserFactory {
   FakeBrowser* current = nullptr;               // the newest browser while it exists
   std::shared_ptr<bool> currentAlive;
   int created = 0;
+  // Spaces of their own, numbered from 1 in the order they were made.
+  struct Space : plat::BrowserSpace {
+    explicit Space(int n) : number(n) {}
+    int number;
+  };
+  bool spaces = true;  // false: one store for the process, as the Windows control has
+  std::vector<std::weak_ptr<plat::BrowserSpace>> madeSpaces;
+  std::vector<int> browserSpaces;  // the space number of every browser made (0: the default)
 
   std::unique_ptr<plat::Browser> CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) override {
+    return CreateBrowserIn(nullptr, holder, events);
+  }
+  std::shared_ptr<plat::BrowserSpace> NewSpace() override {
+    if (!spaces) return nullptr;
+    auto space = std::make_shared<Space>(static_cast<int>(madeSpaces.size()) + 1);
+    madeSpaces.push_back(space);
+    return space;
+  }
+  std::unique_ptr<plat::Browser> CreateBrowserIn(const std::shared_ptr<plat::BrowserSpace>& space,
+                                                 WindowHandle holder, plat::BrowserEvents* events) override {
     auto b = std::make_unique<FakeBrowser>(holder, events, journal);
+    b->space = space;
     current = b.get();
     currentAlive = b->AliveToken();
     ++created;
+    browserSpaces.push_back(SpaceNumber(space.get()));
     return b;
+  }
+  static int SpaceNumber(const plat::BrowserSpace* space) {
+    auto* own = dynamic_cast<const Space*>(space);
+    return own ? own->number : 0;
+  }
+  // Whether space n (from 1) still exists.
+  bool SpaceAlive(int n) const {
+    return n >= 1 && n <= static_cast<int>(madeSpaces.size()) && !madeSpaces[n - 1].expired();
   }
 
   bool Alive() const { return current && currentAlive && *currentAlive; }

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "backend/gtk/message_hooks.h"
+#include "backend/gtk/webkit_spaces.h"
+#include "backend/gtk/website_cache.h"
 #include "backend/gtk/x11_hot_keys.h"
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
@@ -292,6 +294,90 @@ TEST_F(WebKitBrowserTest, TheHolderCutsTheBrowserOffAtItsEdges) {
   EXPECT_EQ(test::ScreenPixel(left + 730, top + 368), 0xC81E28u);
   EXPECT_EQ(test::ScreenPixel(left + 731, top + 100), 0x0AC81Eu) << "the form's colour right of the holder";
   EXPECT_EQ(test::ScreenPixel(left + 100, top + 369), 0x0AC81Eu) << "and below it";
+}
+
+// Browsers of one space share an account's session cookie; another space,
+// and the default one, see none of it. A space ends with its last browser
+// and a new one starts signed out.
+TEST_F(WebKitBrowserTest, BrowsersOfOneSpaceShareCookiesAndOtherSpacesSeeNone) {
+  struct Page {
+    Recorder events;
+    std::unique_ptr<plat::Browser> browser;
+  };
+  auto open = [&](const std::shared_ptr<plat::BrowserSpace>& space, const std::string& url) {
+    auto page = std::make_unique<Page>();
+    page->browser = space ? factory.CreateBrowserIn(space, holder, &page->events)
+                          : factory.CreateBrowser(holder, &page->events);
+    page->browser->Navigate(url);
+    EXPECT_TRUE(test::PumpUntil([&] { return page->events.TopCompleted(); }, 10000)) << url;
+    return page;
+  };
+  // Whose session a new browser of the space finds.
+  auto session = [&](const std::shared_ptr<plat::BrowserSpace>& space) {
+    auto page = open(space, server.Game("/game/session.html"));
+    const auto& titles = page->events.titles;
+    test::PumpUntil([&] { return !titles.empty() && titles.back() != "session: ?"; }, 5000);
+    return titles.empty() ? std::string("(no title)") : titles.back();
+  };
+
+  auto first = factory.NewSpace();
+  auto second = factory.NewSpace();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first, second);
+  auto aldric = open(first, server.Game("/game/?account=aldric"));
+  EXPECT_EQ(session(first), "session: aldric");
+  EXPECT_EQ(session(second), "session: none");
+  EXPECT_EQ(session(nullptr), "session: none");
+
+  auto brenna = open(second, server.Game("/game/?account=brenna"));
+  auto corvin = open(nullptr, server.Game("/game/?account=corvin"));
+  EXPECT_EQ(session(first), "session: aldric") << "the later logins left the first one signed in";
+  EXPECT_EQ(session(second), "session: brenna");
+  EXPECT_EQ(session(nullptr), "session: corvin");
+
+  // The second space's last browser goes, and the space with it.
+  std::weak_ptr<plat::BrowserSpace> gone = second;
+  second.reset();
+  EXPECT_FALSE(gone.expired()) << "its browser holds it";
+  brenna.reset();
+  test::PumpFor(100);
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(gtk::WebKitSpace::LiveContexts().size(), 2u) << "the default context and the first space's";
+  EXPECT_EQ(session(factory.NewSpace()), "session: none");
+  EXPECT_EQ(session(first), "session: aldric");
+}
+
+// Clearing the cache reaches a further account's space too: its cached
+// script is fetched again, and its session stays.
+TEST_F(WebKitBrowserTest, ClearingTheCacheClearsASpaceOfItsOwnAndKeepsItsCookies) {
+  auto space = factory.NewSpace();
+  Recorder other;
+  auto page = factory.CreateBrowserIn(space, holder, &other);
+  const std::string run = std::to_string(g_get_monotonic_time());
+  auto fetches = [&] {
+    const std::string log = server.Log();
+    const std::string needle = "/game/cached.js?v=" + run + "\"";
+    std::size_t n = 0;
+    for (auto at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+    return n;
+  };
+  auto load = [&](const std::string& path) {
+    other.completions.clear();
+    page->Navigate(server.Game(path));
+    return test::PumpUntil([&] { return other.TopCompleted(); }, 10000);
+  };
+  ASSERT_TRUE(load("/game/?account=brenna"));
+  ASSERT_TRUE(load("/game/cached.html?v=" + run));
+  ASSERT_TRUE(load("/game/cached.html?v=" + run + "&n=2"));
+  ASSERT_EQ(fetches(), 1u) << "the script came from the cache the second time";
+  EXPECT_TRUE(gtk::ClearWebsiteCache(10000));
+  ASSERT_TRUE(load("/game/cached.html?v=" + run + "&n=3"));
+  EXPECT_EQ(fetches(), 2u) << "fetched again after the clearing";
+  other.titles.clear();
+  ASSERT_TRUE(load("/game/session.html"));
+  test::PumpUntil([&] { return !other.titles.empty() && other.titles.back() != "session: ?"; }, 5000);
+  ASSERT_FALSE(other.titles.empty());
+  EXPECT_EQ(other.titles.back(), "session: brenna");
 }
 
 // The zoom reaches the page's layout: its viewport holds fewer CSS pixels.

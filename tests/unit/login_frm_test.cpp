@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -33,10 +34,17 @@ class RecordingGameWindow : public IGameWindow {
     urls.emplace_back(url);
     m_journal->push_back("game SetURL " + std::string(url));
   }
+  void SetAccountURL(std::string_view url, const std::shared_ptr<plat::BrowserSpace>& space) override {
+    urls.emplace_back(url);
+    heldSpace = space;  // as the tab opened for it would
+    m_journal->push_back("game SetAccountURL " + std::string(url) + " in space " +
+                         std::to_string(test::FakeBrowserFactory::SpaceNumber(space.get())));
+  }
   void Show() override {
     ++shows;
     m_journal->push_back("game show");
   }
+  std::shared_ptr<plat::BrowserSpace> heldSpace;
 
  private:
   Journal* m_journal;
@@ -475,6 +483,51 @@ TEST_F(LoginFixture, OpenedFromTheGameTheLoginShowsAtOnceAndTheBackgroundOnArriv
   browsers.Navigate("app://loadgame|http://127.0.0.1:18732/game/?account=brenna|");
   EXPECT_EQ(game.urls, (std::vector<std::string>{"http://127.0.0.1:18732/game/?account=brenna"}));
   EXPECT_FALSE(login.IsLoaded());
+}
+
+TEST_F(LoginFixture, ALoginOpenedFromTheGameHasASpaceOfItsOwnThatGoesOnWithItsGameTab) {
+  LoginFrm login(Services(), Links(nullptr));
+  // The first login: the default space, handed on as the plain address.
+  login.Load();
+  Arrive();
+  browsers.Navigate("app://loadgame|" + kGameURL + "|");
+  EXPECT_EQ(forms.journal.back(), "game show");
+  EXPECT_EQ(forms.journal[forms.journal.size() - 2], "game SetURL " + kGameURL);
+  EXPECT_EQ(browsers.browserSpaces, (std::vector<int>{0}));
+
+  // A further account: a space of its own, kept while that login is open.
+  forms.RestartNames();
+  login.Show();
+  ASSERT_EQ(browsers.browserSpaces, (std::vector<int>{0, 1}));
+  EXPECT_EQ(test::FakeBrowserFactory::SpaceNumber(login.Space().get()), 1);
+  login.Show();  // open already: the same login, the same space
+  EXPECT_EQ(browsers.browserSpaces, (std::vector<int>{0, 1}));
+  const std::string brenna = "http://127.0.0.1:18732/game/?account=brenna";
+  Arrive();
+  browsers.Navigate("app://loadgame|" + brenna + "|");
+  EXPECT_EQ(forms.journal[forms.journal.size() - 2], "game SetAccountURL " + brenna + " in space 1");
+  EXPECT_EQ(login.Space(), nullptr);
+  EXPECT_TRUE(browsers.SpaceAlive(1)) << "the game's tab holds it";
+  game.heldSpace.reset();
+  EXPECT_FALSE(browsers.SpaceAlive(1)) << "nothing else keeps it";
+
+  // A further login closed without logging in: its space ends with it.
+  forms.RestartNames();
+  login.Show();
+  EXPECT_EQ(browsers.browserSpaces.back(), 2);
+  Login()->Click(LoginFrm::kCloseBtnBounds);
+  EXPECT_FALSE(browsers.SpaceAlive(2));
+  EXPECT_EQ(game.urls.size(), 2u);
+}
+
+TEST_F(LoginFixture, WhereThePlatformHasOneStoreAFurtherLoginUsesTheDefaultSpace) {
+  browsers.spaces = false;
+  LoginFrm login(Services(), Links(nullptr));
+  login.Show();
+  EXPECT_EQ(browsers.browserSpaces, (std::vector<int>{0}));
+  Arrive();
+  browsers.Navigate("app://loadgame|" + kGameURL + "|");
+  EXPECT_EQ(forms.journal[forms.journal.size() - 2], "game SetURL " + kGameURL);
 }
 
 TEST_F(LoginFixture, EmptyPageEndsTheProcessAlsoWhenOpenedFromTheGame) {

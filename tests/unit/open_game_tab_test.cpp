@@ -55,6 +55,34 @@ TEST_F(OpenGameTabTest, AnyOtherDifferenceAddsATab) {
   EXPECT_EQ(main.WebuTab()->Selected(), 2);
 }
 
+TEST_F(OpenGameTabTest, AFurtherAccountsTabLivesInItsOwnSpaceUntilTheTabCloses) {
+  main.SetURL("http://127.0.0.1:18732/game/?account=aldric");
+  auto space = f.browsers.NewSpace();
+  main.SetAccountURL("http://127.0.0.1:18732/game/?account=brenna", space);
+  space.reset();
+  ASSERT_EQ(Items().Count(), 2);
+  EXPECT_EQ(Items().FindItem("Gamehttp://127.0.0.1:18732/game/?account=brenna"), 1) << "keyed as any tab";
+  EXPECT_EQ(test::FakeBrowserFactory::SpaceNumber(Browser(0).space.get()), 0);
+  EXPECT_EQ(test::FakeBrowserFactory::SpaceNumber(Browser(1).space.get()), 1);
+  EXPECT_EQ(Page(1)->Space(), Browser(1).space);
+  EXPECT_TRUE(f.browsers.SpaceAlive(1));
+
+  // An address that has a tab selects it; the tab keeps its own space and
+  // the login's new one is not kept.
+  space = f.browsers.NewSpace();
+  main.SetAccountURL("http://127.0.0.1:18732/game/?account=aldric", space);
+  space.reset();
+  EXPECT_EQ(Items().Count(), 2);
+  EXPECT_EQ(main.WebuTab()->Selected(), 0);
+  EXPECT_EQ(test::FakeBrowserFactory::SpaceNumber(Browser(0).space.get()), 0);
+  EXPECT_FALSE(f.browsers.SpaceAlive(2));
+
+  // Closing the account's last tab ends its space.
+  ASSERT_TRUE(Items().Remove(TabArg(1)));
+  EXPECT_FALSE(f.browsers.SpaceAlive(1));
+  EXPECT_EQ(f.browsers.browserSpaces, (std::vector<int>{0, 0, 1})) << "the placeholder, aldric, brenna";
+}
+
 TEST_F(OpenGameTabTest, ThePagesTitleBecomesItsTabsCaption) {
   main.SetURL("http://127.0.0.1:18732/game");
   Browser(0).events->TitleChange("Brekmoor - Server 1");

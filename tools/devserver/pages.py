@@ -248,12 +248,32 @@ def game_page(ctx, query):
 <button id="open-http" onclick="window.open(%s)">window.open 门户新闻</button>
 <button id="open-file" onclick="window.open('file:///tmp/brekmoor-file-newwindow.txt')">window.open file: 地址</button>
 </p>""" % html.escape(_js_string(portal + "/news.html"))
-    body = """<h1>%s</h1><p>账号：<b id="account">%s</b></p>
+    # Entering the game signs the account in: the page shows whose session
+    # cookie the browser brought (a browser that shares its cookies with
+    # another account's login brings that account's), then keeps this one's.
+    session = """<script>
+(function () {
+  var m = /(?:^|; )brek_account=([^;]*)/.exec(document.cookie);
+  document.getElementById("session").textContent = m ? decodeURIComponent(m[1]) : %s;
+  document.cookie = "brek_account=" + encodeURIComponent(%s) + "; max-age=3600; path=/";
+})();
+</script>""" % (_js_string(account), _js_string(account))
+    body = """<h1>%s</h1><p>账号：<b id="account">%s</b>（会话：<b id="session"></b>）</p>
 <div id="scene"><div class="sun"></div><div class="hill" style="left:-40px"></div>
 <div class="hill" style="left:260px"></div></div>
-%s<ul>%s</ul>""" % (html.escape(title), html.escape(account), buttons,
-                    "\n".join("<li>%s</li>" % link for link in links))
+%s<ul>%s</ul>%s""" % (html.escape(title), html.escape(account), buttons,
+                      "\n".join("<li>%s</li>" % link for link in links), session)
     return _page(title, body, GAME_STYLE)
+
+
+def session_page(ctx):
+    """Titled after the account whose session cookie the browser brought:
+    "session: <name>", or "session: none" for a browser not signed in."""
+    script = """<script>
+var m = /(?:^|; )brek_account=([^;]*)/.exec(document.cookie);
+document.title = "session: " + (m ? decodeURIComponent(m[1]) : "none");
+</script>"""
+    return _page("session: ?", "<h1>会话</h1>", PLAIN_STYLE, script)
 
 
 LONG_TITLE = ("Brekmoor - 这是一个非常非常长的标题，用来检查标签上的省略号和悬停提示是否显示完整的标题文字"
@@ -345,6 +365,7 @@ def render(server, path, query, ctx):
             "/micro/empty.html": lambda: EMPTY_HTML,
             "/game/": lambda: game_page(ctx, query),
             "/game/index.html": lambda: game_page(ctx, query),
+            "/game/session.html": lambda: session_page(ctx),
             "/game/long.html": lambda: _page(LONG_TITLE, "<h1>长标题</h1>", PLAIN_STYLE),
             "/game/retitle.html": lambda: retitle_page(ctx, query),
             "/game/framed.html": lambda: framed_game_page(ctx),

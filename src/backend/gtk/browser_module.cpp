@@ -36,6 +36,17 @@ std::unique_ptr<plat::Browser> ModuleBrowserFactory::CreateBrowser(WindowHandle 
   return factory ? factory->CreateBrowser(holder, events) : nullptr;
 }
 
+std::shared_ptr<plat::BrowserSpace> ModuleBrowserFactory::NewSpace() {
+  plat::BrowserFactory* factory = Loaded();
+  return factory ? factory->NewSpace() : nullptr;
+}
+
+std::unique_ptr<plat::Browser> ModuleBrowserFactory::CreateBrowserIn(
+    const std::shared_ptr<plat::BrowserSpace>& space, WindowHandle holder, plat::BrowserEvents* events) {
+  plat::BrowserFactory* factory = Loaded();
+  return factory ? factory->CreateBrowserIn(space, holder, events) : nullptr;
+}
+
 bool ModuleBrowserFactory::ClearWebsiteCache(int timeoutMs) {
   if (!Loaded()) return false;
   using Entry = bool (*)(int);

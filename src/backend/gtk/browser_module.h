@@ -30,6 +30,10 @@ class ModuleBrowserFactory final : public plat::BrowserFactory {
 
   // Nothing (and one log line, once) when the module cannot be opened.
   std::unique_ptr<plat::Browser> CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) override;
+  // Nothing (the default space) when the module cannot be opened.
+  std::shared_ptr<plat::BrowserSpace> NewSpace() override;
+  std::unique_ptr<plat::Browser> CreateBrowserIn(const std::shared_ptr<plat::BrowserSpace>& space,
+                                                 WindowHandle holder, plat::BrowserEvents* events) override;
   // Clears the browser's cache (website_cache.h) through the module.
   bool ClearWebsiteCache(int timeoutMs = 10000);
 

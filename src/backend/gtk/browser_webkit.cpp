@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/owned_widget.h"
+#include "backend/gtk/webkit_spaces.h"
 
 namespace brek::gtk {
 namespace {
@@ -59,7 +61,8 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
 
   plat::BrowserEvents* events = nullptr;
   GtkWidget* holder = nullptr;
-  OwnedWidget view;  // our own reference, besides the holder's
+  OwnedWidget view;                           // our own reference, besides the holder's
+  std::shared_ptr<plat::BrowserSpace> space;  // kept until the view is gone
   GObjectPtr<WebKitUserContentManager> content;
   GObjectPtr<GCancellable> cancellable;
   bool closed = false;
@@ -133,11 +136,20 @@ gboolean Later(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// A view closed inside one of its own signals, with its space: the space
+// must outlast the view.
+struct ClosingView {
+  GtkWidget* view;
+  std::shared_ptr<plat::BrowserSpace> space;
+};
+
 // The end of a view that was closed inside one of its own signals: run
 // when the main loop comes back, or when the loop drops the source.
-void DestroyView(gpointer view) {
+void DestroyView(gpointer data) {
+  std::unique_ptr<ClosingView> closing(static_cast<ClosingView*>(data));
   Guarded("Browser.Close", [&] {
-    OwnedWidget::Adopt(GTK_WIDGET(view)).Reset();
+    OwnedWidget::Adopt(closing->view).Reset();
+    closing->space.reset();
     TheApp().FormDestroyed();
   });
 }
@@ -159,9 +171,11 @@ void WebKitBrowser::Core::Close() {
     // it from under WebKit, so that waits for the main loop. It counts as
     // a window so that the loop runs until then.
     TheApp().FormCreated();
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, Later, view.Release(), DestroyView);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, Later, new ClosingView{view.Release(), std::move(space)},
+                    DestroyView);
   } else {
     view.Reset();
+    space.reset();
   }
 }
 
@@ -331,11 +345,13 @@ gboolean WebKitBrowser::Core::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpo
                  [&]() -> gboolean { return static_cast<Core*>(self)->silent ? TRUE : FALSE; });
 }
 
-WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
+WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events,
+                             std::shared_ptr<plat::BrowserSpace> space)
     : m_core(std::make_shared<Core>()) {
   Core& c = *m_core;
   c.events = events;
   c.holder = holder;
+  c.space = std::move(space);
   c.cancellable.Reset(g_cancellable_new());
   c.content.Reset(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_in_world(c.content.Get(), kFrameLoaded, kWorld);
@@ -346,7 +362,8 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events)
   webkit_user_script_unref(script);
 
   GtkWidget* view =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", c.content.Get(), nullptr));
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebKitSpace::ContextOf(c.space.get()),
+                              "user-content-manager", c.content.Get(), nullptr));
   c.view = OwnedWidget(view);
   // Pages may open windows from script, as in the system's browser control;
   // each request reaches NewWindow.
@@ -433,6 +450,15 @@ GtkWidget* WebKitBrowser::View() const {
 std::unique_ptr<plat::Browser> WebKitBrowserFactory::CreateBrowser(WindowHandle holder,
                                                                    plat::BrowserEvents* events) {
   return std::make_unique<WebKitBrowser>(reinterpret_cast<GtkWidget*>(holder), events);
+}
+
+std::shared_ptr<plat::BrowserSpace> WebKitBrowserFactory::NewSpace() {
+  return std::make_shared<WebKitSpace>();
+}
+
+std::unique_ptr<plat::Browser> WebKitBrowserFactory::CreateBrowserIn(
+    const std::shared_ptr<plat::BrowserSpace>& space, WindowHandle holder, plat::BrowserEvents* events) {
+  return std::make_unique<WebKitBrowser>(reinterpret_cast<GtkWidget*>(holder), events, space);
 }
 
 }  // namespace brek::gtk

@@ -1,7 +1,8 @@
 #pragma once
 // The embedded browser on Linux: a WebKitWebView in a holder (a GtkLayout,
-// see GtkForm::AddHolder), in the default web context so that every
-// browser of the client shares cookies and cache.
+// see GtkForm::AddHolder), in the web context of its space
+// (webkit_spaces.h): the default one unless a further account's login gave
+// it a space of its own.
 #include <gtk/gtk.h>
 
 #include <memory>
@@ -12,7 +13,8 @@ namespace brek::gtk {
 
 class WebKitBrowser final : public plat::Browser {
  public:
-  WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events);
+  WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events,
+                std::shared_ptr<plat::BrowserSpace> space = nullptr);
   // A handler of one of this browser's events may destroy it: the view then
   // leaves its holder at once and is destroyed once the event has returned.
   ~WebKitBrowser() override;
@@ -40,6 +42,9 @@ class WebKitBrowser final : public plat::Browser {
 class WebKitBrowserFactory final : public plat::BrowserFactory {
  public:
   std::unique_ptr<plat::Browser> CreateBrowser(WindowHandle holder, plat::BrowserEvents* events) override;
+  std::shared_ptr<plat::BrowserSpace> NewSpace() override;
+  std::unique_ptr<plat::Browser> CreateBrowserIn(const std::shared_ptr<plat::BrowserSpace>& space,
+                                                 WindowHandle holder, plat::BrowserEvents* events) override;
 };
 
 }  // namespace brek::gtk

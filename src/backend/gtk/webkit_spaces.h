@@ -1,0 +1,34 @@
+#pragma once
+// Browser spaces on Linux. The default space is WebKit's default web
+// context; a space of its own is an ephemeral web context, whose cookies,
+// storage and caches live in memory and go with it. Every browser of a
+// space holds the space, so the context ends with the last of them.
+#include <webkit2/webkit2.h>
+
+#include <vector>
+
+#include "backend/gtk/gobject_ptr.h"
+#include "platform/browser.h"
+
+namespace brek::gtk {
+
+class WebKitSpace final : public plat::BrowserSpace {
+ public:
+  WebKitSpace();
+  ~WebKitSpace() override;
+  WebKitSpace(const WebKitSpace&) = delete;
+  WebKitSpace& operator=(const WebKitSpace&) = delete;
+
+  WebKitWebContext* Context() const { return m_context.Get(); }
+
+  // The contexts of every space that exists now, the default one first.
+  static std::vector<WebKitWebContext*> LiveContexts();
+  // The context a browser of this space uses: the default one for nothing
+  // or for a space that is not WebKit's.
+  static WebKitWebContext* ContextOf(const plat::BrowserSpace* space);
+
+ private:
+  GObjectPtr<WebKitWebContext> m_context;
+};
+
+}  // namespace brek::gtk
