@@ -1,6 +1,6 @@
 # Linux backend: GTK 3 on X11, WebKitGTK 4.1, libcurl.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gio-2.0 x11 libcurl)
+pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gio-2.0 x11 xext libcurl)
 pkg_check_modules(BREKMOOR_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 
 file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/backend/gtk/*.cpp)
@@ -23,7 +23,7 @@ target_link_libraries(brekmoor_gtk PUBLIC brekmoor_verify)
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/backend/gtk/updater_main.cpp")
   add_executable(brekmoor-update src/backend/gtk/updater_main.cpp)
   target_link_libraries(brekmoor-update PRIVATE brekmoor_gtk)
-  brekmoor_add_resources(brekmoor-update)
+  brekmoor_add_resources(brekmoor-update ONE_X)
   set(BREKMOOR_UPDATER_TARGET brekmoor-update)
 endif()
 

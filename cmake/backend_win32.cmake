@@ -20,7 +20,7 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/src/backend/win32/updater_main.cpp")
   add_executable(Update WIN32 src/backend/win32/updater_main.cpp)
   target_link_options(Update PRIVATE $<$<CONFIG:Release>:-s>)
   target_link_libraries(Update PRIVATE brekmoor_win32)
-  brekmoor_add_resources(Update RC_EXTRA "${BREKMOOR_RC_DIR}/version.rc")
+  brekmoor_add_resources(Update ONE_X RC_EXTRA "${BREKMOOR_RC_DIR}/version.rc")
   set(BREKMOOR_UPDATER_TARGET Update)
 endif()
 

@@ -39,13 +39,31 @@ function(brekmoor_read_resources)
 endfunction()
 
 # Adds the resources to an executable target. The updater, when given, is
-# carried as "UPDATE"/101.
+# carried as "UPDATE"/101. ONE_X leaves out the scaled artwork (types ending
+# in _150 or _200): the updater carries only the 1x pictures, because the
+# client carries the updater and each copy of the scaled sets counts twice
+# in the download.
 function(brekmoor_add_resources target)
-  cmake_parse_arguments(ARG "" "UPDATER;RC_EXTRA" "" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_X" "UPDATER;RC_EXTRA" "" ${ARGN})
   brekmoor_read_resources()
-  set(types ${BREKMOOR_RES_TYPES})
-  set(ids ${BREKMOOR_RES_IDS})
-  set(files ${BREKMOOR_RES_FILES})
+  set(types "")
+  set(ids "")
+  set(files "")
+  list(LENGTH BREKMOOR_RES_TYPES listed)
+  if(listed GREATER 0)
+    math(EXPR last "${listed} - 1")
+    foreach(i RANGE ${last})
+      list(GET BREKMOOR_RES_TYPES ${i} type)
+      if(ARG_ONE_X AND type MATCHES "_(150|200)$")
+        continue()
+      endif()
+      list(GET BREKMOOR_RES_IDS ${i} id)
+      list(GET BREKMOOR_RES_FILES ${i} f)
+      list(APPEND types "${type}")
+      list(APPEND ids "${id}")
+      list(APPEND files "${f}")
+    endforeach()
+  endif()
   if(ARG_UPDATER)
     list(APPEND types UPDATE)
     list(APPEND ids 101)

@@ -117,6 +117,8 @@ def main() -> int:
         ("gtk backend (Xvfb)", gtest_suite, linux, "gtk"),
         ("gtk backend (asan+ubsan, Xvfb)", gtest_suite, gtk_asan, "gtk"),
         ("win32 backend (Wine)", gtest_suite, win32, "win32"),
+        ("win32 backend at 144 dpi (Wine)", gtest_suite, win32, "win32-dpi144"),
+        ("win32 backend at 192 dpi (Wine)", gtest_suite, win32, "win32-dpi192"),
         ("devserver", python_suite, linux, "devserver"),
         ("tools", python_suite, linux, "tools"),
         ("artwork", python_suite, linux, "artwork"),

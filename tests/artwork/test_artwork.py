@@ -59,7 +59,8 @@ class ResourceListTest(unittest.TestCase):
         for n, parts in read_list():
             self.assertEqual(len(parts), 3, "line %d: want <TYPE> <ID> <file>" % n)
             rtype, rid, fname = parts
-            self.assertRegex(rtype, r"^[A-Z]+$", "line %d" % n)
+            # Scaled sets carry the 1x type suffixed by their percentage.
+            self.assertRegex(rtype, r"^[A-Z]+(_150|_200)?$", "line %d" % n)
             self.assertRegex(rid, r"^[0-9]+$", "line %d" % n)
             self.assertNotIn((rtype, int(rid)), seen, "line %d: duplicate id" % n)
             seen.add((rtype, int(rid)))
@@ -308,6 +309,12 @@ class GeneratorTest(unittest.TestCase):
             names = sorted(os.listdir(outs[0]))
             self.assertEqual(names, sorted(os.listdir(outs[1])))
             _, mismatch, errors = filecmp.cmpfiles(outs[0], outs[1], names, shallow=False)
+            self.assertEqual((mismatch, errors), ([], []))
+            # Every committed file, the 1x pictures byte for byte among them,
+            # is what the generator writes today.
+            committed = sorted(os.listdir(RES))
+            self.assertEqual(sorted(n for n in names if n != "sheet.png"), committed)
+            _, mismatch, errors = filecmp.cmpfiles(outs[0], RES, committed, shallow=False)
             self.assertEqual((mismatch, errors), ([], []))
 
 

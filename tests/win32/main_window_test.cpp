@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "app/public_data.h"
@@ -13,6 +15,7 @@
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/main_window_parts.h"
+#include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
@@ -158,6 +161,72 @@ TEST_F(MainWindowTest, StartsBorderlessRoundedAndFillingTheWorkArea) {
   char caption[64] = {};
   GetWindowTextA(hwnd, caption, sizeof caption);
   EXPECT_EQ(win32::AnsiToUtf8(caption), std::string(ClientCaption));
+}
+
+// The same window at the screen's scale (the suite also runs in prefixes at
+// 144 and 192 dots per inch): its design sizes in device pixels, the
+// skins' sizes with them.
+using WinDpiMainWindow = MainWindowTest;
+
+TEST_F(WinDpiMainWindow, RestoresToTheDesignSizeInDevicePixels) {
+  Restore();
+  // Each edge is rounded on its own: a length in device pixels depends on
+  // where it starts.
+  auto span = [](int logicalStart, int logicalLength) {
+    return test::Device(logicalStart + logicalLength) - test::Device(logicalStart);
+  };
+  const RECT r = WindowRectOf(hwnd);
+  const win32::DpiScale scale{test::ExpectedDpi()};
+  EXPECT_EQ(r.right - r.left, span(scale.ToLogical(r.left), kDesignW));
+  EXPECT_EQ(r.bottom - r.top, span(scale.ToLogical(r.top), kDesignH));
+  const int closeLeft = twips::ToPixels(kDesignW * 15 - 730, 15);
+  const RECT close = WindowRectOf(reinterpret_cast<HWND>(main->Button(MainControl::web_close)->hWnd()));
+  EXPECT_EQ(close.left - r.left, test::Device(closeLeft));
+  EXPECT_EQ(close.right - close.left, span(closeLeft, 43));
+  const RECT strip = WindowRectOf(reinterpret_cast<HWND>(main->WebuTabSite()->Handle()));
+  EXPECT_EQ(strip.left - r.left, test::Device(153));
+  const RECT page = WindowRectOf(reinterpret_cast<HWND>(main->pCnt()->Handle()));
+  EXPECT_EQ(page.left - r.left, test::Device(4));
+  EXPECT_EQ(page.top - r.top, test::Device(32)) << "the page starts below the strip's 32 pixels";
+  // Children sit at their logical place in the client area's device pixels.
+  EXPECT_EQ(page.bottom - r.top, test::Device(kDesignH - 4));
+  main->SetURL("http://127.0.0.1:1/game/?account=aldric");
+  main->SetURL("http://127.0.0.1:1/game/?account=brenna");
+  test::PumpFor(200);
+  // For the documentation's screenshot: the window stays up this long.
+  if (const char* hold = std::getenv("BREKMOOR_HOLD_MS")) test::PumpFor(std::atoi(hold));
+}
+
+TEST_F(WinDpiMainWindow, TheCloseButtonShowsTheArtworkSetOfTheScalePixelForPixel) {
+  Restore();
+  SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);  // nothing hovered
+  test::PumpFor(150);
+  const int dpi = test::ExpectedDpi();
+  const int set = dpi <= 96 ? 100 : dpi <= 144 ? 150 : 200;
+  win32::MemoryDc art;
+  if (set == 100) {
+    art = win32::CreateDCForBitmap(
+        win32::UniqueBitmap(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(103))));
+  } else {
+    win32::UniquePng png = win32::LoadPngResourceOfType("BITMAP_" + std::to_string(set), 103);
+    ASSERT_TRUE(png);
+    art = win32::CreateDCForBitmap(win32::PremultipliedBitmap(*png.Get()));
+  }
+  const RECT close = WindowRectOf(reinterpret_cast<HWND>(main->Button(MainControl::web_close)->hWnd()));
+  HDC screen = GetDC(nullptr);
+  int compared = 0, equal = 0;
+  // The resting face is the strip's first third.
+  for (int y = 1; y < test::Device(17); y += 2) {
+    for (int x = 1; x < test::Device(42); x += 3) {
+      const COLORREF want = GetPixel(art.Get(), x, y);
+      if (want == RGB(255, 0, 255)) continue;  // the key colour shows what lies below
+      ++compared;
+      equal += GetPixel(screen, close.left + x, close.top + y) == want ? 1 : 0;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  ASSERT_GT(compared, 20);
+  EXPECT_EQ(equal, compared) << "pixels of the face that differ from the set's own";
 }
 
 TEST_F(MainWindowTest, LaysOutTheCaptionRowForTheWindowWidth) {

@@ -3,9 +3,11 @@
 #include "backend/win32/win.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/win_app.h"
 
 namespace brek::test {
@@ -13,6 +15,16 @@ namespace brek::test {
 inline win32::WinApp& WinTestApp() {
   static win32::WinApp* app = new win32::WinApp(GetModuleHandleA(nullptr));
   return *app;
+}
+
+// The screen's dots per inch the prefix was given (BREKMOOR_TEST_DPI; 96
+// when unset), and a logical length in device pixels at it.
+inline int ExpectedDpi() {
+  const char* dpi = std::getenv("BREKMOOR_TEST_DPI");
+  return dpi && *dpi ? std::atoi(dpi) : win32::kDesignDpi;
+}
+inline int Device(int logical) {
+  return win32::DpiScale{ExpectedDpi()}.ToDevice(logical);
 }
 
 // Lets window messages run until done() holds or the time is up.

@@ -1,8 +1,6 @@
 """Window chrome: the frame bitmap, caption-row buttons, logo, text buttons
 and the exit dialog's buttons."""
 
-from PIL import Image, ImageDraw
-
 import paint as P
 import theme as T
 
@@ -21,17 +19,16 @@ def frame():
     P.paint(img, T.BORDER, P.rounded_mask(FRAME_SIZE, (1, 1, w - 1, h - 1), 3))
     title = P.vgradient(FRAME_SIZE, [T.title_colour(r) for r in range(h)])
     tmask = P.rounded_mask(FRAME_SIZE, (1, 1, w - 1, h - 1), 3)
-    tmask.paste(0, (0, FRAME_TITLE_ROWS, w, h))
+    tmask.paste(0, P.dbox((0, FRAME_TITLE_ROWS, w, h)))
     P.paint(img, title, tmask)
-    d = ImageDraw.Draw(img)
-    d.rectangle([3, FRAME_TITLE_ROWS, w - 4, h - 4], fill=T.BORDER_INNER)
-    d.rectangle([4, FRAME_TITLE_ROWS, w - 5, h - 5], fill=T.CLIENT)
+    P.fill_rect(img, (3, FRAME_TITLE_ROWS, w - 3, h - 3), T.BORDER_INNER)
+    P.fill_rect(img, (4, FRAME_TITLE_ROWS, w - 4, h - 4), T.CLIENT)
     return img
 
 
 def _rect(size, x0, y0, x1, y1):
-    m = Image.new("L", size, 0)
-    ImageDraw.Draw(m).rectangle([x0, y0, x1 - 1, y1 - 1], fill=255)
+    m = P.new("L", size, 0)
+    P.fill_rect(m, (x0, y0, x1, y1), 255)
     return m
 
 
@@ -93,21 +90,21 @@ def _button_frame(width, glyph_fn, state, danger=False):
         P.paint(base, P.vgradient_stops(size, [(0, top), (1, bottom)]), inner)
     glyph = glyph_fn(size)
     dy = 1 if state == 2 else 0
-    shadow = Image.new("L", size, 0)
-    shadow.paste(glyph, (0, dy + 1))
+    shadow = P.new("L", size, 0)
+    shadow.paste(glyph, P.at((0, dy + 1)))
     P.paint(base, (10, 28, 70) if not danger or state == 0 else (90, 14, 8), P.scale_mask(shadow, 0.55))
-    lifted = Image.new("L", size, 0)
-    lifted.paste(glyph, (0, dy))
+    lifted = P.new("L", size, 0)
+    lifted.paste(glyph, P.at((0, dy)))
     P.paint(base, (255, 255, 255), lifted)
     return base
 
 
 def caption_strip(width, faces, danger=False):
     """Horizontal strip: for each face, normal, hover and pressed pictures."""
-    frames = [_button_frame(width, f, s, danger) for f in faces for s in range(3)]
-    strip = Image.new("RGB", (width * len(frames), BUTTON_H))
-    for i, fr in enumerate(frames):
-        strip.paste(fr, (i * width, 0))
+    looks = [(f, s) for f in faces for s in range(3)]
+    strip = P.new("RGB", (width * len(looks), BUTTON_H))
+    for (x, w), (f, s) in zip(P.cells(0, width, len(looks)), looks):
+        strip.paste(_button_frame(w, f, s, danger), (x, 0))
     return strip
 
 
@@ -141,19 +138,20 @@ def text_button_background():
     hover = [rows[0], P.lighten(rows[1], 0.55)] + [P.lighten(c, 0.24) for c in rows[2:-1]]
     hover.append(P.lighten(rows[-1], 0.45))
     pressed = [rows[0], P.darken(rows[1], 0.45)] + [P.darken(c, 0.24) for c in rows[2:]]
-    img = Image.new("RGB", (13, TEXT_BUTTON_H))
+    img = P.new("RGB", (13, TEXT_BUTTON_H))
     for i, col in enumerate((rows, hover, pressed, pressed)):
-        img.paste(P.vgradient((4 if i < 3 else 1, TEXT_BUTTON_H), col), (i * 4, 0))
+        x, w = P.cells(i * 4, 4 if i < 3 else 1, 1)[0]
+        img.paste(P.vgradient((w, TEXT_BUTTON_H), col), (x, 0))
     return img
 
 
 def _white_icon(size, mask):
     """White glyph with a soft dark shadow, as RGBA."""
-    shadow = Image.new("L", size, 0)
-    shadow.paste(mask, (0, 1))
-    out = Image.new("RGBA", size, (8, 22, 60, 0))
+    shadow = P.new("L", size, 0)
+    shadow.paste(mask, P.at((0, 1)))
+    out = P.new("RGBA", size, (8, 22, 60, 0))
     out.putalpha(P.scale_mask(shadow, 0.5))
-    glyph = Image.new("RGBA", size, (255, 255, 255, 0))
+    glyph = P.new("RGBA", size, (255, 255, 255, 0))
     glyph.putalpha(mask)
     out.alpha_composite(glyph)
     return out
@@ -163,7 +161,7 @@ def icon_other_user():
     size = (13, TEXT_BUTTON_H)
     head = P.ellipse_mask(size, (3.9, 4.6, 9.1, 9.8))
     body = P.ellipse_mask(size, (1.6, 11.0, 11.4, 21.0))
-    body.paste(0, (0, 16, 13, 22))
+    body.paste(0, P.dbox((0, 16, 13, 22)))
     return _white_icon(size, P.mask_max(head, body))
 
 
@@ -179,9 +177,10 @@ def icon_game_site():
 DIALOG_BUTTON = (75, 22)
 
 
-def _dialog_frame(label, primary, state):
-    w, h = DIALOG_BUTTON
-    img = P.solid(DIALOG_BUTTON, T.CLIENT)  # the dialog's own surface is white
+def _dialog_frame(label, primary, state, w):
+    h = DIALOG_BUTTON[1]
+    size = (w, h)
+    img = P.solid(size, T.CLIENT)  # the dialog's own surface is white
     if primary:
         top, bottom, rim, ink = (104, 152, 236), (40, 86, 178), T.OUTLINE, (255, 255, 255)
     else:
@@ -191,23 +190,23 @@ def _dialog_frame(label, primary, state):
         rim = P.lighten(rim, 0.15) if primary else (84, 124, 200)
     elif state == 2:
         top, bottom = P.darken(bottom, 0.22), P.darken(top, 0.12 if primary else 0.18)
-    outer = P.rounded_mask(DIALOG_BUTTON, (0, 0, w, h), 3)
-    inner = P.rounded_mask(DIALOG_BUTTON, (1, 1, w - 1, h - 1), 2)
+    outer = P.rounded_mask(size, (0, 0, w, h), 3)
+    inner = P.rounded_mask(size, (1, 1, w - 1, h - 1), 2)
     P.paint(img, rim, outer)
-    P.paint(img, P.vgradient_stops(DIALOG_BUTTON, [(0, top), (1, bottom)]), inner)
+    P.paint(img, P.vgradient_stops(size, [(0, top), (1, bottom)]), inner)
     if state != 2:  # gloss line under the top edge
-        P.paint(img, (255, 255, 255), P.scale_mask(_rect(DIALOG_BUTTON, 2, 1, w - 2, 2), 0.35))
+        P.paint(img, (255, 255, 255), P.scale_mask(_rect(size, 2, 1, w - 2, 2), 0.35))
     dy = 1 if state == 2 else 0
     fnt = P.font("cjk", 12)
     if primary:
-        P.over(img, P.text_layer(DIALOG_BUTTON, (w / 2 + dy, h / 2 + dy + 1), label, fnt,
+        P.over(img, P.text_layer(size, (w / 2 + dy, h / 2 + dy + 1), label, fnt,
                                  (10, 30, 80, 110), "mm"))
-    P.over(img, P.text_layer(DIALOG_BUTTON, (w / 2 + dy, h / 2 + dy), label, fnt, ink + (255,), "mm"))
+    P.over(img, P.text_layer(size, (w / 2 + dy, h / 2 + dy), label, fnt, ink + (255,), "mm"))
     return img
 
 
 def dialog_button(label, primary):
-    strip = Image.new("RGB", (DIALOG_BUTTON[0] * 3, DIALOG_BUTTON[1]))
-    for s in range(3):
-        strip.paste(_dialog_frame(label, primary, s), (s * DIALOG_BUTTON[0], 0))
+    strip = P.new("RGB", (DIALOG_BUTTON[0] * 3, DIALOG_BUTTON[1]))
+    for s, (x, w) in enumerate(P.cells(0, DIALOG_BUTTON[0], 3)):
+        strip.paste(_dialog_frame(label, primary, s, w), (x, 0))
     return strip

@@ -16,6 +16,66 @@ KEY_LOGIN = (254, 254, 254)
 # Supersampling factor for anti-aliased vector shapes.
 SS = 4
 
+# Device pixels per logical pixel of the pictures being drawn: 1 for the 1x
+# set, 1.5 or 2 for the scaled sets. The drawing code works in logical pixels
+# (the 1x picture's); these helpers turn them into device pixels, so a scaled
+# set is drawn at its own resolution, never enlarged from the 1x pixels. At 1
+# every helper is the identity, so the 1x pictures keep their bytes.
+S = 1
+
+
+def set_scale(scale):
+    global S
+    S = scale
+
+
+def d(v):
+    """A logical position or length as whole device pixels: each edge is
+    rounded on its own, halves to the even neighbour (Python's round), so a
+    region a..b of the 1x picture is d(a)..d(b) in a scaled one."""
+    return v if S == 1 else int(round(v * S))
+
+
+def f(v):
+    """A logical coordinate as a device coordinate, unrounded (for shapes)."""
+    return v if S == 1 else v * S
+
+
+def dsize(size):
+    """Device size of a logical size, or an image's own (device) size."""
+    if isinstance(size, Image.Image):
+        return size.size
+    return (d(size[0]), d(size[1]))
+
+
+def at(pos):
+    return (d(pos[0]), d(pos[1]))
+
+
+def dbox(box):
+    return tuple(d(v) for v in box)
+
+
+def new(mode, size, colour=0):
+    return Image.new(mode, dsize(size), colour)
+
+
+def fill_rect(img, box, colour):
+    """Fills the logical rectangle box (right and bottom exclusive)."""
+    x0, y0, x1, y1 = dbox(box)
+    if x1 > x0 and y1 > y0:
+        ImageDraw.Draw(img).rectangle([x0, y0, x1 - 1, y1 - 1], fill=colour)
+
+
+def cells(x, width, count):
+    """Device columns of `count` logical cells of `width` from x, as
+    (device left, logical width that fills the device cell exactly)."""
+    out = []
+    for i in range(count):
+        a, b = d(x + i * width), d(x + (i + 1) * width)
+        out.append((a, width if S == 1 else (b - a) / S))
+    return out
+
 FONT_FILES = {
     "serif_bold": ["/usr/share/fonts/opentype/urw-base35/P052-Bold.otf",
                    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"],
@@ -29,6 +89,7 @@ _font_cache = {}
 
 def font(kind, size):
     """Returns a FreeType font of the given kind; the first installed file wins."""
+    size = d(size)
     key = (kind, size)
     if key not in _font_cache:
         for path in FONT_FILES[kind]:
@@ -66,8 +127,18 @@ def ramp(top, bottom, n):
 
 
 def vgradient(size, colours):
-    """RGB image whose row y has colours[y] (len(colours) == height)."""
-    w, h = size
+    """RGB image whose logical row y has colours[y] (len(colours) == logical
+    height); scaled, device rows between two logical rows are blended. With an
+    image as size, colours are given per device row."""
+    w, h = dsize(size)
+    if S != 1 and not isinstance(size, Image.Image):
+        n = len(colours)
+        rows = []
+        for y in range(h):
+            t = min(n - 1.0, max(0.0, (y + 0.5) / S - 0.5))
+            i = min(n - 2, int(t)) if n > 1 else 0
+            rows.append(colours[i] if n == 1 else mix(colours[i], colours[i + 1], t - i))
+        colours = rows
     col = Image.new("RGB", (1, h))
     col.putdata(list(colours))
     return col.resize((w, h), Image.NEAREST)
@@ -75,7 +146,7 @@ def vgradient(size, colours):
 
 def vgradient_stops(size, stops):
     """Vertical gradient through (position 0..1, colour) stops."""
-    w, h = size
+    w, h = dsize(size)
     rows = []
     for y in range(h):
         t = y / max(1, h - 1)
@@ -89,14 +160,14 @@ def vgradient_stops(size, stops):
 
 
 def solid(size, colour, mode="RGB"):
-    return Image.new(mode, size, colour)
+    return Image.new(mode, dsize(size), colour)
 
 
 def mask_of(size, draw_fn, ss=SS):
     """Anti-aliased coverage mask: draw_fn(draw, s) paints white at scale s."""
-    w, h = size
+    w, h = dsize(size)
     big = Image.new("L", (w * ss, h * ss), 0)
-    draw_fn(ImageDraw.Draw(big), ss)
+    draw_fn(ImageDraw.Draw(big), ss * S)
     return big.reduce(ss)
 
 
@@ -164,6 +235,7 @@ def paint(base, fill, mask):
 
 def over(base, layer, pos=(0, 0)):
     """Alpha-composites an RGBA layer over an RGB or RGBA base, in place."""
+    pos = at(pos)
     if base.mode == "RGBA":
         base.alpha_composite(layer, pos)
     else:
@@ -172,20 +244,20 @@ def over(base, layer, pos=(0, 0)):
 
 def text_layer(size, xy, text, fnt, fill, anchor="la"):
     """RGBA layer with the text drawn once (FreeType anti-aliasing)."""
-    layer = Image.new("RGBA", size, (0, 0, 0, 0))
-    ImageDraw.Draw(layer).text(xy, text, font=fnt, fill=fill, anchor=anchor)
+    layer = Image.new("RGBA", dsize(size), (0, 0, 0, 0))
+    ImageDraw.Draw(layer).text((f(xy[0]), f(xy[1])), text, font=fnt, fill=fill, anchor=anchor)
     return layer
 
 
 def text_mask(size, xy, text, fnt, anchor="la"):
-    m = Image.new("L", size, 0)
-    ImageDraw.Draw(m).text(xy, text, font=fnt, fill=255, anchor=anchor)
+    m = Image.new("L", dsize(size), 0)
+    ImageDraw.Draw(m).text((f(xy[0]), f(xy[1])), text, font=fnt, fill=255, anchor=anchor)
     return m
 
 
 def glow(mask, radius, colour, strength=1.0):
     """RGBA layer: a blurred halo of the mask in the given colour."""
-    blurred = mask.filter(ImageFilter.GaussianBlur(radius))
+    blurred = mask.filter(ImageFilter.GaussianBlur(f(radius)))
     layer = Image.new("RGBA", mask.size, tuple(colour) + (0,))
     layer.putalpha(scale_mask(blurred, strength))
     return layer

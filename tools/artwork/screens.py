@@ -80,17 +80,19 @@ def _castle(draw, x, ground, scale, colour, window):
 def night_scene(size, seed, horizon, castle=None, stars=140, moon=None):
     """Night landscape: starry sky, moon, three ridges with mist, a castle."""
     rng = random.Random(seed)
-    w, h = size
+    lw, lh = size
     img = P.vgradient_stops(size, [(0, (8, 16, 42)), (horizon * 0.7, (26, 52, 108)),
                                    (horizon, (70, 110, 170)), (1, (40, 66, 120))])
-    sky = Image.new("RGBA", size, (0, 0, 0, 0))
+    w, h = img.size  # device pixels from here on
+    sky = Image.new("RGBA", img.size, (0, 0, 0, 0))
     d = ImageDraw.Draw(sky)
     for _ in range(stars):
-        x, y = rng.uniform(0, w), rng.uniform(0, h * horizon * 0.95)
-        a = int(rng.uniform(60, 230) * (1 - y / (h * horizon)) ** 0.5)
-        r = rng.choice((0.6, 0.6, 0.6, 0.9, 1.3))
+        x, y = rng.uniform(0, lw), rng.uniform(0, lh * horizon * 0.95)
+        a = int(rng.uniform(60, 230) * (1 - y / (lh * horizon)) ** 0.5)
+        r = P.f(rng.choice((0.6, 0.6, 0.6, 0.9, 1.3)))
+        x, y = P.f(x), P.f(y)
         d.ellipse([x - r, y - r, x + r, y + r], fill=(230, 240, 255, a))
-    P.over(img, sky.filter(ImageFilter.GaussianBlur(0.35)))
+    P.over(img, sky.filter(ImageFilter.GaussianBlur(P.f(0.35))))
     if moon:
         mx, my, mr = moon
         disc = P.ellipse_mask(size, (mx - mr, my - mr, mx + mr, my + mr))
@@ -107,7 +109,8 @@ def night_scene(size, seed, horizon, castle=None, stars=140, moon=None):
                                     + [(w * ss - 1, h * ss)], fill=255)
         if castle and i == 1:
             cx, scale = castle
-            ground = ridge[int(cx * ss)] + 4 * ss
+            cx, scale = P.f(cx), P.f(scale)
+            ground = ridge[int(cx * ss)] + P.f(4) * ss
             lit = Image.new("L", (w * ss, h * ss), 0)
             _castle(ImageDraw.Draw(big), cx * ss, ground, scale * ss, 255, 255)
             _castle(ImageDraw.Draw(lit), cx * ss, ground, scale * ss, 0, 255)
@@ -119,26 +122,26 @@ def night_scene(size, seed, horizon, castle=None, stars=140, moon=None):
             P.over(img, P.glow(lights, 2.5, (255, 190, 90), 0.8))
             P.paint(img, (255, 206, 120), lights)
         if i < 2:  # mist between the ridges
-            mist = Image.new("L", size, 0)
-            y = int(h * (base + amp * 0.9))
+            mist = Image.new("L", img.size, 0)
+            y = P.d(int(lh * (base + amp * 0.9)))
             ImageDraw.Draw(mist).rectangle([0, y - h * 0.025, w, y + h * 0.025], fill=80)
             P.paint(img, (160, 190, 230), mist.filter(ImageFilter.GaussianBlur(h * 0.03)))
     return img
 
 
 def _vignette(img, box, strength):
-    w, h = img.size
-    inner = P.rounded_mask(img.size, (box[0] + w * 0.06, box[1] + h * 0.08, box[2] - w * 0.06,
+    w, h = img.size[0] / P.S, img.size[1] / P.S
+    inner = P.rounded_mask(img, (box[0] + w * 0.06, box[1] + h * 0.08, box[2] - w * 0.06,
                                       box[3] - h * 0.08), 30)
-    shade = ImageChops.invert(inner.filter(ImageFilter.GaussianBlur(min(w, h) * 0.08)))
+    shade = ImageChops.invert(inner.filter(ImageFilter.GaussianBlur(P.f(min(w, h) * 0.08))))
     P.paint(img, T.NIGHT, P.scale_mask(shade, strength))
 
 
 def _rings(img, box, radius, gold=0.75):
     """Dark outer edge and a gold hairline just inside it."""
-    outer = P.rounded_mask(img.size, box, radius)
-    in1 = P.rounded_mask(img.size, (box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1), radius - 1)
-    in2 = P.rounded_mask(img.size, (box[0] + 2, box[1] + 2, box[2] - 2, box[3] - 2), radius - 2)
+    outer = P.rounded_mask(img, box, radius)
+    in1 = P.rounded_mask(img, (box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1), radius - 1)
+    in2 = P.rounded_mask(img, (box[0] + 2, box[1] + 2, box[2] - 2, box[3] - 2), radius - 2)
     P.paint(img, (6, 12, 32), P.mask_sub(outer, in1))
     P.paint(img, T.GOLD, P.scale_mask(P.mask_sub(in1, in2), gold))
     return outer
@@ -146,13 +149,13 @@ def _rings(img, box, radius, gold=0.75):
 
 def _title(img, centre, size, glow_colour=(120, 170, 255), anchor="mm"):
     fnt = P.font("serif_bold", size)
-    m = P.text_mask(img.size, centre, "Brekmoor", fnt, anchor)
+    m = P.text_mask(img, centre, "Brekmoor", fnt, anchor)
     P.over(img, P.glow(m, size * 0.22, glow_colour, 0.9))
     shadow = Image.new("L", img.size, 0)
-    shadow.paste(m, (1, 2))
-    P.paint(img, (4, 10, 30), P.scale_mask(shadow.filter(ImageFilter.GaussianBlur(1.2)), 0.9))
+    shadow.paste(m, P.at((1, 2)))
+    P.paint(img, (4, 10, 30), P.scale_mask(shadow.filter(ImageFilter.GaussianBlur(P.f(1.2))), 0.9))
     box = m.getbbox()
-    gold = P.vgradient_stops(img.size, [(0, T.GOLD_LIGHT), (1, T.GOLD_LIGHT)])
+    gold = P.vgradient_stops(img, [(0, T.GOLD_LIGHT), (1, T.GOLD_LIGHT)])
     if box:
         y0, y1 = box[1], box[3]
         rows = []
@@ -160,12 +163,13 @@ def _title(img, centre, size, glow_colour=(120, 170, 255), anchor="mm"):
             t = min(1, max(0, (y - y0) / max(1, y1 - y0)))
             rows.append(P.mix((255, 246, 206), T.GOLD, t) if t < 0.55
                         else P.mix(T.GOLD, T.GOLD_DARK, (t - 0.55) / 0.45))
-        gold = P.vgradient(img.size, rows)
+        gold = P.vgradient(img, rows)
     P.paint(img, gold, m)
 
 
 def _edge_fade(size, width=5):
     """255 inside, falling to 0 at the picture's outermost pixels."""
+    width = P.d(width)
     m = Image.new("L", size, 255)
     d = ImageDraw.Draw(m)
     for i in range(width):
@@ -190,22 +194,24 @@ def _finish(rgb, shape_alpha, shadow):
 def splash():
     size = SPLASH_SIZE
     x0, y0, x1, y1 = SPLASH_PANEL
-    img = Image.new("RGB", size, T.NIGHT)
+    img = P.new("RGB", size, T.NIGHT)
     scene = night_scene((x1 - x0, y1 - y0), 7, 0.62, stars=70, moon=None)
-    img.paste(scene, (x0, y0))
+    img.paste(scene, P.at((x0, y0)))
     _vignette(img, SPLASH_PANEL, 0.6)
     halo = P.ellipse_mask(size, (120, 20, 330, 96))
     P.over(img, P.glow(halo, 18, (90, 140, 230), 0.35))
     crest = T.crest(92)
-    crest_alpha = Image.new("L", size, 0)
-    crest_alpha.paste(crest.getchannel("A"), (14, 16))
+    crest_alpha = P.new("L", size, 0)
+    crest_alpha.paste(crest.getchannel("A"), P.at((14, 16)))
     P.over(img, T.drop_shadow(crest_alpha, 3, (1, 3), 0.8))
-    img.paste(crest.convert("RGB"), (14, 16), crest.getchannel("A"))
+    img.paste(crest.convert("RGB"), P.at((14, 16)), crest.getchannel("A"))
     _title(img, (226, 56), 46)
     # Ornament under the title: a gold rule fading out to both ends.
-    for x in range(142, 311):
+    for xd in range(P.d(142), P.d(311)):
+        x = xd if P.S == 1 else (xd + 0.5) / P.S - 0.5
         a = 0.9 * (1 - abs(x - 226) / 85)
-        img.putpixel((x, 88), P.mix(img.getpixel((x, 88)), T.GOLD, a))
+        for yd in range(P.d(88), P.d(89)):
+            img.putpixel((xd, yd), P.mix(img.getpixel((xd, yd)), T.GOLD, a))
     P.paint(img, T.GOLD_LIGHT, P.polygon_mask(size, [(226.5, 84.5), (230, 88.5), (226.5, 92.5), (223, 88.5)]))
     shape = _rings(img, SPLASH_PANEL, 12)
     shadow = T.drop_shadow(shape, 2, (0, 1), 0.7)
@@ -215,21 +221,20 @@ def splash():
 def login_background():
     size = LOGIN_SIZE
     px0, py0, px1, py1 = LOGIN_PANEL
-    img = Image.new("RGB", size, T.NIGHT)
+    img = P.new("RGB", size, T.NIGHT)
     scene = night_scene((px1 - px0, py1 - py0), 2026, 0.70, castle=(178, 1.15), stars=320,
                         moon=(270, 190, 22))
-    img.paste(scene, (px0, py0))
+    img.paste(scene, P.at((px0, py0)))
     _vignette(img, LOGIN_PANEL, 0.55)
     # Header band in the skin's title blue.
     header = P.rounded_mask(size, (px0, py0, px1, py1), 16)
-    header.paste(0, (0, LOGIN_HEADER_BOTTOM, size[0], size[1]))
+    header.paste(0, P.dbox((0, LOGIN_HEADER_BOTTOM, size[0], size[1])))
     rows = [(0, P.lighten(T.TITLE_TOP, 0.18)), (0.5, T.TITLE_TOP), (1, P.darken(T.TITLE_BOTTOM, 0.25))]
-    band = Image.new("RGB", size)
-    band.paste(P.vgradient_stops((size[0], LOGIN_HEADER_BOTTOM - py0), rows), (0, py0))
+    band = P.new("RGB", size)
+    band.paste(P.vgradient_stops((size[0], LOGIN_HEADER_BOTTOM - py0), rows), P.at((0, py0)))
     P.paint(img, band, header)
-    d = ImageDraw.Draw(img)
-    d.line([(px0, LOGIN_HEADER_BOTTOM), (px1, LOGIN_HEADER_BOTTOM)], fill=T.GOLD)
-    d.line([(px0, LOGIN_HEADER_BOTTOM + 1), (px1, LOGIN_HEADER_BOTTOM + 1)], fill=(8, 18, 46))
+    P.fill_rect(img, (px0, LOGIN_HEADER_BOTTOM, px1 + 1, LOGIN_HEADER_BOTTOM + 1), T.GOLD)
+    P.fill_rect(img, (px0, LOGIN_HEADER_BOTTOM + 1, px1 + 1, LOGIN_HEADER_BOTTOM + 2), (8, 18, 46))
     # Glass plate and bevel around the browser holder.
     hx0, hy0, hx1, hy1 = LOGIN_HOLDER
     plate = P.rounded_mask(size, (hx0 - 16, hy0 - 11, hx1 + 16, hy1 + 12), 10)
@@ -237,17 +242,17 @@ def login_background():
     P.paint(img, (8, 18, 46), P.scale_mask(plate, 0.62))
     inner = P.rounded_mask(size, (hx0 - 15, hy0 - 10, hx1 + 15, hy1 + 11), 9)
     P.paint(img, T.GOLD, P.scale_mask(P.mask_sub(plate, inner), 0.8))
-    d.rectangle([hx0 - 3, hy0 - 3, hx1 + 2, hy1 + 2], fill=(10, 22, 56))
-    d.rectangle([hx0 - 1, hy0 - 1, hx1, hy1], fill=(150, 184, 236))
-    d.rectangle([hx0, hy0, hx1 - 1, hy1 - 1], fill=(242, 246, 252))
+    P.fill_rect(img, (hx0 - 3, hy0 - 3, hx1 + 3, hy1 + 3), (10, 22, 56))
+    P.fill_rect(img, (hx0 - 1, hy0 - 1, hx1 + 1, hy1 + 1), (150, 184, 236))
+    P.fill_rect(img, (hx0, hy0, hx1, hy1), (242, 246, 252))
     _title(img, (222, 95), 46, glow_colour=(255, 214, 130), anchor="lm")
     shape = _rings(img, LOGIN_PANEL, 16)
     crest = T.crest(176, ss=4)
     cpos = (44, 4)
-    crest_alpha = Image.new("L", size, 0)
-    crest_alpha.paste(crest.getchannel("A"), cpos)
+    crest_alpha = P.new("L", size, 0)
+    crest_alpha.paste(crest.getchannel("A"), P.at(cpos))
     P.over(img, T.drop_shadow(crest_alpha, 4, (2, 4), 0.75))
-    img.paste(crest.convert("RGB"), cpos, crest.getchannel("A"))
+    img.paste(crest.convert("RGB"), P.at(cpos), crest.getchannel("A"))
     silhouette = P.mask_max(shape, crest_alpha)
     shadow = T.drop_shadow(silhouette, 5, (0, 4), 0.7)
     return _finish(img, silhouette, shadow)
@@ -257,15 +262,15 @@ def _login_button(bg, layout, close):
     w, h = layout["size"]
     x, y = layout["pos"]
     size = (w, h)
-    img = bg.crop((x, y, x + w, y + h)).convert("RGB")
+    img = bg.crop(P.dbox((x, y, x + w, y + h))).convert("RGB")
     cx, cy = layout["centre"]
     r = LOGIN_DISC / 2
     disc = P.ellipse_mask(size, (cx - r, cy - r, cx + r, cy + r))
     body = P.ellipse_mask(size, (cx - r + 1.2, cy - r + 1.2, cx + r - 1.2, cy + r - 1.2))
     top, bottom = ((236, 90, 70), (164, 30, 20)) if close else ((96, 144, 226), (30, 66, 150))
-    shadow = Image.new("L", size, 0)
-    shadow.paste(disc, (0, 2))
-    P.paint(img, (2, 6, 20), P.scale_mask(shadow.filter(ImageFilter.GaussianBlur(1.2)), 0.6))
+    shadow = P.new("L", size, 0)
+    shadow.paste(disc, P.at((0, 2)))
+    P.paint(img, (2, 6, 20), P.scale_mask(shadow.filter(ImageFilter.GaussianBlur(P.f(1.2))), 0.6))
     P.paint(img, (230, 238, 252) if not close else (255, 206, 196), disc)
     P.paint(img, P.vgradient_stops(size, [(0, top), (1, bottom)]), body)
     gloss = P.ellipse_mask(size, (cx - r * 0.72, cy - r * 0.86, cx + r * 0.72, cy + r * 0.1))

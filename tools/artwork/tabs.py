@@ -83,20 +83,20 @@ def _strip_bg_rows(style, rows):
     return [col[y * 28 // 32] for y in range(rows)]
 
 
-def _tab(style, state):
-    w, h = style["tab"]
+def _tab(style, state, w):
+    h = style["tab"][1]
     size = (w, h)
     top, bottom, rim = (FLAT_LOOK if style is FLAT else ROUND_LOOK)[state]
     if style is FLAT:
         outer = P.polygon_mask(size, _trapezoid(w, h, 0, 2, 3))
         inner = P.polygon_mask(size, _trapezoid(w, h, 1, 3, 2))
         gloss = P.polygon_mask(size, _trapezoid(w, h, 1.6, 3, 2))
-        gloss.paste(0, (0, 4, w, h))
+        gloss.paste(0, P.dbox((0, 4, w, h)))
     else:
         outer = P.rounded_mask(size, (0, 2, w, h), 5)
         inner = P.rounded_mask(size, (1, 3, w - 1, h - 1), 4)
         gloss = P.rounded_mask(size, (2, 3, w - 2, h - 2), 3)
-        gloss.paste(0, (0, 4, w, h))
+        gloss.paste(0, P.dbox((0, 4, w, h)))
     img = P.vgradient(size, _strip_bg_rows(style, h))
     P.paint(img, rim, outer)
     P.paint(img, P.vgradient_stops(size, [(0, top), (1, bottom)]), inner)
@@ -130,11 +130,12 @@ def _glyph(style, kind):
 def skin(style):
     w, h = style["size"]
     img = P.solid(style["size"], KEY)
-    img.paste(P.vgradient((1, h), P.ramp(*style["bg"], h)), (0, 0))
+    img.paste(P.vgradient(P.cells(0, 1, 1)[0][1:] + (h,), P.ramp(*style["bg"], h)), (0, 0))
     for x, state in zip(style["tabs_x"], ("normal", "hover", "selected")):
-        img.paste(_tab(style, state), (x, 0))
+        dx, tw = P.cells(x, style["tab"][0], 1)[0]
+        img.paste(_tab(style, state, tw), (dx, 0))
     for x, kind in zip(style["glyphs_x"], ("selected", "normal", "hot", "pressed")):
-        img.paste(_glyph(style, kind), (x, 0))
+        img.paste(_glyph(style, kind), (P.d(x), 0))
     return img
 
 

@@ -74,16 +74,27 @@ def shield_points(box, steps=24):
 
 
 def crest(size, ss=8, letter=True):
-    """The Brekmoor crest (gold-rimmed blue shield with a silver B) as RGBA."""
+    """The Brekmoor crest (gold-rimmed blue shield with a silver B) as RGBA,
+    `size` logical pixels wide, drawn at the current scale's resolution."""
+    scale = P.S
+    device = P.d(size)
+    P.set_scale(1)  # drawn below in device pixels
+    try:
+        return _crest(device, ss, letter, size, scale)
+    finally:
+        P.set_scale(scale)
+
+
+def _crest(size, ss, letter, logical, scale):
     S = size * ss
     w = h = S
     # The shield is a little taller than wide; keep a one-pixel margin.
-    m = ss * max(0.5, size * 0.03)
+    m = ss * max(0.5, logical * 0.03) * scale
     sh = h - 2 * m
-    small = size <= 32
+    small = logical <= 32
     sw = min(w - 2 * m, sh * (0.9 if small else 0.84))
     box = ((w - sw) / 2, m, (w + sw) / 2, m + sh)
-    rim = max(ss * 1.2, sw * 0.085)
+    rim = max(ss * 1.2 * scale, sw * 0.085)
 
     def inset(b, d):
         return (b[0] + d, b[1] + d * 0.9, b[2] - d, b[3] - d * 1.35)
@@ -95,7 +106,7 @@ def crest(size, ss=8, letter=True):
 
     outer = mask(box)
     line = mask(inset(box, rim))
-    field = mask(inset(box, rim + max(ss * 0.9, sw * 0.02)))
+    field = mask(inset(box, rim + max(ss * 0.9 * scale, sw * 0.02)))
 
     rgb = P.vgradient_stops((w, h), [(0, P.lighten(GOLD_LIGHT, 0.3)), (0.45, GOLD), (1, GOLD_DARK)])
     P.paint(rgb, (28, 36, 60), line)
@@ -109,8 +120,8 @@ def crest(size, ss=8, letter=True):
     if letter and not small:
         fnt = P.font("serif_bold", int(sh * 0.52))
         cx, cy = w / 2, box[1] + sh * 0.45
-        shadow = P.text_mask((w, h), (cx + ss * 0.6, cy + ss * 0.8), "B", fnt, anchor="mm")
-        P.paint(rgb, (6, 16, 44), P.mask_mul(shadow.filter(ImageFilter.GaussianBlur(ss * 0.6)), field))
+        shadow = P.text_mask((w, h), (cx + ss * 0.6 * scale, cy + ss * 0.8 * scale), "B", fnt, anchor="mm")
+        P.paint(rgb, (6, 16, 44), P.mask_mul(shadow.filter(ImageFilter.GaussianBlur(ss * 0.6 * scale)), field))
         silver = P.vgradient_stops((w, h), [(0, (255, 255, 255)), (0.5, (226, 234, 248)),
                                             (1, (170, 188, 220))])
         P.paint(rgb, silver, P.text_mask((w, h), (cx, cy), "B", fnt, anchor="mm"))
@@ -118,9 +129,10 @@ def crest(size, ss=8, letter=True):
     out.putalpha(outer.reduce(ss))
     if letter and small:
         # Small sizes: a hinted letter drawn at the final size stays crisp.
-        fnt = P.font("sans_bold" if size < 24 else "serif_bold", round(size * (0.62 if size < 24 else 0.6)))
+        em = logical * (0.62 if logical < 24 else 0.6)
+        fnt = P.font("sans_bold" if logical < 24 else "serif_bold", round(em if scale == 1 else em * scale))
         cx, cy = size / 2, (box[1] + sh * 0.43) / ss
-        shadow = P.text_mask(out.size, (cx + 0.5, cy + 0.7), "B", fnt, anchor="mm")
+        shadow = P.text_mask(out.size, (cx + 0.5 * scale, cy + 0.7 * scale), "B", fnt, anchor="mm")
         P.over(out, _tinted(shadow, (6, 16, 44), 0.6))
         P.over(out, _tinted(P.text_mask(out.size, (cx, cy), "B", fnt, anchor="mm"), (248, 250, 255), 1.0))
     return out
@@ -135,7 +147,7 @@ def _tinted(mask, colour, strength):
 def drop_shadow(alpha, radius, offset, strength, colour=(0, 0, 0)):
     """RGBA shadow layer cast by an alpha mask."""
     sh = Image.new("L", alpha.size, 0)
-    sh.paste(alpha, offset)
+    sh.paste(alpha, P.at(offset))
     layer = Image.new("RGBA", alpha.size, tuple(colour) + (0,))
-    layer.putalpha(P.scale_mask(sh.filter(ImageFilter.GaussianBlur(radius)), strength))
+    layer.putalpha(P.scale_mask(sh.filter(ImageFilter.GaussianBlur(P.f(radius))), strength))
     return layer

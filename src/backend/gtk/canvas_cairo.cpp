@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "backend/gtk/device_scale.h"
 #include "backend/gtk/image_decode.h"
+#include "controls/scale.h"
 
 namespace brek::gtk {
 namespace {
@@ -35,6 +37,8 @@ CairoSurfacePtr MakeKeyed(cairo_surface_t* src, Color key) {
   const int h = cairo_image_surface_get_height(src);
   CairoSurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   if (cairo_surface_status(out.Get()) != CAIRO_STATUS_SUCCESS || w <= 0 || h <= 0) return out;
+  const double scale = SurfaceScale(src);
+  cairo_surface_set_device_scale(out.Get(), scale, scale);
   const auto keyPixel = static_cast<std::uint32_t>((RedOf(key) << 16) | (GreenOf(key) << 8) | BlueOf(key));
   const unsigned char* in = cairo_image_surface_get_data(src);
   const int inStride = cairo_image_surface_get_stride(src);
@@ -70,19 +74,28 @@ cairo_pattern_t* CairoSource::Pattern(std::optional<Color> key) const {
   return m_keyed.Get();
 }
 
-Size CairoImage::GetSize() const {
-  return {cairo_image_surface_get_width(m_surface.Get()), cairo_image_surface_get_height(m_surface.Get())};
+CairoImage::CairoImage(CairoSurfacePtr surface)
+    : m_surface(std::move(surface)),
+      m_logical{cairo_image_surface_get_width(m_surface.Get()),
+                cairo_image_surface_get_height(m_surface.Get())} {}
+
+CairoImage::CairoImage(CairoSurfacePtr surface, double setScale, Size logical)
+    : m_surface(std::move(surface)), m_logical(logical) {
+  cairo_surface_set_device_scale(m_surface.Get(), setScale, setScale);
 }
 
-CairoCanvas::CairoCanvas(cairo_t* cr, Size size) : m_cr(cr), m_size(size) {}
+CairoCanvas::CairoCanvas(cairo_t* cr, Size size)
+    : m_cr(cr), m_size(size), m_scale(WholeScale(SurfaceScale(cairo_get_target(cr)))) {}
 
-std::unique_ptr<CairoCanvas> CairoCanvas::CreateBuffer(Size size) {
+std::unique_ptr<CairoCanvas> CairoCanvas::CreateBuffer(Size size, int scale) {
   std::unique_ptr<CairoCanvas> canvas(new CairoCanvas());
   canvas->m_size = {size.cx > 0 ? size.cx : 0, size.cy > 0 ? size.cy : 0};
-  canvas->m_surface.Reset(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas->m_size.cx, canvas->m_size.cy));
+  canvas->m_scale = std::max(1, scale);
+  canvas->m_surface.Reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas->m_size.cx * canvas->m_scale,
+                                                     canvas->m_size.cy * canvas->m_scale));
   if (cairo_surface_status(canvas->m_surface.Get()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error("cairo_image_surface_create failed");
+  cairo_surface_set_device_scale(canvas->m_surface.Get(), canvas->m_scale, canvas->m_scale);
   canvas->m_ownedCr.Reset(cairo_create(canvas->m_surface.Get()));
   canvas->m_cr = canvas->m_ownedCr.Get();
   return canvas;
@@ -132,11 +145,22 @@ bool CairoCanvas::CanTouchPixels() const {
 
 // Unclipped copies between RGB24 images, stretched by repeating or dropping
 // pixels, by hand: cairo wraps the source in a new pixman image at every
-// composite, and repaints make hundreds of these copies.
+// composite, and repaints make hundreds of these copies. Logical rectangles
+// become device ones edge by edge, on each surface at its own scale, so a
+// picture drawn for this scale is copied pixel for pixel.
 bool CairoCanvas::CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& s, std::optional<Color> key) {
   if (!CanTouchPixels() || !src || cairo_surface_get_type(src) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(src) != CAIRO_FORMAT_RGB24)
     return false;
+  if (m_scale == 1 && SurfaceScale(src) == 1.0) return CopyDevicePixels(dst, src, s, key);
+  const scale::Scale here{m_scale, 1};
+  const scale::Scale there = RuleScale(SurfaceScale(src));
+  return CopyDevicePixels(scale::ToDevice(dst, here), src, scale::ToDevice(s, there), key);
+}
+
+bool CairoCanvas::CopyDevicePixels(const Rect& dst, cairo_surface_t* src, const Rect& s,
+                                   std::optional<Color> key) {
+  if (dst.Width() <= 0 || dst.Height() <= 0 || s.Width() <= 0 || s.Height() <= 0) return true;
   cairo_surface_flush(src);
   cairo_surface_flush(m_surface.Get());
   const int srcW = cairo_image_surface_get_width(src);
@@ -146,8 +170,10 @@ bool CairoCanvas::CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& 
   unsigned char* out = cairo_image_surface_get_data(m_surface.Get());
   const int outStride = cairo_image_surface_get_stride(m_surface.Get());
   const std::int64_t dw = dst.Width(), dh = dst.Height(), sw = s.Width(), sh = s.Height();
-  const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, m_size.cx);
-  const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, m_size.cy);
+  const int outW = cairo_image_surface_get_width(m_surface.Get());
+  const int outH = cairo_image_surface_get_height(m_surface.Get());
+  const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, outW);
+  const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, outH);
   const std::uint32_t keyPixel =
       key ? static_cast<std::uint32_t>((RedOf(*key) << 16) | (GreenOf(*key) << 8) | BlueOf(*key)) : 0;
   // The source pixel under the centre of each target pixel; a centre on a
@@ -197,9 +223,14 @@ bool CairoCanvas::CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& 
   return true;
 }
 
-// Premultiplied ARGB over this RGB24 image, by hand for the same reason.
+// Premultiplied ARGB over this RGB24 image, by hand for the same reason;
+// (x, y) is logical, the source of this canvas's scale.
 bool CairoCanvas::BlendPixels(int x, int y, cairo_surface_t* src) {
-  if (!CanTouchPixels() || cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32) return false;
+  if (!CanTouchPixels() || cairo_image_surface_get_format(src) != CAIRO_FORMAT_ARGB32 ||
+      SurfaceScale(src) != m_scale)
+    return false;
+  x *= m_scale;
+  y *= m_scale;
   cairo_surface_flush(m_surface.Get());
   const int w = cairo_image_surface_get_width(src);
   const int h = cairo_image_surface_get_height(src);
@@ -207,8 +238,8 @@ bool CairoCanvas::BlendPixels(int x, int y, cairo_surface_t* src) {
   const int inStride = cairo_image_surface_get_stride(src);
   unsigned char* out = cairo_image_surface_get_data(m_surface.Get());
   const int outStride = cairo_image_surface_get_stride(m_surface.Get());
-  const int x0 = std::max(x, 0), x1 = std::min(x + w, m_size.cx);
-  const int y0 = std::max(y, 0), y1 = std::min(y + h, m_size.cy);
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, cairo_image_surface_get_width(m_surface.Get()));
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, cairo_image_surface_get_height(m_surface.Get()));
   for (int ty = y0; ty < y1; ++ty) {
     const auto* row =
         reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(ty - y) * inStride);
@@ -326,7 +357,11 @@ const CairoCanvas::TextImage& CairoCanvas::TextImageFor(std::string_view utf8, S
   }
   TextImage image{font, std::string(utf8), color, format, box, area, {}, {}};
   if (area.Width() > 0 && area.Height() > 0) {
-    image.surface.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width(), area.Height()));
+    // At the device resolution: glyphs are laid out and hinted for the
+    // pixels that show them.
+    image.surface.Reset(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width() * m_scale, area.Height() * m_scale));
+    cairo_surface_set_device_scale(image.surface.Get(), m_scale, m_scale);
     CairoPtr cr(cairo_create(image.surface.Get()));
     GObjectPtr<PangoLayout> drawn(pango_cairo_create_layout(cr.Get()));
     pango_layout_set_font_description(drawn.Get(), DescriptionFor(font));
@@ -407,17 +442,22 @@ void CairoCanvas::DrawFocusRect(const Rect& r) {
 }
 
 std::unique_ptr<plat::Canvas> CairoGraphics::CreateBuffer(Size size) {
-  return CairoCanvas::CreateBuffer(size);
+  return CairoCanvas::CreateBuffer(size, DisplayScale());
 }
 
 std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size) {
   const GObjectPtr<GdkPixbuf> decoded = DecodePixbuf(std::as_bytes(std::span(data, size)));
-  GdkPixbuf* pixbuf = decoded.Get();
-  if (!pixbuf) return nullptr;
+  if (!decoded) return nullptr;
+  CairoSurfacePtr surface = OpaqueSurfaceOf(decoded.Get());
+  if (!surface) return nullptr;
+  return std::make_unique<CairoImage>(std::move(surface));
+}
+
+CairoSurfacePtr OpaqueSurfaceOf(GdkPixbuf* pixbuf) {
   const int w = gdk_pixbuf_get_width(pixbuf);
   const int h = gdk_pixbuf_get_height(pixbuf);
   CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-  if (cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return {};
   // Copy the pixels exactly (no blending), so key-coloured pixels stay exact.
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
   const int inStride = gdk_pixbuf_get_rowstride(pixbuf);
@@ -432,24 +472,37 @@ std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t s
                (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
   }
   cairo_surface_mark_dirty(surface.Get());
-  return std::make_unique<CairoImage>(std::move(surface));
+  return surface;
 }
 
+namespace {
+
+// The resource's picture from the set for the display's scale; the 1x one
+// when the program carries no scaled set of it.
+ScaledPixbuf DecodeScaled(const plat::App& app, std::string_view type, int id) {
+  ScaledPixbuf set = DecodeScaledSet(app, type, id, DisplayScale());
+  if (set.pixbuf) return set;
+  const auto bytes = app.FindResource(type, id);
+  return {bytes ? DecodePixbuf(*bytes) : GObjectPtr<GdkPixbuf>(), 1.0};
+}
+
+}  // namespace
+
 std::unique_ptr<plat::Image> CairoGraphics::LoadBitmapResource(int id) {
-  const auto bytes = m_app.FindResource("BITMAP", id);
-  if (!bytes) return nullptr;
-  return DecodeImage(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+  const ScaledPixbuf picture = DecodeScaled(m_app, "BITMAP", id);
+  if (!picture.pixbuf) return nullptr;
+  CairoSurfacePtr surface = OpaqueSurfaceOf(picture.pixbuf.Get());
+  if (!surface) return nullptr;
+  return std::make_unique<CairoImage>(std::move(surface), picture.setScale, picture.LogicalSize());
 }
 
 std::unique_ptr<plat::Image> CairoGraphics::LoadPngResource(int id) {
-  const auto bytes = m_app.FindResource("PNG", id);
-  if (!bytes) return nullptr;
-  const GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes);
-  if (!pixbuf) return nullptr;
+  const ScaledPixbuf picture = DecodeScaled(m_app, "PNG", id);
+  if (!picture.pixbuf) return nullptr;
   // Copies of an ARGB surface blend its alpha over the target.
-  CairoSurfacePtr surface(gdk_cairo_surface_create_from_pixbuf(pixbuf.Get(), 1, nullptr));
+  CairoSurfacePtr surface(gdk_cairo_surface_create_from_pixbuf(picture.pixbuf.Get(), 1, nullptr));
   if (!surface || cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  return std::make_unique<CairoImage>(std::move(surface));
+  return std::make_unique<CairoImage>(std::move(surface), picture.setScale, picture.LogicalSize());
 }
 
 }  // namespace brek::gtk

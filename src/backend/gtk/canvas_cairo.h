@@ -1,7 +1,11 @@
 #pragma once
 // The canvas over cairo and pango: off-screen buffers are RGB24 image
 // surfaces, a window's canvas wraps the cairo context of its "draw" signal.
+// Sizes and coordinates are logical pixels; surfaces carry a cairo device
+// scale (GTK's scale factor), so pictures and text are drawn at the device
+// resolution and the layout stays in the design's pixels.
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
 #include <memory>
@@ -60,20 +64,26 @@ class CairoSource {
 
 class CairoImage final : public plat::Image, public CairoSource {
  public:
-  explicit CairoImage(CairoSurfacePtr surface) : m_surface(std::move(surface)) {}
-  Size GetSize() const override;
+  // A picture of one device pixel per logical pixel.
+  explicit CairoImage(CairoSurfacePtr surface);
+  // A picture drawn for a scale: its surface's device scale is set to
+  // setScale, and `logical` is its size in logical pixels.
+  CairoImage(CairoSurfacePtr surface, double setScale, Size logical);
+  Size GetSize() const override { return m_logical; }
   cairo_surface_t* CairoSurface() const override { return m_surface.Get(); }
 
  private:
   CairoSurfacePtr m_surface;
+  Size m_logical;
 };
 
 class CairoCanvas final : public plat::Canvas, public CairoSource {
  public:
   // Draws through cr (not owned), e.g. a widget's "draw" context.
   CairoCanvas(cairo_t* cr, Size size);
-  // An off-screen RGB24 buffer, black at first.
-  static std::unique_ptr<CairoCanvas> CreateBuffer(Size size);
+  // An off-screen RGB24 buffer, black at first, of `scale` device pixels
+  // per logical pixel.
+  static std::unique_ptr<CairoCanvas> CreateBuffer(Size size, int scale = 1);
   ~CairoCanvas() override;
   CairoCanvas(const CairoCanvas&) = delete;
   CairoCanvas& operator=(const CairoCanvas&) = delete;
@@ -119,6 +129,7 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   PangoFontDescription* DescriptionFor(const plat::FontSpec& font);
   bool CanTouchPixels() const;
   bool CopyPixels(const Rect& dst, cairo_surface_t* src, const Rect& srcRect, std::optional<Color> key);
+  bool CopyDevicePixels(const Rect& dst, cairo_surface_t* src, const Rect& srcRect, std::optional<Color> key);
   bool BlendPixels(int x, int y, cairo_surface_t* src);
   const TextImage& TextImageFor(std::string_view utf8, Size box, const plat::FontSpec& font, Color color,
                                 unsigned format);
@@ -126,7 +137,8 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   CairoSurfacePtr m_surface;  // only for buffers
   CairoPtr m_ownedCr;         // only for buffers
   cairo_t* m_cr = nullptr;
-  Size m_size;
+  Size m_size;      // logical
+  int m_scale = 1;  // device pixels per logical pixel
   GObjectPtr<PangoLayout> m_layout;
   std::vector<std::pair<plat::FontSpec, PangoFontDescriptionPtr>> m_fonts;
   PangoFontDescription* m_layoutFont = nullptr;  // one of m_fonts
@@ -152,5 +164,7 @@ class CairoGraphics final : public plat::Graphics {
 // Decodes a whole .bmp (or other GdkPixbuf format) file into an image; null
 // when it does not decode.
 std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size);
+// The pixbuf's pixels copied exactly into an opaque RGB24 surface.
+CairoSurfacePtr OpaqueSurfaceOf(GdkPixbuf* pixbuf);
 
 }  // namespace brek::gtk

@@ -214,8 +214,4 @@ void GtkApp::FormDestroyed() {
   if (--m_forms == 0 && gtk_main_level() > 0) g_idle_add(QuitIfNoForms, this);
 }
 
-GObjectPtr<GdkPixbuf> LoadPngResource(int id) {
-  return LoadPixbufResource("PNG", id, "PublicData.LoadPngResource");
-}
-
 }  // namespace brek::gtk

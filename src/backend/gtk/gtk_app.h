@@ -51,8 +51,4 @@ GtkApp& TheApp();
 // application object exists.
 void LogLine(std::string_view line) noexcept;
 
-// Decodes the "PNG" resource with this id; nothing (and a logged line) when
-// it is missing or does not decode.
-GObjectPtr<GdkPixbuf> LoadPngResource(int id);
-
 }  // namespace brek::gtk

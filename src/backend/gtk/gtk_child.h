@@ -16,9 +16,10 @@ class GtkForm;
 
 class GtkChild final : public plat::ChildWindow {
  public:
-  // picture: the bitmap a picture shows; empty for a panel.
-  GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture, bool panel,
-           plat::ChildEvents events);
+  // picture: the bitmap a picture shows, `pictureScale` of its pixels to a
+  // logical pixel; empty for a panel.
+  GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture, double pictureScale,
+           bool panel, plat::ChildEvents events);
   ~GtkChild() override;
   GtkChild(const GtkChild&) = delete;
   GtkChild& operator=(const GtkChild&) = delete;
@@ -31,9 +32,10 @@ class GtkChild final : public plat::ChildWindow {
 
   // The form is going first: the child stops telling it of itself.
   void Detach() { m_form = nullptr; }
-  // Adds the pixels that a colour key leaves visible: a picture's pixels not
-  // of the key colour, a panel's whole rectangle (whatever it holds).
-  void AddVisible(cairo_region_t* region, Color key) const;
+  // Adds the pixels that a colour key leaves visible, in the form's device
+  // pixels at `scale`: a picture's pixels not of the key colour, a panel's
+  // whole rectangle (whatever it holds).
+  void AddVisible(cairo_region_t* region, Color key, int scale) const;
 
  private:
   void Resize(const Rect& r);
@@ -47,6 +49,8 @@ class GtkChild final : public plat::ChildWindow {
   Rect m_bounds;
   Color m_back;
   GObjectPtr<GdkPixbuf> m_picture;
+  double m_pictureScale;
+  CairoSurfacePtr m_pictureSurface;  // made at the first paint
   bool m_panel;
   plat::ChildEvents m_events;
   bool m_pressed = false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_screen.h"
@@ -39,6 +40,8 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
   m_window.Connect("delete-event", G_CALLBACK(OnDelete), this);
   gtk_widget_add_events(m_window.Get(), GDK_BUTTON_PRESS_MASK);
   m_window.Connect("button-press-event", G_CALLBACK(OnPress), this);
+  m_window.Connect("notify::scale-factor", G_CALLBACK(OnScaleFactor), this);
+  m_scale = WidgetScale(m_window.Get());
   TheApp().FormCreated();
 }
 
@@ -85,24 +88,34 @@ void GtkForm::CenterOnScreen() {
 
 void GtkForm::ShowLayeredPng(int pngId) {
   ReleaseLayeredPng();
-  GObjectPtr<GdkPixbuf> pixbuf = LoadPngResource(pngId);
-  if (!pixbuf) {
+  m_layeredPng = pngId;
+  m_scale = WidgetScale(m_window.Get());
+  const ScaledPixbuf picture = LoadScaledPixbuf("PNG", pngId, m_scale, "PublicData.LoadPngResource");
+  if (!picture.pixbuf) {
     // Nothing to show: the window stays without a visible picture.
     m_opaque.Reset(cairo_region_create());
     ApplyShapes();
     return;
   }
-  const int width = gdk_pixbuf_get_width(pixbuf.Get());
-  const int height = gdk_pixbuf_get_height(pixbuf.Get());
-  m_picture.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  // The window keeps the picture's 1x size in logical pixels and shows the
+  // picture at its device resolution: the set drawn for this scale pixel
+  // for pixel, another set scaled once here.
+  const Size logical = picture.LogicalSize();
+  const int width = logical.cx;
+  const int height = logical.cy;
+  m_picture.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * m_scale, height * m_scale));
   {
     cairo_t* cr = cairo_create(m_picture.Get());
-    gdk_cairo_set_source_pixbuf(cr, pixbuf.Get(), 0, 0);
+    const double factor = m_scale / picture.setScale;
+    if (factor != 1.0) cairo_scale(cr, factor, factor);
+    gdk_cairo_set_source_pixbuf(cr, picture.pixbuf.Get(), 0, 0);
+    if (factor == 1.0) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
   }
   m_opaque = RegionOfCoveredPixels(m_picture.Get());
+  cairo_surface_set_device_scale(m_picture.Get(), m_scale, m_scale);
 
   // Per-pixel alpha needs an RGBA visual, chosen before the window is realized.
   GdkScreen* screen = gtk_widget_get_screen(m_window.Get());
@@ -119,6 +132,7 @@ void GtkForm::ShowLayeredPng(int pngId) {
 }
 
 void GtkForm::ReleaseLayeredPng() {
+  m_layeredPng = 0;
   if (!m_picture && !m_opaque) return;
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnDraw), this);
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnRealizeOrComposite),
@@ -130,14 +144,28 @@ void GtkForm::ReleaseLayeredPng() {
 void GtkForm::ApplyShapes() {
   if (!m_opaque || !gtk_widget_get_realized(m_window.Get())) return;
   GdkWindow* window = gtk_widget_get_window(m_window.Get());
-  gdk_window_input_shape_combine_region(window, m_opaque.Get(), 0, 0);
+  SetDeviceShape(window, ShapeKind::Input, m_opaque.Get());
   // Without a compositor the alpha channel is not blended; the window's
   // outline then follows the covered pixels so that the desktop still shows
   // through the transparent ones.
   if (gdk_screen_is_composited(gtk_widget_get_screen(m_window.Get())))
-    gdk_window_shape_combine_region(window, nullptr, 0, 0);
+    SetDeviceShape(window, ShapeKind::Outline, nullptr);
   else
-    gdk_window_shape_combine_region(window, m_opaque.Get(), 0, 0);
+    SetDeviceShape(window, ShapeKind::Outline, m_opaque.Get());
+}
+
+// The window moved to a monitor of another scale (or the display's scale
+// changed): its picture and shapes are made again at the new resolution.
+void GtkForm::OnScaleFactor(GObject*, GParamSpec*, gpointer self) {
+  Guarded("Form.ScaleChanged", [&] {
+    auto* form = static_cast<GtkForm*>(self);
+    const int scale = WidgetScale(form->m_window.Get());
+    if (scale == form->m_scale) return;
+    form->m_scale = scale;
+    if (form->m_layeredPng) form->ShowLayeredPng(form->m_layeredPng);
+    form->ApplyColorKey();
+    gtk_widget_queue_draw(form->m_window.Get());
+  });
 }
 
 gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {

@@ -56,13 +56,17 @@ class GtkForm final : public plat::Form {
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
+  static void OnScaleFactor(GObject* widget, GParamSpec* spec, gpointer self);
   void ApplyShapes();
 
   OwnedWidget m_window;
   plat::FormEvents* m_events;
-  // The layered picture: the window shows exactly this surface.
+  // The layered picture: the window shows exactly this surface, at the
+  // window's device resolution.
   CairoSurfacePtr m_picture;
-  CairoRegionPtr m_opaque;  // pixels with any coverage
+  CairoRegionPtr m_opaque;  // device pixels with any coverage
+  int m_layeredPng = 0;     // shown again when the scale changes
+  int m_scale = 1;          // of the shapes and pictures made last
 
   // Children, owners and moving.
   void DetachChildren();  // in gtk_form_children.cpp
@@ -89,7 +93,7 @@ class GtkForm final : public plat::Form {
   };
   std::optional<Press> m_lastPress;
   std::vector<GtkChild*> m_children;  // live, made by this form
-  CairoRegionPtr m_keyedVisible;      // what the colour key leaves visible
+  CairoRegionPtr m_keyedVisible;      // what the colour key leaves visible, in device pixels
 };
 
 }  // namespace brek::gtk

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backend/gtk/child_container.h"
+#include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_form.h"
@@ -25,12 +26,13 @@ void SetSourceColor(cairo_t* cr, Color c) {
 
 // ---- children ---------------------------------------------------------------
 
-GtkChild::GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture, bool panel,
-                   plat::ChildEvents events)
+GtkChild::GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture,
+                   double pictureScale, bool panel, plat::ChildEvents events)
     : m_form(&form),
       m_widget(panel ? gtk_layout_new(nullptr, nullptr) : gtk_drawing_area_new()),
       m_back(back),
       m_picture(std::move(picture)),
+      m_pictureScale(pictureScale > 0 ? pictureScale : 1.0),
       m_panel(panel),
       m_events(std::move(events)) {
   GtkWidget* w = m_widget.Get();
@@ -69,7 +71,13 @@ gboolean GtkChild::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     SetSourceColor(cr, c->m_back);
     cairo_paint(cr);
     if (c->m_picture) {
-      gdk_cairo_set_source_pixbuf(cr, c->m_picture.Get(), 0, 0);
+      // The picture's own pixels, one logical pixel per m_pictureScale of
+      // them: the set drawn for the window's scale lands pixel for pixel.
+      if (!c->m_pictureSurface) {
+        c->m_pictureSurface.Reset(gdk_cairo_surface_create_from_pixbuf(c->m_picture.Get(), 1, nullptr));
+        cairo_surface_set_device_scale(c->m_pictureSurface.Get(), c->m_pictureScale, c->m_pictureScale);
+      }
+      cairo_set_source_surface(cr, c->m_pictureSurface.Get(), 0, 0);
       cairo_paint(cr);
     }
   });
@@ -117,16 +125,19 @@ gboolean GtkChild::OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) {
   return FALSE;
 }
 
-void GtkChild::AddVisible(cairo_region_t* region, Color key) const {
+void GtkChild::AddVisible(cairo_region_t* region, Color key, int scale) const {
   if (m_panel) {
-    const cairo_rectangle_int_t all{m_bounds.left, m_bounds.top, m_bounds.Width(), m_bounds.Height()};
+    const cairo_rectangle_int_t all{m_bounds.left * scale, m_bounds.top * scale, m_bounds.Width() * scale,
+                                    m_bounds.Height() * scale};
     cairo_region_union_rectangle(region, &all);
     return;
   }
   if (!m_picture) return;
   GdkPixbuf* pixbuf = m_picture.Get();
-  const int w = std::min(gdk_pixbuf_get_width(pixbuf), m_bounds.Width());
-  const int h = std::min(gdk_pixbuf_get_height(pixbuf), m_bounds.Height());
+  const int w = std::min(gdk_pixbuf_get_width(pixbuf),
+                         static_cast<int>(std::lround(m_bounds.Width() * m_pictureScale)));
+  const int h = std::min(gdk_pixbuf_get_height(pixbuf),
+                         static_cast<int>(std::lround(m_bounds.Height() * m_pictureScale)));
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
   const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
@@ -136,7 +147,18 @@ void GtkChild::AddVisible(cairo_region_t* region, Color key) const {
     if (alpha && px[3] == 0) return false;  // shows the back colour
     return Rgb(px[0], px[1], px[2]) != key;
   });
-  AddRuns(region, runs, {m_bounds.left, m_bounds.top});
+  const Point at{m_bounds.left * scale, m_bounds.top * scale};
+  if (m_pictureScale == scale) {
+    AddRuns(region, runs, at);
+    return;
+  }
+  // A picture of another scale shows stretched: so does its outline.
+  const double f = scale / m_pictureScale;
+  auto edge = [f](int v) { return static_cast<int>(std::lround(v * f)); };
+  std::vector<Rect> scaled;
+  scaled.reserve(runs.size());
+  for (const Rect& r : runs) scaled.push_back({edge(r.left), edge(r.top), edge(r.right), edge(r.bottom)});
+  AddRuns(region, scaled, at);
 }
 
 GtkWidget* GtkForm::Children() {
@@ -161,14 +183,16 @@ void GtkForm::DetachChildren() {
 
 std::unique_ptr<plat::ChildWindow> GtkForm::AddPanel(const Rect& bounds, Color back,
                                                      plat::ChildEvents events) {
-  return std::make_unique<GtkChild>(*this, bounds, back, GObjectPtr<GdkPixbuf>(), true, std::move(events));
+  return std::make_unique<GtkChild>(*this, bounds, back, GObjectPtr<GdkPixbuf>(), 1.0, true,
+                                    std::move(events));
 }
 
 std::unique_ptr<plat::ChildWindow> GtkForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                        plat::ChildEvents events) {
-  // A "BITMAP" resource is the whole .bmp file on Linux.
-  return std::make_unique<GtkChild>(*this, bounds, back,
-                                    LoadPixbufResource("BITMAP", bitmapId, "Form.AddPicture"), false,
+  // A "BITMAP" resource is the whole .bmp file on Linux (a PNG in the
+  // scaled sets).
+  ScaledPixbuf picture = LoadScaledPixbuf("BITMAP", bitmapId, WidgetScale(m_window.Get()), "Form.AddPicture");
+  return std::make_unique<GtkChild>(*this, bounds, back, std::move(picture.pixbuf), picture.setScale, false,
                                     std::move(events));
 }
 
@@ -237,21 +261,22 @@ void GtkForm::OnRealizeKeyed(GtkWidget*, gpointer self) {
 
 void GtkForm::ApplyColorKey() {
   if (!m_colorKey) return;
+  const int scale = WidgetScale(m_window.Get());
   CairoRegionPtr visible(cairo_region_create());
   if (m_backColor != m_colorKey) {
     int w = 0, h = 0;
     gtk_window_get_size(GTK_WINDOW(m_window.Get()), &w, &h);
-    const cairo_rectangle_int_t all{0, 0, std::max(w, m_options.clientSize.cx),
-                                    std::max(h, m_options.clientSize.cy)};
+    const cairo_rectangle_int_t all{0, 0, std::max(w, m_options.clientSize.cx) * scale,
+                                    std::max(h, m_options.clientSize.cy) * scale};
     cairo_region_union_rectangle(visible.Get(), &all);
   } else {
-    for (const GtkChild* c : m_children) c->AddVisible(visible.Get(), *m_colorKey);
+    for (const GtkChild* c : m_children) c->AddVisible(visible.Get(), *m_colorKey, scale);
   }
   m_keyedVisible = std::move(visible);
   if (!gtk_widget_get_realized(m_window.Get())) return;
   GdkWindow* window = gtk_widget_get_window(m_window.Get());
-  gdk_window_shape_combine_region(window, m_keyedVisible.Get(), 0, 0);
-  gdk_window_input_shape_combine_region(window, m_keyedVisible.Get(), 0, 0);
+  SetDeviceShape(window, ShapeKind::Outline, m_keyedVisible.Get());
+  SetDeviceShape(window, ShapeKind::Input, m_keyedVisible.Get());
 }
 
 void GtkForm::RemoveCaptionAndFrame() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/shape_region.h"
@@ -119,18 +120,22 @@ void GtkButtonSite::SetMaskPicture(const plat::Surface* picture) {
     gdk_window_shape_combine_region(window, nullptr, 0, 0);
     return;
   }
-  // The pixels of the key colour are see-through.
+  // The pixels of the key colour are see-through. A child window's shape is
+  // in logical pixels (GDK clips child windows itself): each logical pixel
+  // follows the first device pixel of its block.
   cairo_surface_t* s = source->CairoSurface();
   cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s);
-  const int h = cairo_image_surface_get_height(s);
+  const int scale = WholeScale(SurfaceScale(s));
+  const int w = cairo_image_surface_get_width(s) / scale;
+  const int h = cairo_image_surface_get_height(s) / scale;
   const int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
   const std::uint32_t key =
       (RedOf(plat::kKeyColor) << 16) | (GreenOf(plat::kKeyColor) << 8) | BlueOf(plat::kKeyColor);
   const CairoRegionPtr region = RegionOfRuns(ShapeRuns({w, h}, [&](int x, int y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    return (row[x] & 0xFFFFFF) != key;
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * scale * stride);
+    return (row[x * scale] & 0xFFFFFF) != key;
   }));
   gdk_window_shape_combine_region(window, region.Get(), 0, 0);
 }

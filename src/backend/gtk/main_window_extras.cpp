@@ -6,9 +6,11 @@
 
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/child_container.h"
+#include "backend/gtk/device_scale.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/owned_widget.h"
+#include "backend/gtk/shape_region.h"
 
 namespace brek::gtk {
 
@@ -153,18 +155,35 @@ namespace {
 
 constexpr char kShapeKey[] = "brek-round-shape";
 
+// The rounded rectangle's numbers, in logical pixels; the region is cut at
+// the window's device resolution whenever it is applied.
+struct RoundShape {
+  int right, bottom, ew, eh;
+};
+
 void ApplyShape(GtkWidget* window) {
-  auto* region = static_cast<cairo_region_t*>(g_object_get_data(G_OBJECT(window), kShapeKey));
+  const auto* shape = static_cast<const RoundShape*>(g_object_get_data(G_OBJECT(window), kShapeKey));
   GdkWindow* gw = gtk_widget_get_window(window);
-  if (!region || !gw) return;
+  if (!shape || !gw) return;
+  const int s = WidgetScale(window);
+  const CairoRegionPtr region(
+      RoundRectRegion(shape->right * s, shape->bottom * s, shape->ew * s, shape->eh * s));
   // Without a compositor the window's outline is its shape; presses outside
   // the corners reach what lies below.
-  gdk_window_shape_combine_region(gw, region, 0, 0);
-  gdk_window_input_shape_combine_region(gw, region, 0, 0);
+  SetDeviceShape(gw, ShapeKind::Outline, region.Get());
+  SetDeviceShape(gw, ShapeKind::Input, region.Get());
 }
 
 void OnRealizeShape(GtkWidget* window, gpointer) {
   Guarded("Window.ApplyShape", [&] { ApplyShape(window); });
+}
+
+void OnShapeScale(GObject* window, GParamSpec*, gpointer) {
+  Guarded("Window.ApplyShape", [&] { ApplyShape(GTK_WIDGET(window)); });
+}
+
+void FreeRoundShape(gpointer shape) {
+  delete static_cast<RoundShape*>(shape);
 }
 
 }  // namespace
@@ -172,9 +191,11 @@ void OnRealizeShape(GtkWidget* window, gpointer) {
 void GtkWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bottom, int ew, int eh) {
   GtkWidget* w = AsWidget(window);
   const bool first = g_object_get_data(G_OBJECT(w), kShapeKey) == nullptr;
-  g_object_set_data_full(G_OBJECT(w), kShapeKey, RoundRectRegion(right, bottom, ew, eh),
-                         reinterpret_cast<GDestroyNotify>(cairo_region_destroy));
-  if (first) g_signal_connect(w, "realize", G_CALLBACK(OnRealizeShape), nullptr);
+  g_object_set_data_full(G_OBJECT(w), kShapeKey, new RoundShape{right, bottom, ew, eh}, FreeRoundShape);
+  if (first) {
+    g_signal_connect(w, "realize", G_CALLBACK(OnRealizeShape), nullptr);
+    g_signal_connect(w, "notify::scale-factor", G_CALLBACK(OnShapeScale), nullptr);
+  }
   ApplyShape(w);
 }
 

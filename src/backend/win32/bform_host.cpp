@@ -32,31 +32,36 @@ void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> e
 }
 
 void WinFrameSite::SizeChanged(Size pixels) {
-  SetWindowPos(Window(), nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bounds.SetSize(Window(), pixels);
 }
 
 void WinFrameSite::PositionChanged(Point pixels) {
-  SetWindowPos(Window(), nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bounds.SetPosition(Window(), pixels);
 }
 
 LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!m_frame) return DefaultHandling(msg, wParam, lParam);
   BForm& f = *m_frame;
+  const HWND hwnd = Window();
   switch (msg) {
     case WM_PAINT: {
-      PaintScope paint(Window());
-      if (paint.Dc()) PaintSurface(paint.Dc(), f.Image());
+      PaintScope paint(hwnd);
+      if (paint.Dc()) PaintSurface(paint.Dc(), f.Image(), ScaleOf(hwnd));
       return 0;
     }
     case WM_ERASEBKGND:
       return 1;
+    case kRescaleMessage:
+      m_bounds.Rescale(hwnd);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       f.OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
                     : msg == WM_RBUTTONDOWN ? 2
                                             : 4,
-                    ShiftNow(), TwipsX(lParam), TwipsY(lParam));
+                    ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
@@ -64,7 +69,7 @@ LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       f.OnDblClick();
       return 0;
     case WM_MOUSEMOVE:
-      f.OnMouseMove(ButtonsHeld(wParam), ShiftNow(), TwipsX(lParam), TwipsY(lParam));
+      f.OnMouseMove(ButtonsHeld(wParam), ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     default:
       return DefaultHandling(msg, wParam, lParam);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backend/win32/audio_session.h"
+#include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
@@ -552,8 +553,10 @@ bool OleBrowser::Silent() const {
 }
 
 void OleBrowser::Move(Rect bounds) {
-  if (HWND host = m_site->Window())
-    MoveWindow(host, bounds.left, bounds.top, bounds.Width(), bounds.Height(), TRUE);
+  if (HWND host = m_site->Window()) {
+    const Rect d = ScaleOf(host).ToDevice(bounds);
+    MoveWindow(host, d.left, d.top, d.Width(), d.Height(), TRUE);
+  }
 }
 
 std::shared_ptr<plat::HtmlDocument> OleBrowser::Document() {

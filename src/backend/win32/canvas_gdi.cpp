@@ -2,9 +2,13 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"
+#include "controls/scale.h"
+#include "controls/twips.h"
 
 namespace brek::win32 {
 namespace {
@@ -77,10 +81,12 @@ MemoryDc CreateDCForBitmap(UniqueBitmap bitmap) {
   return MemoryDc(std::move(dc), std::move(bitmap));
 }
 
-std::unique_ptr<GdiCanvas> GdiCanvas::CreateBuffer(Size size) {
+std::unique_ptr<GdiCanvas> GdiCanvas::CreateBuffer(Size size, int dpi) {
   std::unique_ptr<GdiCanvas> canvas(new GdiCanvas());
   canvas->m_size = {size.cx > 0 ? size.cx : 0, size.cy > 0 ? size.cy : 0};
-  canvas->m_buffer = CreateBufferDC(canvas->m_size.cx, canvas->m_size.cy);
+  canvas->m_dpi = dpi > 0 ? dpi : kDesignDpi;
+  const Size device = DpiScale{canvas->m_dpi}.ToDevice(canvas->m_size);
+  canvas->m_buffer = CreateBufferDC(device.cx, device.cy);
   canvas->m_dc = canvas->m_buffer.Get();
   return canvas;
 }
@@ -90,32 +96,61 @@ GdiCanvas::~GdiCanvas() {
   if (m_fontSelected && m_dc) SelectObject(m_dc, m_oldFont);
 }
 
-void GdiCanvas::FillRect(const Rect& r, Color c) {
+void GdiCanvas::FillRect(const Rect& logical, Color c) {
+  const Rect r = Dev(logical);
   FillBox(m_dc, r.left, r.top, r.Width(), r.Height(), ToColorRef(c));
 }
 
-void GdiCanvas::FrameRect(const Rect& r, Color c) {
-  if (r.Width() <= 0 || r.Height() <= 0) return;
+void GdiCanvas::FrameRect(const Rect& logical, Color c) {
+  if (logical.Width() <= 0 || logical.Height() <= 0) return;
+  // One logical pixel wide: the edges of the rectangle one pixel in, at
+  // the device's scale.
+  const Rect r = Dev(logical);
+  const Rect in = Dev({logical.left + 1, logical.top + 1, logical.right - 1, logical.bottom - 1});
   const COLORREF color = ToColorRef(c);
-  FillBox(m_dc, r.left, r.top, r.Width(), 1, color);
-  FillBox(m_dc, r.left, r.bottom - 1, r.Width(), 1, color);
-  FillBox(m_dc, r.left, r.top, 1, r.Height(), color);
-  FillBox(m_dc, r.right - 1, r.top, 1, r.Height(), color);
+  FillBox(m_dc, r.left, r.top, r.Width(), in.top - r.top, color);
+  FillBox(m_dc, r.left, in.bottom, r.Width(), r.bottom - in.bottom, color);
+  FillBox(m_dc, r.left, r.top, in.left - r.left, r.Height(), color);
+  FillBox(m_dc, in.right, r.top, r.right - in.right, r.Height(), color);
 }
 
 void GdiCanvas::DrawLine(Point from, Point to, Color c) {
-  UniqueHandle<GdiTraits<HPEN>> pen(CreatePen(PS_SOLID, 1, ToColorRef(c)));
+  if (m_dpi != kDesignDpi) {
+    // A straight line one logical pixel wide: the logical pixels it covers,
+    // from `from` up to, not including, `to` (in either direction).
+    auto span = [](int a, int b) { return a <= b ? std::pair{a, b} : std::pair{b + 1, a + 1}; };
+    if (from.y == to.y && from.x != to.x) {
+      const auto [l, r] = span(from.x, to.x);
+      FillRect({l, from.y, r, from.y + 1}, c);
+      return;
+    }
+    if (from.x == to.x && from.y != to.y) {
+      const auto [t, b] = span(from.y, to.y);
+      FillRect({from.x, t, from.x + 1, b}, c);
+      return;
+    }
+  }
+  const Point a = DpiScale{m_dpi}.ToDevice(from);
+  const Point b = DpiScale{m_dpi}.ToDevice(to);
+  UniqueHandle<GdiTraits<HPEN>> pen(
+      CreatePen(PS_SOLID, twips::Nearest(DpiScale{m_dpi}.Factor()), ToColorRef(c)));
   SelectObjectScope select(m_dc, pen.Get());
-  MoveToEx(m_dc, from.x, from.y, nullptr);
-  LineTo(m_dc, to.x, to.y);
+  MoveToEx(m_dc, a.x, a.y, nullptr);
+  LineTo(m_dc, b.x, b.y);
 }
 
-void GdiCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect,
+void GdiCanvas::Blit(const Rect& logicalDst, const plat::Surface& src, const Rect& logicalSrc,
                      const plat::BlitOptions& options) {
-  if (dst.Width() <= 0 || dst.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
+  if (logicalDst.Width() <= 0 || logicalDst.Height() <= 0 || logicalSrc.Width() <= 0 ||
+      logicalSrc.Height() <= 0)
+    return;
   const auto* source = dynamic_cast<const GdiSource*>(&src);
   if (!source || !source->SourceDc()) return;
   HDC from = source->SourceDc();
+  // Both in their own device pixels: equal sizes copy pixel for pixel.
+  const Rect dst = Dev(logicalDst);
+  const Rect srcRect = DpiScale{source->Dpi()}.ToDevice(logicalSrc);
+  if (dst.Width() <= 0 || dst.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
   if (options.key) {
     TransparentBlt(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top,
                    srcRect.Width(), srcRect.Height(), ToColorRef(*options.key));
@@ -135,17 +170,18 @@ void GdiCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcR
   }
 }
 
-UniqueFont CreateFontFromSpec(const plat::FontSpec& font) {
+UniqueFont CreateFontFromSpec(const plat::FontSpec& font, int dpi) {
   LOGFONTA lf{};
   GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  // Canvases draw in logical pixels: the heights are those at 96 dots per
+  // inch whatever the screen's (the stock font's follows the screen).
+  if (const int dpi = SystemDpi(); dpi != kDesignDpi) lf.lfHeight = MulDiv(lf.lfHeight, kDesignDpi, dpi);
   if (!font.face.empty()) {
     const std::string face = Utf8ToAnsi(font.face);
     lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
   }
-  if (font.pointSize > 0) {
-    WindowDc screen(nullptr);
-    lf.lfHeight = -MulDiv(font.pointSize, GetDeviceCaps(screen.Get(), LOGPIXELSY), 72);
-  }
+  if (font.pointSize > 0) lf.lfHeight = -MulDiv(font.pointSize, kDesignDpi, 72);
+  if (dpi > 0 && dpi != kDesignDpi) lf.lfHeight = MulDiv(lf.lfHeight, dpi, kDesignDpi);
   lf.lfWeight = font.weight;
   lf.lfItalic = font.italic ? TRUE : FALSE;
   lf.lfUnderline = font.underline ? TRUE : FALSE;
@@ -155,7 +191,7 @@ UniqueFont CreateFontFromSpec(const plat::FontSpec& font) {
 HFONT GdiCanvas::FontFor(const plat::FontSpec& font) {
   for (auto& entry : m_fonts)
     if (entry.first == font) return entry.second.Get();
-  m_fonts.emplace_back(font, CreateFontFromSpec(font));
+  m_fonts.emplace_back(font, CreateFontFromSpec(font, m_dpi));
   return m_fonts.back().second.Get();
 }
 
@@ -182,7 +218,8 @@ void GdiCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::FontS
   UseFont(FontFor(font));
   SetBkMode(m_dc, TRANSPARENT);
   SetTextColor(m_dc, ToColorRef(color));
-  RECT rc{r.left, r.top, r.right, r.bottom};
+  const Rect d = Dev(r);
+  RECT rc{d.left, d.top, d.right, d.bottom};
   DrawTextA(m_dc, AnsiOf(utf8).c_str(), -1, &rc, ToDrawTextFlags(format));
 }
 
@@ -191,7 +228,7 @@ Size GdiCanvas::TextExtent(std::string_view utf8, const plat::FontSpec& font) {
   const std::string& ansi = AnsiOf(utf8);
   SIZE size{};
   GetTextExtentPoint32A(m_dc, ansi.c_str(), lstrlenA(ansi.c_str()), &size);
-  return {size.cx, size.cy};
+  return DpiScale{m_dpi}.ToLogical(Size{size.cx, size.cy});
 }
 
 void GdiCanvas::SetClip(const std::optional<Rect>& r) {
@@ -199,20 +236,42 @@ void GdiCanvas::SetClip(const std::optional<Rect>& r) {
     SelectClipRgn(m_dc, nullptr);
     return;
   }
-  UniqueRgn region(CreateRectRgn(r->left, r->top, r->right, r->bottom));
+  const Rect d = Dev(*r);
+  UniqueRgn region(CreateRectRgn(d.left, d.top, d.right, d.bottom));
   SelectClipRgn(m_dc, region.Get());  // the context keeps its own copy
 }
 
 void GdiCanvas::DrawFocusRect(const Rect& r) {
-  const RECT rc{r.left, r.top, r.right, r.bottom};
+  const Rect d = Dev(r);
+  const RECT rc{d.left, d.top, d.right, d.bottom};
   ::DrawFocusRect(m_dc, &rc);
 }
 
+GdiGraphics::GdiGraphics(HINSTANCE instance) : m_instance(instance), m_dpi(SystemDpi()) {}
+
 std::unique_ptr<plat::Canvas> GdiGraphics::CreateBuffer(Size size) {
-  return GdiCanvas::CreateBuffer(size);
+  return GdiCanvas::CreateBuffer(size, m_dpi);
+}
+
+std::unique_ptr<plat::Image> GdiGraphics::LoadScaledPicture(std::string_view type, int id, bool alpha) {
+  const scale::Artwork art = DpiScale{m_dpi}.Artwork();
+  if (art.setPercent == scale::kSet100) return nullptr;
+  if (!m_gdiplus) m_gdiplus = GdiplusSession::Acquire();
+  if (!m_gdiplus) return nullptr;
+  UniquePng png = LoadPngResourceOfType(scale::ResourceType(type, art.setPercent), id);
+  if (!png) return nullptr;
+  const Size pixels = PngSize(*png.Get());
+  UniqueBitmap dib = PremultipliedBitmap(*png.Get());
+  if (!dib) return nullptr;
+  GdiFlush();
+  // The set's pixels stand for its own resolution; its logical size is
+  // the 1x picture's.
+  const DpiScale set{kDesignDpi * art.setPercent / scale::kSet100};
+  return std::make_unique<GdiImage>(CreateDCForBitmap(std::move(dib)), set.ToLogical(pixels), alpha, set.dpi);
 }
 
 std::unique_ptr<plat::Image> GdiGraphics::LoadBitmapResource(int id) {
+  if (auto scaled = LoadScaledPicture("BITMAP", id, false)) return scaled;
   UniqueBitmap bitmap(LoadBitmapA(m_instance, MAKEINTRESOURCEA(id)));
   if (!bitmap) return nullptr;
   BITMAP info{};
@@ -222,6 +281,7 @@ std::unique_ptr<plat::Image> GdiGraphics::LoadBitmapResource(int id) {
 }
 
 std::unique_ptr<plat::Image> GdiGraphics::LoadPngResource(int id) {
+  if (auto scaled = LoadScaledPicture("PNG", id, true)) return scaled;
   // One GDI+ session for the pictures of this object's lifetime, rather
   // than one per picture.
   if (!m_gdiplus) m_gdiplus = GdiplusSession::Acquire();

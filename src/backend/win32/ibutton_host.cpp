@@ -3,6 +3,7 @@
 #include "backend/win32/ibutton_host.h"
 
 #include "backend/win32/canvas_gdi.h"
+#include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/shape_region.h"
 #include "backend/win32/win_app.h"
@@ -18,13 +19,14 @@ constexpr UINT kHoverInterval = 50;  // ms
 
 }  // namespace
 
-// The pointer position of a mouse message (signed client pixels) in the
-// twips the controls' events carry.
-float TwipsX(LPARAM lParam) {
-  return twips::FromInputPixels(static_cast<short>(LOWORD(lParam)));
+// The pointer position of a mouse message (signed client pixels of the
+// window) in the twips the controls' events carry, at the window's twips
+// per pixel.
+float TwipsX(HWND hwnd, LPARAM lParam) {
+  return ScaleOf(hwnd).TwipsFromDevice(static_cast<short>(LOWORD(lParam)));
 }
-float TwipsY(LPARAM lParam) {
-  return twips::FromInputPixels(static_cast<short>(HIWORD(lParam)));
+float TwipsY(HWND hwnd, LPARAM lParam) {
+  return ScaleOf(hwnd).TwipsFromDevice(static_cast<short>(HIWORD(lParam)));
 }
 
 std::int16_t ButtonsHeld(WPARAM wParam) {
@@ -38,11 +40,20 @@ std::int16_t ShiftNow() {
                                    (GetKeyState(VK_MENU) < 0 ? 4 : 0));
 }
 
-void PaintSurface(HDC dc, const plat::Canvas& surface) {
+void PaintSurface(HDC dc, const plat::Canvas& surface, const DpiScale& scale) {
   const auto* source = dynamic_cast<const GdiSource*>(&surface);
   if (!source || !source->SourceDc()) return;
-  const Size s = surface.GetSize();
-  BitBlt(dc, 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
+  const Size s = DpiScale{source->Dpi()}.ToDevice(surface.GetSize());
+  const Size d = scale.ToDevice(surface.GetSize());
+  if (s == d) {
+    BitBlt(dc, 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
+    return;
+  }
+  // A surface drawn at another scale: whole pixels repeated or dropped, so
+  // that the skins' key-colour edges stay sharp.
+  const int old = SetStretchBltMode(dc, COLORONCOLOR);
+  StretchBlt(dc, 0, 0, d.cx, d.cy, source->SourceDc(), 0, 0, s.cx, s.cy, SRCCOPY);
+  SetStretchBltMode(dc, old);
 }
 
 void SetSystemCursor(SystemCursor cursor) {
@@ -73,13 +84,17 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT: {
       PaintScope paint(hwnd);
-      if (paint.Dc()) PaintSurface(paint.Dc(), b.Image());
+      if (paint.Dc()) PaintSurface(paint.Dc(), b.Image(), ScaleOf(hwnd));
       return 0;
     }
     case WM_ERASEBKGND:
       return 1;
+    case kRescaleMessage:
+      m_bounds.Rescale(hwnd);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
     case WM_MOUSEMOVE:
-      b.OnMouseMove(ButtonsHeld(wParam), ShiftNow(), TwipsX(lParam), TwipsY(lParam));
+      b.OnMouseMove(ButtonsHeld(wParam), ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -89,7 +104,7 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       b.OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
                     : msg == WM_RBUTTONDOWN ? 2
                                             : 4,
-                    ShiftNow(), TwipsX(lParam), TwipsY(lParam));
+                    ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
@@ -104,7 +119,7 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       b.OnMouseUp(msg == WM_LBUTTONUP   ? 1
                   : msg == WM_RBUTTONUP ? 2
                                         : 4,
-                  ShiftNow(), TwipsX(lParam), TwipsY(lParam));
+                  ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_KEYDOWN:
       b.OnKeyDown(static_cast<std::int16_t>(wParam), ShiftNow());
@@ -145,11 +160,11 @@ void WinButtonSite::EnableHoverTimer(bool enabled) {
 }
 
 void WinButtonSite::SizeChanged(Size pixels) {
-  SetWindowPos(Window(), nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bounds.SetSize(Window(), pixels);
 }
 
 void WinButtonSite::PositionChanged(Point pixels) {
-  SetWindowPos(Window(), nullptr, pixels.x, pixels.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bounds.SetPosition(Window(), pixels);
 }
 
 const plat::Screen& WinButtonSite::Screen() const {
@@ -163,10 +178,21 @@ void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
     return;
   }
   // The window keeps the pixels that are not of the key colour.
-  const Size s = picture->GetSize();
   const COLORREF key = RGB(RedOf(plat::kKeyColor), GreenOf(plat::kKeyColor), BlueOf(plat::kKeyColor));
   HDC dc = source->SourceDc();
-  UniqueRgn shape(RegionOfRuns(ShapeRuns(s, [&](int x, int y) { return GetPixel(dc, x, y) != key; }), s));
+  const int windowDpi = WindowDpi(Window());
+  // From the picture's own pixels where it is drawn at the window's scale;
+  // otherwise from its logical pixels, scaled.
+  const bool sameScale = source->Dpi() == windowDpi;
+  const Size s = sameScale ? DpiScale{windowDpi}.ToDevice(picture->GetSize()) : picture->GetSize();
+  const DpiScale sourceScale{source->Dpi()};
+  auto covered = [&](int x, int y) {
+    if (sameScale) return GetPixel(dc, x, y) != key;
+    const Point at = sourceScale.ToDevice(Point{x, y});
+    return GetPixel(dc, at.x, at.y) != key;
+  };
+  UniqueRgn shape(sameScale ? RegionOfRuns(ShapeRuns(s, covered), s)
+                            : RegionOfRuns(ShapeRuns(s, covered), s, windowDpi));
   SetWindowRgn(Window(), shape.Release(), TRUE);  // the window owns the region
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/window_base.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
@@ -18,13 +19,14 @@ namespace brek::win32 {
 // 1 left, 2 right, 4 middle held, from a mouse message's wParam.
 // The pointer position of a mouse message in the twips the controls'
 // events carry.
-float TwipsX(LPARAM lParam);
-float TwipsY(LPARAM lParam);
+float TwipsX(HWND hwnd, LPARAM lParam);
+float TwipsY(HWND hwnd, LPARAM lParam);
 std::int16_t ButtonsHeld(WPARAM wParam);
 // 1 Shift, 2 Ctrl, 4 Alt.
 std::int16_t ShiftNow();
-// Copies a control's surface (a GDI buffer) onto the paint context.
-void PaintSurface(HDC dc, const plat::Canvas& surface);
+// Copies a control's surface (a GDI buffer in logical pixels) onto the
+// paint context of a window at the scale.
+void PaintSurface(HDC dc, const plat::Canvas& surface, const DpiScale& scale);
 void SetSystemCursor(SystemCursor cursor);
 
 // Immovable: the window holds the site's address.
@@ -58,6 +60,7 @@ class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   plat::Graphics& m_graphics;
+  LogicalBounds m_bounds;
   iButton* m_button = nullptr;
   bool m_timer = false;
 };
@@ -88,6 +91,7 @@ class WinFrameSite final : public BFormSite, public WindowBase<WinFrameSite> {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   plat::Graphics& m_graphics;
+  LogicalBounds m_bounds;
   BForm* m_frame = nullptr;
 };
 

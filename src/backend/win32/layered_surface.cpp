@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/shape_region.h"
+#include "controls/scale.h"
 #include "controls/shape_runs.h"
+#include "controls/twips.h"
 
 namespace brek::win32 {
 namespace {
@@ -29,8 +32,23 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
   Release();
   SetWindowLongPtrA(hwnd, GWL_EXSTYLE, GetWindowLongPtrA(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
 
-  m_image = LoadPngResource(pngId);
-  const Size pictureSize = m_image ? PngSize(*m_image.Get()) : Size{};
+  // The artwork set of the window's scale, drawn at its factor (pixel for
+  // pixel when the scale is the set's); the 1x picture when the program
+  // lacks that set.
+  const scale::Artwork art = ScaleOf(hwnd).Artwork();
+  m_pngId = pngId;
+  m_setPercent = scale::kSet100;
+  double factor = ScaleOf(hwnd).Factor();
+  if (art.setPercent != scale::kSet100) {
+    m_image = LoadPngResourceOfType(scale::ResourceType("PNG", art.setPercent), pngId);
+    if (m_image) {
+      m_setPercent = art.setPercent;
+      factor = art.drawFactor;
+    }
+  }
+  if (!m_image) m_image = LoadPngResource(pngId);
+  const Size drawn = m_image ? PngSize(*m_image.Get()) : Size{};
+  const Size pictureSize{twips::Nearest(drawn.cx * factor), twips::Nearest(drawn.cy * factor)};
   const UINT width = static_cast<UINT>(pictureSize.cx > 0 ? pictureSize.cx : 0);
   const UINT height = static_cast<UINT>(pictureSize.cy > 0 ? pictureSize.cy : 0);
   if (width == 0 || height == 0) return;  // the window stays without a picture
@@ -49,7 +67,7 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
   UniqueDc memDc(CreateCompatibleDC(windowDc.Get()));
   if (!memDc || !dib || !bits) return;
   m_picture = MemoryDc(std::move(memDc), std::move(dib));
-  DrawPremultiplied(*m_image.Get(), bits);
+  DrawPremultiplied(*m_image.Get(), bits, pictureSize);
 
   SIZE size{static_cast<LONG>(width), static_cast<LONG>(height)};
   POINT source{0, 0};
@@ -64,6 +82,8 @@ void LayeredSurface::Show(HWND hwnd, int pngId) {
 
 void LayeredSurface::Release() {
   m_image.Reset();  // and with the last picture, GDI+
+  m_pngId = 0;
+  m_setPercent = 0;
   m_picture = MemoryDc();
 }
 

@@ -18,12 +18,19 @@ class LayeredSurface {
   LayeredSurface(const LayeredSurface&) = delete;
   LayeredSurface& operator=(const LayeredSurface&) = delete;
 
-  // The window becomes exactly the "PNG" resource's picture.
+  // The window becomes exactly the "PNG" resource's picture, at the
+  // window's scale.
   void Show(HWND hwnd, int pngId);
   // Frees everything Show created, in reverse order.
   void Release();
+  bool Active() const { return m_image.Get() != nullptr; }
+  int PngId() const { return m_pngId; }
+  // The artwork set (100, 150, 200) the picture came from; 0 for none.
+  int SetPercent() const { return m_setPercent; }
 
  private:
+  int m_pngId = 0;
+  int m_setPercent = 0;
   MemoryDc m_picture;  // the DIB the window shows, selected into a memory context
   UniquePng m_image;
 };

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "backend/win32/canvas_gdi.h"
+#include "backend/win32/dpi.h"
+#include "backend/win32/ibutton_host.h"
+#include "backend/win32/shape_region.h"
 #include "backend/win32/subclass.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
@@ -42,7 +45,7 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
   void Fit() {
     RECT rc{};
     GetClientRect(m_hwnd, &rc);
-    plat::FitCanvas(m_graphics, m_canvas, {rc.right, rc.bottom}, m_back);
+    plat::FitCanvas(m_graphics, m_canvas, ScaleOf(m_hwnd).ToLogical(Size{rc.right, rc.bottom}), m_back);
   }
   void WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM, LPARAM,
                   LONG_PTR&) override {
@@ -53,10 +56,7 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
       return;
     }
     PaintScope paint(hWnd);
-    if (const auto* source = dynamic_cast<const GdiSource*>(m_canvas.get())) {
-      const Size s = m_canvas->GetSize();
-      BitBlt(paint.Dc(), 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
-    }
+    if (m_canvas && paint.Dc()) PaintSurface(paint.Dc(), *m_canvas, ScaleOf(hWnd));
     bHandled = true;
     lReturn = 0;
   }
@@ -76,9 +76,9 @@ class SizeWatch final : private ISubclassEvents {
   }
 
  private:
-  void WindowProc(bool, bool&, LRESULT&, HWND, UINT, WPARAM wParam, LPARAM lParam, LONG_PTR&) override {
+  void WindowProc(bool, bool&, LRESULT&, HWND hWnd, UINT, WPARAM wParam, LPARAM lParam, LONG_PTR&) override {
     if (wParam == SIZE_MINIMIZED) return;
-    m_onSize({LOWORD(lParam), HIWORD(lParam)});
+    m_onSize(ScaleOf(hWnd).ToLogical(Size{LOWORD(lParam), HIWORD(lParam)}));
   }
   std::function<void(Size)> m_onSize;
   CSubclass m_subclass;
@@ -149,12 +149,11 @@ std::shared_ptr<void> WinWindowExtras::WatchSize(WindowHandle window, std::funct
 Size WinWindowExtras::ClientSize(WindowHandle window) {
   RECT rc{};
   GetClientRect(AsHwnd(window), &rc);
-  return {rc.right, rc.bottom};
+  return ScaleOf(AsHwnd(window)).ToLogical(Size{rc.right, rc.bottom});
 }
 
 void WinWindowExtras::SetRoundRectRegion(WindowHandle window, int right, int bottom, int ew, int eh) {
-  // The window owns the region from here on.
-  SetWindowRgn(AsHwnd(window), CreateRoundRectRgn(0, 0, right, bottom, ew, eh), TRUE);
+  SetLogicalRoundRectRegion(AsHwnd(window), right, bottom, ew, eh);
 }
 
 void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
@@ -180,7 +179,7 @@ void WinWindowExtras::SetToolTip(WindowHandle control, std::string_view text) {
 int WinWindowExtras::TrackPopupMenu(WindowHandle owner, const std::vector<plat::MenuItem>& items) {
   POINT p{};
   GetCursorPos(&p);
-  return TrackPopupMenuAt(owner, items, {p.x, p.y});
+  return TrackPopupMenuAt(owner, items, ScaleOf(AsHwnd(owner)).ToLogical(Point{p.x, p.y}));
 }
 
 int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat::MenuItem>& items,
@@ -193,8 +192,9 @@ int WinWindowExtras::TrackPopupMenuAt(WindowHandle owner, const std::vector<plat
     else
       AppendMenuA(menu.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), Utf8ToAnsi(item.caption).c_str());
   }
-  const POINT p{at.x, at.y};
   HWND hwnd = AsHwnd(owner);
+  const Point device = ScaleOf(hwnd).ToDevice(at);
+  const POINT p{device.x, device.y};
   // The menu closes when the player clicks elsewhere only while its owner
   // is the foreground window.
   SetForegroundWindow(hwnd);

@@ -1,5 +1,6 @@
 #include "backend/win32/main_window_parts.h"
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/url_cache_wininet.h"
 #include "mainwindow/cache_main.h"
 
@@ -13,7 +14,7 @@ WinTabStripSite::WinTabStripSite(HWND parent, plat::Graphics& graphics, const pl
 Size WinTabStripSite::SizePixels() const {
   RECT r{};
   GetWindowRect(m_host.Hwnd(), &r);
-  return {r.right - r.left, r.bottom - r.top};
+  return ScaleOf(m_host.Hwnd()).ToLogical(Size{r.right - r.left, r.bottom - r.top});
 }
 
 WinMainPieces::WinMainPieces(plat::App& app, plat::Graphics& graphics, WinControlFactory& controls)

@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "app/public_data.h"
@@ -56,6 +57,27 @@ void DecodedPngTraits::Close(DecodedPng* png) {
   delete png;
 }
 
+namespace {
+
+UniquePng Decode(std::span<const std::byte> bytes) {
+  UniquePng png(new DecodedPng);
+  png.Get()->session = GdiplusSession::Acquire();
+  png.Get()->memory.Reset(GlobalAlloc(GMEM_FIXED, bytes.size()));
+  if (png.Get()->session && png.Get()->memory) {
+    std::memcpy(png.Get()->memory.Get(), bytes.data(), bytes.size());
+    if (FAILED(CreateStreamOnHGlobal(png.Get()->memory.Get(), FALSE, png.Get()->stream.Put())))
+      png.Get()->stream.Release();  // nothing to release
+  }
+  if (!png.Get()->stream ||
+      GdipLoadImageFromStream(png.Get()->stream.Get(), png.Get()->image.Put()) != Gdiplus::Ok) {
+    png.Get()->image.Release();  // nothing was loaded
+    return {};
+  }
+  return png;
+}
+
+}  // namespace
+
 UniquePng LoadPngResource(int id) {
   WinApp& app = TheApp();
   const auto bytes = app.FindResource("PNG", id);
@@ -63,21 +85,31 @@ UniquePng LoadPngResource(int id) {
     LogMissingPicture(app, "PublicData.LoadPngResource", "PNG", id);
     return {};
   }
-  UniquePng png(new DecodedPng);
-  png.Get()->session = GdiplusSession::Acquire();
-  png.Get()->memory.Reset(GlobalAlloc(GMEM_FIXED, bytes->size()));
-  if (png.Get()->session && png.Get()->memory) {
-    std::memcpy(png.Get()->memory.Get(), bytes->data(), bytes->size());
-    if (FAILED(CreateStreamOnHGlobal(png.Get()->memory.Get(), FALSE, png.Get()->stream.Put())))
-      png.Get()->stream.Release();  // nothing to release
-  }
-  if (!png.Get()->stream ||
-      GdipLoadImageFromStream(png.Get()->stream.Get(), png.Get()->image.Put()) != Gdiplus::Ok) {
-    png.Get()->image.Release();  // nothing was loaded
-    LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", id);
-    return {};
-  }
+  UniquePng png = Decode(*bytes);
+  if (!png) LogUndecodablePicture(app, "PublicData.LoadPngResource", "PNG", id);
   return png;
+}
+
+UniquePng LoadPngResourceOfType(std::string_view type, int id) {
+  const auto bytes = TheApp().FindResource(type, id);
+  return bytes ? Decode(*bytes) : UniquePng{};
+}
+
+UniqueBitmap PremultipliedBitmap(const DecodedPng& png) {
+  const Size size = PngSize(png);
+  if (size.cx <= 0 || size.cy <= 0) return {};
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+  bmi.bmiHeader.biWidth = size.cx;
+  bmi.bmiHeader.biHeight = -size.cy;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap dib(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib || !bits) return {};
+  DrawPremultiplied(png, bits);
+  return dib;
 }
 
 Size PngSize(const DecodedPng& png) {
@@ -88,7 +120,10 @@ Size PngSize(const DecodedPng& png) {
 }
 
 void DrawPremultiplied(const DecodedPng& png, void* bits) {
-  const Size size = PngSize(png);
+  DrawPremultiplied(png, bits, PngSize(png));
+}
+
+void DrawPremultiplied(const DecodedPng& png, void* bits, Size size) {
   // A GDI+ bitmap over the DIB's own pixels.
   Gdiplus::GpBitmap* target = nullptr;
   GdipCreateBitmapFromScan0(size.cx, size.cy, size.cx * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits),

@@ -5,6 +5,7 @@
 #include "backend/win32/win.h"
 
 #include <memory>
+#include <string_view>
 
 #include "backend/win32/handles.h"
 #include "platform/types.h"
@@ -37,9 +38,19 @@ using UniquePng = UniqueHandle<DecodedPngTraits>;
 // Decodes the "PNG" resource with this id. Returns nothing, and logs, when it
 // is missing or does not decode.
 UniquePng LoadPngResource(int id);
+// Decodes the PNG resource of this type and id (the scaled artwork sets
+// are PNG whatever their 1x type). Returns nothing, and logs nothing, when
+// the program does not carry it.
+UniquePng LoadPngResourceOfType(std::string_view type, int id);
+// The decoded picture as a 32-bit premultiplied top-down DIB section of
+// its size; null when it cannot be made.
+UniqueBitmap PremultipliedBitmap(const DecodedPng& png);
 Size PngSize(const DecodedPng& png);
 // Draws the picture over the pixels of a 32-bit top-down DIB of its size,
 // premultiplied as AlphaBlend and layered windows expect.
 void DrawPremultiplied(const DecodedPng& png, void* bits);
+// The same into a DIB of another size, the picture stretched over it
+// (filtered).
+void DrawPremultiplied(const DecodedPng& png, void* bits, Size target);
 
 }  // namespace brek::win32

@@ -1,5 +1,7 @@
 #include "backend/win32/set_style_host.h"
 
+#include "backend/win32/dpi.h"
+
 namespace brek::win32 {
 
 HCURSOR SystemCursor(plat::Cursor c) {
@@ -42,10 +44,11 @@ WinWindowFrame::~WinWindowFrame() {
 Rect WinWindowFrame::WindowRect() const {
   RECT r{};
   GetWindowRect(m_hwnd, &r);
-  return {r.left, r.top, r.right, r.bottom};
+  return ScaleOf(m_hwnd).ToLogical(Rect{r.left, r.top, r.right, r.bottom});
 }
 
-void WinWindowFrame::MoveWindow(const Rect& r) {
+void WinWindowFrame::MoveWindow(const Rect& logical) {
+  const Rect r = ScaleOf(m_hwnd).ToDevice(logical);
   ::MoveWindow(m_hwnd, r.left, r.top, r.Width(), r.Height(), TRUE);
 }
 
@@ -60,7 +63,8 @@ void WinWindowFrame::SetMousePointer(plat::Cursor c) {
   if (WindowFromPoint(p) == m_hwnd) SetCursor(m_pointer ? m_pointer : SystemCursor(plat::Cursor::Arrow));
 }
 
-void WinWindowFrame::ShowOutline(const Rect& r) {
+void WinWindowFrame::ShowOutline(const Rect& logical) {
+  const Rect r = ScaleOf(m_hwnd).ToDevice(logical);
   const RECT next{r.left, r.top, r.right, r.bottom};
   if (!m_screenDc) {
     m_screenDc.emplace(nullptr);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "backend/win32/canvas_gdi.h"
+#include "backend/win32/dpi.h"
 #include "backend/win32/win_screen.h"
 
 namespace brek::win32 {
@@ -71,15 +72,21 @@ WinTabStripHost::~WinTabStripHost() {
 }
 
 void WinTabStripHost::SetBounds(int x, int y, int width) {
-  SetWindowPos(Window(), nullptr, x, y, width, MetricsOf(m_strip->TabStyle()).stripHeight,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bounds.Place(Window(), {x, y, x + width, y + MetricsOf(m_strip->TabStyle()).stripHeight});
 }
 
 LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!m_strip) return DefaultHandling(msg, wParam, lParam);
-  const float x = static_cast<float>(GET_X_LPARAM(lParam));
-  const float y = static_cast<float>(GET_Y_LPARAM(lParam));
+  // The strip lays out and hit-tests in logical pixels; the pointer comes
+  // in device pixels.
+  const DpiScale scale = ScaleOf(Window());
+  const auto x = static_cast<float>(scale.ToLogicalExact(GET_X_LPARAM(lParam)));
+  const auto y = static_cast<float>(scale.ToLogicalExact(GET_Y_LPARAM(lParam)));
   switch (msg) {
+    case kRescaleMessage:
+      m_bounds.Rescale(Window());
+      InvalidateRect(Window(), nullptr, FALSE);
+      return 0;
     case WM_SIZE:
       m_strip->OnResize();
       return 0;
@@ -127,7 +134,7 @@ void WinTabStripHost::WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hW
     case WM_PAINT: {
       // Paint requests only copy the composite buffer.
       PaintScope paint(hWnd);
-      GdiCanvas canvas(paint.Dc(), ClientSizeOfStrip());
+      GdiCanvas canvas(paint.Dc(), ClientSizeOfStrip(), WindowDpi(hWnd));
       m_strip->PaintWindow(canvas);
       bHandled = true;
       lReturn = 0;
@@ -144,7 +151,7 @@ void WinTabStripHost::WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hW
 Size WinTabStripHost::ClientSizeOfStrip() const {
   RECT rc{};
   GetClientRect(Window(), &rc);
-  return {rc.right, rc.bottom};
+  return ScaleOf(Window()).ToLogical(Size{rc.right, rc.bottom});
 }
 
 WindowHandle WinTabStripHost::ParentForm() const {
@@ -160,15 +167,23 @@ double WinTabStripHost::ScaleWidth() const {
 void WinTabStripHost::SetStripHeight(int height) {
   RECT rc{};
   GetWindowRect(Window(), &rc);
-  if (rc.bottom - rc.top == height) return;
-  SetWindowPos(Window(), nullptr, 0, 0, rc.right - rc.left, height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const DpiScale scale = ScaleOf(Window());
+  if (rc.bottom - rc.top == scale.ToDevice(height)) return;
+  // Placed by the strip's parent's sizing, not SetBounds: the logical
+  // width is the one it has now.
+  Rect logical = m_bounds.Get();
+  if (logical.Width() == 0) {
+    POINT origin{rc.left, rc.top};
+    ScreenToClient(GetParent(Window()), &origin);
+    logical = scale.ToLogical(Rect{origin.x, origin.y, origin.x + rc.right - rc.left, origin.y});
+  }
+  m_bounds.Place(Window(), {logical.left, logical.top, logical.right, logical.top + height});
 }
 
 void WinTabStripHost::Present() {
   WindowDc dc(Window());
   if (!dc.Get()) return;
-  GdiCanvas canvas(dc.Get(), ClientSizeOfStrip());
+  GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Window()));
   m_strip->PaintWindow(canvas);
 }
 
@@ -195,18 +210,20 @@ std::uint32_t WinTabStripHost::SavedStyle(WindowHandle page) {
 Size WinTabStripHost::ClientSize(WindowHandle container) {
   RECT rc{};
   GetClientRect(AsHwnd(container), &rc);
-  return {rc.right, rc.bottom};
+  return ScaleOf(AsHwnd(container)).ToLogical(Size{rc.right, rc.bottom});
 }
 
 void WinTabStripHost::Adopt(WindowHandle page, WindowHandle container, Size size) {
   HWND hwnd = AsHwnd(page);
   SetParent(hwnd, AsHwnd(container));
   SetWindowStyleBits(hwnd, GWL_STYLE, WS_CAPTION | WS_THICKFRAME, WS_CHILD, SWP_FRAMECHANGED);
-  SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+  const Size d = ScaleOf(AsHwnd(container)).ToDevice(size);
+  SetWindowPos(hwnd, nullptr, 0, 0, d.cx, d.cy, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 void WinTabStripHost::ShowOnTop(WindowHandle page, Size size) {
-  SetWindowPos(AsHwnd(page), HWND_TOP, 0, 0, size.cx, size.cy, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  const Size d = ScaleOf(AsHwnd(page)).ToDevice(size);
+  SetWindowPos(AsHwnd(page), HWND_TOP, 0, 0, d.cx, d.cy, SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 void WinTabStripHost::MakeTopLevel(WindowHandle page, std::uint32_t savedStyle) {
@@ -221,12 +238,12 @@ const plat::Screen& WinTabStripHost::Screen() const {
 Rect WinTabStripHost::WindowRect(WindowHandle window) {
   RECT rc{};
   GetWindowRect(AsHwnd(window), &rc);
-  return {rc.left, rc.top, rc.right, rc.bottom};
+  return ScaleOf(AsHwnd(window)).ToLogical(Rect{rc.left, rc.top, rc.right, rc.bottom});
 }
 
 void WinTabStripHost::MoveAndShow(WindowHandle window, Point topLeft) {
-  SetWindowPos(AsHwnd(window), nullptr, topLeft.x, topLeft.y, 0, 0,
-               SWP_NOSIZE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  const Point d = ScaleOf(AsHwnd(window)).ToDevice(topLeft);
+  SetWindowPos(AsHwnd(window), nullptr, d.x, d.y, 0, 0, SWP_NOSIZE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
 void WinTabStripHost::Invalidate(WindowHandle window) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/subclass.h"
 #include "backend/win32/window_base.h"
@@ -76,6 +77,7 @@ class WinTabStripHost final : public TabHost, public WindowBase<WinTabStripHost>
   plat::Graphics& m_graphics;
   bool m_runMode;
   CSubclass c_Subclass{this};
+  LogicalBounds m_bounds;
   std::unique_ptr<uTab> m_strip;
 };
 

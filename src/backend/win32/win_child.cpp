@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "controls/twips.h"
+
 namespace brek::win32 {
 namespace {
 
@@ -11,15 +13,17 @@ COLORREF ToColorRef(Color c) {
 
 }  // namespace
 
-WinChild::WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events)
-    : m_back(back), m_bitmap(bitmap), m_events(std::move(events)) {
-  if (CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r.left, r.top, r.Width(),
-                      r.Height(), parent))
+WinChild::WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events,
+                   int setPercent)
+    : m_back(back), m_bitmap(bitmap), m_setPercent(setPercent), m_events(std::move(events)) {
+  if (CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent)) {
+    m_bounds.Place(Window(), r);
     RaiseAboveSiblings(Window());
+  }
 }
 
 void WinChild::Move(const Rect& r) {
-  MoveWindow(Window(), r.left, r.top, r.Width() < 0 ? 0 : r.Width(), r.Height() < 0 ? 0 : r.Height(), TRUE);
+  m_bounds.Place(Window(), r);
 }
 
 void WinChild::SetVisible(bool visible) {
@@ -33,7 +37,7 @@ bool WinChild::IsVisible() const {
 Size WinChild::ClientSize() const {
   RECT rc{};
   GetClientRect(Window(), &rc);
-  return {rc.right, rc.bottom};
+  return ScaleOf(Window()).ToLogical(Size{rc.right, rc.bottom});
 }
 
 LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -54,11 +58,20 @@ LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         SelectObjectScope select(mem.Get(), m_bitmap.Get());
         BITMAP bm{};
         GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
-        BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
+        // Pixel for pixel when the set is the window's scale; otherwise
+        // whole pixels repeated or dropped to it.
+        const double factor = ScaleOf(hwnd).Factor() * scale::kSet100 / m_setPercent;
+        const Size d{twips::Nearest(bm.bmWidth * factor), twips::Nearest(bm.bmHeight * factor)};
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, 0, 0, d.cx, d.cy, mem.Get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
       }
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case kRescaleMessage:
+      m_bounds.Rescale(hwnd);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_LBUTTONDOWN:
       if (m_events.click) {
         m_pressed = true;

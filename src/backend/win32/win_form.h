@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/layered_surface.h"
 #include "backend/win32/window_base.h"
@@ -48,13 +49,19 @@ class WinForm final : public plat::Form, public WindowBase<WinForm> {
                                                 plat::ChildEvents events) override;
 
   HWND Hwnd() const { return Window(); }
+  // The artwork set (100, 150, 200) of the picture ShowLayeredPng shows; 0 for none.
+  int PictureSet() const { return m_surface.SetPercent(); }
 
  private:
   friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
+  void FitClientToScale();
+  void OnDpiChanged(const DpiChange& change);
+
   plat::FormEvents* m_events;
   LayeredSurface m_surface;
+  Size m_clientSize;  // logical
 
   // Children, icons and colours (win_form_children.cpp).
   bool HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);

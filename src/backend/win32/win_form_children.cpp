@@ -4,6 +4,7 @@
 
 #include "app/public_data.h"
 #include "backend/win32/login_bg_hook.h"
+#include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_child.h"
@@ -35,7 +36,8 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
       m_events->OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
                             : msg == WM_MBUTTONDOWN ? 2
                                                     : 3,
-                            {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+                            ScaleOf(Window()).ToLogical(Point{static_cast<short>(LOWORD(lParam)),
+                                                              static_cast<short>(HIWORD(lParam))}));
       result = 0;
       return true;
     default:
@@ -105,6 +107,15 @@ std::unique_ptr<plat::ChildWindow> WinForm::AddPanel(const Rect& bounds, Color b
 
 std::unique_ptr<plat::ChildWindow> WinForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                        plat::ChildEvents events) {
+  // The artwork set of the window's scale where the program carries it.
+  const scale::Artwork art = ScaleOf(Window()).Artwork();
+  if (art.setPercent != scale::kSet100) {
+    if (UniquePng png = LoadPngResourceOfType(scale::ResourceType("BITMAP", art.setPercent), bitmapId)) {
+      if (UniqueBitmap scaled = PremultipliedBitmap(*png.Get()))
+        return std::make_unique<WinChild>(Window(), bounds, back, scaled.Release(), std::move(events),
+                                          art.setPercent);
+    }
+  }
   HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
   if (!bitmap) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
   return std::make_unique<WinChild>(Window(), bounds, back, bitmap, std::move(events));

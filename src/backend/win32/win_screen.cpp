@@ -2,6 +2,7 @@
 
 #include "backend/win32/win.h"
 
+#include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/set_style_host.h"
 #include "controls/twips.h"
@@ -9,10 +10,10 @@
 namespace brek::win32 {
 namespace {
 
-double TwipsPerPixel(int axis) {
-  WindowDc screen(nullptr);
-  const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), axis) : 96;
-  return twips::PerPixelAtDpi(dpi > 0 ? dpi : 96);
+// The screen in the logical pixels the portable code works in, at the
+// system's scale (the primary monitor's).
+DpiScale ScreenScale() {
+  return {SystemDpi()};
 }
 
 }  // namespace
@@ -23,27 +24,30 @@ WinScreen& TheScreen() {
 }
 
 Rect WinScreen::ScreenRect() const {
-  return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return ScreenScale().ToLogical(Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
 }
 
 Rect WinScreen::WorkArea() const {
   RECT r{};
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) return ScreenRect();
-  return {r.left, r.top, r.right, r.bottom};
+  return ScreenScale().ToLogical(Rect{r.left, r.top, r.right, r.bottom});
 }
 
+// The forms lay out in logical pixels at every scale, so a pixel of theirs
+// is always 15 twips; twips per device pixel (1,440 / DPI) belong to each
+// window (DpiScale::TwipsPerPixel) and turn its pointer positions into twips.
 double WinScreen::TwipsPerPixelX() const {
-  return TwipsPerPixel(LOGPIXELSX);
+  return twips::PerPixelAtDpi(kDesignDpi);
 }
 
 double WinScreen::TwipsPerPixelY() const {
-  return TwipsPerPixel(LOGPIXELSY);
+  return twips::PerPixelAtDpi(kDesignDpi);
 }
 
 Point WinScreen::CursorPos() const {
   POINT p{};
   GetCursorPos(&p);
-  return {p.x, p.y};
+  return ScreenScale().ToLogical(Point{p.x, p.y});
 }
 
 void WinScreen::SetArrowCursor() {

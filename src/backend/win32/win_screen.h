@@ -1,6 +1,7 @@
 #pragma once
 // The Windows screen service: the primary monitor, the work area the system
-// reports, the screen's logical resolution and the pointer.
+// reports and the pointer, in the logical pixels of the portable code (96 per
+// inch) at the system's scale.
 #include "platform/screen.h"
 
 namespace brek::win32 {
