@@ -3,6 +3,11 @@
 // the announced length from the answer's head, then the body block by block.
 // The Windows backend builds it on WinINet, the Linux backend on libcurl.
 //
+// A client keeps the connection a request leaves open (its answer read to
+// the end and not ended by the server) for its next request to the same
+// scheme, host and port: the update manifest and its signature come over one
+// connection. A request ends before its client does.
+//
 // No wait on the network is unbounded, and none freezes the windows: while a
 // request waits it calls its wait hook at least every kHttpWaitSlice, and it
 // gives up after the limits below.

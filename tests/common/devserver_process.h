@@ -64,6 +64,10 @@ class DevServer {
   std::string StaticUrl(const std::string& path, const std::string& scheme = "http") const {
     return scheme + "://127.0.0.1:" + std::to_string(m_staticPort) + path;
   }
+  // An address on the game server (none for another program: its port is 0).
+  std::string GameUrl(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_gamePort) + path;
+  }
   const std::string& Error() const { return m_error; }
 
  private:
@@ -106,7 +110,10 @@ class DevServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       std::ifstream json(WindowsPath(m_base + ".json"));
       std::string line;
-      if (std::getline(json, line)) m_staticPort = PortOf(line, "static");
+      if (std::getline(json, line)) {
+        m_staticPort = PortOf(line, "static");
+        m_gamePort = PortOf(line, "game");
+      }
     }
     std::ifstream pid(WindowsPath(m_base + ".pid"));
     pid >> m_pid;
@@ -156,6 +163,7 @@ class DevServer {
     while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
     close(out[0]);
     m_staticPort = PortOf(line, "static");
+    m_gamePort = PortOf(line, "game");
     if (!m_staticPort) m_error = "the devserver did not start: " + line;
   }
   void Stop() {
@@ -180,6 +188,7 @@ class DevServer {
 #endif
 
   int m_staticPort = 0;
+  int m_gamePort = 0;
   std::string m_error;
 };
 

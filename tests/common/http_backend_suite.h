@@ -55,6 +55,8 @@ class HttpBackendTest : public ::testing::Test {
         "static:/t/huge=short:10,serve:/big/5368709120",
         "static:/t/hang=hang",
         "static:/t/stall=stall,serve:/big/100000",
+        "static:/t/close=close,serve:/big/30000",
+        "static:/t/drop=drop,serve:/big/30000",
     });
   }
   static void TearDownTestSuite() {
@@ -83,6 +85,29 @@ class HttpBackendTest : public ::testing::Test {
       body.append(reinterpret_cast<const char*>(buffer), r.count);
     }
   }
+  // The devserver's number of the connection a request to it came over, and
+  // how many requests that connection has carried.
+  struct Connection {
+    int number = 0;
+    int requests = 0;
+  };
+  std::optional<Connection> ConnectionOf(const std::string& url) {
+    std::string error;
+    auto request = http->Open(url, error, nullptr);
+    if (!request || request->StatusCode() != 200) return std::nullopt;
+    std::string body;
+    std::byte buffer[512];
+    for (auto r = request->Read(buffer); r.ok && r.count; r = request->Read(buffer))
+      body.append(reinterpret_cast<const char*>(buffer), r.count);
+    auto field = [&](const std::string& name) {
+      const std::size_t at = body.find("\"" + name + "\": ");
+      return at == std::string::npos ? 0 : std::atoi(body.c_str() + at + name.size() + 4);
+    };
+    Connection c{field("connection"), field("requests")};
+    if (c.number <= 0 || c.requests <= 0) return std::nullopt;
+    return c;
+  }
+  std::optional<Connection> StaticConnection() { return ConnectionOf(Url("/__devserver/connection")); }
   static std::span<const std::byte> Bytes(const std::string& s) {
     return {reinterpret_cast<const std::byte*>(s.data()), s.size()};
   }
@@ -235,6 +260,77 @@ TEST_F(HttpBackendTest, AStopFromAHandlerEndsTheWaitForASilentServerAtOnce) {
   app.duringDoEvents = nullptr;
   ASSERT_TRUE(Download("/big/5000", "x.bin"));  // the next call downloads normally
   EXPECT_EQ(dir.Read("x.bin"), BigBody(5000));
+}
+
+// The update check fetches the manifest and then its signature: the second
+// download goes over the connection the first one left open, and a request
+// to another port opens one of its own without closing that one.
+TEST_F(HttpBackendTest, SequentialDownloadsFromOneServerShareOneConnection) {
+  const auto before = StaticConnection();
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(Download("/gamehome/brek2/update.txt", "update.txt", true));
+  ASSERT_TRUE(Download("/gamehome/brek2/update.txt.minisig", "update.txt.minisig", true));
+  const auto after = StaticConnection();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->number, before->number);
+  EXPECT_EQ(after->requests, before->requests + 3);
+
+  const auto game = ConnectionOf(server->GameUrl("/__devserver/connection"));
+  ASSERT_TRUE(game);
+  const auto again = StaticConnection();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->number, before->number);
+  EXPECT_EQ(again->requests, before->requests + 4);
+}
+
+// A connection the server ends after its answer, whether it said so or not,
+// is never used for the next request: that one arrives whole over a new one.
+class HttpBackendClosedConnectionTest : public HttpBackendTest,
+                                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HttpBackendClosedConnectionTest, TheNextRequestSucceedsOverANewConnection) {
+  const auto before = StaticConnection();
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(Download(GetParam(), "first.bin"));
+  EXPECT_EQ(dir.Read("first.bin"), BigBody(30000));
+  const auto after = StaticConnection();
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->number, before->number);
+  EXPECT_EQ(after->requests, 1);
+  ASSERT_TRUE(Download("/big/40000", "second.bin"));
+  EXPECT_EQ(dir.Read("second.bin"), BigBody(40000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HttpBackendClosedConnectionTest, ::testing::Values("/t/close", "/t/drop"),
+                         [](const auto& info) { return std::string(info.param + 3); });
+
+// A request dropped with most of its body unread (a stopped download) leaves
+// nothing behind on its connection: the next request reads its own answer,
+// over a new connection or over the old one after the rest was drained.
+TEST_F(HttpBackendTest, ABodyLeftUnreadDoesNotSpoilTheNextRequest) {
+  const auto before = StaticConnection();
+  ASSERT_TRUE(before);
+  {
+    std::string error;
+    auto request = http->Open(Url("/big/4000000"), error, nullptr);
+    ASSERT_TRUE(request) << error;
+    std::byte buffer[8192];
+    const auto r = request->Read(buffer);
+    ASSERT_TRUE(r.ok && r.count > 0);
+  }
+  const auto after = StaticConnection();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->number != before->number || after->requests == before->requests + 2);
+  EXPECT_EQ(Fetch("/big/70000"), BigBody(70000));
+
+  // The same after a download stopped from its Loading event.
+  events.onLoading = [&](std::uint64_t received) {
+    if (received >= 8192) download.StopDownLoad();
+  };
+  EXPECT_FALSE(Download("/big/4000000", "stopped.bin"));
+  events.onLoading = nullptr;
+  ASSERT_TRUE(Download("/big/60000", "next.bin"));
+  EXPECT_EQ(dir.Read("next.bin"), BigBody(60000));
 }
 
 TEST_F(HttpBackendTest, LengthsBeyond32BitsAreAnnouncedWhole) {

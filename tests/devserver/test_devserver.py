@@ -314,6 +314,16 @@ class FaultTest(unittest.TestCase):
                 self.assertTrue(closed)
                 self.assertEqual(len(body), size)
 
+    def test_close_announces_the_end_and_drop_ends_a_connection_that_looked_reusable(self):
+        for kind, announced in (("close", True), ("drop", False)):
+            with self.subTest(kind=kind):
+                SERVER.fault(DATA, kind)
+                _, headers, body, closed, _ = SERVER.raw(DATA, keep_alive=True, timeout=3)
+                self.assertEqual(headers.get("connection") == "close", announced)
+                self.assertEqual(headers.get("content-length"), str(len(self.full)))
+                self.assertTrue(closed)
+                self.assertEqual(body, self.full)
+
     def test_slow_delays_every_block(self):
         SERVER.fault("/big/81920", "slow:30")  # ten blocks
         _, headers, body, _, seconds = SERVER.raw("/big/81920")
@@ -347,7 +357,7 @@ class FaultTest(unittest.TestCase):
         self.assertEqual(SERVER.get("/micro/", "game")[0], 200)
 
     def test_bad_kinds_are_refused(self):
-        for kind in ("bogus", "status:abc", "status:99", "nolength,chunked", "slow"):
+        for kind in ("bogus", "status:abc", "status:99", "nolength,chunked", "slow", "close,drop"):
             with self.subTest(kind=kind):
                 status, answer = SERVER.control("fault", {"path": DATA, "kind": kind})
                 self.assertEqual(status, 400)
@@ -383,6 +393,44 @@ class ControlTest(unittest.TestCase):
         self.assertEqual([e["path"] for e in later], [MANIFEST])
         SERVER.control("log/clear")
         self.assertEqual(json.loads(SERVER.get("/__devserver/log")[2])["requests"], [])
+
+
+class ConnectionTest(unittest.TestCase):
+    """Accepted connections are numbered per server, so that a test can tell
+    whether a client reused one."""
+
+    def setUp(self):
+        SERVER.control("reset")
+
+    def test_requests_on_one_keep_alive_connection_share_its_number(self):
+        conn = http.client.HTTPConnection("127.0.0.1", SERVER.ports["static"], timeout=10)
+        try:
+            answers = []
+            for path in ("/__devserver/connection", MANIFEST, "/__devserver/connection"):
+                conn.request("GET", path)
+                resp = conn.getresponse()
+                answers.append(resp.read())
+            first, last = json.loads(answers[0]), json.loads(answers[2])
+        finally:
+            conn.close()
+        self.assertEqual((first["server"], first["requests"]), ("static", 1))
+        self.assertEqual((last["connection"], last["requests"]), (first["connection"], 3))
+        # Another connection gets the next number; the log names each request's connection.
+        other = json.loads(SERVER.get("/__devserver/connection")[2])
+        self.assertGreater(other["connection"], first["connection"])
+        self.assertEqual(other["requests"], 1)
+        entries = json.loads(SERVER.get("/__devserver/log")[2])["requests"]
+        self.assertEqual([(e["path"], e["connection"]) for e in entries], [(MANIFEST, first["connection"])])
+        state = json.loads(SERVER.get("/__devserver/state")[2])
+        self.assertGreaterEqual(state["connections"]["static"], other["connection"] + 2)
+
+    def test_numbers_are_counted_per_server(self):
+        static = json.loads(SERVER.get("/__devserver/connection")[2])
+        game = json.loads(SERVER.get("/__devserver/connection", "game")[2])
+        self.assertEqual(game["server"], "game")
+        state = json.loads(SERVER.get("/__devserver/state", "portal")[2])
+        self.assertEqual(state["connections"]["static"], static["connection"])
+        self.assertEqual(state["connections"]["game"], game["connection"])
 
 
 class CacheTest(unittest.TestCase):

@@ -102,8 +102,10 @@ class UpdateCase:
         server = self.serve()
         self.start()
         self.assert_goes_on_without_asking()
-        paths = [r["path"] for r in server.log()]
-        self.assertEqual(paths[:2], [MANIFEST, MANIFEST + ".minisig"])
+        requests = server.log()
+        self.assertEqual([r["path"] for r in requests[:2]], [MANIFEST, MANIFEST + ".minisig"])
+        self.assertEqual(requests[0]["connection"], requests[1]["connection"],
+                         "the manifest and its signature came over one connection")
         self.assertTrue((self.temp_folder() / "update.txt").exists())
         self.assertTrue((self.temp_folder() / "update.txt.minisig").exists())
 

@@ -165,6 +165,9 @@ class App:
         self.release_manifest = read_release_manifest(release_dir) if not args.manifest else None
         self.log = collections.deque(maxlen=2000)
         self.seq = 0
+        # Accepted connections per server, numbered from 1 and never reset:
+        # whether a client reuses its connections shows in the log.
+        self.connections = {role: 0 for role in faultlib.SERVERS}
 
     def url(self, role):
         host = "[%s]" % self.host if ":" in self.host else self.host
@@ -258,7 +261,12 @@ class App:
             self.faults = dict(self.start_faults)
             self.log.clear()
 
-    def record(self, role, method, target, status, fault, cookie=None):
+    def accepted(self, role):
+        with self.lock:
+            self.connections[role] += 1
+            return self.connections[role]
+
+    def record(self, role, method, target, status, fault, cookie=None, connection=None):
         line = "devserver %s %s %s %d%s" % (role, method, target, status,
                                             " fault=" + fault.text if fault else "")
         with self.lock:
@@ -266,13 +274,15 @@ class App:
                 self.seq += 1
                 self.log.append({"seq": self.seq, "server": role, "method": method,
                                  "path": target, "status": status,
-                                 "fault": fault.text if fault else None, "cookie": cookie})
+                                 "fault": fault.text if fault else None, "cookie": cookie,
+                                 "connection": connection})
         if not self.quiet:
             print(line, file=sys.stderr, flush=True)
 
     def state(self):
         with self.lock:
             return {"ports": dict(self.ports), "version": self.version,
+                    "connections": dict(self.connections),
                     "faults": faultlib.describe(self.faults),
                     "manifest": self.manifest.decode("utf-8", "replace"),
                     "release_dir": self.release_dir}
@@ -283,6 +293,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "BrekmoorDevServer/1.0"
     timeout = 60  # idle keep-alive connections do not hold a thread forever
 
+    def setup(self):
+        super().setup()
+        # The head and the body go out in separate writes. With Nagle's
+        # algorithm the body of an answer on a kept-alive connection would
+        # wait for the client's delayed acknowledgement of the head (40 ms
+        # on Linux); web servers turn it off on such connections too.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.connection_number = self.server.app.accepted(self.server.role)
+        self.served = 0  # requests read on this connection so far
+
+    def parse_request(self):
+        self.served += 1
+        return super().parse_request()
+
     def log_message(self, format, *args):
         pass  # App.record writes the one line per request
 
@@ -291,7 +315,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         app.record(role, self.command or "-", self.path or "-",
                    code if isinstance(code, int) else int(getattr(code, "value", 0)),
                    getattr(self, "fault", None),
-                   self.headers.get("Cookie") if getattr(self, "headers", None) else None)
+                   self.headers.get("Cookie") if getattr(self, "headers", None) else None,
+                   self.connection_number)
 
     def do_GET(self):
         self.handle_any(head=False)
@@ -330,7 +355,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                       Body.of(b"<!DOCTYPE html><title>404</title><h1>404 Not Found</h1>\n"))
         status, ctype, body = answer
         if fault and fault.hang:
-            app.record(role, self.command, self.path, 0, fault)
+            app.record(role, self.command, self.path, 0, fault, connection=self.connection_number)
             self.wait_for_client()
             return
         self.respond(status, ctype, body, fault)
@@ -396,6 +421,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif status not in (204, 304):
             self.send_header("Content-Length", str(body.length))
+        if fault and fault.close:
+            if fault.close == "close" and framing not in ("nolength", "short", "stall"):  # those said it
+                self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         if getattr(self, "head", False) or status in (204, 304):
             return
@@ -468,6 +497,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(200, {"faults": app.state()["faults"]})
             if name == "fault":
                 return self.reply(200, {"faults": app.state()["faults"]})
+            if name == "connection" and self.command != "POST":
+                return self.reply(200, {"server": self.server.role, "connection": self.connection_number,
+                                        "requests": self.served})
             if name == "reset" and self.command == "POST":
                 app.reset()
                 return self.reply(200, app.state())
@@ -508,6 +540,13 @@ class Server(http.server.ThreadingHTTPServer):
         self.app, self.role = app, role
         self.address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
         super().__init__((host, port), Handler)
+
+    def handle_error(self, request, client_address):
+        # A client that dropped its connection (a download stopped half way)
+        # is no fault of the server's.
+        if isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            return
+        super().handle_error(request, client_address)
 
     def server_bind(self):
         # HTTPServer.server_bind would look the host name up; nothing here needs it.

@@ -10,6 +10,11 @@ A fault is one kind or several joined by ",":
   short[:<n>]     announce the full length, send only the first half (or n
                   bytes), then close the connection
   slow:<ms>       wait this many milliseconds before every 8 KiB block
+  close           answer as usual, say "Connection: close" and close the
+                  connection after the answer
+  drop            answer as usual (the connection looks reusable) and
+                  close it after the answer without saying so, as a server
+                  ending an idle keep-alive connection does
   hang            read the request and never answer; the connection stays
                   open until the client gives up
   stall[:<n>]     announce the full length, send the first half (or n
@@ -36,6 +41,7 @@ class Fault:
         self.status = None
         self.framing = None  # None, "nolength", "chunked", "short" or "stall"
         self.hang = False
+        self.close = None  # None, "close" (announced) or "drop" (silent)
         self.short_bytes = None
         self.slow_ms = 0
         self.empty = False
@@ -64,6 +70,10 @@ class Fault:
             self._set_framing(name)
             if arg:
                 self.short_bytes = _number(arg, kind)
+        elif name in ("close", "drop") and not arg:
+            if self.close and self.close != name:
+                raise ValueError("close and drop cannot be combined")
+            self.close = name
         elif name == "hang" and not arg:
             self.hang = True
         elif name == "slow":

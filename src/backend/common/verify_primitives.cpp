@@ -424,12 +424,23 @@ Point Negate(const Point& p) {
   return {Sub(Small(0), p.x), p.y, p.z, Sub(Small(0), p.t)};
 }
 
-// [k]P for a 32-byte little-endian scalar (public data: no constant time).
-Point Times(const Point& p, std::span<const std::uint8_t, 32> k) {
+// [j]P + [k]Q for 32-byte little-endian scalars in one pass (Straus): the
+// doublings are shared, which saves about a third of a verification's work
+// (public data: no constant time).
+Point TimesPlusTimes(const Point& p, std::span<const std::uint8_t, 32> j, const Point& q,
+                     std::span<const std::uint8_t, 32> k) {
+  const Point both = Plus(p, q);
   Point r = Identity();
   for (int bit = 255; bit >= 0; --bit) {
     r = Plus(r, r);
-    if (k[bit / 8] >> (bit % 8) & 1) r = Plus(r, p);
+    const bool inJ = j[bit / 8] >> (bit % 8) & 1;
+    const bool inK = k[bit / 8] >> (bit % 8) & 1;
+    if (inJ && inK)
+      r = Plus(r, both);
+    else if (inJ)
+      r = Plus(r, p);
+    else if (inK)
+      r = Plus(r, q);
   }
   return r;
 }
@@ -539,7 +550,7 @@ bool Ed25519Verify(std::span<const std::uint8_t, 32> publicKey, std::span<const 
   h.Update(message);
   const auto k = ReduceModOrder(h.Final());
   // [S]B - [k]A must be R, compared in its canonical encoding.
-  const auto check = Encode(Plus(Times(BasePoint(), s), Times(Negate(*a), k)));
+  const auto check = Encode(TimesPlusTimes(BasePoint(), s, Negate(*a), k));
   return std::equal(check.begin(), check.end(), r.begin());
 }
 

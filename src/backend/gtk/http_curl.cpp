@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 class CurlRequest final : public plat::HttpRequest {
  public:
-  explicit CurlRequest(plat::HttpWaitHook wait) : m_wait(std::move(wait)) {}
+  CurlRequest(CURLSH* share, plat::HttpWaitHook wait) : m_share(share), m_wait(std::move(wait)) {}
 
   bool Start(const std::string& url, std::string& error) {
     m_easy.reset(curl_easy_init());
@@ -45,6 +45,14 @@ class CurlRequest final : public plat::HttpRequest {
       return false;
     }
     CURL* e = m_easy.get();
+    // Each request drives its own multi handle (a request may open while
+    // another one waits in a message handler); the connections they leave
+    // open live in the client's share. libcurl hands a connection on only
+    // when its answer was read to the end and did not say "Connection:
+    // close"; one that was closed meanwhile is noticed before reuse, and a
+    // request whose reused connection fails before any answer is sent again
+    // on a new one.
+    if (m_share) curl_easy_setopt(e, CURLOPT_SHARE, m_share);
     // Proxies and caches must not answer from a stored copy.
     curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
@@ -203,6 +211,7 @@ class CurlRequest final : public plat::HttpRequest {
     return n;
   }
 
+  CURLSH* m_share;
   plat::HttpWaitHook m_wait;
   Clock::time_point m_lastProgress;
   Clock::time_point m_lastWait;
@@ -224,11 +233,18 @@ class CurlRequest final : public plat::HttpRequest {
 CurlHttpClient::CurlHttpClient() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  // Without a share every request still works, over a connection of its own.
+  m_share.reset(curl_share_init());
+  if (m_share) {
+    curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(m_share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
 }
 
 std::unique_ptr<plat::HttpRequest> CurlHttpClient::Open(const std::string& url, std::string& error,
                                                         plat::HttpWaitHook wait) {
-  auto request = std::make_unique<CurlRequest>(std::move(wait));
+  auto request = std::make_unique<CurlRequest>(m_share.get(), std::move(wait));
   if (!request->Start(url, error)) return nullptr;
   return request;
 }

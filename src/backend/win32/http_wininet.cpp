@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,84 @@ std::string LastError(const char* what) {
 DWORD Milliseconds(std::chrono::milliseconds d) {
   return static_cast<DWORD>(d.count());
 }
+
+// Where a request goes, from its address (in the ANSI code page).
+struct Target {
+  std::string host;
+  INTERNET_PORT port = 0;
+  bool secure = false;
+  std::string object;  // path and query
+};
+
+std::optional<Target> CrackAddress(const std::string& address, std::string& error) {
+  URL_COMPONENTSA parts{};
+  parts.dwStructSize = sizeof parts;
+  // Non-zero lengths without buffers: the parts come back as pointers into
+  // the address.
+  parts.dwHostNameLength = 1;
+  parts.dwUrlPathLength = 1;
+  parts.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlA(address.c_str(), static_cast<DWORD>(address.size()), 0, &parts)) {
+    error = LastError("InternetCrackUrlA");
+    return std::nullopt;
+  }
+  if ((parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
+      !parts.lpszHostName || parts.dwHostNameLength == 0) {
+    error = "not an http or https address with a host";
+    return std::nullopt;
+  }
+  Target t;
+  t.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  t.port = parts.nPort;
+  t.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  if (parts.lpszUrlPath) t.object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+  if (t.object.empty()) t.object = "/";
+  if (parts.lpszExtraInfo) t.object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  return t;
+}
+
+}  // namespace
+
+// The client's session and its connection handles, one per scheme, host and
+// port. Workers take a connection handle under the mutex; handles are closed
+// only when the last owner lets go, connections before the session.
+struct InternetSession {
+  std::mutex mutex;
+  UniqueInternet root;
+  std::map<std::string, UniqueInternet> connections;
+
+  // The connection handle for the target, opening the session on first use.
+  HINTERNET Connection(const Target& t, std::string& error) {
+    std::lock_guard lock(mutex);
+    if (!root) {
+      root.Reset(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+      if (!root) {
+        error = LastError("InternetOpenA");
+        return nullptr;
+      }
+      // Inherited by every handle below the session.
+      DWORD connect = Milliseconds(plat::kHttpConnectLimit);
+      DWORD silence = Milliseconds(plat::kHttpSilenceLimit);
+      InternetSetOptionA(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+      InternetSetOptionA(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, &silence, sizeof silence);
+      InternetSetOptionA(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &silence, sizeof silence);
+    }
+    const std::string key = (t.secure ? "https://" : "http://") + t.host + ":" + std::to_string(t.port);
+    UniqueInternet& connection = connections[key];
+    if (!connection) {
+      connection.Reset(InternetConnectA(root.Get(), t.host.c_str(), t.port, nullptr, nullptr,
+                                        INTERNET_SERVICE_HTTP, 0, 0));
+      if (!connection) {
+        error = LastError("InternetConnectA");
+        connections.erase(key);
+        return nullptr;
+      }
+    }
+    return connection.Get();
+  }
+};
+
+namespace {
 
 // Read as text: the number form of the query holds only 32 bits.
 std::optional<std::uint64_t> QueryContentLength(HINTERNET request) {
@@ -64,7 +143,8 @@ struct Channel {
   std::mutex mutex;
   // Guarded by mutex.
   Job job = Job::None;
-  std::string address;  // in the ANSI code page
+  std::shared_ptr<InternetSession> session;
+  Target target;
   std::vector<std::byte> buffer;
   std::size_t want = 0;
   // Results, guarded by mutex; valid once done is signalled.
@@ -80,26 +160,32 @@ struct WorkerStart {
   std::shared_ptr<Channel> channel;
 };
 
-void RunJob(Channel& c, Channel::Job job, UniqueInternet& root, UniqueInternet& request) {
+void RunJob(Channel& c, Channel::Job job, UniqueInternet& request) {
   if (job == Channel::Job::Open) {
-    root.Reset(InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!root) {
-      std::lock_guard lock(c.mutex);
-      c.error = LastError("InternetOpenA");
-      return;
-    }
-    DWORD connect = Milliseconds(plat::kHttpConnectLimit);
-    DWORD silence = Milliseconds(plat::kHttpSilenceLimit);
-    InternetSetOptionA(root.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
-    InternetSetOptionA(root.Get(), INTERNET_OPTION_SEND_TIMEOUT, &silence, sizeof silence);
-    InternetSetOptionA(root.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &silence, sizeof silence);
-    std::string address;
+    std::shared_ptr<InternetSession> session;
+    Target target;
     {
       std::lock_guard lock(c.mutex);
-      address = c.address;
+      session = c.session;
+      target = c.target;
     }
-    request.Reset(InternetOpenUrlA(root.Get(), address.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
-    const std::string error = request ? std::string() : LastError("InternetOpenUrlA");
+    std::string error;
+    const HINTERNET connection = session->Connection(target, error);
+    if (connection) {
+      // Keep-alive is asked for, so that the next request to this server
+      // finds the connection open. WinINet hands a connection on only when
+      // its answer was read to the end and did not end it.
+      DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION;
+      if (target.secure) flags |= INTERNET_FLAG_SECURE;
+      request.Reset(
+          HttpOpenRequestA(connection, "GET", target.object.c_str(), nullptr, nullptr, nullptr, flags, 0));
+      if (!request) {
+        error = LastError("HttpOpenRequestA");
+      } else if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) {
+        error = LastError("HttpSendRequestA");
+        request.Reset();
+      }
+    }
     std::optional<int> status;
     std::optional<std::uint64_t> length;
     if (request) {
@@ -137,8 +223,7 @@ void RunJob(Channel& c, Channel::Job job, UniqueInternet& root, UniqueInternet& 
 DWORD WINAPI WorkerMain(LPVOID param) {
   std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(param));
   std::shared_ptr<Channel> c = std::move(start->channel);
-  // Closed in reverse order: the request handle before the root handle.
-  UniqueInternet root;
+  // Closed before the channel (and with it, possibly, the session) goes.
   UniqueInternet request;
   try {
     while (WaitForSingleObject(c->work.Get(), INFINITE) == WAIT_OBJECT_0) {
@@ -148,7 +233,7 @@ DWORD WINAPI WorkerMain(LPVOID param) {
         job = c->job;
       }
       if (job == Channel::Job::Quit) break;
-      RunJob(*c, job, root, request);
+      RunJob(*c, job, request);
       SetEvent(c->done.Get());
     }
   } catch (...) {
@@ -248,6 +333,9 @@ class WinInetRequest final : public plat::HttpRequest {
 
 }  // namespace
 
+WinInetHttpClient::WinInetHttpClient() : m_session(std::make_shared<InternetSession>()) {}
+WinInetHttpClient::~WinInetHttpClient() = default;
+
 std::unique_ptr<plat::HttpRequest> WinInetHttpClient::Open(const std::string& url, std::string& error,
                                                            plat::HttpWaitHook wait) {
   auto channel = std::make_shared<Channel>();
@@ -260,7 +348,10 @@ std::unique_ptr<plat::HttpRequest> WinInetHttpClient::Open(const std::string& ur
     error = "the address has no exact form in the ANSI code page";
     return nullptr;
   }
-  channel->address = *address;
+  std::optional<Target> target = CrackAddress(*address, error);
+  if (!target) return nullptr;
+  channel->target = std::move(*target);
+  channel->session = m_session;
   auto start = std::make_unique<WorkerStart>(WorkerStart{channel});
   HANDLE thread = CreateThread(nullptr, 0, &WorkerMain, start.get(), 0, nullptr);
   if (!thread) {
