@@ -317,6 +317,17 @@ TEST_F(MainWindowTest, DraggingTheCornerResizesOnReleaseAndNeverBelowTheSmallest
   EXPECT_EQ(Bounds().left, grown.left);
 }
 
+TEST_F(MainWindowTest, TheTabsLieAboveTheTitleFrameWhereThePlayerPointsAtThem) {
+  main->SetURL("http://127.0.0.1:1/game/?account=aldric");
+  test::PumpFor(200);
+  HWND strip = FindWindowExA(hwnd, nullptr, "BrekmoorTabStrip", nullptr);
+  ASSERT_TRUE(strip);
+  // The first tab's middle (the strip starts with its left margin).
+  const RECT r = WindowRectOf(strip);
+  const POINT tab{r.left + test::Device(10 + 100), r.top + test::Device(12)};
+  EXPECT_EQ(WindowFromPoint(tab), strip) << "the title frame covers the tabs";
+}
+
 TEST_F(MainWindowTest, SetURLTwiceWithOneAddressLeavesOneTab) {
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
