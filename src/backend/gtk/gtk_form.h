@@ -56,7 +56,7 @@ class GtkForm final : public plat::Form {
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
-  static void OnScaleFactor(GObject* widget, GParamSpec* spec, gpointer self);
+  static void OnScaleFactor(GObject* widget, GParamSpec* pspec, gpointer self);
   void ApplyShapes();
 
   OwnedWidget m_window;
