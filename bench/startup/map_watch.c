@@ -8,12 +8,23 @@
 #include <stdio.h>
 #include <time.h>
 
+/* A window may be gone by the time its map event is read (programs make
+ * and drop short-lived windows as they start): Xlib's default handler
+ * would end the watcher on that window's error, and every later window
+ * would go unseen. */
+static int IgnoreError(Display* dpy, XErrorEvent* error) {
+  (void)dpy;
+  (void)error;
+  return 0;
+}
+
 int main(void) {
   Display* dpy = XOpenDisplay(NULL);
   if (!dpy) {
     fprintf(stderr, "map_watch: cannot open the display\n");
     return 1;
   }
+  XSetErrorHandler(IgnoreError);
   Window root = DefaultRootWindow(dpy);
   XSelectInput(dpy, root, SubstructureNotifyMask);
   XSync(dpy, False);

@@ -49,22 +49,37 @@ class Watcher:
     (mapped and of that size, whichever came last)."""
 
     def __init__(self, exe):
-        self.proc = subprocess.Popen([str(exe)], stdout=subprocess.PIPE, text=True)
-        if self.proc.stdout.readline().strip() != "ready":
-            raise RuntimeError("map watcher did not start")
+        self.proc = subprocess.Popen([str(exe)], stdout=subprocess.PIPE)
+        self.pending = b""
         self.windows = {}  # id -> [mapped, (width, height)]
         self.shown = {}    # size -> ns
+        if self.next_line(time.monotonic() + 5.0) != "ready":
+            raise RuntimeError("map watcher did not start")
+
+    def next_line(self, deadline):
+        """The watcher's next line, or None at the deadline. Reads the pipe
+        itself: a buffered reader would keep lines that select() no longer
+        sees, and the last window of a run would go unnoticed."""
+        import select
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            ready, _, _ = select.select([self.proc.stdout], [], [], min(left, 0.2))
+            if ready:
+                chunk = os.read(self.proc.stdout.fileno(), 65536)
+                if not chunk:
+                    raise RuntimeError("map watcher ended early")
+                self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode().strip()
 
     def wait_for(self, size, deadline):
         """The time the first window of that size was shown, or None."""
-        import select
-        while size not in self.shown and time.monotonic() < deadline:
-            ready, _, _ = select.select([self.proc.stdout], [], [], 0.2)
-            if not ready:
-                continue
-            line = self.proc.stdout.readline()
-            if not line:
-                return None
+        while size not in self.shown:
+            line = self.next_line(deadline)
+            if line is None:
+                break
             ns, kind, window, w, h = line.split()
             state = self.windows.setdefault(window, [False, None])
             if kind == "map":
