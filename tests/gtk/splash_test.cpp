@@ -3,12 +3,15 @@
 // below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/public_data.h"
 #include "backend/gtk/gtk_form.h"
+#include "backend/gtk/image_decode.h"
 #include "gtk/gtk_test_env.h"
 
 namespace brek {
@@ -117,6 +120,45 @@ TEST_F(SplashTest, PressesOnTransparentPixelsReachTheWindowBelow) {
 
 namespace brek {
 namespace {
+
+// A window shown later (the login's background) decodes its picture when
+// the loop is next idle; its size is the picture's from the start, since
+// its position may be set from it before the loop runs.
+TEST(LayeredPicture, TheWindowHasThePicturesSizeBeforeItsPixelsAreDecoded) {
+  test::GtkTestApp();
+  plat::FormOptions options;
+  options.clientSize = {50, 40};
+  auto form = test::GtkTestApp().CreateForm(options, nullptr);
+  form->ShowLayeredPng(kLoginBackgroundPng);
+  EXPECT_EQ(form->Bounds().Width(), 1191);
+  EXPECT_EQ(form->Bounds().Height(), 700);
+  form->ReleaseLayeredPng();
+}
+
+TEST(LayeredPicture, APngHeaderGivesItsSizeAndAnythingElseNothing) {
+  const auto splash = test::GtkTestApp().FindResource("PNG", kSplashPng);
+  ASSERT_TRUE(splash);
+  ASSERT_EQ(gtk::PngPixelSize(*splash), (Size{356, 122}));
+  const std::vector<std::byte> header(splash->begin(), splash->begin() + 24);
+  struct Case {
+    const char* what;
+    std::size_t at;  // the byte changed (or the length cut to)
+    int value;       // -1: cut there
+  };
+  for (const Case& c :
+       {Case{"cut in the height", 23, -1}, Case{"no signature", 1, 'Q'}, Case{"another first chunk", 12, 'P'},
+        Case{"zero width", 19, 0}, Case{"a side beyond any picture", 16, 0x7f}}) {
+    std::vector<std::byte> bytes = header;
+    if (c.value < 0) {
+      bytes.resize(c.at);
+    } else {
+      if (c.at == 19) std::fill(bytes.begin() + 16, bytes.begin() + 20, std::byte{0});
+      bytes[c.at] = std::byte(c.value);
+    }
+    EXPECT_FALSE(gtk::PngPixelSize(bytes)) << c.what;
+  }
+  EXPECT_EQ(gtk::PngPixelSize(header), (Size{356, 122})) << "the header alone is enough";
+}
 
 TEST(LayeredPicture, AMissingPictureLeavesAnEmptyWindowWithoutCrashing) {
   test::GtkTestApp();

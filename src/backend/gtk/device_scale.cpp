@@ -45,6 +45,25 @@ ScaledPixbuf LoadScaledPixbuf(std::string_view type, int id, int scale, std::str
   return {LoadPixbufResource(type, id, who), 1.0};
 }
 
+Size ScaledPictureSize(const plat::App& app, std::string_view type, int id, int scale) {
+  const scale::Artwork art = scale::ChooseArtwork({std::max(1, scale), 1});
+  if (art.setPercent != scale::kSet100) {
+    if (const auto bytes = app.FindResource(scale::ResourceType(type, art.setPercent), id)) {
+      if (const auto pixels = PngPixelSize(*bytes)) {
+        const scale::Scale s = scale::Scale::FromPercent(art.setPercent);
+        return {scale::ToLogical(pixels->cx, s), scale::ToLogical(pixels->cy, s)};
+      }
+    }
+  }
+  const auto bytes = app.FindResource(type, id);
+  if (!bytes) return {};
+  if (const auto pixels = PngPixelSize(*bytes)) return *pixels;
+  // Not a PNG the header can tell: the decoder can (and the picture's own
+  // load reports what it finds).
+  const GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes);
+  return pixbuf ? Size{gdk_pixbuf_get_width(pixbuf.Get()), gdk_pixbuf_get_height(pixbuf.Get())} : Size{};
+}
+
 int WholeScale(double scale) {
   return std::max(1, static_cast<int>(std::lround(scale)));
 }

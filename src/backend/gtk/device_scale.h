@@ -37,6 +37,11 @@ ScaledPixbuf DecodeScaledSet(const plat::App& app, std::string_view type, int id
 // neither is there or decodes.
 ScaledPixbuf LoadScaledPixbuf(std::string_view type, int id, int scale, std::string_view who);
 
+// The logical size (the 1x picture's) of the picture that LoadScaledPixbuf
+// gives, read from its header where it can be, without decoding it; empty
+// when there is no such picture.
+Size ScaledPictureSize(const plat::App& app, std::string_view type, int id, int scale);
+
 // The surface's device pixels per logical pixel.
 double SurfaceScale(cairo_surface_t* surface);
 // A device scale as a whole number of device pixels per logical pixel (the

@@ -90,20 +90,55 @@ void GtkForm::ShowLayeredPng(int pngId) {
   ReleaseLayeredPng();
   m_layeredPng = pngId;
   m_scale = WidgetScale(m_window.Get());
-  const ScaledPixbuf picture = LoadScaledPixbuf("PNG", pngId, m_scale, "PublicData.LoadPngResource");
+  // The window takes the picture's 1x size in logical pixels at once (its
+  // position may be set from it); its pixels come later.
+  const Size logical = ScaledPictureSize(TheApp(), "PNG", pngId, m_scale);
+  // Per-pixel alpha needs an RGBA visual, chosen before the window is realized.
+  GdkScreen* screen = gtk_widget_get_screen(m_window.Get());
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && !gtk_widget_get_realized(m_window.Get()))
+    gtk_widget_set_visual(m_window.Get(), rgba);
+  gtk_widget_set_app_paintable(m_window.Get(), TRUE);
+  if (logical.cx > 0 && logical.cy > 0) {
+    gtk_widget_set_size_request(m_window.Get(), logical.cx, logical.cy);
+    gtk_window_resize(GTK_WINDOW(m_window.Get()), logical.cx, logical.cy);
+  }
+  m_window.Connect("draw", G_CALLBACK(OnDraw), this);
+  m_window.Connect("realize", G_CALLBACK(OnRealizeOrComposite), this);
+  m_window.Connect("composited-changed", G_CALLBACK(OnRealizeOrComposite), this);
+  m_picturePending = true;
+  if (gtk_widget_get_realized(m_window.Get())) {
+    PrepareLayeredPicture();
+  } else {
+    m_prepareIdle.Reset(g_idle_add_full(G_PRIORITY_LOW, OnPrepareIdle, this, nullptr));
+  }
+  gtk_widget_queue_draw(m_window.Get());
+}
+
+gboolean GtkForm::OnPrepareIdle(gpointer self) {
+  Guarded("Form.PreparePicture", [&] {
+    auto* form = static_cast<GtkForm*>(self);
+    form->m_prepareIdle.Release();  // this source ends here
+    form->PrepareLayeredPicture();
+  });
+  return G_SOURCE_REMOVE;
+}
+
+void GtkForm::PrepareLayeredPicture() {
+  if (!m_picturePending) return;
+  m_picturePending = false;
+  m_prepareIdle.Reset();
+  const ScaledPixbuf picture = LoadScaledPixbuf("PNG", m_layeredPng, m_scale, "PublicData.LoadPngResource");
   if (!picture.pixbuf) {
     // Nothing to show: the window stays without a visible picture.
     m_opaque.Reset(cairo_region_create());
     ApplyShapes();
     return;
   }
-  // The window keeps the picture's 1x size in logical pixels and shows the
-  // picture at its device resolution: the set drawn for this scale pixel
-  // for pixel, another set scaled once here.
+  // The picture at the window's device resolution: the set drawn for this
+  // scale pixel for pixel, another set scaled once here.
   const Size logical = picture.LogicalSize();
-  const int width = logical.cx;
-  const int height = logical.cy;
-  m_picture.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * m_scale, height * m_scale));
+  m_picture.Reset(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, logical.cx * m_scale, logical.cy * m_scale));
   {
     cairo_t* cr = cairo_create(m_picture.Get());
     const double factor = m_scale / picture.setScale;
@@ -116,23 +151,14 @@ void GtkForm::ShowLayeredPng(int pngId) {
   }
   m_opaque = RegionOfCoveredPixels(m_picture.Get());
   cairo_surface_set_device_scale(m_picture.Get(), m_scale, m_scale);
-
-  // Per-pixel alpha needs an RGBA visual, chosen before the window is realized.
-  GdkScreen* screen = gtk_widget_get_screen(m_window.Get());
-  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && !gtk_widget_get_realized(m_window.Get()))
-    gtk_widget_set_visual(m_window.Get(), rgba);
-  gtk_widget_set_app_paintable(m_window.Get(), TRUE);
-  gtk_widget_set_size_request(m_window.Get(), width, height);
-  gtk_window_resize(GTK_WINDOW(m_window.Get()), width, height);
-  m_window.Connect("draw", G_CALLBACK(OnDraw), this);
-  m_window.Connect("realize", G_CALLBACK(OnRealizeOrComposite), this);
-  m_window.Connect("composited-changed", G_CALLBACK(OnRealizeOrComposite), this);
   ApplyShapes();
   gtk_widget_queue_draw(m_window.Get());
 }
 
 void GtkForm::ReleaseLayeredPng() {
   m_layeredPng = 0;
+  m_picturePending = false;
+  m_prepareIdle.Reset();
   if (!m_picture && !m_opaque) return;
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnDraw), this);
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnRealizeOrComposite),
@@ -171,6 +197,7 @@ void GtkForm::OnScaleFactor(GObject*, GParamSpec*, gpointer self) {
 gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   return Guarded("Form.Paint", FALSE, [&]() -> gboolean {
     auto* form = static_cast<GtkForm*>(self);
+    form->PrepareLayeredPicture();
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (form->m_picture) {
       cairo_set_source_surface(cr, form->m_picture.Get(), 0, 0);
@@ -183,7 +210,15 @@ gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
 }
 
 void GtkForm::OnRealizeOrComposite(GtkWidget*, gpointer self) {
-  Guarded("Form.ApplyShapes", [&] { static_cast<GtkForm*>(self)->ApplyShapes(); });
+  Guarded("Form.ApplyShapes", [&] {
+    auto* form = static_cast<GtkForm*>(self);
+    if (form->m_picturePending) {
+      form->m_scale = WidgetScale(form->m_window.Get());  // now of its monitor
+      form->PrepareLayeredPicture();                      // shapes included
+    } else {
+      form->ApplyShapes();
+    }
+  });
 }
 
 gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -57,6 +57,8 @@ class GtkForm final : public plat::Form {
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
   static void OnScaleFactor(GObject* widget, GParamSpec* pspec, gpointer self);
+  static gboolean OnPrepareIdle(gpointer self);
+  void PrepareLayeredPicture();
   void ApplyShapes();
 
   OwnedWidget m_window;
@@ -67,6 +69,11 @@ class GtkForm final : public plat::Form {
   CairoRegionPtr m_opaque;  // device pixels with any coverage
   int m_layeredPng = 0;     // shown again when the scale changes
   int m_scale = 1;          // of the shapes and pictures made last
+  // The picture's pixels are decoded when the loop is next idle, or when
+  // the window is first realized or drawn, whichever comes first: a window
+  // shown later does not hold up the work that follows its load.
+  bool m_picturePending = false;
+  SourceId m_prepareIdle;
 
   // Children, owners and moving.
   void DetachChildren();  // in gtk_form_children.cpp

@@ -1,5 +1,7 @@
 #include "backend/gtk/image_decode.h"
 
+#include <cstdint>
+
 #include "app/public_data.h"
 #include "backend/gtk/gtk_app.h"
 
@@ -25,6 +27,25 @@ GObjectPtr<GdkPixbuf> DecodePixbuf(std::span<const std::byte> bytes, std::string
     return {};
   }
   return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
+}
+
+std::optional<Size> PngPixelSize(std::span<const std::byte> bytes) {
+  // The signature, then the IHDR chunk (length 13, type, width, height).
+  static constexpr unsigned char kHead[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (bytes.size() < sizeof kHead + 8) return std::nullopt;
+  for (std::size_t i = 0; i < sizeof kHead; ++i)
+    if (std::to_integer<unsigned char>(bytes[i]) != kHead[i]) return std::nullopt;
+  const auto word = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | std::to_integer<std::uint32_t>(bytes[at + i]);
+    return v;
+  };
+  const std::uint32_t width = word(16), height = word(20);
+  // PNG allows up to 2^31 - 1; a picture of ours is far smaller.
+  constexpr std::uint32_t kMaxSide = 1u << 15;
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+  return Size{static_cast<int>(width), static_cast<int>(height)};
 }
 
 GObjectPtr<GdkPixbuf> LoadPixbufResource(std::string_view type, int id, std::string_view who) {
