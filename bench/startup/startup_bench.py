@@ -99,17 +99,48 @@ def time_run(watch_exe, argv, targets, env, timeout=20.0):
     watcher = Watcher(watch_exe)
     try:
         start = time.monotonic_ns()
-        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + timeout
-        times = []
-        for size in targets:
-            ns = watcher.wait_for(size, deadline)
-            times.append(None if ns is None else (ns - start) / 1e6)
-        proc.kill()
-        proc.wait()
-        return times
+        proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        try:
+            deadline = time.monotonic() + timeout
+            times = []
+            for size in targets:
+                ns = watcher.wait_for(size, deadline)
+                times.append(None if ns is None else (ns - start) / 1e6)
+            return times
+        finally:
+            end_group(proc)
     finally:
         watcher.stop()
+
+
+def group_members(pgid):
+    """The live processes of a process group (zombies left out)."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            fields = Path(f"/proc/{entry}/stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid and fields[0] != "Z":
+            members.append(int(entry))
+    return members
+
+
+def end_group(proc, settle=5.0):
+    """Ends the program and the processes it started (a browser's web and
+    network processes), and waits until they are gone: a run must not share
+    the machine with the last one's leftovers."""
+    try:
+        os.killpg(proc.pid, 9)
+    except ProcessLookupError:
+        pass
+    proc.wait()
+    deadline = time.monotonic() + settle
+    while group_members(proc.pid) and time.monotonic() < deadline:
+        time.sleep(0.01)
 
 
 def summary(values):
