@@ -17,6 +17,7 @@
 #include "backend/win32/main_window_extras.h"
 #include "backend/win32/picture_gdi.h"
 #include "backend/win32/png_gdiplus.h"
+#include "backend/win32/tabstrip_host.h"
 #include "backend/win32/win_child.h"
 #include "backend/win32/win_form.h"
 #include "controls/bform.h"
@@ -35,7 +36,8 @@ constexpr int kKeyedStrip = 106;  // the flat tab skin, 415 x 25, corners of the
 // carries them.
 win32::MemoryDc BitmapSet(int id, int setPercent) {
   if (setPercent == scale::kSet100)
-    return win32::CreateDCForBitmap(win32::UniqueBitmap(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id))));
+    return win32::CreateDCForBitmap(
+        win32::UniqueBitmap(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id))));
   win32::UniquePng art = win32::LoadPngResourceOfType(scale::ResourceType("BITMAP", setPercent), id);
   if (!art) return {};
   return win32::CreateDCForBitmap(win32::PremultipliedBitmap(*art.Get()));
@@ -116,8 +118,8 @@ TEST_F(WinDpiChange, TheTwoTimesSetIsNotTheOneTimesSetStretched) {
   ASSERT_TRUE(one.Get() && two.Get());
   win32::MemoryDc stretched = win32::CreateBufferDC(2 * kOkState.cx, 2 * kOkState.cy);
   SetStretchBltMode(stretched.Get(), COLORONCOLOR);
-  StretchBlt(stretched.Get(), 0, 0, 2 * kOkState.cx, 2 * kOkState.cy, one.Get(), 0, 0, kOkState.cx, kOkState.cy,
-             SRCCOPY);
+  StretchBlt(stretched.Get(), 0, 0, 2 * kOkState.cx, 2 * kOkState.cy, one.Get(), 0, 0, kOkState.cx,
+             kOkState.cy, SRCCOPY);
   EXPECT_GT(Differences(stretched.Get(), two.Get(), 2 * kOkState.cx, 2 * kOkState.cy), 0);
 }
 
@@ -195,11 +197,14 @@ TEST_F(WinDpiChange, ATransparentButtonsShapeFollowsTheNewScaleBeforeAnyRepaint)
   }
 }
 
-TEST_F(WinDpiChange, TheFormsBuffersFrameAndPictureChildTakeTheNewScale) {
+TEST_F(WinDpiChange, TheFormsBuffersFrameStripAndPictureChildTakeTheNewScale) {
   win32::WinWindowExtras extras(graphics);
   std::unique_ptr<plat::WindowSurface> surface = extras.PersistentSurface(Parent(), Rgb(1, 2, 3));
   std::unique_ptr<BForm> frame = factory.CreateBForm(Parent());
+  frame->Caption("Brekmoor");
   frame->Move(0, 0, 300 * 15, 0);
+  win32::WinTabStripHost strip(form->Hwnd(), graphics);
+  strip.SetBounds(0, 120, 280);
   std::unique_ptr<plat::ChildWindow> logo = form->AddPicture({100, 50, 129, 79}, kLogo, Rgb(0, 0, 0), {});
   auto* child = dynamic_cast<win32::WinChild*>(logo.get());
   ASSERT_NE(child, nullptr);
@@ -222,6 +227,16 @@ TEST_F(WinDpiChange, TheFormsBuffersFrameAndPictureChildTakeTheNewScale) {
     const auto& title = dynamic_cast<const win32::GdiCanvas&>(frame->Image());
     EXPECT_EQ(title.Dpi(), dpi) << dpi;
     EXPECT_EQ(BitmapSizeOf(title.Dc()), scale.ToDevice(title.GetSize())) << dpi;
+    // The caption is set in a font of the new resolution: 9 points are 12
+    // pixels at 96 dots per inch.
+    LOGFONTA font{};
+    ASSERT_NE(GetObjectA(GetCurrentObject(title.Dc(), OBJ_FONT), sizeof font, &font), 0) << dpi;
+    EXPECT_EQ(font.lfHeight, -MulDiv(12, dpi, 96)) << dpi;
+
+    const auto* composite = dynamic_cast<const win32::GdiCanvas*>(strip.Strip().CompositeBuffer());
+    ASSERT_NE(composite, nullptr) << dpi;
+    EXPECT_EQ(composite->Dpi(), dpi) << dpi;
+    EXPECT_EQ(composite->GetSize().cx, 280) << dpi;
 
     EXPECT_EQ(child->PictureSet(), SetOf(dpi)) << dpi;
     UpdateWindow(child->Window());

@@ -42,8 +42,9 @@ const GdiPicture::Set& GdiPicture::Decoded(int setPercent) const {
   // Every scaled set is a PNG, whatever the 1x type.
   if (!m_gdiplus) m_gdiplus = GdiplusSession::Acquire();
   if (!m_gdiplus) return set;
-  UniquePng png = setPercent == scale::kSet100 ? LoadPngResource(m_id)
-                                               : LoadPngResourceOfType(scale::ResourceType(m_type, setPercent), m_id);
+  UniquePng png = setPercent == scale::kSet100
+                      ? LoadPngResource(m_id)
+                      : LoadPngResourceOfType(scale::ResourceType(m_type, setPercent), m_id);
   if (!png) return set;
   if (UniqueBitmap dib = PremultipliedBitmap(*png.Get())) {
     GdiFlush();

@@ -51,7 +51,7 @@ class GdiPicture final : public plat::Image, public GdiSource {
   int m_id;
   bool m_alpha;
   Size m_size;
-  mutable std::array<Set, 3> m_sets;                   // 100, 150, 200
+  mutable std::array<Set, 3> m_sets;                  // 100, 150, 200
   mutable std::shared_ptr<GdiplusSession> m_gdiplus;  // from the first decoded PNG on
 };
 
