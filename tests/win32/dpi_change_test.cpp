@@ -22,6 +22,7 @@
 #include "backend/win32/win_form.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
+#include "dpi_form.h"
 #include "win_test_env.h"
 
 namespace brek::test {
@@ -72,21 +73,8 @@ Size BitmapSizeOf(HDC dc) {
   return {bm.bmWidth, bm.bmHeight};
 }
 
-class WinDpiChange : public ::testing::Test {
+class WinDpiChange : public DpiFormTest {
  protected:
-  void SetUp() override {
-    WinTestApp();
-    plat::FormOptions options;
-    options.clientSize = {300, 200};
-    form = std::make_unique<win32::WinForm>(options, nullptr);
-    form->Move({40, 30});
-    form->Show();
-    PumpFor(100);
-  }
-  void TearDown() override {
-    form.reset();
-    PumpFor(50);
-  }
   WindowHandle Parent() const { return reinterpret_cast<WindowHandle>(form->Hwnd()); }
 
   // What the system sends when the window has moved to a monitor of dpi:
@@ -105,7 +93,6 @@ class WinDpiChange : public ::testing::Test {
   // Another scale than the prefix's, and back to the prefix's.
   static std::vector<int> Round() { return {ExpectedDpi() == 192 ? 96 : 192, 144, ExpectedDpi()}; }
 
-  std::unique_ptr<win32::WinForm> form;
   win32::GdiGraphics graphics{GetModuleHandleA(nullptr)};
   win32::WinControlFactory factory{graphics};
 };

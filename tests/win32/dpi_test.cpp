@@ -16,6 +16,7 @@
 #include "backend/win32/win_child.h"
 #include "backend/win32/win_form.h"
 #include "backend/win32/win_screen.h"
+#include "dpi_form.h"
 #include "strip_form.h"
 #include "win_test_env.h"
 
@@ -95,28 +96,14 @@ TEST(WinDpiCanvas, DrawsLogicalPixelsAtTheBuffersResolution) {
   }
 }
 
-class WinDpi : public ::testing::Test {
+class WinDpi : public DpiFormTest {
  protected:
-  void SetUp() override {
-    WinTestApp();
-    plat::FormOptions options;
-    options.clientSize = {300, 200};
-    form = std::make_unique<win32::WinForm>(options, nullptr);
-    form->Move({40, 30});
-    form->Show();
-    PumpFor(100);
-  }
-  void TearDown() override {
-    form.reset();
-    PumpFor(50);
-  }
   RECT ChildRect(HWND child) const {
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, form->Hwnd(), reinterpret_cast<POINT*>(&r), 2);
     return r;
   }
-  std::unique_ptr<win32::WinForm> form;
 };
 
 TEST_F(WinDpi, WindowsTakeTheScreensDpi) {
