@@ -79,16 +79,17 @@ class WinDpiChange : public DpiFormTest {
 
   // What the system sends when the window has moved to a monitor of dpi:
   // the new DPI and a rectangle that keeps the client's logical size.
-  void ChangeDpi(int dpi) {
+  void ChangeDpi(int dpi) { ChangeDpi(form->Hwnd(), {300, 200}, dpi); }
+  static void ChangeDpi(HWND hwnd, Size logicalClient, int dpi) {
     RECT window{};
     RECT client{};
-    GetWindowRect(form->Hwnd(), &window);
-    GetClientRect(form->Hwnd(), &client);
-    const Size device = win32::DpiScale{dpi}.ToDevice(Size{300, 200});
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    const Size device = win32::DpiScale{dpi}.ToDevice(logicalClient);
     RECT suggested{window.left, window.top,
                    window.left + (window.right - window.left - client.right) + device.cx,
                    window.top + (window.bottom - window.top - client.bottom) + device.cy};
-    SendMessageA(form->Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageA(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
   }
   // Another scale than the prefix's, and back to the prefix's.
   static std::vector<int> Round() { return {ExpectedDpi() == 192 ? 96 : 192, 144, ExpectedDpi()}; }
@@ -236,6 +237,31 @@ TEST_F(WinDpiChange, TheFormsBuffersFrameStripAndPictureChildTakeTheNewScale) {
     const Rect placed = scale.ToDevice(Rect{100, 50, 129, 79});
     EXPECT_EQ(BitmapSizeOf(shown.Get()), (Size{placed.Width(), placed.Height()})) << dpi;
     EXPECT_EQ(Differences(shown.Get(), art.Get(), placed.Width(), placed.Height()), 0) << dpi;
+  }
+}
+
+TEST_F(WinDpiChange, TheSplashShowsTheSetOfItsNewScaleInItsShape) {
+  plat::FormOptions options;
+  options.clientSize = {356, 122};
+  win32::WinForm splash(options, nullptr);
+  splash.ShowLayeredPng(102);
+  splash.Move({20, 20});
+  splash.Show();
+  PumpFor(100);
+  for (const int dpi : Round()) {
+    ChangeDpi(splash.Hwnd(), {356, 122}, dpi);
+    const Size device = win32::DpiScale{dpi}.ToDevice(Size{356, 122});
+    EXPECT_EQ(splash.PictureSet(), SetOf(dpi)) << dpi;
+    RECT r{};
+    GetWindowRect(splash.Hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, device.cx) << dpi;
+    EXPECT_EQ(r.bottom - r.top, device.cy) << dpi;
+    RECT box{};
+    ASSERT_NE(GetWindowRgnBox(splash.Hwnd(), &box), ERROR) << dpi;
+    EXPECT_GT(box.right, device.cx / 2) << "the shape of the picture at the new size, " << dpi;
+    EXPECT_LE(box.right, device.cx) << dpi;
+    EXPECT_LE(box.bottom, device.cy) << dpi;
+    EXPECT_EQ(splash.Bounds().Width(), 356) << dpi;
   }
 }
 
