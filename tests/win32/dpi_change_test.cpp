@@ -241,13 +241,8 @@ TEST_F(WinDpiChange, TheFormsBuffersFrameStripAndPictureChildTakeTheNewScale) {
 }
 
 TEST_F(WinDpiChange, TheSplashShowsTheSetOfItsNewScaleInItsShape) {
-  plat::FormOptions options;
-  options.clientSize = {356, 122};
-  win32::WinForm splash(options, nullptr);
-  splash.ShowLayeredPng(102);
-  splash.Move({20, 20});
-  splash.Show();
-  PumpFor(100);
+  const std::unique_ptr<win32::WinForm> shown = ShowSplash();
+  win32::WinForm& splash = *shown;
   for (const int dpi : Round()) {
     ChangeDpi(splash.Hwnd(), {356, 122}, dpi);
     const Size device = win32::DpiScale{dpi}.ToDevice(Size{356, 122});

@@ -28,4 +28,17 @@ class DpiFormTest : public ::testing::Test {
   std::unique_ptr<win32::WinForm> form;
 };
 
+// The splash (356 x 122 logical pixels, PNG 102 as a layered window),
+// shown at (20, 20).
+inline std::unique_ptr<win32::WinForm> ShowSplash() {
+  plat::FormOptions options;
+  options.clientSize = {356, 122};
+  auto splash = std::make_unique<win32::WinForm>(options, nullptr);
+  splash->ShowLayeredPng(102);
+  splash->Move({20, 20});
+  splash->Show();
+  PumpFor(200);
+  return splash;
+}
+
 }  // namespace brek::test

@@ -172,13 +172,8 @@ TEST_F(WinDpi, PressesArriveInLogicalPixelsAndTwips) {
 }
 
 TEST_F(WinDpi, TheSplashShowsTheArtworkSetOfItsScalePixelForPixel) {
-  plat::FormOptions options;
-  options.clientSize = {356, 122};
-  win32::WinForm splash(options, nullptr);
-  splash.ShowLayeredPng(102);
-  splash.Move({20, 20});
-  splash.Show();
-  PumpFor(200);
+  const std::unique_ptr<win32::WinForm> shown = ShowSplash();
+  win32::WinForm& splash = *shown;
   EXPECT_EQ(splash.PictureSet(), ExpectedSet());
   RECT r{};
   GetWindowRect(splash.Hwnd(), &r);

@@ -181,9 +181,12 @@ void GdiCanvas::Blit(const Rect& logicalDst, const plat::Surface& src, const Rec
 UniqueFont CreateFontFromSpec(const plat::FontSpec& font, int dpi) {
   LOGFONTA lf{};
   GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-  // Canvases draw in logical pixels: the heights are those at 96 dots per
-  // inch whatever the screen's (the stock font's follows the screen).
-  if (const int dpi = SystemDpi(); dpi != kDesignDpi) lf.lfHeight = MulDiv(lf.lfHeight, kDesignDpi, dpi);
+  // Canvases draw in logical pixels: the heights are first taken to 96
+  // dots per inch. The stock font is made once for the system's DPI, not
+  // for any window's, so it is the system's DPI that is divided out here;
+  // the canvas's own DPI is applied below.
+  if (const int systemDpi = SystemDpi(); systemDpi != kDesignDpi)
+    lf.lfHeight = MulDiv(lf.lfHeight, kDesignDpi, systemDpi);
   if (!font.face.empty()) {
     const std::string face = Utf8ToAnsi(font.face);
     lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
