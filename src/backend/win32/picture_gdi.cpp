@@ -11,11 +11,6 @@ namespace brek::win32 {
 GdiPicture::GdiPicture(HINSTANCE instance, std::string_view type, int id)
     : m_instance(instance), m_type(type), m_id(id), m_alpha(type == "PNG") {}
 
-GdiPicture::~GdiPicture() {
-  // The pixels go before the GDI+ session they were decoded with.
-  for (Set& set : m_sets) set.pixels = MemoryDc();
-}
-
 std::unique_ptr<GdiPicture> GdiPicture::Load(HINSTANCE instance, std::string_view type, int id) {
   std::unique_ptr<GdiPicture> picture(new GdiPicture(instance, type, id));
   const Set& base = picture->Decoded(scale::kSet100);

@@ -24,7 +24,7 @@ class GdiPicture final : public plat::Image, public GdiSource {
   // The "BITMAP" or "PNG" resource with the id, its 1x set decoded (it
   // gives the logical size); null when the program lacks the 1x picture.
   static std::unique_ptr<GdiPicture> Load(HINSTANCE instance, std::string_view type, int id);
-  ~GdiPicture() override;
+  ~GdiPicture() override = default;
   GdiPicture(const GdiPicture&) = delete;
   GdiPicture& operator=(const GdiPicture&) = delete;
 
@@ -51,8 +51,9 @@ class GdiPicture final : public plat::Image, public GdiSource {
   int m_id;
   bool m_alpha;
   Size m_size;
-  mutable std::array<Set, 3> m_sets;                  // 100, 150, 200
+  // Before the sets, so that the session ends after their pixels.
   mutable std::shared_ptr<GdiplusSession> m_gdiplus;  // from the first decoded PNG on
+  mutable std::array<Set, 3> m_sets;                  // 100, 150, 200
 };
 
 }  // namespace brek::win32
