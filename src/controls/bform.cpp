@@ -109,6 +109,11 @@ void BForm::EnsureSurface() {
   if (!m_surface || m_surface->GetSize() != pixels) m_surface = m_site->Graphics().CreateBuffer(pixels);
 }
 
+void BForm::OnScaleChanged() {
+  m_surface.reset();
+  DrawTitleBar();
+}
+
 void BForm::DrawTitleBar() {
   EnsureSurface();
   plat::Canvas& s = *m_surface;

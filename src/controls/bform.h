@@ -102,6 +102,9 @@ class BForm {
   void OnMouseDown(std::int16_t button, std::int16_t shift, float x, float y);
   void OnMouseMove(std::int16_t button, std::int16_t shift, float x, float y);
   void OnDblClick();
+  // The host's window moved to another scale: the surface is made again
+  // (at the host's new scale) and the title bar drawn on it.
+  void OnScaleChanged();
 
   // The fixed caption font ("宋体" 9 point bold) and colour (white).
   static plat::FontSpec CaptionFont();

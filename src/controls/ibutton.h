@@ -174,6 +174,10 @@ class iButton {
   void OnLostFocus();
   // The first showing builds the state pictures once (the tag marks it).
   void OnShow();
+  // The host's window moved to another scale: the surface and the state
+  // pictures are made again (the host's buffers are at its new scale) and
+  // the button is drawn, its mask included.
+  void OnScaleChanged();
 
  private:
   // Whether the button still exists after raising an event (a handler may

@@ -42,6 +42,18 @@ TEST_F(BFormTest, TitleBarOf4000TwipsTilesFrom300To4200ThenCaps) {
   EXPECT_EQ(blits[15].src, frame->PP());
 }
 
+TEST_F(BFormTest, AScaleChangeDrawsTheTitleBarAgainOnANewBuffer) {
+  frame->Move(0, 0, 4000, 500);
+  frame->Caption("Title");
+  const int buffers = host.graphics.buffers;
+  frame->OnScaleChanged();
+  EXPECT_EQ(host.graphics.buffers - buffers, 1);
+  EXPECT_EQ(Surface().size, (Size{267, 33})) << "the same logical size";
+  EXPECT_EQ(Surface().All<BlitOp>().size(), 16u);
+  ASSERT_EQ(Surface().All<TextOp>().size(), 1u);
+  EXPECT_EQ(Surface().All<TextOp>()[0].text, "Title");
+}
+
 TEST_F(BFormTest, CaptionStartsAt600WithLogoAnd150Without) {
   frame->Move(0, 0, 4000, 500);
   struct Case {

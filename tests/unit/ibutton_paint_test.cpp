@@ -90,6 +90,33 @@ TEST_F(ButtonPaintTest, PushStripGivesFourPicturesAndAutoSizesTo360By270) {
   }
 }
 
+// The host's buffers follow its window's scale: after a change the button
+// takes new ones for its surface and its state pictures, cuts the strip
+// again and draws, its mask included, without waiting for a state change.
+TEST_F(ButtonPaintTest, AScaleChangeCutsAndDrawsEverythingAgainInNewBuffers) {
+  button.AutoSize(true);
+  auto strip = Strip(72, 18);
+  button.BackPicture(strip);
+  button.cBackStyle(0);
+  const int buffers = host.graphics.buffers;
+  const int drawn = host.surfaceChanges;
+  host.mask = nullptr;
+  button.OnScaleChanged();
+  EXPECT_EQ(host.graphics.buffers - buffers, 5) << "the surface and four state pictures";
+  EXPECT_GT(host.surfaceChanges, drawn);
+  ASSERT_NE(host.mask, nullptr);
+  EXPECT_EQ(host.mask, button.PictureForState(button.DrawnState()));
+  EXPECT_EQ(button.StatePictureSize(), (Size{24, 18}));
+  EXPECT_EQ(button.SizeTwips(), (Size{360, 270})) << "the layout stays in the same units";
+  const auto& cut = dynamic_cast<const RecordingCanvas&>(*button.StatePictures()[1]);
+  ASSERT_EQ(cut.All<BlitOp>().size(), 1u);
+  EXPECT_EQ(cut.All<BlitOp>()[0].src, strip.pixels.get());
+  EXPECT_EQ(cut.All<BlitOp>()[0].srcRect, (Rect{24, 0, 48, 18}));
+  const auto blits = Surface().All<BlitOp>();
+  ASSERT_FALSE(blits.empty()) << "the new surface is drawn";
+  EXPECT_EQ(blits.back().src, button.PictureForState(button.DrawnState()));
+}
+
 TEST_F(ButtonPaintTest, PicturesAreCutOncePerChangeNotPerPaint) {
   button.BackPicture(Strip(72, 18));
   const int buffers = host.graphics.buffers;

@@ -72,7 +72,7 @@ class WinControlsHarness final : public ControlsHarness {
   plat::Graphics& Graphics() override { return m_graphics; }
   WindowHandle Host() override { return reinterpret_cast<WindowHandle>(m_host); }
   unsigned PixelOf(const plat::Surface& s, int x, int y) override {
-    return ToRgb(GetPixel(dynamic_cast<const win32::GdiSource&>(s).SourceDc(), x, y));
+    return ToRgb(GetPixel(dynamic_cast<const win32::GdiSource&>(s).PixelsFor(win32::SystemDpi()).dc, x, y));
   }
   unsigned ShownPixel(WindowHandle control, int x, int y) override {
     UpdateWindow(AsHwnd(control));

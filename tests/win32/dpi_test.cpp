@@ -16,6 +16,7 @@
 #include "backend/win32/win_child.h"
 #include "backend/win32/win_form.h"
 #include "backend/win32/win_screen.h"
+#include "dpi_form.h"
 #include "strip_form.h"
 #include "win_test_env.h"
 
@@ -95,28 +96,14 @@ TEST(WinDpiCanvas, DrawsLogicalPixelsAtTheBuffersResolution) {
   }
 }
 
-class WinDpi : public ::testing::Test {
+class WinDpi : public DpiFormTest {
  protected:
-  void SetUp() override {
-    WinTestApp();
-    plat::FormOptions options;
-    options.clientSize = {300, 200};
-    form = std::make_unique<win32::WinForm>(options, nullptr);
-    form->Move({40, 30});
-    form->Show();
-    PumpFor(100);
-  }
-  void TearDown() override {
-    form.reset();
-    PumpFor(50);
-  }
   RECT ChildRect(HWND child) const {
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, form->Hwnd(), reinterpret_cast<POINT*>(&r), 2);
     return r;
   }
-  std::unique_ptr<win32::WinForm> form;
 };
 
 TEST_F(WinDpi, WindowsTakeTheScreensDpi) {
@@ -185,13 +172,8 @@ TEST_F(WinDpi, PressesArriveInLogicalPixelsAndTwips) {
 }
 
 TEST_F(WinDpi, TheSplashShowsTheArtworkSetOfItsScalePixelForPixel) {
-  plat::FormOptions options;
-  options.clientSize = {356, 122};
-  win32::WinForm splash(options, nullptr);
-  splash.ShowLayeredPng(102);
-  splash.Move({20, 20});
-  splash.Show();
-  PumpFor(200);
+  const std::unique_ptr<win32::WinForm> shown = ShowSplash();
+  win32::WinForm& splash = *shown;
   EXPECT_EQ(splash.PictureSet(), ExpectedSet());
   RECT r{};
   GetWindowRect(splash.Hwnd(), &r);

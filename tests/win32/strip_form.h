@@ -87,7 +87,7 @@ class Skin {
   explicit Skin(int id) { m_image = win32::GdiGraphics(GetModuleHandleA(nullptr)).LoadBitmapResource(id); }
   bool Ok() const { return m_image != nullptr; }
   COLORREF Pixel(int x, int y) const {
-    return GetPixel(dynamic_cast<const win32::GdiImage&>(*m_image).SourceDc(), x, y);
+    return GetPixel(dynamic_cast<const win32::GdiSource&>(*m_image).PixelsFor(win32::SystemDpi()).dc, x, y);
   }
 
  private:

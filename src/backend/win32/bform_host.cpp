@@ -16,6 +16,7 @@ void WinFrameSite::DescribeClass(WNDCLASSEXA& wc) {
 
 WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
+  m_graphics.SetWindow(Window());
   RaiseAboveSiblings(Window());
 }
 
@@ -53,6 +54,7 @@ LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kRescaleMessage:
       m_bounds.Rescale(hwnd);
+      f.OnScaleChanged();
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_LBUTTONDOWN:

@@ -1,11 +1,10 @@
 #include "backend/win32/canvas_gdi.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "backend/win32/dpi.h"
-#include "backend/win32/png_gdiplus.h"
+#include "backend/win32/picture_gdi.h"
 #include "backend/win32/text.h"
 #include "controls/scale.h"
 #include "controls/twips.h"
@@ -81,6 +80,13 @@ MemoryDc CreateDCForBitmap(UniqueBitmap bitmap) {
   return MemoryDc(std::move(dc), std::move(bitmap));
 }
 
+std::unique_ptr<GdiCanvas> GdiCanvas::CopyAt(int dpi) const {
+  std::unique_ptr<GdiCanvas> copy = CreateBuffer(m_size, dpi);
+  const Rect whole{0, 0, m_size.cx, m_size.cy};
+  copy->Blit(whole, *this, whole);
+  return copy;
+}
+
 std::unique_ptr<GdiCanvas> GdiCanvas::CreateBuffer(Size size, int dpi) {
   std::unique_ptr<GdiCanvas> canvas(new GdiCanvas());
   canvas->m_size = {size.cx > 0 ? size.cx : 0, size.cy > 0 ? size.cy : 0};
@@ -145,16 +151,18 @@ void GdiCanvas::Blit(const Rect& logicalDst, const plat::Surface& src, const Rec
       logicalSrc.Height() <= 0)
     return;
   const auto* source = dynamic_cast<const GdiSource*>(&src);
-  if (!source || !source->SourceDc()) return;
-  HDC from = source->SourceDc();
+  if (!source) return;
+  const SourcePixels pixels = source->PixelsFor(m_dpi);
+  if (!pixels.dc) return;
+  HDC from = pixels.dc;
   // Both in their own device pixels: equal sizes copy pixel for pixel.
   const Rect dst = Dev(logicalDst);
-  const Rect srcRect = DpiScale{source->Dpi()}.ToDevice(logicalSrc);
+  const Rect srcRect = DpiScale{pixels.dpi}.ToDevice(logicalSrc);
   if (dst.Width() <= 0 || dst.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
   if (options.key) {
     TransparentBlt(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top,
                    srcRect.Width(), srcRect.Height(), ToColorRef(*options.key));
-  } else if (source->HasAlpha()) {
+  } else if (pixels.alpha) {
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(m_dc, dst.left, dst.top, dst.Width(), dst.Height(), from, srcRect.left, srcRect.top,
                srcRect.Width(), srcRect.Height(), blend);
@@ -173,9 +181,12 @@ void GdiCanvas::Blit(const Rect& logicalDst, const plat::Surface& src, const Rec
 UniqueFont CreateFontFromSpec(const plat::FontSpec& font, int dpi) {
   LOGFONTA lf{};
   GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-  // Canvases draw in logical pixels: the heights are those at 96 dots per
-  // inch whatever the screen's (the stock font's follows the screen).
-  if (const int dpi = SystemDpi(); dpi != kDesignDpi) lf.lfHeight = MulDiv(lf.lfHeight, kDesignDpi, dpi);
+  // Canvases draw in logical pixels: the heights are first taken to 96
+  // dots per inch. The stock font is made once for the system's DPI, not
+  // for any window's, so it is the system's DPI that is divided out here;
+  // the canvas's own DPI is applied below.
+  if (const int systemDpi = SystemDpi(); systemDpi != kDesignDpi)
+    lf.lfHeight = MulDiv(lf.lfHeight, kDesignDpi, systemDpi);
   if (!font.face.empty()) {
     const std::string face = Utf8ToAnsi(font.face);
     lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
@@ -253,58 +264,16 @@ std::unique_ptr<plat::Canvas> GdiGraphics::CreateBuffer(Size size) {
   return GdiCanvas::CreateBuffer(size, m_dpi);
 }
 
-std::unique_ptr<plat::Image> GdiGraphics::LoadScaledPicture(std::string_view type, int id, bool alpha) {
-  const scale::Artwork art = DpiScale{m_dpi}.Artwork();
-  if (art.setPercent == scale::kSet100) return nullptr;
-  if (!m_gdiplus) m_gdiplus = GdiplusSession::Acquire();
-  if (!m_gdiplus) return nullptr;
-  UniquePng png = LoadPngResourceOfType(scale::ResourceType(type, art.setPercent), id);
-  if (!png) return nullptr;
-  const Size pixels = PngSize(*png.Get());
-  UniqueBitmap dib = PremultipliedBitmap(*png.Get());
-  if (!dib) return nullptr;
-  GdiFlush();
-  // The set's pixels stand for its own resolution; its logical size is
-  // the 1x picture's.
-  const DpiScale set{kDesignDpi * art.setPercent / scale::kSet100};
-  return std::make_unique<GdiImage>(CreateDCForBitmap(std::move(dib)), set.ToLogical(pixels), alpha, set.dpi);
-}
-
 std::unique_ptr<plat::Image> GdiGraphics::LoadBitmapResource(int id) {
-  if (auto scaled = LoadScaledPicture("BITMAP", id, false)) return scaled;
-  UniqueBitmap bitmap(LoadBitmapA(m_instance, MAKEINTRESOURCEA(id)));
-  if (!bitmap) return nullptr;
-  BITMAP info{};
-  GetObjectA(bitmap.Get(), sizeof info, &info);
-  MemoryDc dc = CreateDCForBitmap(std::move(bitmap));
-  return std::make_unique<GdiImage>(std::move(dc), Size{info.bmWidth, info.bmHeight});
+  return GdiPicture::Load(m_instance, "BITMAP", id);
 }
 
 std::unique_ptr<plat::Image> GdiGraphics::LoadPngResource(int id) {
-  if (auto scaled = LoadScaledPicture("PNG", id, true)) return scaled;
-  // One GDI+ session for the pictures of this object's lifetime, rather
-  // than one per picture.
-  if (!m_gdiplus) m_gdiplus = GdiplusSession::Acquire();
-  if (!m_gdiplus) return nullptr;
-  UniquePng png = win32::LoadPngResource(id);
-  if (!png) return nullptr;
-  const Size size = PngSize(*png.Get());
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-  bmi.bmiHeader.biWidth = size.cx;
-  bmi.bmiHeader.biHeight = -size.cy;  // top-down
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  UniqueBitmap dib(size.cx > 0 && size.cy > 0
-                       ? CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0)
-                       : nullptr);
-  if (!dib || !bits) return nullptr;
-  std::memset(bits, 0, static_cast<std::size_t>(size.cx) * size.cy * 4);
-  DrawPremultiplied(*png.Get(), bits);
-  GdiFlush();
-  return std::make_unique<GdiImage>(CreateDCForBitmap(std::move(dib)), size, true);
+  return GdiPicture::Load(m_instance, "PNG", id);
+}
+
+std::unique_ptr<plat::Canvas> WindowGraphics::CreateBuffer(Size size) {
+  return GdiCanvas::CreateBuffer(size, WindowDpi(m_hwnd));
 }
 
 }  // namespace brek::win32

@@ -17,18 +17,23 @@
 
 namespace brek::win32 {
 
-class GdiplusSession;
+// The pixels of a source as one target copies them.
+struct SourcePixels {
+  HDC dc = nullptr;
+  // Dots per inch of the pixels: the source's logical size times dpi / 96
+  // is the size of its bitmap.
+  int dpi = 96;
+  // Premultiplied alpha in the pixels: copies blend it.
+  bool alpha = false;
+};
 
 // A surface that a GDI canvas can copy from.
 class GdiSource {
  public:
   virtual ~GdiSource() = default;
-  virtual HDC SourceDc() const = 0;
-  // Premultiplied alpha in the source's pixels: copies blend it.
-  virtual bool HasAlpha() const { return false; }
-  // Dots per inch of the source's pixels: its logical size times dpi / 96
-  // is the size of its bitmap.
-  virtual int Dpi() const { return 96; }
+  // The pixels to copy onto a target of targetDpi: a buffer has one set,
+  // a picture answers with the artwork set of the target's scale.
+  virtual SourcePixels PixelsFor(int targetDpi) const = 0;
 };
 
 // A memory device context holding a bitmap; frees both (the bitmap after
@@ -58,23 +63,6 @@ MemoryDc CreateBufferDC(int cx, int cy);
 // A memory context compatible with the screen holding the bitmap (owned).
 MemoryDc CreateDCForBitmap(UniqueBitmap bitmap);
 
-// A picture: size in logical pixels, its bitmap drawn at dpi.
-class GdiImage final : public plat::Image, public GdiSource {
- public:
-  GdiImage(MemoryDc dc, Size size, bool alpha = false, int dpi = 96)
-      : m_dc(std::move(dc)), m_size(size), m_alpha(alpha), m_dpi(dpi) {}
-  Size GetSize() const override { return m_size; }
-  HDC SourceDc() const override { return m_dc.Get(); }
-  bool HasAlpha() const override { return m_alpha; }
-  int Dpi() const override { return m_dpi; }
-
- private:
-  MemoryDc m_dc;
-  Size m_size;
-  bool m_alpha;
-  int m_dpi;
-};
-
 class GdiCanvas final : public plat::Canvas, public GdiSource {
  public:
   // Draws on dc (not owned), e.g. a paint or window context of that size.
@@ -103,8 +91,11 @@ class GdiCanvas final : public plat::Canvas, public GdiSource {
   void DrawFocusRect(const Rect& r) override;
 
   HDC Dc() const { return m_dc; }
-  HDC SourceDc() const override { return m_dc; }
-  int Dpi() const override { return m_dpi; }
+  SourcePixels PixelsFor(int /*targetDpi*/) const override { return {m_dc, m_dpi, false}; }
+  int Dpi() const { return m_dpi; }
+  // A buffer of the same logical size at dpi holding this one's pixels,
+  // stretched: what a window shows until it draws again at its new scale.
+  std::unique_ptr<GdiCanvas> CopyAt(int dpi) const;
 
  private:
   GdiCanvas() = default;
@@ -131,21 +122,38 @@ UniqueFont CreateFontFromSpec(const plat::FontSpec& font, int dpi = 96);
 // Buffers and bitmap resources for the Windows backend.
 class GdiGraphics final : public plat::Graphics {
  public:
-  // Buffers and pictures at the system's scale: the artwork set it takes,
-  // in bitmaps of its device pixels.
+  // Buffers at the system's scale (for drawing that belongs to no window;
+  // a window's own buffers come from its WindowGraphics).
   explicit GdiGraphics(HINSTANCE instance);
   std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
-  // LoadBitmapA of the RT_BITMAP resource, selected into a memory context.
+  // The RT_BITMAP resource (LoadBitmapA) with its "BITMAP_150" and
+  // "BITMAP_200" sets, as a GdiPicture.
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override;
-  // GDI+ decodes the "PNG" resource into a premultiplied 32-bit DIB.
+  // The "PNG" resource with its scaled sets, each decoded by GDI+ into a
+  // premultiplied 32-bit DIB, as a GdiPicture.
   std::unique_ptr<plat::Image> LoadPngResource(int id) override;
 
  private:
-  std::unique_ptr<plat::Image> LoadScaledPicture(std::string_view type, int id, bool alpha);
-
   HINSTANCE m_instance;
   int m_dpi;
-  std::shared_ptr<GdiplusSession> m_gdiplus;  // from the first picture on
+};
+
+// The graphics service as one window sees it: buffers at the window's scale
+// at the time they are made (a host makes its control draw again when the
+// scale changes); pictures from the shared service, since each picture
+// follows the scale of whatever it is drawn on.
+class WindowGraphics final : public plat::Graphics {
+ public:
+  explicit WindowGraphics(plat::Graphics& shared) : m_shared(shared) {}
+  // Until a window is set, buffers are at the system's scale.
+  void SetWindow(HWND hwnd) { m_hwnd = hwnd; }
+  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
+  std::unique_ptr<plat::Image> LoadBitmapResource(int id) override { return m_shared.LoadBitmapResource(id); }
+  std::unique_ptr<plat::Image> LoadPngResource(int id) override { return m_shared.LoadPngResource(id); }
+
+ private:
+  plat::Graphics& m_shared;
+  HWND m_hwnd = nullptr;
 };
 
 }  // namespace brek::win32

@@ -19,6 +19,9 @@ GetDpiForWindowFn DpiForWindowCall() {
   return call;
 }
 
+// The property a top-level window keeps its remembered DPI in.
+constexpr char kDpiProperty[] = "BrekmoorWindowDpi";
+
 int Sane(int dpi) {
   return dpi > 0 ? dpi : kDesignDpi;
 }
@@ -37,11 +40,23 @@ int SystemDpi() {
 
 int WindowDpi(HWND hwnd) {
   if (hwnd) {
+    if (const HWND top = GetAncestor(hwnd, GA_ROOT)) {
+      if (const auto remembered = reinterpret_cast<INT_PTR>(GetPropA(top, kDpiProperty)); remembered > 0)
+        return static_cast<int>(remembered);
+    }
     if (const GetDpiForWindowFn call = DpiForWindowCall()) {
       if (const UINT dpi = call(hwnd); dpi > 0) return static_cast<int>(dpi);
     }
   }
   return SystemDpi();
+}
+
+void RememberWindowDpi(HWND topLevel, int dpi) {
+  if (topLevel) SetPropA(topLevel, kDpiProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(Sane(dpi))));
+}
+
+void ForgetWindowDpi(HWND topLevel) {
+  if (topLevel) RemovePropA(topLevel, kDpiProperty);
 }
 
 DpiChange DpiChangeOf(WPARAM wParam, LPARAM lParam) {

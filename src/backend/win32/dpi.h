@@ -18,9 +18,17 @@ inline constexpr int kDesignDpi = 96;
 
 // The system's dots per inch (the primary monitor's at log-on).
 int SystemDpi();
-// The window's dots per inch: GetDpiForWindow where the system has it,
-// otherwise the system's. A null window gives the system's.
+// The window's dots per inch: that of its top-level window's last
+// WM_DPICHANGED (see RememberWindowDpi), else GetDpiForWindow where the
+// system has it, otherwise the system's. A null window gives the system's.
 int WindowDpi(HWND hwnd);
+// A top-level window takes the DPI its WM_DPICHANGED names from the moment
+// the message arrives: the system may still answer the monitor's old one
+// while the window handles the change, and the window and all its children
+// must draw, place and hit-test at the new one from then on.
+void RememberWindowDpi(HWND topLevel, int dpi);
+// Before the window is destroyed: the remembered DPI goes with it.
+void ForgetWindowDpi(HWND topLevel);
 
 // One window's scale: logical (96 per inch) against device pixels, by the
 // core's scale rule (each value rounded on its own, halves to even).

@@ -42,17 +42,19 @@ std::int16_t ShiftNow() {
 
 void PaintSurface(HDC dc, const plat::Canvas& surface, const DpiScale& scale) {
   const auto* source = dynamic_cast<const GdiSource*>(&surface);
-  if (!source || !source->SourceDc()) return;
-  const Size s = DpiScale{source->Dpi()}.ToDevice(surface.GetSize());
+  if (!source) return;
+  const SourcePixels pixels = source->PixelsFor(scale.dpi);
+  if (!pixels.dc) return;
+  const Size s = DpiScale{pixels.dpi}.ToDevice(surface.GetSize());
   const Size d = scale.ToDevice(surface.GetSize());
   if (s == d) {
-    BitBlt(dc, 0, 0, s.cx, s.cy, source->SourceDc(), 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, s.cx, s.cy, pixels.dc, 0, 0, SRCCOPY);
     return;
   }
   // A surface drawn at another scale: whole pixels repeated or dropped, so
   // that the skins' key-colour edges stay sharp.
   const int old = SetStretchBltMode(dc, COLORONCOLOR);
-  StretchBlt(dc, 0, 0, d.cx, d.cy, source->SourceDc(), 0, 0, s.cx, s.cy, SRCCOPY);
+  StretchBlt(dc, 0, 0, d.cx, d.cy, pixels.dc, 0, 0, s.cx, s.cy, SRCCOPY);
   SetStretchBltMode(dc, old);
 }
 
@@ -67,6 +69,7 @@ void WinButtonSite::DescribeClass(WNDCLASSEXA& wc) {
 
 WinButtonSite::WinButtonSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
+  m_graphics.SetWindow(Window());
   RaiseAboveSiblings(Window());
 }
 
@@ -91,6 +94,9 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kRescaleMessage:
       m_bounds.Rescale(hwnd);
+      // Surface, state pictures and shape again at the new scale, now: the
+      // region must not wait for the next repaint.
+      b.OnScaleChanged();
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_MOUSEMOVE:
@@ -173,19 +179,20 @@ const plat::Screen& WinButtonSite::Screen() const {
 
 void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const auto* source = picture ? dynamic_cast<const GdiSource*>(picture) : nullptr;
-  if (!source || !source->SourceDc()) {
+  const int windowDpi = WindowDpi(Window());
+  const SourcePixels pixels = source ? source->PixelsFor(windowDpi) : SourcePixels{};
+  if (!pixels.dc) {
     SetWindowRgn(Window(), nullptr, TRUE);
     return;
   }
   // The window keeps the pixels that are not of the key colour.
   const COLORREF key = RGB(RedOf(plat::kKeyColor), GreenOf(plat::kKeyColor), BlueOf(plat::kKeyColor));
-  HDC dc = source->SourceDc();
-  const int windowDpi = WindowDpi(Window());
+  HDC dc = pixels.dc;
   // From the picture's own pixels where it is drawn at the window's scale;
   // otherwise from its logical pixels, scaled.
-  const bool sameScale = source->Dpi() == windowDpi;
+  const bool sameScale = pixels.dpi == windowDpi;
   const Size s = sameScale ? DpiScale{windowDpi}.ToDevice(picture->GetSize()) : picture->GetSize();
-  const DpiScale sourceScale{source->Dpi()};
+  const DpiScale sourceScale{pixels.dpi};
   auto covered = [&](int x, int y) {
     if (sameScale) return GetPixel(dc, x, y) != key;
     const Point at = sourceScale.ToDevice(Point{x, y});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
 #include "backend/win32/window_base.h"
 #include "controls/bform.h"
@@ -59,7 +60,7 @@ class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>
   friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;
   LogicalBounds m_bounds;
   iButton* m_button = nullptr;
   bool m_timer = false;
@@ -90,7 +91,7 @@ class WinFrameSite final : public BFormSite, public WindowBase<WinFrameSite> {
   friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;
   LogicalBounds m_bounds;
   BForm* m_frame = nullptr;
 };

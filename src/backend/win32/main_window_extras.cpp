@@ -30,6 +30,7 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
  public:
   WinSurface(HWND hwnd, plat::Graphics& graphics, Color back)
       : m_hwnd(hwnd), m_graphics(graphics), m_back(back), m_subclass(this) {
+    m_graphics.SetWindow(hwnd);
     Fit();
     m_subclass.ssc_Subclass(hwnd);
     m_subclass.ssc_AddMsg(hwnd, WM_PAINT, MSG_BEFORE);
@@ -43,9 +44,14 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
 
  private:
   void Fit() {
+    const DpiScale scale = ScaleOf(m_hwnd);
+    // A window at a new scale gets its buffer again at that scale, the old
+    // pixels stretched over it until the form draws again.
+    if (const auto* gdi = dynamic_cast<const GdiCanvas*>(m_canvas.get()); gdi && gdi->Dpi() != scale.dpi)
+      m_canvas = gdi->CopyAt(scale.dpi);
     RECT rc{};
     GetClientRect(m_hwnd, &rc);
-    plat::FitCanvas(m_graphics, m_canvas, ScaleOf(m_hwnd).ToLogical(Size{rc.right, rc.bottom}), m_back);
+    plat::FitCanvas(m_graphics, m_canvas, scale.ToLogical(Size{rc.right, rc.bottom}), m_back);
   }
   void WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM, LPARAM,
                   LONG_PTR&) override {
@@ -62,7 +68,7 @@ class WinSurface final : public plat::WindowSurface, private ISubclassEvents {
   }
 
   HWND m_hwnd;
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;
   Color m_back;
   std::unique_ptr<plat::Canvas> m_canvas;
   CSubclass m_subclass;  // last: unhooks first

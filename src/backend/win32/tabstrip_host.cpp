@@ -60,6 +60,7 @@ WinTabStripHost::WinTabStripHost(HWND parent, plat::Graphics& graphics, bool run
   // Messages before the strip exists get the default handling.
   if (!CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent))
     throw std::runtime_error("CreateWindowEx of the tab strip failed");
+  m_graphics.SetWindow(Window());
   RaiseAboveSiblings(Window());  // stacks as it is placed, like every other child
   m_strip = std::make_unique<uTab>(*this);
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/subclass.h"
@@ -74,7 +75,7 @@ class WinTabStripHost final : public TabHost, public WindowBase<WinTabStripHost>
                   LPARAM lParam, LONG_PTR& lParamUser) override;
   Size ClientSizeOfStrip() const;
 
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;  // buffers at the strip window's scale
   bool m_runMode;
   CSubclass c_Subclass{this};
   LogicalBounds m_bounds;

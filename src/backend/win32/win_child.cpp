@@ -13,9 +13,9 @@ COLORREF ToColorRef(Color c) {
 
 }  // namespace
 
-WinChild::WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events,
-                   int setPercent)
-    : m_back(back), m_bitmap(bitmap), m_setPercent(setPercent), m_events(std::move(events)) {
+WinChild::WinChild(HWND parent, const Rect& r, Color back, std::unique_ptr<GdiPicture> picture,
+                   plat::ChildEvents events)
+    : m_back(back), m_picture(std::move(picture)), m_events(std::move(events)) {
   if (CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent)) {
     m_bounds.Place(Window(), r);
     RaiseAboveSiblings(Window());
@@ -32,6 +32,10 @@ void WinChild::SetVisible(bool visible) {
 
 bool WinChild::IsVisible() const {
   return IsWindowVisible(Window()) != FALSE;
+}
+
+int WinChild::PictureSet() const {
+  return m_picture ? m_picture->SetFor(WindowDpi(Window())) : scale::kSet100;
 }
 
 Size WinChild::ClientSize() const {
@@ -53,17 +57,17 @@ LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      if (m_bitmap) {
-        UniqueDc mem(CreateCompatibleDC(dc));
-        SelectObjectScope select(mem.Get(), m_bitmap.Get());
+      const DpiScale scale = ScaleOf(hwnd);
+      if (const SourcePixels pixels = m_picture ? m_picture->PixelsFor(scale.dpi) : SourcePixels{};
+          pixels.dc) {
         BITMAP bm{};
-        GetObjectA(m_bitmap.Get(), sizeof bm, &bm);
+        GetObjectA(GetCurrentObject(pixels.dc, OBJ_BITMAP), sizeof bm, &bm);
         // Pixel for pixel when the set is the window's scale; otherwise
         // whole pixels repeated or dropped to it.
-        const double factor = ScaleOf(hwnd).Factor() * scale::kSet100 / m_setPercent;
+        const double factor = scale.Factor() * kDesignDpi / pixels.dpi;
         const Size d{twips::Nearest(bm.bmWidth * factor), twips::Nearest(bm.bmHeight * factor)};
         SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, 0, 0, d.cx, d.cy, mem.Get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        StretchBlt(dc, 0, 0, d.cx, d.cy, pixels.dc, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
       }
       EndPaint(hwnd, &ps);
       return 0;

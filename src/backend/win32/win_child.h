@@ -5,8 +5,11 @@
 // left button pressed and released on it), are reported.
 #include "backend/win32/win.h"
 
+#include <memory>
+
 #include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
+#include "backend/win32/picture_gdi.h"
 #include "backend/win32/window_base.h"
 #include "platform/form.h"
 
@@ -17,11 +20,10 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   static constexpr char kWindowClass[] = "BrekmoorChild";
   static void DescribeClass(WNDCLASSEXA& wc) { wc.hCursor = LoadCursorA(nullptr, IDC_ARROW); }
 
-  // bitmap: the picture, owned from here on; null for a panel. setPercent:
-  // the artwork set it comes from (its pixels are that many hundredths of a
-  // logical pixel).
-  WinChild(HWND parent, const Rect& r, Color back, HBITMAP bitmap, plat::ChildEvents events,
-           int setPercent = scale::kSet100);
+  // picture: what the child shows, drawn from the artwork set of the
+  // child's scale at every repaint; null for a panel.
+  WinChild(HWND parent, const Rect& r, Color back, std::unique_ptr<GdiPicture> picture,
+           plat::ChildEvents events);
   ~WinChild() override = default;
   WinChild(const WinChild&) = delete;
   WinChild& operator=(const WinChild&) = delete;
@@ -33,7 +35,8 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   void SetVisible(bool visible) override;
   bool IsVisible() const override;
   Size ClientSize() const override;
-  int PictureSet() const { return m_setPercent; }
+  // The artwork set the picture is drawn from at the child's present scale.
+  int PictureSet() const;
 
  private:
   friend WindowBase;
@@ -41,8 +44,7 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
 
   Color m_back;
   LogicalBounds m_bounds;
-  UniqueBitmap m_bitmap;
-  int m_setPercent;
+  std::unique_ptr<GdiPicture> m_picture;
   plat::ChildEvents m_events;
   bool m_pressed = false;
 };

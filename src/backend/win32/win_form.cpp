@@ -45,6 +45,7 @@ WinForm::~WinForm() {
   m_surface.Release();
   ForgetLogicalShape(Window());
   SetMoveFollower(0);
+  ForgetWindowDpi(Window());
   DestroyOwnWindow();
   TheApp().FormDestroyed();
 }
@@ -105,6 +106,7 @@ LRESULT WinForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void WinForm::OnDpiChanged(const DpiChange& change) {
   // The suggested rectangle keeps the window's logical size on the new
   // monitor; the children, the shape and the picture follow at its scale.
+  RememberWindowDpi(Window(), change.dpi);
   const RECT& r = change.suggested;
   if (r.right > r.left && r.bottom > r.top)
     SetWindowPos(Window(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

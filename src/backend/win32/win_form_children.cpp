@@ -107,18 +107,9 @@ std::unique_ptr<plat::ChildWindow> WinForm::AddPanel(const Rect& bounds, Color b
 
 std::unique_ptr<plat::ChildWindow> WinForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                        plat::ChildEvents events) {
-  // The artwork set of the window's scale where the program carries it.
-  const scale::Artwork art = ScaleOf(Window()).Artwork();
-  if (art.setPercent != scale::kSet100) {
-    if (UniquePng png = LoadPngResourceOfType(scale::ResourceType("BITMAP", art.setPercent), bitmapId)) {
-      if (UniqueBitmap scaled = PremultipliedBitmap(*png.Get()))
-        return std::make_unique<WinChild>(Window(), bounds, back, scaled.Release(), std::move(events),
-                                          art.setPercent);
-    }
-  }
-  HBITMAP bitmap = LoadBitmapA(TheApp().Instance(), MAKEINTRESOURCEA(bitmapId));
-  if (!bitmap) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
-  return std::make_unique<WinChild>(Window(), bounds, back, bitmap, std::move(events));
+  auto picture = GdiPicture::Load(TheApp().Instance(), "BITMAP", bitmapId);
+  if (!picture) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
+  return std::make_unique<WinChild>(Window(), bounds, back, std::move(picture), std::move(events));
 }
 
 }  // namespace brek::win32
