@@ -57,6 +57,7 @@ void LoadFrm::Load() {
   }
   plat::FormOptions options;
   options.clientSize = {356, 122};
+  options.pictureOnly = true;
   m_form = m_services.forms->CreateForm(options, this);
   m_form->SetCaption(GameTitle);
   m_form->ShowLayeredPng(kSplashPng);

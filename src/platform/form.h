@@ -15,6 +15,10 @@ struct FormOptions {
   bool frameless = true;       // no caption, no border
   bool taskbarButton = false;  // shown on the taskbar
   WindowHandle owner = 0;      // owning window, 0 for none
+  // The window shows one layered picture (ShowLayeredPng) and nothing else:
+  // no children, no owner, no events. A backend may make it without its
+  // toolkit's widgets, so that it appears sooner.
+  bool pictureOnly = false;
 };
 
 class FormEvents {

@@ -58,6 +58,7 @@ class SplashTest : public ::testing::Test {
 
     plat::FormOptions options;
     options.clientSize = {356, 122};
+    options.pictureOnly = true;  // as the splash is made
     splash = test::GtkTestApp().CreateForm(options, nullptr);
     splash->SetCaption(GameTitle);
     splash->ShowLayeredPng(kSplashPng);
@@ -82,15 +83,15 @@ class SplashTest : public ::testing::Test {
 };
 
 TEST_F(SplashTest, IsThePicturesSizeAtTheCentreOfTheScreen) {
-  int x = 0, y = 0, w = 0, h = 0;
-  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(reinterpret_cast<GtkWindow*>(splash->Handle())));
-  gdk_window_get_origin(gdkWindow, &x, &y);
-  w = gdk_window_get_width(gdkWindow);
-  h = gdk_window_get_height(gdkWindow);
-  EXPECT_EQ(w, 356);
-  EXPECT_EQ(h, 122);
-  EXPECT_EQ(x, (screenSize.cx - 356) / 2);
-  EXPECT_EQ(y, (screenSize.cy - 122) / 2);
+  const Rect b = splash->Bounds();
+  EXPECT_EQ(b.Width(), 356);
+  EXPECT_EQ(b.Height(), 122);
+  EXPECT_EQ(b.left, (screenSize.cx - 356) / 2);
+  EXPECT_EQ(b.top, (screenSize.cy - 122) / 2);
+  // The screen agrees: the picture's middle is on it, the pixel just
+  // outside its corner is what lies below.
+  EXPECT_NE(test::ScreenPixel(b.left + 178, b.top + 61), kBelowColour);
+  EXPECT_EQ(test::ScreenPixel(b.right, b.bottom), kBelowColour);
 }
 
 TEST_F(SplashTest, TransparentPixelsShowWhatLiesBelow) {
@@ -162,17 +163,20 @@ TEST(LayeredPicture, APngHeaderGivesItsSizeAndAnythingElseNothing) {
 
 TEST(LayeredPicture, AMissingPictureLeavesAnEmptyWindowWithoutCrashing) {
   test::GtkTestApp();
-  plat::FormOptions options;
-  options.clientSize = {50, 40};
-  auto form = test::GtkTestApp().CreateForm(options, nullptr);
-  testing::internal::CaptureStderr();
-  form->ShowLayeredPng(999);
-  form->Show();
-  test::PumpFor(100);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(log, "PublicData.LoadPngResource: resource PNG/999 is missing\n");
-  EXPECT_TRUE(form->IsVisible());
-  form->ReleaseLayeredPng();
+  for (const bool pictureOnly : {false, true}) {
+    plat::FormOptions options;
+    options.clientSize = {50, 40};
+    options.pictureOnly = pictureOnly;
+    auto form = test::GtkTestApp().CreateForm(options, nullptr);
+    testing::internal::CaptureStderr();
+    form->ShowLayeredPng(999);
+    form->Show();
+    test::PumpFor(100);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "PublicData.LoadPngResource: resource PNG/999 is missing\n") << pictureOnly;
+    EXPECT_TRUE(form->IsVisible()) << pictureOnly;
+    form->ReleaseLayeredPng();
+  }
 }
 
 TEST(ChildPicture, AMissingBitmapLogsOneLine) {

@@ -7,27 +7,11 @@
 #include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/layered_picture.h"
+#include "backend/gtk/picture_form.h"
 #include "backend/gtk/shape_region.h"
-#include "controls/shape_runs.h"
 
 namespace brek::gtk {
-namespace {
-
-// The region of pixels whose alpha is not zero: presses anywhere else pass
-// through to what lies below.
-CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  return RegionOfRuns(ShapeRuns({width, height}, [&](int x, int y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    return (row[x] >> 24) != 0;
-  }));
-}
-
-}  // namespace
 
 GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
     : m_window(gtk_window_new(GTK_WINDOW_TOPLEVEL)), m_events(events), m_options(options) {
@@ -127,30 +111,9 @@ void GtkForm::PrepareLayeredPicture() {
   if (!m_picturePending) return;
   m_picturePending = false;
   m_prepareIdle.Reset();
-  const ScaledPixbuf picture = LoadScaledPixbuf("PNG", m_layeredPng, m_scale, "PublicData.LoadPngResource");
-  if (!picture.pixbuf) {
-    // Nothing to show: the window stays without a visible picture.
-    m_opaque.Reset(cairo_region_create());
-    ApplyShapes();
-    return;
-  }
-  // The picture at the window's device resolution: the set drawn for this
-  // scale pixel for pixel, another set scaled once here.
-  const Size logical = picture.LogicalSize();
-  m_picture.Reset(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, logical.cx * m_scale, logical.cy * m_scale));
-  {
-    cairo_t* cr = cairo_create(m_picture.Get());
-    const double factor = m_scale / picture.setScale;
-    if (factor != 1.0) cairo_scale(cr, factor, factor);
-    gdk_cairo_set_source_pixbuf(cr, picture.pixbuf.Get(), 0, 0);
-    if (factor == 1.0) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
-  m_opaque = RegionOfCoveredPixels(m_picture.Get());
-  cairo_surface_set_device_scale(m_picture.Get(), m_scale, m_scale);
+  LayeredPicture picture = MakeLayeredPicture(m_layeredPng, m_scale);
+  m_picture = std::move(picture.surface);
+  m_opaque = std::move(picture.opaque);
   ApplyShapes();
   gtk_widget_queue_draw(m_window.Get());
 }
@@ -233,6 +196,7 @@ gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 std::unique_ptr<plat::Form> GtkApp::CreateForm(const plat::FormOptions& options, plat::FormEvents* events) {
+  if (options.pictureOnly) return std::make_unique<GtkPictureForm>(options);
   return std::make_unique<GtkForm>(options, events);
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// A window's layered picture: the "PNG" resource drawn at a window's device
+// resolution, and the device pixels it covers (what the window's shapes
+// follow). Both kinds of top-level window make theirs here.
+#include <cairo.h>
+
+#include "backend/gtk/gobject_ptr.h"
+#include "platform/types.h"
+
+namespace brek::gtk {
+
+struct LayeredPicture {
+  CairoSurfacePtr surface;  // ARGB32, device scale set to the window's
+  CairoRegionPtr opaque;    // device pixels with any coverage
+  Size logical;             // the 1x picture's size
+};
+
+// The picture for a window of `scale` device pixels per logical pixel: the
+// set drawn for that scale pixel for pixel, another set scaled once here.
+// Without the picture (missing or undecodable: one log line) the surface is
+// empty and the covered region is empty too.
+LayeredPicture MakeLayeredPicture(int pngId, int scale);
+
+// The region of pixels whose alpha is not zero: presses anywhere else pass
+// through to what lies below.
+CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface);
+
+}  // namespace brek::gtk
