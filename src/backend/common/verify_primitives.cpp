@@ -284,40 +284,53 @@ constexpr int LimbBits(int i) {
   return 26 - (i & 1);
 }
 
-// Carries every limb into the next, the top one back into the bottom (2^255 =
-// 19 mod p), rounding to the nearest so that limbs come out signed and small.
+// Moves limb I's excess into limb I + 1, or from the top limb back into the
+// bottom (2^255 = 19 mod p), rounding to the nearest so that limbs stay signed
+// and small.
+template <int I>
+void CarryFrom(Wide& h) {
+  constexpr int kBits = LimbBits(I);
+  const std::int64_t c = (h[I] + (std::int64_t{1} << (kBits - 1))) >> kBits;
+  h[I] -= c * (std::int64_t{1} << kBits);
+  if constexpr (I < 9)
+    h[I + 1] += c;
+  else
+    h[0] += 19 * c;
+}
+
+// Two chains of carries side by side, from limbs 0 and 5; the last two steps
+// take up what the top and the middle handed on, so that only limbs 1 and 6
+// end a little (2^12 and 2) over their half range.
 Fe Carry(Wide h) {
-  for (int i = 0; i < 10; ++i) {
-    const int bits = LimbBits(i);
-    const std::int64_t c = (h[i] + (std::int64_t{1} << (bits - 1))) >> bits;
-    h[i] -= c * (std::int64_t{1} << bits);
-    if (i < 9)
-      h[i + 1] += c;
-    else
-      h[0] += 19 * c;
-  }
-  const std::int64_t c = (h[0] + (std::int64_t{1} << 25)) >> 26;
-  h[0] -= c * (std::int64_t{1} << 26);
-  h[1] += c;
+  CarryFrom<0>(h), CarryFrom<5>(h);
+  CarryFrom<1>(h), CarryFrom<6>(h);
+  CarryFrom<2>(h), CarryFrom<7>(h);
+  CarryFrom<3>(h), CarryFrom<8>(h);
+  CarryFrom<4>(h), CarryFrom<9>(h);
+  CarryFrom<5>(h), CarryFrom<0>(h);
   Fe r;
+#pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) r[i] = std::int32_t(h[i]);
   return r;
 }
 
 Fe Add(const Fe& a, const Fe& b) {
   Fe r;
+#pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) r[i] = a[i] + b[i];
   return r;
 }
 
 Fe Sub(const Fe& a, const Fe& b) {
   Fe r;
+#pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) r[i] = a[i] - b[i];
   return r;
 }
 
 Fe Neg(const Fe& a) {
   Fe r;
+#pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) r[i] = -a[i];
   return r;
 }
@@ -328,35 +341,55 @@ std::int64_t Product(std::int32_t a, std::int32_t b) {
 
 // Limbs i and j meet at limb i + j, or at i + j - 10 times 19 past the top;
 // when both i and j are odd their weights overshoot that limb's by one bit, so
-// the product counts twice. With factors of up to 4 times the carried size,
-// each column stays below 2^62.
+// the product counts twice. Each result limb is summed on its own (the sums
+// past the top apart, then times 19): with factors of up to 4 times the
+// carried size, every sum stays below 2^62.
 Fe Mul(const Fe& a, const Fe& b) {
-  Fe b2;  // b with its odd limbs doubled, for the odd rows of a
+  Fe b2;  // b with its odd limbs doubled, for the odd limbs of a
+#pragma GCC unroll 10
   for (int j = 0; j < 10; ++j) b2[j] = (j & 1) ? 2 * b[j] : b[j];
-  std::int64_t t[19] = {};
-  for (int i = 0; i < 10; i += 2) {
-    for (int j = 0; j < 10; ++j) t[i + j] += Product(a[i], b[j]);
-    for (int j = 0; j < 10; ++j) t[i + 1 + j] += Product(a[i + 1], b2[j]);
-  }
   Wide h;
-  for (int k = 0; k < 9; ++k) h[k] = t[k] + 19 * t[k + 10];
-  h[9] = t[9];
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) {
+    std::int64_t low = 0, high = 0;
+#pragma GCC unroll 10
+    for (int i = 0; i < 10; ++i) {
+      const std::int32_t f = (i & 1) ? b2[(k - i + 10) % 10] : b[(k - i + 10) % 10];
+      if (i <= k)
+        low += Product(a[i], f);
+      else
+        high += Product(a[i], f);
+    }
+    h[k] = low + 19 * high;
+  }
   return Carry(h);
 }
 
-// a^2: each cross product once, doubled.
+// a^2: the products of two different limbs once, doubled.
 Fe Square(const Fe& a) {
-  Fe d;  // 2a
-  for (int i = 0; i < 10; ++i) d[i] = 2 * a[i];
-  std::int64_t t[19] = {};
-  for (int i = 0; i < 10; ++i) {
-    const bool odd = i & 1;
-    t[2 * i] += Product(a[i], odd ? d[i] : a[i]);
-    for (int j = i + 1; j < 10; ++j) t[i + j] += Product(odd && (j & 1) ? 2 * a[i] : a[i], d[j]);
-  }
+  Fe d, d2;  // 2a, and 2a with its odd limbs doubled again
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i) d[i] = 2 * a[i], d2[i] = (i & 1) ? 4 * a[i] : 2 * a[i];
   Wide h;
-  for (int k = 0; k < 9; ++k) h[k] = t[k] + 19 * t[k + 10];
-  h[9] = t[9];
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) {
+    std::int64_t low = 0, high = 0;
+#pragma GCC unroll 10
+    for (int i = 0; i < 10; ++i) {
+      const int j = (k - i + 10) % 10;
+      if (j < i) continue;  // the pair is counted at i = j
+      std::int64_t term = 0;
+      if (j == i)
+        term = Product(a[i], (i & 1) ? d[i] : a[i]);
+      else
+        term = Product((i & 1) ? d2[j] : d[j], a[i]);
+      if (i <= k)
+        low += term;
+      else
+        high += term;
+    }
+    h[k] = low + 19 * high;
+  }
   return Carry(h);
 }
 
@@ -670,27 +703,43 @@ bool Below(std::span<const std::uint8_t, 32> a, const std::array<std::uint8_t, 3
   return false;
 }
 
-// A 64-byte little-endian number mod L, by long division one bit at a time.
+// A 64-byte little-endian number mod L, read 16 bits at a time from the top:
+// with r below L, t = 2^16 r + next is below 2^269, and with q = t / 2^252
+// (below 2^17) and c = L - 2^252 (below 2^125), t - q L = (t mod 2^252) - q c
+// lies in (-2^142 - 1, 2^252): below L, and one L added makes it whole.
 std::array<std::uint8_t, 32> ReduceModOrder(const Digest512& wide) {
-  std::array<std::uint8_t, 32> r{};
-  for (int bit = 511; bit >= 0; --bit) {
-    // r = 2 r + bit; r stays below 2 L < 2^254, so no byte is lost.
-    int carry = wide[bit / 8] >> (bit % 8) & 1;
-    for (auto& byte : r) {
-      const int v = byte * 2 + carry;
-      byte = std::uint8_t(v & 0xff);
-      carry = v >> 8;
+  auto word = [](const std::array<std::uint8_t, 32>& b, int i) {
+    return std::uint32_t(b[4 * i]) | std::uint32_t(b[4 * i + 1]) << 8 | std::uint32_t(b[4 * i + 2]) << 16 |
+           std::uint32_t(b[4 * i + 3]) << 24;
+  };
+  std::uint32_t order[8];
+  for (int i = 0; i < 8; ++i) order[i] = word(kOrder, i);
+  std::uint32_t r[9] = {};
+  for (int chunk = 31; chunk >= 0; --chunk) {
+    for (int i = 8; i > 0; --i) r[i] = r[i] << 16 | r[i - 1] >> 16;
+    r[0] = r[0] << 16 | std::uint32_t(wide[2 * chunk + 1]) << 8 | wide[2 * chunk];
+    const std::int64_t q = std::int64_t(r[7] >> 28 | r[8] << 4);
+    r[7] &= 0x0fffffffu;
+    r[8] = 0;
+    std::int64_t carry = 0;
+    for (int i = 0; i < 8; ++i) {
+      // L's words 0 to 3 are c's, its others 0 but for the 2^252 q took.
+      const std::int64_t v = std::int64_t{r[i]} - (i < 4 ? q * order[i] : 0) + carry;
+      r[i] = std::uint32_t(v & 0xffffffff);
+      carry = v >> 32;  // rounds down: -1 and below borrow
     }
-    if (!Below(r, kOrder)) {
-      int borrow = 0;
-      for (int i = 0; i < 32; ++i) {
-        const int v = r[i] - kOrder[i] - borrow;
-        r[i] = std::uint8_t(v & 0xff);
-        borrow = v < 0;
+    if (carry < 0) {
+      std::uint64_t up = 0;
+      for (int i = 0; i < 8; ++i) {
+        up += std::uint64_t{r[i]} + order[i];
+        r[i] = std::uint32_t(up);
+        up >>= 32;
       }
     }
   }
-  return r;
+  std::array<std::uint8_t, 32> out;
+  for (int i = 0; i < 32; ++i) out[i] = std::uint8_t(r[i / 4] >> (8 * (i % 4)));
+  return out;
 }
 
 const Point& BasePoint() {  // y = 4/5, x even
