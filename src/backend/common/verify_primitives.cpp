@@ -405,18 +405,19 @@ Fe Small(std::int32_t v) {
 }
 
 // The low 255 bits of 32 little-endian bytes (the top bit is a point
-// encoding's sign, not part of the number).
+// encoding's sign, not part of the number), limbs in [0, 2^bits): up to twice
+// the carried size, and not reduced (p to 2^255 - 1 stay as they are).
 Fe Unpack(std::span<const std::uint8_t, 32> bytes) {
-  Wide h{};
+  Fe r;
   int offset = 0;
   for (int i = 0; i < 10; ++i) {
     const int bits = LimbBits(i);
     std::uint64_t v = 0;
     for (int b = (offset + bits - 1) / 8; b >= offset / 8; --b) v = v << 8 | bytes[b];
-    h[i] = std::int64_t((v >> (offset % 8)) & ((std::uint64_t{1} << bits) - 1));
+    r[i] = std::int32_t((v >> (offset % 8)) & ((std::uint64_t{1} << bits) - 1));
     offset += bits;
   }
-  return Carry(h);
+  return r;
 }
 
 // The unique representative below p, as 32 little-endian bytes.
@@ -795,6 +796,9 @@ Bytes32 FieldSub(const Bytes32& a, const Bytes32& b) {
 }
 Bytes32 FieldInvert(const Bytes32& a) {
   return Pack(Invert(Unpack(a)));
+}
+Bytes32 ReduceModOrder(const Digest512& wide) {
+  return crypto::ReduceModOrder(wide);
 }
 
 std::optional<Bytes32> BaseTimesMinusTimes(const Bytes32& s, const Bytes32& k, const Bytes32& a) {

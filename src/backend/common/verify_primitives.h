@@ -73,6 +73,8 @@ Bytes32 FieldSquare(const Bytes32& a);
 Bytes32 FieldAdd(const Bytes32& a, const Bytes32& b);
 Bytes32 FieldSub(const Bytes32& a, const Bytes32& b);
 Bytes32 FieldInvert(const Bytes32& a);  // 0 for 0
+// A 64-byte number mod the group order L.
+Bytes32 ReduceModOrder(const Digest512& wide);
 // The encoding of [s]B - [k]A for the base point B and scalars below 2^253,
 // or nothing when a is not a point's encoding.
 std::optional<Bytes32> BaseTimesMinusTimes(const Bytes32& s, const Bytes32& k, const Bytes32& a);
