@@ -576,10 +576,10 @@ Point Twice(const Point& p, bool withT = true) {
 // every digit is zero or odd and below 2^(w-1) in size, and any two nonzero
 // ones are at least w places apart.
 template <int W>
-std::array<std::int8_t, 256> SignedDigits(std::span<const std::uint8_t, 32> scalar) {
+std::array<int, 256> SignedDigits(std::span<const std::uint8_t, 32> scalar) {
   std::array<std::uint8_t, 256 + W + 1> bits{};
   for (int i = 0; i < 256; ++i) bits[i] = scalar[i / 8] >> (i % 8) & 1;
-  std::array<std::int8_t, 256> digits{};
+  std::array<int, 256> digits{};
   for (int i = 0; i < 256;) {
     if (!bits[i]) {
       ++i;
@@ -595,7 +595,7 @@ std::array<std::int8_t, 256> SignedDigits(std::span<const std::uint8_t, 32> scal
       for (; bits[j]; ++j) bits[j] = 0;
       bits[j] = 1;
     }
-    digits[i] = std::int8_t(v);
+    digits[i] = v;
     i += W;
   }
   return digits;
