@@ -288,7 +288,7 @@ constexpr int LimbBits(int i) {
 // bottom (2^255 = 19 mod p), rounding to the nearest so that limbs stay signed
 // and small.
 template <int I>
-void CarryFrom(Wide& h) {
+constexpr void CarryFrom(Wide& h) {
   constexpr int kBits = LimbBits(I);
   const std::int64_t c = (h[I] + (std::int64_t{1} << (kBits - 1))) >> kBits;
   h[I] -= c * (std::int64_t{1} << kBits);
@@ -301,7 +301,7 @@ void CarryFrom(Wide& h) {
 // Two chains of carries side by side, from limbs 0 and 5; the last two steps
 // take up what the top and the middle handed on, so that only limbs 1 and 6
 // end a little (2^12 and 2) over their half range.
-Fe Carry(Wide h) {
+constexpr Fe Carry(Wide h) {
   CarryFrom<0>(h), CarryFrom<5>(h);
   CarryFrom<1>(h), CarryFrom<6>(h);
   CarryFrom<2>(h), CarryFrom<7>(h);
@@ -314,28 +314,28 @@ Fe Carry(Wide h) {
   return r;
 }
 
-Fe Add(const Fe& a, const Fe& b) {
+constexpr Fe Add(const Fe& a, const Fe& b) {
   Fe r;
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) r[i] = a[i] + b[i];
   return r;
 }
 
-Fe Sub(const Fe& a, const Fe& b) {
+constexpr Fe Sub(const Fe& a, const Fe& b) {
   Fe r;
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) r[i] = a[i] - b[i];
   return r;
 }
 
-Fe Neg(const Fe& a) {
+constexpr Fe Neg(const Fe& a) {
   Fe r;
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) r[i] = -a[i];
   return r;
 }
 
-std::int64_t Product(std::int32_t a, std::int32_t b) {
+constexpr std::int64_t Product(std::int32_t a, std::int32_t b) {
   return std::int64_t{a} * b;
 }
 
@@ -344,7 +344,7 @@ std::int64_t Product(std::int32_t a, std::int32_t b) {
 // the product counts twice. Each result limb is summed on its own (the sums
 // past the top apart, then times 19): with factors of up to 4 times the
 // carried size, every sum stays below 2^62.
-Fe Mul(const Fe& a, const Fe& b) {
+constexpr Fe Mul(const Fe& a, const Fe& b) {
   Fe b2;  // b with its odd limbs doubled, for the odd limbs of a
 #pragma GCC unroll 10
   for (int j = 0; j < 10; ++j) b2[j] = (j & 1) ? 2 * b[j] : b[j];
@@ -366,7 +366,7 @@ Fe Mul(const Fe& a, const Fe& b) {
 }
 
 // a^2: the products of two different limbs once, doubled.
-Fe Square(const Fe& a) {
+constexpr Fe Square(const Fe& a) {
   Fe d, d2;  // 2a, and 2a with its odd limbs doubled again
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) d[i] = 2 * a[i], d2[i] = (i & 1) ? 4 * a[i] : 2 * a[i];
@@ -393,12 +393,12 @@ Fe Square(const Fe& a) {
   return Carry(h);
 }
 
-Fe SquareTimes(Fe a, int n) {
+constexpr Fe SquareTimes(Fe a, int n) {
   for (int i = 0; i < n; ++i) a = Square(a);
   return a;
 }
 
-Fe Small(std::int32_t v) {
+constexpr Fe Small(std::int32_t v) {
   Fe r{};
   r[0] = v;
   return r;
@@ -407,7 +407,7 @@ Fe Small(std::int32_t v) {
 // The low 255 bits of 32 little-endian bytes (the top bit is a point
 // encoding's sign, not part of the number), limbs in [0, 2^bits): up to twice
 // the carried size, and not reduced (p to 2^255 - 1 stay as they are).
-Fe Unpack(std::span<const std::uint8_t, 32> bytes) {
+constexpr Fe Unpack(std::span<const std::uint8_t, 32> bytes) {
   Fe r;
   int offset = 0;
   for (int i = 0; i < 10; ++i) {
@@ -421,7 +421,7 @@ Fe Unpack(std::span<const std::uint8_t, 32> bytes) {
 }
 
 // The unique representative below p, as 32 little-endian bytes.
-std::array<std::uint8_t, 32> Pack(const Fe& a) {
+constexpr std::array<std::uint8_t, 32> Pack(const Fe& a) {
   Wide h;
   for (int i = 0; i < 10; ++i) h[i] = a[i];
   // Carry rounding down until every limb is within [0, 2^bits) and nothing
@@ -465,14 +465,14 @@ std::array<std::uint8_t, 32> Pack(const Fe& a) {
   return out;
 }
 
-bool IsZero(const Fe& a) {
+constexpr bool IsZero(const Fe& a) {
   const auto b = Pack(a);
   return std::all_of(b.begin(), b.end(), [](std::uint8_t v) { return v == 0; });
 }
-bool Equal(const Fe& a, const Fe& b) {
+constexpr bool Equal(const Fe& a, const Fe& b) {
   return IsZero(Sub(a, b));
 }
-int Parity(const Fe& a) {
+constexpr int Parity(const Fe& a) {
   return Pack(a)[0] & 1;
 }
 
@@ -482,7 +482,7 @@ int Parity(const Fe& a) {
 struct PowerStart {
   Fe e250, z11;
 };
-PowerStart StartPower(const Fe& z) {
+constexpr PowerStart StartPower(const Fe& z) {
   const Fe z2 = Square(z);
   const Fe z9 = Mul(SquareTimes(z2, 2), z);
   const Fe z11 = Mul(z9, z2);
@@ -498,35 +498,20 @@ PowerStart StartPower(const Fe& z) {
 }
 
 // z^(p - 2) = z^((2^250 - 1) 2^5 + 11), the inverse (0 for 0).
-Fe Invert(const Fe& z) {
+constexpr Fe Invert(const Fe& z) {
   const PowerStart s = StartPower(z);
   return Mul(SquareTimes(s.e250, 5), s.z11);
 }
 
 // z^((p - 5) / 8) = z^((2^250 - 1) 2^2 + 1), for square roots.
-Fe PowPMinus5Over8(const Fe& z) {
+constexpr Fe PowPMinus5Over8(const Fe& z) {
   return Mul(SquareTimes(StartPower(z).e250, 2), z);
 }
 
-const Fe& CurveD() {  // -121665 / 121666
-  static const Fe d = Mul(Small(-121665), Invert(Small(121666)));
-  return d;
-}
-const Fe& CurveD2() {
-  static const Fe d2 = Carry([] {
-    Wide h;
-    for (int i = 0; i < 10; ++i) h[i] = 2 * std::int64_t{CurveD()[i]};
-    return h;
-  }());
-  return d2;
-}
-const Fe& SqrtMinusOne() {  // 2^((p - 1) / 4) = 2^((2^250 - 1) 2^3 + 3)
-  static const Fe s = [] {
-    const Fe two = Small(2);
-    return Mul(SquareTimes(StartPower(two).e250, 3), Mul(Square(two), two));
-  }();
-  return s;
-}
+constexpr Fe kCurveD = Mul(Small(-121665), Invert(Small(121666)));
+constexpr Fe kCurveD2 = Mul(kCurveD, Small(2));
+// 2^((p - 1) / 4) = 2^((2^250 - 1) 2^3 + 3), a square root of -1.
+constexpr Fe kSqrtMinusOne = Mul(SquareTimes(StartPower(Small(2)).e250, 3), Small(8));
 
 // Points of the twisted Edwards curve -x^2 + y^2 = 1 + d x^2 y^2 in extended
 // coordinates: x = X/Z, y = Y/Z, x y = T/Z. Its sum formulas are complete (d
@@ -540,16 +525,16 @@ struct Cached {
   Fe yPlusX, yMinusX, z2, t2d;
 };
 
-Point Identity() {
+constexpr Point Identity() {
   return {Small(0), Small(1), Small(1), Small(0)};
 }
 
-Cached ToCached(const Point& p) {
-  return {Add(p.y, p.x), Sub(p.y, p.x), Add(p.z, p.z), Mul(p.t, CurveD2())};
+constexpr Cached ToCached(const Point& p) {
+  return {Add(p.y, p.x), Sub(p.y, p.x), Add(p.z, p.z), Mul(p.t, kCurveD2)};
 }
 
 // p + q, or p - q (-q swaps Y + X with Y - X and negates T).
-Point Plus(const Point& p, const Cached& q, bool minus = false) {
+constexpr Point Plus(const Point& p, const Cached& q, bool minus = false) {
   const Fe a = Mul(Sub(p.y, p.x), minus ? q.yPlusX : q.yMinusX);
   const Fe b = Mul(Add(p.y, p.x), minus ? q.yMinusX : q.yPlusX);
   const Fe c = minus ? Neg(Mul(p.t, q.t2d)) : Mul(p.t, q.t2d);
@@ -560,7 +545,7 @@ Point Plus(const Point& p, const Cached& q, bool minus = false) {
 
 // 2p from X, Y and Z alone; T is left out (one product fewer) when the next
 // step is another doubling, which does not read it.
-Point Twice(const Point& p, bool withT = true) {
+constexpr Point Twice(const Point& p, bool withT = true) {
   const Fe a = Square(p.x);
   const Fe b = Square(p.y);
   const Fe zz = Square(p.z);
@@ -570,6 +555,31 @@ Point Twice(const Point& p, bool withT = true) {
   const Fe g = Sub(a, b);
   const Fe f = Add(c, g);  // up to 4 times
   return {Mul(e, f), Mul(g, h), Mul(f, g), withT ? Mul(e, h) : Fe{}};
+}
+
+// The point an encoding names; nothing for a y that is not below p, or one
+// with no x on the curve.
+constexpr std::optional<Point> Decode(std::span<const std::uint8_t, 32> bytes) {
+  const Fe y = Unpack(bytes);
+  std::array<std::uint8_t, 32> canonical = Pack(y);
+  canonical[31] |= bytes[31] & 0x80;
+  if (!std::equal(canonical.begin(), canonical.end(), bytes.begin())) return std::nullopt;
+  const Fe yy = Square(y);
+  const Fe u = Sub(yy, Small(1));
+  const Fe v = Add(Mul(kCurveD, yy), Small(1));
+  // x = u v^3 (u v^7)^((p - 5) / 8), a square root of u / v when one exists.
+  const Fe v3 = Mul(Square(v), v);
+  const Fe v7 = Mul(Square(v3), v);
+  Fe x = Mul(Mul(u, v3), PowPMinus5Over8(Mul(u, v7)));
+  const Fe vxx = Mul(v, Square(x));
+  if (!Equal(vxx, u)) {
+    if (!Equal(vxx, Neg(u))) return std::nullopt;
+    x = Mul(x, kSqrtMinusOne);
+  }
+  const int sign = bytes[31] >> 7;
+  if (IsZero(x) && sign) return std::nullopt;
+  if (Parity(x) != sign) x = Neg(x);
+  return Point{x, y, Small(1), Mul(x, y)};
 }
 
 // A scalar (32 little-endian bytes, below 2^253) in width-w signed digits:
@@ -603,7 +613,7 @@ std::array<int, 256> SignedDigits(std::span<const std::uint8_t, 32> scalar) {
 
 // The odd multiples P, 3P, ..., (2^(W-1) - 1) P, readied for adding.
 template <int W>
-std::array<Cached, (1 << (W - 2))> OddMultiples(const Point& p) {
+constexpr std::array<Cached, (1 << (W - 2))> OddMultiples(const Point& p) {
   std::array<Cached, (1 << (W - 2))> table;
   const Cached twice = ToCached(Twice(p));
   Point m = p;
@@ -615,15 +625,17 @@ std::array<Cached, (1 << (W - 2))> OddMultiples(const Point& p) {
   return table;
 }
 
-constexpr int kBaseWidth = 6;  // 16 multiples of B, made once
+constexpr int kBaseWidth = 6;  // 16 multiples of B, made by the compiler
 constexpr int kKeyWidth = 5;   // 8 multiples of each public key
 
-const Point& BasePoint();
-
-const std::array<Cached, (1 << (kBaseWidth - 2))>& BaseMultiples() {
-  static const auto table = OddMultiples<kBaseWidth>(BasePoint());
-  return table;
-}
+// B (y = 4/5, x even) and its odd multiples, all made by the compiler.
+constexpr Point kBasePoint = [] {
+  std::array<std::uint8_t, 32> enc{};
+  for (auto& b : enc) b = 0x66;
+  enc[0] = 0x58;
+  return *Decode(enc);
+}();
+constexpr auto kBaseMultiples = OddMultiples<kBaseWidth>(kBasePoint);
 
 // [s]B - [k]A in one pass (Straus): the doublings are shared, and both
 // scalars are in signed digits, so few additions are left (public data: no
@@ -632,7 +644,7 @@ Point BaseTimesMinusTimes(std::span<const std::uint8_t, 32> s, std::span<const s
                           const Point& a) {
   const auto sDigits = SignedDigits<kBaseWidth>(s);
   const auto kDigits = SignedDigits<kKeyWidth>(k);
-  const auto& bTable = BaseMultiples();
+  const auto& bTable = kBaseMultiples;
   const auto aTable = OddMultiples<kKeyWidth>(a);
   int top = 255;
   while (top >= 0 && sDigits[top] == 0 && kDigits[top] == 0) --top;
@@ -665,31 +677,6 @@ std::array<std::uint8_t, 32> Encode(const Point& p) {
   auto out = Pack(Mul(p.y, zi));
   out[31] ^= std::uint8_t(Parity(Mul(p.x, zi)) << 7);
   return out;
-}
-
-// The point an encoding names; nothing for a y that is not below p, or one
-// with no x on the curve.
-std::optional<Point> Decode(std::span<const std::uint8_t, 32> bytes) {
-  const Fe y = Unpack(bytes);
-  std::array<std::uint8_t, 32> canonical = Pack(y);
-  canonical[31] |= bytes[31] & 0x80;
-  if (!std::equal(canonical.begin(), canonical.end(), bytes.begin())) return std::nullopt;
-  const Fe yy = Square(y);
-  const Fe u = Sub(yy, Small(1));
-  const Fe v = Add(Mul(CurveD(), yy), Small(1));
-  // x = u v^3 (u v^7)^((p - 5) / 8), a square root of u / v when one exists.
-  const Fe v3 = Mul(Square(v), v);
-  const Fe v7 = Mul(Square(v3), v);
-  Fe x = Mul(Mul(u, v3), PowPMinus5Over8(Mul(u, v7)));
-  const Fe vxx = Mul(v, Square(x));
-  if (!Equal(vxx, u)) {
-    if (!Equal(vxx, Neg(u))) return std::nullopt;
-    x = Mul(x, SqrtMinusOne());
-  }
-  const int sign = bytes[31] >> 7;
-  if (IsZero(x) && sign) return std::nullopt;
-  if (Parity(x) != sign) x = Neg(x);
-  return Point{x, y, Small(1), Mul(x, y)};
 }
 
 // The group order L = 2^252 + 27742317777372353535851937790883648493.
@@ -741,16 +728,6 @@ std::array<std::uint8_t, 32> ReduceModOrder(const Digest512& wide) {
   std::array<std::uint8_t, 32> out;
   for (int i = 0; i < 32; ++i) out[i] = std::uint8_t(r[i / 4] >> (8 * (i % 4)));
   return out;
-}
-
-const Point& BasePoint() {  // y = 4/5, x even
-  static const Point b = [] {
-    std::array<std::uint8_t, 32> enc;
-    enc.fill(0x66);
-    enc[0] = 0x58;
-    return *Decode(enc);
-  }();
-  return b;
 }
 
 // P = Q, compared as X1 Z2 = X2 Z1 and Y1 Z2 = Y2 Z1.
