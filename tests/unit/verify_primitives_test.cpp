@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,10 +106,12 @@ bool Verify(const SigCase& c) {
                        std::span<const std::uint8_t, 64>(sig.data(), 64));
 }
 
+const std::string kOrderHex = "edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010";
+
 // The signature's S with the group order added: the same signature in a
 // second encoding, which strict verifiers refuse.
 std::string WithOrderAdded(const std::string& signature) {
-  static const Bytes order = FromHex("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+  static const Bytes order = FromHex(kOrderHex);
   Bytes sig = FromHex(signature);
   int carry = 0;
   for (int i = 0; i < 32; ++i) {
@@ -154,8 +158,283 @@ TEST(VerifyPrimitives, Ed25519AcceptsExactlyTheGenuineSignatures) {
       {"key not reduced", unreduced, "72", identity + std::string(64, '0'), false},
       {"key not on the curve", "0200000000000000000000000000000000000000000000000000000000000000", "72", sig2,
        false},
+      {"R not on the curve", pk2, "72", "02" + std::string(62, '0') + sig2.substr(64), false},
+      {"R not reduced", pk2, "72", unreduced + sig2.substr(64), false},
+      // S = L is refused as not canonical; S = L - 1, the largest S allowed,
+      // goes through the whole check and fails the equation.
+      {"S the group order", pk2, "72", sig2.substr(0, 64) + kOrderHex, false},
+      {"S the group order less one", pk2, "72",
+       sig2.substr(0, 64) + "ecd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Verify(c), c.valid) << c.name;
+}
+
+// Field arithmetic mod p = 2^255 - 19 done the slow, plain way (32-bit words,
+// whole products, reduction by folding 2^255 = 19), to hold the fast limbs to.
+using Bytes32 = ed25519_detail::Bytes32;
+using Big = std::array<std::uint32_t, 16>;  // little end first
+
+Big ToBig(const Bytes32& b) {
+  Big x{};
+  for (int i = 0; i < 32; ++i) x[i / 4] |= std::uint32_t(b[i]) << (8 * (i % 4));
+  x[7] &= 0x7fffffffu;  // the top bit is not part of a field element
+  return x;
+}
+
+Bytes32 ToBytes(const Big& x) {
+  Bytes32 b;
+  for (int i = 0; i < 32; ++i) b[i] = std::uint8_t(x[i / 4] >> (8 * (i % 4)));
+  return b;
+}
+
+// x mod p, for any x below 2^512.
+Big Fold(Big x) {
+  for (;;) {
+    Big high{};  // x / 2^255
+    for (int i = 7; i < 16; ++i) high[i - 7] = x[i] >> 31 | (i + 1 < 16 ? x[i + 1] << 1 : 0);
+    x[7] &= 0x7fffffffu;
+    for (int i = 8; i < 16; ++i) x[i] = 0;
+    if (std::all_of(high.begin(), high.end(), [](std::uint32_t w) { return w == 0; })) break;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < 16; ++i) {
+      carry += x[i] + 19ull * high[i];
+      x[i] = std::uint32_t(carry);
+      carry >>= 32;
+    }
+  }
+  // Now x < 2^255, and x >= p exactly when x + 19 reaches 2^255.
+  Big y = x;
+  std::uint64_t carry = 19;
+  for (int i = 0; i < 8; ++i) {
+    carry += y[i];
+    y[i] = std::uint32_t(carry);
+    carry >>= 32;
+  }
+  if (y[7] >> 31) {
+    y[7] &= 0x7fffffffu;
+    return y;
+  }
+  return x;
+}
+
+Big RefMul(const Big& a, const Big& b) {
+  Big t{};
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t carry = 0;
+    for (int j = 0; j < 8; ++j) {
+      carry += t[i + j] + std::uint64_t(a[i]) * b[j];
+      t[i + j] = std::uint32_t(carry);
+      carry >>= 32;
+    }
+    t[i + 8] = std::uint32_t(carry);
+  }
+  return Fold(t);
+}
+
+// a + b, or a + (2p - b) for a - b.
+Big RefAdd(const Big& a, const Big& b, bool minus) {
+  Big twoP{};
+  for (int i = 0; i < 8; ++i) twoP[i] = 0xffffffffu;
+  twoP[0] = 0xffffffdau;  // 2^256 - 38
+  Big other = b;
+  if (minus) {
+    std::int64_t borrow = 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::int64_t v = std::int64_t(twoP[i]) - b[i] + borrow;
+      other[i] = std::uint32_t(v & 0xffffffff);
+      borrow = v >> 32;
+    }
+  }
+  Big t{};
+  std::uint64_t carry = 0;
+  for (int i = 0; i < 16; ++i) {
+    carry += std::uint64_t(a[i]) + other[i];
+    t[i] = std::uint32_t(carry);
+    carry >>= 32;
+  }
+  return Fold(t);
+}
+
+Bytes32 Hex32(std::string_view hex) {
+  const Bytes b = FromHex(hex);
+  Bytes32 out{};
+  std::copy(b.begin(), b.end(), out.begin());
+  return out;
+}
+
+// Numbers at the edges of the field and of the limbs: 0 and small ones, p and
+// its neighbours (p to 2^255 - 1 are not reduced), single limbs full or just
+// over, and the top bit set (ignored).
+std::vector<Bytes32> EdgeValues() {
+  std::vector<Bytes32> v;
+  for (const char* hex : {
+           "00",
+           "01",
+           "02",
+           "13",
+           "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // p - 1
+           "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // p
+           "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // p + 1
+           "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // 2^255 - 1
+           "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",  // the same, top bit set
+           "f6ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff3f",  // (p - 1) / 2
+           "ffffff03",                                                          // 2^26 - 1, limb 0 full
+           "00000004",                                                          // 2^26
+           "0000000000000000000000000000000000000000000000000000000000000040",  // 2^254
+           "00000000000000000000000000000000000000000000000000000000ffffff7f",  // the top limb full
+           "5a3cc3a5f00f1e2d3c4b5a69788796a5b4c3d2e1f00112233445566778899aab",
+       })
+    v.push_back(Hex32(hex));
+  return v;
+}
+
+TEST(VerifyPrimitives, FieldArithmeticMatchesPlainArithmeticAtTheEdges) {
+  const auto values = EdgeValues();
+  for (const auto& a : values) {
+    for (const auto& b : values) {
+      const Big x = ToBig(a), y = ToBig(b);
+      EXPECT_EQ(ToHex(ed25519_detail::FieldMul(a, b)), ToHex(ToBytes(RefMul(x, y))))
+          << ToHex(a) << " * " << ToHex(b);
+      EXPECT_EQ(ToHex(ed25519_detail::FieldAdd(a, b)), ToHex(ToBytes(RefAdd(x, y, false))))
+          << ToHex(a) << " + " << ToHex(b);
+      EXPECT_EQ(ToHex(ed25519_detail::FieldSub(a, b)), ToHex(ToBytes(RefAdd(x, y, true))))
+          << ToHex(a) << " - " << ToHex(b);
+    }
+    EXPECT_EQ(ToHex(ed25519_detail::FieldSquare(a)), ToHex(ToBytes(RefMul(ToBig(a), ToBig(a))))) << ToHex(a);
+  }
+}
+
+TEST(VerifyPrimitives, FieldResultsAreTheReducedRepresentative) {
+  const Bytes32 zero{};
+  const struct {
+    const char* value;
+    const char* reduced;
+  } cases[] = {
+      {"edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", "00"},  // p
+      {"eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", "01"},  // p + 1
+      {"ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff", "12"},  // 2^255 - 1
+      {"ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+       "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"},  // p - 1 stays
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ToHex(ed25519_detail::FieldAdd(Hex32(c.value), zero)), ToHex(Hex32(c.reduced)));
+  // 0 - 1 = p - 1.
+  EXPECT_EQ(ToHex(ed25519_detail::FieldSub(zero, Hex32("01"))),
+            "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
+}
+
+TEST(VerifyPrimitives, FieldInverseTimesTheNumberIsOne) {
+  const Bytes32 one = Hex32("01");
+  for (const auto& a : EdgeValues()) {
+    const Bytes32 inverse = ed25519_detail::FieldInvert(a);
+    const bool zero = ToBig(ed25519_detail::FieldAdd(a, Bytes32{})) == Big{};
+    EXPECT_EQ(ToHex(ToBytes(RefMul(ToBig(a), ToBig(inverse)))), ToHex(zero ? Bytes32{} : one)) << ToHex(a);
+  }
+}
+
+// 32-byte little-endian sums and differences of scalars.
+Bytes32 ScalarSum(const Bytes32& a, const Bytes32& b, int sign) {
+  Bytes32 r;
+  int carry = 0;
+  for (int i = 0; i < 32; ++i) {
+    const int v = a[i] + sign * b[i] + carry;
+    r[i] = std::uint8_t(v & 0xff);
+    carry = v >> 8;  // -1 borrows
+  }
+  return r;
+}
+
+// wide mod L the plain way: long division a bit at a time.
+Bytes32 PlainModOrder(const Digest512& wide) {
+  const Bytes32 order = Hex32(kOrderHex);
+  std::array<std::uint8_t, 33> r{};  // r < L, so 2 r + 1 fits 33 bytes
+  for (int bit = 511; bit >= 0; --bit) {
+    int carry = wide[bit / 8] >> (bit % 8) & 1;
+    for (auto& b : r) {
+      const int v = b * 2 + carry;
+      b = std::uint8_t(v);
+      carry = v >> 8;
+    }
+    std::array<std::uint8_t, 33> less{};
+    int borrow = 0;
+    for (int i = 0; i < 33; ++i) {
+      const int v = r[i] - (i < 32 ? order[i] : 0) - borrow;
+      less[i] = std::uint8_t(v & 0xff);
+      borrow = v < 0;
+    }
+    if (!borrow) r = less;
+  }
+  Bytes32 out;
+  std::copy(r.begin(), r.begin() + 32, out.begin());
+  return out;
+}
+
+TEST(VerifyPrimitives, WideNumbersReduceModTheGroupOrder) {
+  const Bytes32 order = Hex32(kOrderHex);
+  std::vector<Digest512> cases;
+  auto add = [&cases](std::initializer_list<std::pair<int, std::uint8_t>> bytes) {
+    Digest512 d{};
+    for (auto [i, v] : bytes) d[i] = v;
+    cases.push_back(d);
+  };
+  Digest512 d{};
+  std::copy(order.begin(), order.end(), d.begin());
+  cases.push_back(d);  // L
+  d[0] += 5;
+  cases.push_back(d);  // L + 5
+  d[0] -= 6;
+  cases.push_back(d);  // L - 1
+  // L times 2^256: every step of the division has L's 2^252 to take away
+  // and the rest of L to give back.
+  Digest512 shifted{};
+  std::copy(order.begin(), order.end(), shifted.begin() + 32);
+  cases.push_back(shifted);
+  add({{31, 0x10}});              // 2^252
+  add({{32, 0x01}});              // 2^256
+  add({{63, 0x80}});              // 2^511
+  add({{63, 0x10}, {31, 0x10}});  // 2^508 + 2^252
+  Digest512 all;
+  all.fill(0xff);
+  cases.push_back(all);  // 2^512 - 1
+  cases.push_back({});
+  for (const auto& c : cases)
+    EXPECT_EQ(ToHex(ed25519_detail::ReduceModOrder(c)), ToHex(PlainModOrder(c))) << ToHex(c);
+}
+
+TEST(VerifyPrimitives, ScalarMultiplesOfTheBasePointAgreeWhateverTheDigits) {
+  using ed25519_detail::BaseTimesMinusTimes;
+  const Bytes32 base = Hex32("5866666666666666666666666666666666666666666666666666666666666666");
+  Bytes32 minusBase = base;
+  minusBase[31] |= 0x80;  // B's x is even, -B's odd
+  const Bytes32 identity = Hex32("01");
+  const Bytes32 zero{}, one = Hex32("01"), two = Hex32("02");
+  const Bytes32 order = Hex32(kOrderHex);
+  const Bytes32 orderLess1 = ScalarSum(order, one, -1), orderLess2 = ScalarSum(order, two, -1);
+  // Long runs of ones and the largest scalars the digits take: 2^252 - 1 and
+  // 2^253 - 1, and what they are short of multiples of L.
+  Bytes32 ones252{}, ones253{};
+  for (int i = 0; i < 31; ++i) ones252[i] = ones253[i] = 0xff;
+  ones252[31] = 0x0f;
+  ones253[31] = 0x1f;
+  const Bytes32 rest252 = ScalarSum(order, ones252, -1);                       // L - (2^252 - 1)
+  const Bytes32 rest253 = ScalarSum(ScalarSum(order, order, 1), ones253, -1);  // 2L - (2^253 - 1)
+
+  EXPECT_EQ(BaseTimesMinusTimes(one, zero, base), base);
+  EXPECT_EQ(BaseTimesMinusTimes(orderLess1, zero, base), minusBase);
+  EXPECT_EQ(BaseTimesMinusTimes(zero, one, base), minusBase);
+  EXPECT_EQ(BaseTimesMinusTimes(orderLess1, orderLess1, base), identity);
+  EXPECT_EQ(BaseTimesMinusTimes(zero, zero, base), identity);
+  EXPECT_EQ(BaseTimesMinusTimes(two, zero, base), BaseTimesMinusTimes(zero, orderLess2, base));
+  EXPECT_EQ(BaseTimesMinusTimes(two, zero, base), BaseTimesMinusTimes(Hex32("03"), one, base));
+  EXPECT_NE(BaseTimesMinusTimes(two, zero, base), BaseTimesMinusTimes(one, zero, base));
+  EXPECT_EQ(BaseTimesMinusTimes(ones252, zero, base), BaseTimesMinusTimes(zero, rest252, base));
+  EXPECT_EQ(BaseTimesMinusTimes(ones253, zero, base), BaseTimesMinusTimes(zero, rest253, base));
+  EXPECT_EQ(BaseTimesMinusTimes(ones253, ones253, base), identity);
+  // A key that is not a point's encoding: y = 2 has no x, y = p is not reduced.
+  EXPECT_EQ(BaseTimesMinusTimes(one, one, two), std::nullopt);
+  EXPECT_EQ(BaseTimesMinusTimes(one, one,
+                                Hex32("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f")),
+            std::nullopt);
 }
 
 }  // namespace

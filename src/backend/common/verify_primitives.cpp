@@ -268,179 +268,397 @@ Digest512 Blake2b512Hash::Final() {
 
 // Ed25519 ---------------------------------------------------------------------
 //
-// Field elements mod p = 2^255 - 19 in sixteen signed 16-bit limbs (little
-// end first) held in 64-bit integers, so sums and products need no care
-// about overflow; 2^256 = 38 (mod p) folds the upper half of a product back.
+// Field elements mod p = 2^255 - 19 in ten signed limbs of alternately 26
+// and 25 bits (limb i weighs 2^ceil(25.5 i)), held in 32-bit integers; a
+// product of two limbs fits 64 bits on every target, 32-bit ones included.
+// Sums and differences are not carried: every product below takes factors of
+// at most a few times the carried size (the bounds are noted where they grow),
+// and each product comes back carried, its limbs within +-2^25 and +-2^24.
 
 namespace {
 
-using Fe = std::array<std::int64_t, 16>;
+using Fe = std::array<std::int32_t, 10>;
+using Wide = std::array<std::int64_t, 10>;
 
-void Carry(Fe& a) {
-  for (int round = 0; round < 2; ++round)
-    for (int i = 0; i < 16; ++i) {
-      const std::int64_t c = a[i] >> 16;  // floor, also for negative limbs
-      a[i] -= c * 65536;
-      if (i < 15)
-        a[i + 1] += c;
+constexpr int LimbBits(int i) {
+  return 26 - (i & 1);
+}
+
+// Moves limb I's excess into limb I + 1, or from the top limb back into the
+// bottom (2^255 = 19 mod p), rounding to the nearest so that limbs stay signed
+// and small.
+template <int I>
+constexpr void CarryFrom(Wide& h) {
+  constexpr int kBits = LimbBits(I);
+  const std::int64_t c = (h[I] + (std::int64_t{1} << (kBits - 1))) >> kBits;
+  h[I] -= c * (std::int64_t{1} << kBits);
+  if constexpr (I < 9)
+    h[I + 1] += c;
+  else
+    h[0] += 19 * c;
+}
+
+// Two chains of carries side by side, from limbs 0 and 5; the last two steps
+// take up what the top and the middle handed on, so that only limbs 1 and 6
+// end a little (2^12 and 2) over their half range.
+constexpr Fe Carry(Wide h) {
+  CarryFrom<0>(h), CarryFrom<5>(h);
+  CarryFrom<1>(h), CarryFrom<6>(h);
+  CarryFrom<2>(h), CarryFrom<7>(h);
+  CarryFrom<3>(h), CarryFrom<8>(h);
+  CarryFrom<4>(h), CarryFrom<9>(h);
+  CarryFrom<5>(h), CarryFrom<0>(h);
+  Fe r;
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i) r[i] = std::int32_t(h[i]);
+  return r;
+}
+
+constexpr Fe Add(const Fe& a, const Fe& b) {
+  Fe r;
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i) r[i] = a[i] + b[i];
+  return r;
+}
+
+constexpr Fe Sub(const Fe& a, const Fe& b) {
+  Fe r;
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i) r[i] = a[i] - b[i];
+  return r;
+}
+
+constexpr Fe Neg(const Fe& a) {
+  Fe r;
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i) r[i] = -a[i];
+  return r;
+}
+
+constexpr std::int64_t Product(std::int32_t a, std::int32_t b) {
+  return std::int64_t{a} * b;
+}
+
+// Limbs i and j meet at limb i + j, or at i + j - 10 times 19 past the top;
+// when both i and j are odd their weights overshoot that limb's by one bit, so
+// the product counts twice. Each result limb is summed on its own (the sums
+// past the top apart, then times 19): with factors of up to 4 times the
+// carried size, every sum stays below 2^62.
+constexpr Fe Mul(const Fe& a, const Fe& b) {
+  Fe b2;  // b with its odd limbs doubled, for the odd limbs of a
+#pragma GCC unroll 10
+  for (int j = 0; j < 10; ++j) b2[j] = (j & 1) ? 2 * b[j] : b[j];
+  Wide h;
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) {
+    std::int64_t low = 0, high = 0;
+#pragma GCC unroll 10
+    for (int i = 0; i < 10; ++i) {
+      const std::int32_t f = (i & 1) ? b2[(k - i + 10) % 10] : b[(k - i + 10) % 10];
+      if (i <= k)
+        low += Product(a[i], f);
       else
-        a[0] += 38 * c;
+        high += Product(a[i], f);
     }
+    h[k] = low + 19 * high;
+  }
+  return Carry(h);
 }
 
-Fe Add(const Fe& a, const Fe& b) {
-  Fe r;
-  for (int i = 0; i < 16; ++i) r[i] = a[i] + b[i];
-  return r;
+// a^2: the products of two different limbs once, doubled.
+constexpr Fe Square(const Fe& a) {
+  Fe d, d2;  // 2a, and 2a with its odd limbs doubled again
+#pragma GCC unroll 10
+  for (int i = 0; i < 10; ++i) d[i] = 2 * a[i], d2[i] = (i & 1) ? 4 * a[i] : 2 * a[i];
+  Wide h;
+#pragma GCC unroll 10
+  for (int k = 0; k < 10; ++k) {
+    std::int64_t low = 0, high = 0;
+#pragma GCC unroll 10
+    for (int i = 0; i < 10; ++i) {
+      const int j = (k - i + 10) % 10;
+      if (j < i) continue;  // the pair is counted at i = j
+      std::int64_t term = 0;
+      if (j == i)
+        term = Product(a[i], (i & 1) ? d[i] : a[i]);
+      else
+        term = Product((i & 1) ? d2[j] : d[j], a[i]);
+      if (i <= k)
+        low += term;
+      else
+        high += term;
+    }
+    h[k] = low + 19 * high;
+  }
+  return Carry(h);
 }
 
-Fe Sub(const Fe& a, const Fe& b) {
-  Fe r;
-  for (int i = 0; i < 16; ++i) r[i] = a[i] - b[i];
-  return r;
+constexpr Fe SquareTimes(Fe a, int n) {
+  for (int i = 0; i < n; ++i) a = Square(a);
+  return a;
 }
 
-Fe Mul(const Fe& a, const Fe& b) {
-  std::int64_t t[31] = {};
-  for (int i = 0; i < 16; ++i)
-    for (int j = 0; j < 16; ++j) t[i + j] += a[i] * b[j];
-  for (int i = 0; i < 15; ++i) t[i] += 38 * t[i + 16];
-  Fe r;
-  std::copy(t, t + 16, r.begin());
-  Carry(r);
-  return r;
-}
-
-Fe Small(std::int64_t v) {
+constexpr Fe Small(std::int32_t v) {
   Fe r{};
   r[0] = v;
-  Carry(r);
   return r;
 }
 
-// a^e for an exponent given as 32 little-endian bytes.
-Fe Pow(const Fe& a, const std::array<std::uint8_t, 32>& e) {
-  Fe r = Small(1);
-  for (int bit = 255; bit >= 0; --bit) {
-    r = Mul(r, r);
-    if (e[bit / 8] >> (bit % 8) & 1) r = Mul(r, a);
+// The low 255 bits of 32 little-endian bytes (the top bit is a point
+// encoding's sign, not part of the number), limbs in [0, 2^bits): up to twice
+// the carried size, and not reduced (p to 2^255 - 1 stay as they are).
+constexpr Fe Unpack(std::span<const std::uint8_t, 32> bytes) {
+  Fe r;
+  int offset = 0;
+  for (int i = 0; i < 10; ++i) {
+    const int bits = LimbBits(i);
+    std::uint64_t v = 0;
+    for (int b = (offset + bits - 1) / 8; b >= offset / 8; --b) v = v << 8 | bytes[b];
+    r[i] = std::int32_t((v >> (offset % 8)) & ((std::uint64_t{1} << bits) - 1));
+    offset += bits;
   }
   return r;
-}
-
-// p - 2 (inversion) and (p - 5) / 8 (square roots).
-constexpr std::array<std::uint8_t, 32> PowerOfTwoMinus(std::uint8_t low, std::uint8_t high) {
-  std::array<std::uint8_t, 32> e{};
-  for (auto& b : e) b = 0xff;
-  e[0] = low;
-  e[31] = high;
-  return e;
-}
-constexpr auto kPMinus2 = PowerOfTwoMinus(0xeb, 0x7f);
-constexpr auto kPMinus5Over8 = PowerOfTwoMinus(0xfd, 0x0f);
-
-Fe Invert(const Fe& a) {
-  return Pow(a, kPMinus2);
 }
 
 // The unique representative below p, as 32 little-endian bytes.
-std::array<std::uint8_t, 32> Pack(Fe a) {
-  Carry(a);
-  Carry(a);
-  // Limbs are now in [0, 2^16); subtract p while the value is not below it.
-  for (int round = 0; round < 2; ++round) {
-    Fe m;
-    m[0] = a[0] - 0xffed;
-    for (int i = 1; i < 15; ++i) {
-      m[i] = a[i] - 0xffff - ((m[i - 1] >> 16) & 1);
-      m[i - 1] &= 0xffff;
+constexpr std::array<std::uint8_t, 32> Pack(const Fe& a) {
+  Wide h;
+  for (int i = 0; i < 10; ++i) h[i] = a[i];
+  // Carry rounding down until every limb is within [0, 2^bits) and nothing
+  // leaves the top: the number is then in [0, 2^255). Each pass that moves
+  // something past the top brings it a multiple of p nearer that range, and
+  // the first pass leaves only a few times 19 to move.
+  for (;;) {
+    std::int64_t top = 0;
+    for (int i = 0; i < 10; ++i) {
+      const int bits = LimbBits(i);
+      const std::int64_t c = h[i] >> bits;
+      h[i] -= c * (std::int64_t{1} << bits);
+      if (i < 9)
+        h[i + 1] += c;
+      else
+        top = c;
     }
-    m[15] = a[15] - 0x7fff - ((m[14] >> 16) & 1);
-    m[14] &= 0xffff;
-    const bool borrow = (m[15] >> 16) & 1;
-    if (!borrow) a = m;
+    if (top == 0) break;
+    h[0] += 19 * top;
   }
-  std::array<std::uint8_t, 32> out;
-  for (int i = 0; i < 16; ++i) {
-    out[2 * i] = std::uint8_t(a[i] & 0xff);
-    out[2 * i + 1] = std::uint8_t((a[i] >> 8) & 0xff);
+  // The number n is at least p exactly when n + 19 reaches 2^255; then n - p
+  // is n + 19 with that top bit dropped.
+  std::int64_t reach = 19;
+  for (int i = 0; i < 10; ++i) reach = (h[i] + reach) >> LimbBits(i);
+  h[0] += 19 * reach;
+  for (int i = 0; i < 10; ++i) {
+    const int bits = LimbBits(i);
+    const std::int64_t c = h[i] >> bits;
+    h[i] -= c * (std::int64_t{1} << bits);
+    if (i < 9) h[i + 1] += c;  // the carry out of the top is the 2^255 dropped
   }
+  std::array<std::uint8_t, 32> out{};
+  std::uint64_t acc = 0;
+  int held = 0, n = 0;
+  for (int i = 0; i < 10; ++i) {
+    acc |= std::uint64_t(h[i]) << held;
+    held += LimbBits(i);
+    for (; held >= 8; held -= 8, acc >>= 8) out[n++] = std::uint8_t(acc & 0xff);
+  }
+  if (n < 32) out[n] = std::uint8_t(acc);
   return out;
 }
 
-Fe Unpack(std::span<const std::uint8_t, 32> bytes) {
-  Fe r;
-  for (int i = 0; i < 16; ++i) r[i] = bytes[2 * i] | std::int64_t(bytes[2 * i + 1]) << 8;
-  r[15] &= 0x7fff;
-  return r;
-}
-
-bool IsZero(const Fe& a) {
+constexpr bool IsZero(const Fe& a) {
   const auto b = Pack(a);
   return std::all_of(b.begin(), b.end(), [](std::uint8_t v) { return v == 0; });
 }
-bool Equal(const Fe& a, const Fe& b) {
+constexpr bool Equal(const Fe& a, const Fe& b) {
   return IsZero(Sub(a, b));
 }
-int Parity(const Fe& a) {
+constexpr int Parity(const Fe& a) {
   return Pack(a)[0] & 1;
 }
 
-const Fe& CurveD() {  // -121665 / 121666
-  static const Fe d = Mul(Sub(Small(0), Small(121665)), Invert(Small(121666)));
-  return d;
-}
-const Fe& SqrtMinusOne() {  // 2^((p - 1) / 4)
-  static const Fe s = [] {
-    std::array<std::uint8_t, 32> e = PowerOfTwoMinus(0xfb, 0x1f);  // (p - 1) / 4
-    return Pow(Small(2), e);
-  }();
-  return s;
+// z^(2^250 - 1) and z^11, the common part of the fixed powers below, by
+// squarings and few products: e(n) = z^(2^n - 1) gives e(m + n) as
+// e(m)^(2^n) e(n).
+struct PowerStart {
+  Fe e250, z11;
+};
+constexpr PowerStart StartPower(const Fe& z) {
+  const Fe z2 = Square(z);
+  const Fe z9 = Mul(SquareTimes(z2, 2), z);
+  const Fe z11 = Mul(z9, z2);
+  const Fe e5 = Mul(Square(z11), z9);  // z^31
+  const Fe e10 = Mul(SquareTimes(e5, 5), e5);
+  const Fe e20 = Mul(SquareTimes(e10, 10), e10);
+  const Fe e40 = Mul(SquareTimes(e20, 20), e20);
+  const Fe e50 = Mul(SquareTimes(e40, 10), e10);
+  const Fe e100 = Mul(SquareTimes(e50, 50), e50);
+  const Fe e200 = Mul(SquareTimes(e100, 100), e100);
+  const Fe e250 = Mul(SquareTimes(e200, 50), e50);
+  return {e250, z11};
 }
 
+// z^(p - 2) = z^((2^250 - 1) 2^5 + 11), the inverse (0 for 0).
+constexpr Fe Invert(const Fe& z) {
+  const PowerStart s = StartPower(z);
+  return Mul(SquareTimes(s.e250, 5), s.z11);
+}
+
+// z^((p - 5) / 8) = z^((2^250 - 1) 2^2 + 1), for square roots.
+constexpr Fe PowPMinus5Over8(const Fe& z) {
+  return Mul(SquareTimes(StartPower(z).e250, 2), z);
+}
+
+constexpr Fe kCurveD = Mul(Small(-121665), Invert(Small(121666)));
+constexpr Fe kCurveD2 = Mul(kCurveD, Small(2));
+// 2^((p - 1) / 4) = 2^((2^250 - 1) 2^3 + 3), a square root of -1.
+constexpr Fe kSqrtMinusOne = Mul(SquareTimes(StartPower(Small(2)).e250, 3), Small(8));
+
 // Points of the twisted Edwards curve -x^2 + y^2 = 1 + d x^2 y^2 in extended
-// coordinates: x = X/Z, y = Y/Z, x y = T/Z.
+// coordinates: x = X/Z, y = Y/Z, x y = T/Z. Its sum formulas are complete (d
+// is not a square), so Z never vanishes.
 struct Point {
   Fe x, y, z, t;
 };
 
-Point Identity() {
+// A point readied to be added: Y + X, Y - X, 2 Z and 2 d T.
+struct Cached {
+  Fe yPlusX, yMinusX, z2, t2d;
+};
+
+constexpr Point Identity() {
   return {Small(0), Small(1), Small(1), Small(0)};
 }
 
-// One formula for sums and doublings alike.
-Point Plus(const Point& p, const Point& q) {
-  static const Fe d2 = Add(CurveD(), CurveD());
-  const Fe a = Mul(Sub(p.y, p.x), Sub(q.y, q.x));
-  const Fe b = Mul(Add(p.y, p.x), Add(q.y, q.x));
-  const Fe c = Mul(Mul(p.t, q.t), d2);
-  const Fe zz = Mul(p.z, q.z);
-  const Fe d = Add(zz, zz);
+constexpr Cached ToCached(const Point& p) {
+  return {Add(p.y, p.x), Sub(p.y, p.x), Add(p.z, p.z), Mul(p.t, kCurveD2)};
+}
+
+// p + q, or p - q (-q swaps Y + X with Y - X and negates T).
+constexpr Point Plus(const Point& p, const Cached& q, bool minus = false) {
+  const Fe a = Mul(Sub(p.y, p.x), minus ? q.yPlusX : q.yMinusX);
+  const Fe b = Mul(Add(p.y, p.x), minus ? q.yMinusX : q.yPlusX);
+  const Fe c = minus ? Neg(Mul(p.t, q.t2d)) : Mul(p.t, q.t2d);
+  const Fe d = Mul(p.z, q.z2);
   const Fe e = Sub(b, a), f = Sub(d, c), g = Add(d, c), h = Add(b, a);
   return {Mul(e, f), Mul(g, h), Mul(f, g), Mul(e, h)};
 }
 
-Point Negate(const Point& p) {
-  return {Sub(Small(0), p.x), p.y, p.z, Sub(Small(0), p.t)};
+// 2p from X, Y and Z alone; T is left out (one product fewer) when the next
+// step is another doubling, which does not read it.
+constexpr Point Twice(const Point& p, bool withT = true) {
+  const Fe a = Square(p.x);
+  const Fe b = Square(p.y);
+  const Fe zz = Square(p.z);
+  const Fe c = Add(zz, zz);
+  const Fe h = Add(a, b);
+  const Fe e = Sub(h, Square(Add(p.x, p.y)));  // up to 3 times the carried size
+  const Fe g = Sub(a, b);
+  const Fe f = Add(c, g);  // up to 4 times
+  return {Mul(e, f), Mul(g, h), Mul(f, g), withT ? Mul(e, h) : Fe{}};
 }
 
-// [j]P + [k]Q for 32-byte little-endian scalars in one pass (Straus): the
-// doublings are shared, which saves about a third of a verification's work
-// (public data: no constant time).
-Point TimesPlusTimes(const Point& p, std::span<const std::uint8_t, 32> j, const Point& q,
-                     std::span<const std::uint8_t, 32> k) {
-  const Point both = Plus(p, q);
+// The point an encoding names; nothing for a y that is not below p, or one
+// with no x on the curve.
+constexpr std::optional<Point> Decode(std::span<const std::uint8_t, 32> bytes) {
+  const Fe y = Unpack(bytes);
+  std::array<std::uint8_t, 32> canonical = Pack(y);
+  canonical[31] |= bytes[31] & 0x80;
+  if (!std::equal(canonical.begin(), canonical.end(), bytes.begin())) return std::nullopt;
+  const Fe yy = Square(y);
+  const Fe u = Sub(yy, Small(1));
+  const Fe v = Add(Mul(kCurveD, yy), Small(1));
+  // x = u v^3 (u v^7)^((p - 5) / 8), a square root of u / v when one exists.
+  const Fe v3 = Mul(Square(v), v);
+  const Fe v7 = Mul(Square(v3), v);
+  Fe x = Mul(Mul(u, v3), PowPMinus5Over8(Mul(u, v7)));
+  const Fe vxx = Mul(v, Square(x));
+  if (!Equal(vxx, u)) {
+    if (!Equal(vxx, Neg(u))) return std::nullopt;
+    x = Mul(x, kSqrtMinusOne);
+  }
+  const int sign = bytes[31] >> 7;
+  if (IsZero(x) && sign) return std::nullopt;
+  if (Parity(x) != sign) x = Neg(x);
+  return Point{x, y, Small(1), Mul(x, y)};
+}
+
+// A scalar (32 little-endian bytes, below 2^253) in width-w signed digits:
+// every digit is zero or odd and below 2^(w-1) in size, and any two nonzero
+// ones are at least w places apart.
+template <int W>
+std::array<int, 256> SignedDigits(std::span<const std::uint8_t, 32> scalar) {
+  std::array<std::uint8_t, 256 + W + 1> bits{};
+  for (int i = 0; i < 256; ++i) bits[i] = scalar[i / 8] >> (i % 8) & 1;
+  std::array<int, 256> digits{};
+  for (int i = 0; i < 256;) {
+    if (!bits[i]) {
+      ++i;
+      continue;
+    }
+    int v = 0;
+    for (int k = W - 1; k >= 0; --k) v = v * 2 + bits[i + k];
+    for (int k = 0; k < W; ++k) bits[i + k] = 0;
+    if (v >= 1 << (W - 1)) {
+      // v - 2^W here, and 1 carried to place i + W.
+      v -= 1 << W;
+      int j = i + W;
+      for (; bits[j]; ++j) bits[j] = 0;
+      bits[j] = 1;
+    }
+    digits[i] = v;
+    i += W;
+  }
+  return digits;
+}
+
+// The odd multiples P, 3P, ..., (2^(W-1) - 1) P, readied for adding.
+template <int W>
+constexpr std::array<Cached, (1 << (W - 2))> OddMultiples(const Point& p) {
+  std::array<Cached, (1 << (W - 2))> table;
+  const Cached twice = ToCached(Twice(p));
+  Point m = p;
+  table[0] = ToCached(m);
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    m = Plus(m, twice);
+    table[i] = ToCached(m);
+  }
+  return table;
+}
+
+constexpr int kBaseWidth = 6;  // 16 multiples of B, made by the compiler
+constexpr int kKeyWidth = 5;   // 8 multiples of each public key
+
+// B (y = 4/5, x even) and its odd multiples, all made by the compiler.
+constexpr Point kBasePoint = [] {
+  std::array<std::uint8_t, 32> enc{};
+  for (auto& b : enc) b = 0x66;
+  enc[0] = 0x58;
+  return *Decode(enc);
+}();
+constexpr auto kBaseMultiples = OddMultiples<kBaseWidth>(kBasePoint);
+
+// [s]B - [k]A in one pass (Straus): the doublings are shared, and both
+// scalars are in signed digits, so few additions are left (public data: no
+// constant time).
+Point BaseTimesMinusTimes(std::span<const std::uint8_t, 32> s, std::span<const std::uint8_t, 32> k,
+                          const Point& a) {
+  const auto sDigits = SignedDigits<kBaseWidth>(s);
+  const auto kDigits = SignedDigits<kKeyWidth>(k);
+  const auto& bTable = kBaseMultiples;
+  const auto aTable = OddMultiples<kKeyWidth>(a);
+  int top = 255;
+  while (top >= 0 && sDigits[top] == 0 && kDigits[top] == 0) --top;
   Point r = Identity();
-  for (int bit = 255; bit >= 0; --bit) {
-    r = Plus(r, r);
-    const bool inJ = j[bit / 8] >> (bit % 8) & 1;
-    const bool inK = k[bit / 8] >> (bit % 8) & 1;
-    if (inJ && inK)
-      r = Plus(r, both);
-    else if (inJ)
-      r = Plus(r, p);
-    else if (inK)
-      r = Plus(r, q);
+  for (int i = top; i >= 0; --i) {
+    const int sd = sDigits[i], kd = kDigits[i];
+    if (sd > 0) r = Plus(r, bTable[sd / 2]);
+    if (sd < 0) r = Plus(r, bTable[-sd / 2], true);
+    if (kd > 0) r = Plus(r, aTable[kd / 2], true);
+    if (kd < 0) r = Plus(r, aTable[-kd / 2]);
+    if (i > 0) {
+      const bool nextAdds = sDigits[i - 1] != 0 || kDigits[i - 1] != 0;
+      r = Twice(r, nextAdds);
+    }
   }
   return r;
 }
@@ -450,8 +668,7 @@ bool IsIdentity(const Point& p) {
 }
 
 bool HasSmallOrder(const Point& p) {
-  Point q = p;
-  for (int i = 0; i < 3; ++i) q = Plus(q, q);  // [8]P
+  const Point q = Twice(Twice(Twice(p, false), false), false);  // [8]P
   return IsIdentity(q);
 }
 
@@ -460,31 +677,6 @@ std::array<std::uint8_t, 32> Encode(const Point& p) {
   auto out = Pack(Mul(p.y, zi));
   out[31] ^= std::uint8_t(Parity(Mul(p.x, zi)) << 7);
   return out;
-}
-
-// The point an encoding names; nothing for a y that is not below p, or one
-// with no x on the curve.
-std::optional<Point> Decode(std::span<const std::uint8_t, 32> bytes) {
-  const Fe y = Unpack(bytes);
-  std::array<std::uint8_t, 32> canonical = Pack(y);
-  canonical[31] |= bytes[31] & 0x80;
-  if (!std::equal(canonical.begin(), canonical.end(), bytes.begin())) return std::nullopt;
-  const Fe yy = Mul(y, y);
-  const Fe u = Sub(yy, Small(1));
-  const Fe v = Add(Mul(CurveD(), yy), Small(1));
-  // x = u v^3 (u v^7)^((p - 5) / 8), a square root of u / v when one exists.
-  const Fe v3 = Mul(Mul(v, v), v);
-  const Fe v7 = Mul(Mul(v3, v3), v);
-  Fe x = Mul(Mul(u, v3), Pow(Mul(u, v7), kPMinus5Over8));
-  const Fe vxx = Mul(v, Mul(x, x));
-  if (!Equal(vxx, u)) {
-    if (!Equal(vxx, Sub(Small(0), u))) return std::nullopt;
-    x = Mul(x, SqrtMinusOne());
-  }
-  const int sign = bytes[31] >> 7;
-  if (IsZero(x) && sign) return std::nullopt;
-  if (Parity(x) != sign) x = Sub(Small(0), x);
-  return Point{x, y, Small(1), Mul(x, y)};
 }
 
 // The group order L = 2^252 + 27742317777372353535851937790883648493.
@@ -499,37 +691,48 @@ bool Below(std::span<const std::uint8_t, 32> a, const std::array<std::uint8_t, 3
   return false;
 }
 
-// A 64-byte little-endian number mod L, by long division one bit at a time.
+// A 64-byte little-endian number mod L, read 16 bits at a time from the top:
+// with r below L, t = 2^16 r + next is below 2^269, and with q = t / 2^252
+// (below 2^17) and c = L - 2^252 (below 2^125), t - q L = (t mod 2^252) - q c
+// lies in (-2^142 - 1, 2^252): below L, and one L added makes it whole.
 std::array<std::uint8_t, 32> ReduceModOrder(const Digest512& wide) {
-  std::array<std::uint8_t, 32> r{};
-  for (int bit = 511; bit >= 0; --bit) {
-    // r = 2 r + bit; r stays below 2 L < 2^254, so no byte is lost.
-    int carry = wide[bit / 8] >> (bit % 8) & 1;
-    for (auto& byte : r) {
-      const int v = byte * 2 + carry;
-      byte = std::uint8_t(v & 0xff);
-      carry = v >> 8;
+  auto word = [](const std::array<std::uint8_t, 32>& b, int i) {
+    return std::uint32_t(b[4 * i]) | std::uint32_t(b[4 * i + 1]) << 8 | std::uint32_t(b[4 * i + 2]) << 16 |
+           std::uint32_t(b[4 * i + 3]) << 24;
+  };
+  std::uint32_t order[8];
+  for (int i = 0; i < 8; ++i) order[i] = word(kOrder, i);
+  std::uint32_t r[9] = {};
+  for (int chunk = 31; chunk >= 0; --chunk) {
+    for (int i = 8; i > 0; --i) r[i] = r[i] << 16 | r[i - 1] >> 16;
+    r[0] = r[0] << 16 | std::uint32_t(wide[2 * chunk + 1]) << 8 | wide[2 * chunk];
+    const std::int64_t q = std::int64_t(r[7] >> 28 | r[8] << 4);
+    r[7] &= 0x0fffffffu;
+    r[8] = 0;
+    std::int64_t carry = 0;
+    for (int i = 0; i < 8; ++i) {
+      // L's words 0 to 3 are c's, its others 0 but for the 2^252 q took.
+      const std::int64_t v = std::int64_t{r[i]} - (i < 4 ? q * order[i] : 0) + carry;
+      r[i] = std::uint32_t(v & 0xffffffff);
+      carry = v >> 32;  // rounds down: -1 and below borrow
     }
-    if (!Below(r, kOrder)) {
-      int borrow = 0;
-      for (int i = 0; i < 32; ++i) {
-        const int v = r[i] - kOrder[i] - borrow;
-        r[i] = std::uint8_t(v & 0xff);
-        borrow = v < 0;
+    if (carry < 0) {
+      std::uint64_t up = 0;
+      for (int i = 0; i < 8; ++i) {
+        up += std::uint64_t{r[i]} + order[i];
+        r[i] = std::uint32_t(up);
+        up >>= 32;
       }
     }
   }
-  return r;
+  std::array<std::uint8_t, 32> out;
+  for (int i = 0; i < 32; ++i) out[i] = std::uint8_t(r[i / 4] >> (8 * (i % 4)));
+  return out;
 }
 
-const Point& BasePoint() {  // y = 4/5, x even
-  static const Point b = [] {
-    std::array<std::uint8_t, 32> enc;
-    enc.fill(0x66);
-    enc[0] = 0x58;
-    return *Decode(enc);
-  }();
-  return b;
+// P = Q, compared as X1 Z2 = X2 Z1 and Y1 Z2 = Y2 Z1.
+bool SamePoint(const Point& p, const Point& q) {
+  return Equal(Mul(p.x, q.z), Mul(q.x, p.z)) && Equal(Mul(p.y, q.z), Mul(q.y, p.z));
 }
 
 }  // namespace
@@ -549,9 +752,38 @@ bool Ed25519Verify(std::span<const std::uint8_t, 32> publicKey, std::span<const 
   h.Update(publicKey);
   h.Update(message);
   const auto k = ReduceModOrder(h.Final());
-  // [S]B - [k]A must be R, compared in its canonical encoding.
-  const auto check = Encode(TimesPlusTimes(BasePoint(), s, Negate(*a), k));
-  return std::equal(check.begin(), check.end(), r.begin());
+  // [S]B - [k]A must be R. R's bytes passed Decode, so they are its one
+  // encoding, and comparing the points is comparing the encodings.
+  return SamePoint(BaseTimesMinusTimes(s, k, *a), *rPoint);
 }
+
+namespace ed25519_detail {
+
+Bytes32 FieldMul(const Bytes32& a, const Bytes32& b) {
+  return Pack(Mul(Unpack(a), Unpack(b)));
+}
+Bytes32 FieldSquare(const Bytes32& a) {
+  return Pack(Square(Unpack(a)));
+}
+Bytes32 FieldAdd(const Bytes32& a, const Bytes32& b) {
+  return Pack(Add(Unpack(a), Unpack(b)));
+}
+Bytes32 FieldSub(const Bytes32& a, const Bytes32& b) {
+  return Pack(Sub(Unpack(a), Unpack(b)));
+}
+Bytes32 FieldInvert(const Bytes32& a) {
+  return Pack(Invert(Unpack(a)));
+}
+Bytes32 ReduceModOrder(const Digest512& wide) {
+  return crypto::ReduceModOrder(wide);
+}
+
+std::optional<Bytes32> BaseTimesMinusTimes(const Bytes32& s, const Bytes32& k, const Bytes32& a) {
+  const auto point = Decode(a);
+  if (!point) return std::nullopt;
+  return Encode(BaseTimesMinusTimes(s, k, *point));
+}
+
+}  // namespace ed25519_detail
 
 }  // namespace brek::crypto

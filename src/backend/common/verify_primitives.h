@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace brek::crypto {
@@ -61,5 +62,22 @@ class Blake2b512Hash {
 // neither the public key nor R of small order.
 bool Ed25519Verify(std::span<const std::uint8_t, 32> publicKey, std::span<const std::uint8_t> message,
                    std::span<const std::uint8_t, 64> signature);
+
+// The arithmetic under Ed25519Verify, open to tests of its edges. Numbers are
+// 32 little-endian bytes. A field element's top bit is ignored, as in a point
+// encoding; results come back as the one representative below 2^255 - 19.
+namespace ed25519_detail {
+using Bytes32 = std::array<std::uint8_t, 32>;
+Bytes32 FieldMul(const Bytes32& a, const Bytes32& b);
+Bytes32 FieldSquare(const Bytes32& a);
+Bytes32 FieldAdd(const Bytes32& a, const Bytes32& b);
+Bytes32 FieldSub(const Bytes32& a, const Bytes32& b);
+Bytes32 FieldInvert(const Bytes32& a);  // 0 for 0
+// A 64-byte number mod the group order L.
+Bytes32 ReduceModOrder(const Digest512& wide);
+// The encoding of [s]B - [k]A for the base point B and scalars below 2^253,
+// or nothing when a is not a point's encoding.
+std::optional<Bytes32> BaseTimesMinusTimes(const Bytes32& s, const Bytes32& k, const Bytes32& a);
+}  // namespace ed25519_detail
 
 }  // namespace brek::crypto
