@@ -104,6 +104,11 @@ void BForm::Resize(Size size) {
   DrawTitleBar();
 }
 
+void BForm::ScaleChanged() {
+  m_surface = m_site->Graphics().CreateBuffer(twips::ToPixels(m_size));
+  DrawTitleBar();
+}
+
 void BForm::EnsureSurface() {
   const Size pixels = twips::ToPixels(m_size);
   if (!m_surface || m_surface->GetSize() != pixels) m_surface = m_site->Graphics().CreateBuffer(pixels);

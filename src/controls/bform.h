@@ -86,6 +86,9 @@ class BForm {
   Size SizeTwips() const { return m_size; }
   void Move(int left, int top, int width, int height);
   void Resize(Size twips);
+  // The site's buffers are now made at another scale: the surface is made
+  // again and the title bar drawn anew.
+  void ScaleChanged();
 
   // Paints the host form's borders and bottom corners onto its surface
   // (a canvas of the form's client size, in pixels), after clearing it

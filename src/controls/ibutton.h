@@ -135,6 +135,10 @@ class iButton {
   void Move(int left, int top, int width, int height);
   void Move(int left, int top);
   void Resize(Size twips);
+  // The site's buffers are now made at another scale (its window moved to a
+  // screen of another scale): the surface and the state pictures are made
+  // again and the button drawn anew.
+  void ScaleChanged();
 
   // Records cAction as the drawn state and draws the button in it, when it
   // differs from the drawn state or vComplePaint is true.

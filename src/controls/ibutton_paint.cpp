@@ -35,6 +35,12 @@ void iButton::EnsureSurface() {
   if (!m_surface || m_surface->GetSize() != pixels) m_surface = m_site->Graphics().CreateBuffer(pixels);
 }
 
+void iButton::ScaleChanged() {
+  m_surface = m_site->Graphics().CreateBuffer(twips::ToPixels(m_size));
+  m_maskImage.reset();
+  BuildStatePictures();
+}
+
 void iButton::BuildStatePictures() {
   m_pictures.clear();
   m_picturesReady = false;

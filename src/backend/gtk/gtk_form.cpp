@@ -1,5 +1,6 @@
 #include "backend/gtk/gtk_form.h"
 
+#include <algorithm>
 #include <string>
 
 #include "backend/gtk/device_scale.h"
@@ -7,6 +8,7 @@
 #include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/scale_watch.h"
 #include "backend/gtk/shape_region.h"
 #include "controls/shape_runs.h"
 
@@ -40,8 +42,8 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
   m_window.Connect("delete-event", G_CALLBACK(OnDelete), this);
   gtk_widget_add_events(m_window.Get(), GDK_BUTTON_PRESS_MASK);
   m_window.Connect("button-press-event", G_CALLBACK(OnPress), this);
-  m_window.Connect("notify::scale-factor", G_CALLBACK(OnScaleFactor), this);
   m_scale = WidgetScale(m_window.Get());
+  WatchScale(m_window, this);
   TheApp().FormCreated();
 }
 
@@ -89,7 +91,6 @@ void GtkForm::CenterOnScreen() {
 void GtkForm::ShowLayeredPng(int pngId) {
   ReleaseLayeredPng();
   m_layeredPng = pngId;
-  m_scale = WidgetScale(m_window.Get());
   const ScaledPixbuf picture = LoadScaledPixbuf("PNG", pngId, m_scale, "PublicData.LoadPngResource");
   if (!picture.pixbuf) {
     // Nothing to show: the window stays without a visible picture.
@@ -156,16 +157,14 @@ void GtkForm::ApplyShapes() {
 
 // The window moved to a monitor of another scale (or the display's scale
 // changed): its picture and shapes are made again at the new resolution.
-void GtkForm::OnScaleFactor(GObject*, GParamSpec*, gpointer self) {
-  Guarded("Form.ScaleChanged", [&] {
-    auto* form = static_cast<GtkForm*>(self);
-    const int scale = WidgetScale(form->m_window.Get());
-    if (scale == form->m_scale) return;
-    form->m_scale = scale;
-    if (form->m_layeredPng) form->ShowLayeredPng(form->m_layeredPng);
-    form->ApplyColorKey();
-    gtk_widget_queue_draw(form->m_window.Get());
-  });
+// Children draw their pictures at the scale of each paint by themselves.
+void GtkForm::ScaleChanged(int scale) {
+  scale = std::max(1, scale);
+  if (scale == m_scale) return;
+  m_scale = scale;
+  if (m_layeredPng) ShowLayeredPng(m_layeredPng);
+  ApplyColorKey();
+  gtk_widget_queue_draw(m_window.Get());
 }
 
 gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {

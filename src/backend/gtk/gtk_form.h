@@ -51,12 +51,16 @@ class GtkForm final : public plat::Form {
   // The children tell the form they came and went (the colour key's shape).
   void ChildAdded(GtkChild* child);
   void ChildGone(GtkChild* child);
+  // The window's scale is now `scale` (device pixels per logical pixel): its
+  // layered picture, shapes and colour key's outline are made again at it
+  // (nothing happens when they already are).
+  void ScaleChanged(int scale);
+  int Scale() const { return m_scale; }
 
  private:
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
-  static void OnScaleFactor(GObject* widget, GParamSpec* pspec, gpointer self);
   void ApplyShapes();
 
   OwnedWidget m_window;
