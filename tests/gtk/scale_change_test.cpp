@@ -13,6 +13,7 @@
 #include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_form.h"
 #include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/tabstrip_host.h"
 #include "cairo_pixels.h"
 #include "controls/twips.h"
 #include "gtk_test_env.h"
@@ -31,7 +32,8 @@ constexpr int kFrame = 108;       // BITMAP: the title frame
 constexpr int kSplash = 102;      // PNG, with transparent parts
 
 std::uint32_t PixbufRgb(GdkPixbuf* p, int x, int y) {
-  const guchar* px = gdk_pixbuf_read_pixels(p) + static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(p) +
+  const guchar* px = gdk_pixbuf_read_pixels(p) +
+                     static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(p) +
                      static_cast<std::ptrdiff_t>(x) * gdk_pixbuf_get_n_channels(p);
   return (std::uint32_t{px[0]} << 16) | (std::uint32_t{px[1]} << 8) | px[2];
 }
@@ -184,12 +186,42 @@ TEST_F(ScaleChangeWindow, APictureChildShowsTheSetOfTheScaleItIsDrawnAt) {
   }
 }
 
+TEST_F(ScaleChangeWindow, TheTabStripsBuffersAreMadeAgainAtItsWindowsNewScale) {
+  gtk::GtkTabStripHost host(m_graphics);
+  gtk::PlaceChild(m_window, host.Widget(), {0, 0});
+  host.Strip().ReadProperties(plat::PropertyBag{});  // as a window's design gives it
+  host.SetWidth(240);
+  host.Strip().LockReDraw(false);
+  gtk_widget_show(host.Widget());
+  PumpUntil([&] { return host.ScaleWidth() == 240; });
+  const gtk::CairoSurfacePtr first = DrawnAt(host.Widget(), 1);
+  const int w = cairo_image_surface_get_width(first.Get()), h = cairo_image_surface_get_height(first.Get());
+  ASSERT_GT(w * h, 0);
+
+  host.ScaleChanged(2);
+  const gtk::CairoSurfacePtr doubled = DrawnAt(host.Widget(), 2);
+  ASSERT_EQ(cairo_image_surface_get_width(doubled.Get()), 2 * w);
+  // Drawn from the 2x skin at 2x, not the 1x strip drawn up: some device
+  // pixel differs from its logical pixel at 1x.
+  int differ = 0;
+  for (int y = 0; y < 2 * h; ++y)
+    for (int x = 0; x < 2 * w; ++x)
+      differ += PixelOf(doubled.Get(), x, y) != PixelOf(first.Get(), x / 2, y / 2);
+  EXPECT_GT(differ, 0);
+
+  // Back at 1x, the same pixels as before: the layout did not move.
+  host.ScaleChanged(1);
+  const gtk::CairoSurfacePtr again = DrawnAt(host.Widget(), 1);
+  ASSERT_EQ(cairo_image_surface_get_width(again.Get()), w);
+  for (int y = 0; y < h; ++y) EXPECT_EQ(Row(again.Get(), y), Row(first.Get(), y)) << "row " << y;
+}
+
 // The extents of the window's input shape, in device pixels.
 cairo_rectangle_int_t InputExtents(GtkWidget* window) {
   GdkWindow* gw = gtk_widget_get_window(window);
   int count = 0, ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gw)), GDK_WINDOW_XID(gw),
-                                          ShapeInput, &count, &ordering);
+  XRectangle* rects = XShapeGetRectangles(GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gw)),
+                                          GDK_WINDOW_XID(gw), ShapeInput, &count, &ordering);
   gtk::CairoRegionPtr region(cairo_region_create());
   for (int i = 0; i < count; ++i) {
     const cairo_rectangle_int_t r{rects[i].x, rects[i].y, rects[i].width, rects[i].height};
@@ -206,7 +238,8 @@ cairo_rectangle_int_t CoveredExtents(GdkPixbuf* p) {
   int left = gdk_pixbuf_get_width(p), top = gdk_pixbuf_get_height(p), right = 0, bottom = 0;
   for (int y = 0; y < gdk_pixbuf_get_height(p); ++y)
     for (int x = 0; x < gdk_pixbuf_get_width(p); ++x) {
-      const guchar* px = gdk_pixbuf_read_pixels(p) + static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(p) +
+      const guchar* px = gdk_pixbuf_read_pixels(p) +
+                         static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(p) +
                          static_cast<std::ptrdiff_t>(x) * gdk_pixbuf_get_n_channels(p);
       if (px[3] == 0) continue;
       left = std::min(left, x), top = std::min(top, y);

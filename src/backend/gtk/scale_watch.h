@@ -20,7 +20,8 @@ void WatchScale(OwnedWidget& widget, Part* part) {
     Guarded("Window.ScaleChanged", [&] { static_cast<Part*>(self)->ScaleChanged(WidgetScale(w)); });
   };
   auto notified = +[](GObject* w, GParamSpec*, gpointer self) {
-    Guarded("Window.ScaleChanged", [&] { static_cast<Part*>(self)->ScaleChanged(WidgetScale(GTK_WIDGET(w))); });
+    Guarded("Window.ScaleChanged",
+            [&] { static_cast<Part*>(self)->ScaleChanged(WidgetScale(GTK_WIDGET(w))); });
   };
   widget.Connect("realize", G_CALLBACK(realized), part);
   widget.Connect("notify::scale-factor", G_CALLBACK(notified), part);
