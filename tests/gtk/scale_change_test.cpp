@@ -268,6 +268,20 @@ TEST_F(ScaleChangeWindow, ALayeredWindowTakesItsPictureAndShapeAtOnceAtTheNewSca
     EXPECT_EQ(shape.y, covered.y) << "at " << scale;
     EXPECT_EQ(shape.width, covered.width) << "at " << scale;
     EXPECT_EQ(shape.height, covered.height) << "at " << scale;
+    // It shows the new set's pixels, pixel for pixel where they are opaque.
+    const gtk::CairoSurfacePtr shown = DrawnAt(window, scale);
+    GdkPixbuf* p = set.pixbuf.Get();
+    int opaque = 0, wrong = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(p); ++y)
+      for (int x = 0; x < gdk_pixbuf_get_width(p); ++x) {
+        if (gdk_pixbuf_read_pixels(
+                p)[static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(p) + x * 4 + 3] != 255)
+          continue;
+        ++opaque;
+        wrong += PixelOf(shown.Get(), x, y) != PixbufRgb(p, x, y);
+      }
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(wrong, 0) << "at " << scale;
     // The window keeps its size in logical pixels.
     int nw = 0, nh = 0;
     gtk_window_get_size(form.Window(), &nw, &nh);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_child.h"
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/image_decode.h"
 #include "backend/gtk/scale_watch.h"
 #include "backend/gtk/shape_region.h"
 #include "controls/shape_runs.h"
@@ -89,34 +91,39 @@ void GtkForm::CenterOnScreen() {
 }
 
 void GtkForm::ShowLayeredPng(int pngId) {
+  // The same picture at another scale keeps the sets it decoded.
+  std::unique_ptr<CairoImage> picture =
+      pngId == m_layeredPng && m_layered
+          ? std::move(m_layered)
+          : CairoImage::FromResource(TheApp(), "PNG", pngId, PixelKind::Alpha, m_scale);
   ReleaseLayeredPng();
   m_layeredPng = pngId;
-  const ScaledPixbuf picture = LoadScaledPixbuf("PNG", pngId, m_scale, "PublicData.LoadPngResource");
-  if (!picture.pixbuf) {
+  if (!picture) {
+    LoadPixbufResource("PNG", pngId, "PublicData.LoadPngResource");  // logs why
     // Nothing to show: the window stays without a visible picture.
     m_opaque.Reset(cairo_region_create());
     ApplyShapes();
     return;
   }
+  m_layered = std::move(picture);
   // The window keeps the picture's 1x size in logical pixels and shows the
   // picture at its device resolution: the set drawn for this scale pixel
   // for pixel, another set scaled once here.
-  const Size logical = picture.LogicalSize();
+  const Size logical = m_layered->GetSize();
   const int width = logical.cx;
   const int height = logical.cy;
   m_picture.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * m_scale, height * m_scale));
+  cairo_surface_set_device_scale(m_picture.Get(), m_scale, m_scale);
   {
-    cairo_t* cr = cairo_create(m_picture.Get());
-    const double factor = m_scale / picture.setScale;
-    if (factor != 1.0) cairo_scale(cr, factor, factor);
-    gdk_cairo_set_source_pixbuf(cr, picture.pixbuf.Get(), 0, 0);
-    if (factor == 1.0) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* set = m_layered->SurfaceAt(m_scale);
+    CairoPtr cr(cairo_create(m_picture.Get()));
+    cairo_set_source_surface(cr.Get(), set, 0, 0);
+    if (SurfaceScale(set) == m_scale)
+      cairo_pattern_set_filter(cairo_get_source(cr.Get()), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr.Get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.Get());
   }
   m_opaque = RegionOfCoveredPixels(m_picture.Get());
-  cairo_surface_set_device_scale(m_picture.Get(), m_scale, m_scale);
 
   // Per-pixel alpha needs an RGBA visual, chosen before the window is realized.
   GdkScreen* screen = gtk_widget_get_screen(m_window.Get());
@@ -134,6 +141,7 @@ void GtkForm::ShowLayeredPng(int pngId) {
 
 void GtkForm::ReleaseLayeredPng() {
   m_layeredPng = 0;
+  m_layered.reset();
   if (!m_picture && !m_opaque) return;
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnDraw), this);
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnRealizeOrComposite),

@@ -11,6 +11,7 @@
 
 namespace brek::gtk {
 
+class CairoImage;
 class GtkChild;
 
 // A top-level GtkWindow for a portable form.
@@ -68,9 +69,10 @@ class GtkForm final : public plat::Form {
   // The layered picture: the window shows exactly this surface, at the
   // window's device resolution.
   CairoSurfacePtr m_picture;
-  CairoRegionPtr m_opaque;  // device pixels with any coverage
-  int m_layeredPng = 0;     // shown again when the scale changes
-  int m_scale = 1;          // of the shapes and pictures made last
+  std::unique_ptr<CairoImage> m_layered;  // the picture's artwork sets
+  CairoRegionPtr m_opaque;                // device pixels with any coverage
+  int m_layeredPng = 0;                   // shown again when the scale changes
+  int m_scale = 1;                        // of the shapes and pictures made last
 
   // Children, owners and moving.
   void DetachChildren();  // in gtk_form_children.cpp
