@@ -216,8 +216,8 @@ TEST_F(ScaleChangeWindow, TheTabStripsBuffersAreMadeAgainAtItsWindowsNewScale) {
   for (int y = 0; y < h; ++y) EXPECT_EQ(Row(again.Get(), y), Row(first.Get(), y)) << "row " << y;
 }
 
-// The extents of the window's input shape, in device pixels.
-cairo_rectangle_int_t InputExtents(GtkWidget* window) {
+// The window's input shape, in device pixels.
+gtk::CairoRegionPtr InputShape(GtkWidget* window) {
   GdkWindow* gw = gtk_widget_get_window(window);
   int count = 0, ordering = 0;
   XRectangle* rects = XShapeGetRectangles(GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gw)),
@@ -228,8 +228,13 @@ cairo_rectangle_int_t InputExtents(GtkWidget* window) {
     cairo_region_union_rectangle(region.Get(), &r);
   }
   if (rects) XFree(rects);
+  return region;
+}
+
+// The extents of the window's input shape, in device pixels.
+cairo_rectangle_int_t InputExtents(GtkWidget* window) {
   cairo_rectangle_int_t extents{};
-  cairo_region_get_extents(region.Get(), &extents);
+  cairo_region_get_extents(InputShape(window).Get(), &extents);
   return extents;
 }
 
@@ -287,6 +292,37 @@ TEST_F(ScaleChangeWindow, ALayeredWindowTakesItsPictureAndShapeAtOnceAtTheNewSca
     gtk_window_get_size(form.Window(), &nw, &nh);
     EXPECT_EQ(nw, w);
     EXPECT_EQ(nh, h);
+  }
+}
+
+TEST_F(ScaleChangeWindow, AColourKeyedWindowsOutlineFollowsItsPicturesAtTheNewScale) {
+  constexpr Color kKey = Rgb(254, 254, 254);
+  constexpr int kLoginClose = 202;  // a picture on the key colour
+  const Rect bounds{10, 6, 50, 47};
+  plat::FormOptions options;
+  options.clientSize = {80, 60};
+  gtk::GtkForm form(options, nullptr);
+  form.SetBackColor(kKey);
+  const auto picture = form.AddPicture(bounds, kLoginClose, kKey, {});
+  form.SetColorKey(kKey);
+  form.Show();
+  PumpFor(50);
+  GtkWidget* window = GTK_WIDGET(form.Window());
+  for (const int scale : {2, 1, 2}) {
+    form.ScaleChanged(scale);
+    // What the key leaves of the set for this scale, at the picture's place
+    // in device pixels.
+    const gtk::ScaledPixbuf set = SetOf("BITMAP", kLoginClose, scale);
+    GdkPixbuf* p = set.pixbuf.Get();
+    gtk::CairoRegionPtr expected(cairo_region_create());
+    for (int y = 0; y < gdk_pixbuf_get_height(p); ++y)
+      for (int x = 0; x < gdk_pixbuf_get_width(p); ++x)
+        if (PixbufRgb(p, x, y) != 0xFEFEFE) {
+          const cairo_rectangle_int_t px{bounds.left * scale + x, bounds.top * scale + y, 1, 1};
+          cairo_region_union_rectangle(expected.Get(), &px);
+        }
+    ASSERT_FALSE(cairo_region_is_empty(expected.Get()));
+    EXPECT_TRUE(cairo_region_equal(InputShape(window).Get(), expected.Get())) << "at " << scale;
   }
 }
 

@@ -140,10 +140,12 @@ void GtkChild::AddVisible(cairo_region_t* region, Color key, int scale) const {
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const auto keyPixel = static_cast<std::uint32_t>((RedOf(key) << 16) | (GreenOf(key) << 8) | BlueOf(key));
+  // An RGB24 set (a picture without alpha) leaves the top byte unused.
+  const bool opaque = cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32;
   const auto runs = ShapeRuns({w, h}, [&](int x, int y) {
     const std::uint32_t px =
         reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
-    const std::uint32_t alpha = px >> 24;
+    const std::uint32_t alpha = opaque ? 255 : px >> 24;
     if (alpha == 0) return false;  // shows the back colour
     if (alpha == 255) return (px & 0xFFFFFFu) != keyPixel;
     // Premultiplied: the colour as decoded, as near as the alpha keeps it.
