@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_form.h"
 #include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/main_window_extras.h"
 #include "backend/gtk/tabstrip_host.h"
 #include "cairo_pixels.h"
 #include "controls/twips.h"
@@ -324,6 +326,22 @@ TEST_F(ScaleChangeWindow, AColourKeyedWindowsOutlineFollowsItsPicturesAtTheNewSc
     ASSERT_FALSE(cairo_region_is_empty(expected.Get()));
     EXPECT_TRUE(cairo_region_equal(InputShape(window).Get(), expected.Get())) << "at " << scale;
   }
+}
+
+TEST_F(ScaleChangeWindow, AWindowsSizeNoticeComesAgainWhenItsScaleChanges) {
+  // The form paints its persistent surface and places its parts on a size
+  // notice: after a change of scale the same size is announced again.
+  gtk::GtkWindowExtras extras(m_graphics);
+  std::vector<Size> notices;
+  const auto watch = extras.WatchSize(Host(), [&](Size s) { notices.push_back(s); });
+  gtk_widget_queue_resize(m_window);
+  ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+  PumpFor(50);
+  const Size size = notices.back();
+  notices.clear();
+  g_object_notify(G_OBJECT(gtk::ChildContainerOf(m_window)), "scale-factor");
+  ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+  EXPECT_EQ(notices.back(), size);
 }
 
 }  // namespace
