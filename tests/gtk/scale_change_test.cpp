@@ -14,10 +14,11 @@
 #include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_form.h"
 #include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/image_decode.h"
 #include "backend/gtk/main_window_extras.h"
 #include "backend/gtk/tabstrip_host.h"
 #include "cairo_pixels.h"
-#include "controls/twips.h"
+#include "controls/scale.h"
 #include "gtk_test_env.h"
 
 // After every header that names X's key events as members.
@@ -40,11 +41,17 @@ std::uint32_t PixbufRgb(GdkPixbuf* p, int x, int y) {
   return (std::uint32_t{px[0]} << 16) | (std::uint32_t{px[1]} << 8) | px[2];
 }
 
-// The picture of one artwork set: the set for `scale`, in its own pixels.
-gtk::ScaledPixbuf SetOf(const char* type, int id, int scale) {
-  gtk::ScaledPixbuf set = gtk::LoadScaledPixbuf(type, id, scale, "test");
+// The picture of the artwork set drawn for `scale` (1 or 2), in its own
+// pixels, straight from the program's resources.
+struct ArtworkSet {
+  gtk::GObjectPtr<GdkPixbuf> pixbuf;
+};
+ArtworkSet SetOf(const char* type, int id, int scale) {
+  const auto bytes = GtkTestApp().FindResource(scale::ResourceType(type, scale * 100), id);
+  EXPECT_TRUE(bytes) << type << " " << id << ": the program carries the set for " << scale;
+  ArtworkSet set;
+  if (bytes) set.pixbuf = gtk::DecodePixbuf(*bytes);
   EXPECT_TRUE(set.pixbuf) << type << " " << id;
-  EXPECT_EQ(set.setScale, scale) << type << " " << id << ": the program carries that set";
   return set;
 }
 
@@ -78,7 +85,7 @@ TEST(ScaleChange, EachCanvasDrawsAPictureFromTheSetOfItsOwnScale) {
   gtk::CairoGraphics graphics(GtkTestApp());
   const auto picture = graphics.LoadBitmapResource(kRoundSkin);
   ASSERT_TRUE(picture);
-  const gtk::ScaledPixbuf set1 = SetOf("BITMAP", kRoundSkin, 1), set2 = SetOf("BITMAP", kRoundSkin, 2);
+  const ArtworkSet set1 = SetOf("BITMAP", kRoundSkin, 1), set2 = SetOf("BITMAP", kRoundSkin, 2);
   const Size size = picture->GetSize();
   ASSERT_EQ(size.cx * 2, gdk_pixbuf_get_width(set2.pixbuf.Get()));
   // The 2x artwork is not the 1x picture drawn up: a canvas that doubled
@@ -142,7 +149,7 @@ TEST_F(ScaleChangeWindow, AButtonIsMadeAgainFromTheSetOfItsWindowsNewScale) {
     EXPECT_EQ(button->Image().GetSize(), logical);
     EXPECT_EQ(button->SizeTwips(), twips);
     // The drawn state's third of the strip, from the set of this scale.
-    const gtk::ScaledPixbuf set = SetOf("BITMAP", kCloseStrip, scale);
+    const ArtworkSet set = SetOf("BITMAP", kCloseStrip, scale);
     const Point from{button->DrawnState() * logical.cx * scale, 0};
     EXPECT_EQ(Mismatches(s, set.pixbuf.Get(), {logical.cx * scale, logical.cy * scale}, from), 0)
         << "at " << scale;
@@ -168,7 +175,7 @@ TEST_F(ScaleChangeWindow, TheTitleFrameIsMadeAgainFromTheSetOfItsWindowsNewScale
     EXPECT_EQ(frame->Image().GetSize(), logical);
     // The left corner comes from the frame picture's top left, above and
     // before where the caption starts.
-    const gtk::ScaledPixbuf set = SetOf("BITMAP", kFrame, scale);
+    const ArtworkSet set = SetOf("BITMAP", kFrame, scale);
     EXPECT_EQ(Mismatches(s, set.pixbuf.Get(), {9 * scale, 9 * scale}), 0) << "at " << scale;
   }
 }
@@ -183,7 +190,7 @@ TEST_F(ScaleChangeWindow, APictureChildShowsTheSetOfTheScaleItIsDrawnAt) {
   auto* widget = reinterpret_cast<GtkWidget*>(picture->Handle());
   for (const int scale : {2, 1, 2}) {
     const gtk::CairoSurfacePtr shown = DrawnAt(widget, scale);
-    const gtk::ScaledPixbuf set = SetOf("BITMAP", kCloseStrip, scale);
+    const ArtworkSet set = SetOf("BITMAP", kCloseStrip, scale);
     EXPECT_EQ(Mismatches(shown.Get(), set.pixbuf.Get(), {43 * scale, 18 * scale}), 0) << "at " << scale;
   }
 }
@@ -266,7 +273,7 @@ TEST_F(ScaleChangeWindow, ALayeredWindowTakesItsPictureAndShapeAtOnceAtTheNewSca
   for (const int scale : {2, 1, 2}) {
     form.ScaleChanged(scale);
     EXPECT_EQ(form.Scale(), scale);
-    const gtk::ScaledPixbuf set = SetOf("PNG", kSplash, scale);
+    const ArtworkSet set = SetOf("PNG", kSplash, scale);
     ASSERT_TRUE(gdk_pixbuf_get_has_alpha(set.pixbuf.Get()));
     // The shape is cut from the new set's pixels, in device pixels, without
     // waiting for anything else to happen.
@@ -314,7 +321,7 @@ TEST_F(ScaleChangeWindow, AColourKeyedWindowsOutlineFollowsItsPicturesAtTheNewSc
     form.ScaleChanged(scale);
     // What the key leaves of the set for this scale, at the picture's place
     // in device pixels.
-    const gtk::ScaledPixbuf set = SetOf("BITMAP", kLoginClose, scale);
+    const ArtworkSet set = SetOf("BITMAP", kLoginClose, scale);
     GdkPixbuf* p = set.pixbuf.Get();
     gtk::CairoRegionPtr expected(cairo_region_create());
     for (int y = 0; y < gdk_pixbuf_get_height(p); ++y)
