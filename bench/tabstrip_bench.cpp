@@ -19,6 +19,7 @@
 #include "tabstrip/utab.h"
 #if BREKMOOR_BENCH_GTK
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/gtk_app.h"
 #endif
 
 // ---- Allocation counting: every malloc-family call of the process --------
@@ -293,6 +294,30 @@ void BM_Repaint_Cairo(benchmark::State& state) {
   CountAllocations(state, before);
 }
 BENCHMARK(BM_Repaint_Cairo)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The program's own skins as the client loads them (each artwork set decoded
+// when a buffer of its scale first needs it), on buffers of each scale: a
+// repaint at an unchanged scale decodes nothing and allocates nothing.
+gtk::GtkApp& BenchApp() {
+  static char name[] = "tabstrip_bench";
+  static char* argv[] = {name, nullptr};
+  static gtk::GtkApp app(1, argv);
+  return app;
+}
+
+void BM_Repaint_CairoResources(benchmark::State& state) {
+  gtk::CairoGraphics pictures(BenchApp());
+  gtk::WindowGraphics graphics(pictures, static_cast<int>(state.range(1)));
+  Strip s(graphics, static_cast<int>(state.range(0)), 0);
+  s.strip.refresh();
+  const long before = g_allocations.load();
+  for (auto _ : state) s.strip.refresh();
+  CountAllocations(state, before);
+}
+BENCHMARK(BM_Repaint_CairoResources)
+    ->ArgsProduct({{10}, {1, 2}})
+    ->ArgNames({"tabs", "scale"})
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

@@ -130,12 +130,14 @@ TEST(DeviceScale, PicturesComeFromTheSetTheScalePicks) {
       {"ICON", 101, 2, 1.0, 0},      // no scaled set: the 1x resource
   };
   for (const Case& c : cases) {
-    const gtk::ScaledPixbuf picture = gtk::LoadScaledPixbuf(c.type, c.id, c.scale, "test");
-    ASSERT_TRUE(picture.pixbuf) << c.type << " " << c.id;
-    EXPECT_EQ(picture.setScale, c.set) << c.type << " " << c.id << " at " << c.scale;
+    const auto picture =
+        gtk::CairoImage::FromResource(GtkTestApp(), c.type, c.id, gtk::PixelKind::Alpha, c.scale);
+    ASSERT_TRUE(picture) << c.type << " " << c.id;
+    cairo_surface_t* set = picture->SurfaceAt(c.scale);
+    EXPECT_EQ(gtk::SurfaceScale(set), c.set) << c.type << " " << c.id << " at " << c.scale;
     if (c.width) {
-      EXPECT_EQ(gdk_pixbuf_get_width(picture.pixbuf.Get()), c.width) << c.type << " " << c.id;
-      EXPECT_EQ(picture.LogicalSize().cx, static_cast<int>(c.width / c.set));
+      EXPECT_EQ(cairo_image_surface_get_width(set), c.width) << c.type << " " << c.id;
+      EXPECT_EQ(picture->GetSize().cx, static_cast<int>(c.width / c.set));
     }
   }
 }

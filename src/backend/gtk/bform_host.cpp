@@ -6,6 +6,7 @@
 
 #include "backend/gtk/guard.h"
 #include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/scale_watch.h"
 #include "controls/twips.h"
 
 namespace brek::gtk {
@@ -16,12 +17,13 @@ constexpr guint kDragPollInterval = 20;  // ms
 }  // namespace
 
 GtkFrameSite::GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics)
-    : m_widget(gtk_drawing_area_new()), m_graphics(graphics) {
+    : m_widget(gtk_drawing_area_new()), m_graphics(graphics, WidgetScale(parent)) {
   GtkWidget* w = m_widget.Get();
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
   m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
   m_widget.Connect("button-press-event", G_CALLBACK(OnPress), this);
   m_widget.Connect("motion-notify-event", G_CALLBACK(OnMotion), this);
+  WatchScale(m_widget, this);
   if (parent) PlaceChild(parent, w, {0, 0});
   gtk_widget_show(w);
 }
@@ -66,6 +68,10 @@ gboolean GtkFrameSite::OnDragPoll(gpointer self) {
     if (ended) ended();
     return G_SOURCE_REMOVE;
   });
+}
+
+void GtkFrameSite::ScaleChanged(int scale) {
+  if (m_graphics.SetScale(scale) && m_frame) m_frame->OnScaleChanged();
 }
 
 void GtkFrameSite::SizeChanged(Size pixels) {

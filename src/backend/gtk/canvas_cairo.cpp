@@ -74,14 +74,86 @@ cairo_pattern_t* CairoSource::Pattern(std::optional<Color> key) const {
   return m_keyed.Get();
 }
 
-CairoImage::CairoImage(CairoSurfacePtr surface)
-    : m_surface(std::move(surface)),
-      m_logical{cairo_image_surface_get_width(m_surface.Get()),
-                cairo_image_surface_get_height(m_surface.Get())} {}
-
-CairoImage::CairoImage(CairoSurfacePtr surface, double setScale, Size logical)
-    : m_surface(std::move(surface)), m_logical(logical) {
+CairoPictureSet::CairoPictureSet(CairoSurfacePtr surface, double setScale) : m_surface(std::move(surface)) {
   cairo_surface_set_device_scale(m_surface.Get(), setScale, setScale);
+}
+
+CairoImage::CairoImage(CairoSurfacePtr surface)
+    : m_logical{cairo_image_surface_get_width(surface.Get()), cairo_image_surface_get_height(surface.Get())} {
+  m_sets.push_back({scale::kSet100, std::make_shared<CairoPictureSet>(std::move(surface), 1.0)});
+}
+
+CairoImage::CairoImage(CairoSurfacePtr surface, double setScale, Size logical) : m_logical(logical) {
+  m_sets.push_back(
+      {RuleScale(setScale).num, std::make_shared<CairoPictureSet>(std::move(surface), setScale)});
+}
+
+CairoImage::CairoImage(Resource resource, Size logical, int setPercent,
+                       std::shared_ptr<const CairoPictureSet> first)
+    : m_resource(std::move(resource)), m_logical(logical) {
+  m_sets.push_back({setPercent, std::move(first)});
+}
+
+namespace {
+
+// The picture of one artwork set of the resource, or null when the program
+// carries no such set or it does not decode.
+std::shared_ptr<const CairoPictureSet> DecodeSet(const plat::App& app, std::string_view type, int id,
+                                                 PixelKind kind, int setPercent) {
+  const auto bytes = app.FindResource(scale::ResourceType(type, setPercent), id);
+  if (!bytes) return nullptr;
+  const GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes);
+  if (!pixbuf) return nullptr;
+  CairoSurfacePtr surface =
+      kind == PixelKind::Opaque
+          ? OpaqueSurfaceOf(pixbuf.Get())
+          : CairoSurfacePtr(gdk_cairo_surface_create_from_pixbuf(pixbuf.Get(), 1, nullptr));
+  if (!surface || cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return std::make_shared<CairoPictureSet>(std::move(surface), setPercent / 100.0);
+}
+
+int SetPercentFor(int scale) {
+  return scale::ChooseArtwork({std::max(1, scale), 1}).setPercent;
+}
+
+}  // namespace
+
+std::unique_ptr<CairoImage> CairoImage::FromResource(const plat::App& app, std::string_view type, int id,
+                                                     PixelKind kind, int scale) {
+  int percent = SetPercentFor(scale);
+  std::shared_ptr<const CairoPictureSet> set = DecodeSet(app, type, id, kind, percent);
+  if (!set && percent != scale::kSet100) {
+    percent = scale::kSet100;
+    set = DecodeSet(app, type, id, kind, percent);
+  }
+  if (!set) return nullptr;
+  // The logical size is the one the set's pixels make at the set's scale.
+  const scale::Scale s = scale::Scale::FromPercent(percent);
+  const Size logical{scale::ToLogical(cairo_image_surface_get_width(set->CairoSurface()), s),
+                     scale::ToLogical(cairo_image_surface_get_height(set->CairoSurface()), s)};
+  return std::unique_ptr<CairoImage>(
+      new CairoImage(Resource{&app, std::string(type), id, kind}, logical, percent, std::move(set)));
+}
+
+std::shared_ptr<const CairoPictureSet> CairoImage::SetFor(int setPercent) const {
+  for (const Entry& e : m_sets)
+    if (e.setPercent == setPercent) return e.set;
+  std::shared_ptr<const CairoPictureSet> set;
+  if (m_resource) {
+    set = DecodeSet(*m_resource->app, m_resource->type, m_resource->id, m_resource->kind, setPercent);
+    if (!set && setPercent != scale::kSet100) set = SetFor(scale::kSet100);
+  }
+  if (!set) set = m_sets.front().set;
+  m_sets.push_back({setPercent, set});
+  return set;
+}
+
+const CairoSource& CairoImage::AtScale(int scale) const {
+  if (scale != m_lastScale || !m_last) {
+    m_last = SetFor(SetPercentFor(scale)).get();
+    m_lastScale = scale;
+  }
+  return *m_last;
 }
 
 CairoCanvas::CairoCanvas(cairo_t* cr, Size size)
@@ -269,8 +341,9 @@ bool CairoCanvas::BlendPixels(int x, int y, cairo_surface_t* src) {
 void CairoCanvas::Blit(const Rect& dst, const plat::Surface& src, const Rect& srcRect,
                        const plat::BlitOptions& options) {
   if (dst.Width() <= 0 || dst.Height() <= 0 || srcRect.Width() <= 0 || srcRect.Height() <= 0) return;
-  const auto* source = dynamic_cast<const CairoSource*>(&src);
-  if (!source || source == this) return;
+  const auto* found = dynamic_cast<const CairoSource*>(&src);
+  if (!found || found == this) return;
+  const CairoSource* source = &found->AtScale(m_scale);
   if (options.stretch == plat::StretchMode::Plain &&
       CopyPixels(dst, source->CairoSurface(), srcRect, options.key))
     return;
@@ -445,6 +518,17 @@ std::unique_ptr<plat::Canvas> CairoGraphics::CreateBuffer(Size size) {
   return CairoCanvas::CreateBuffer(size, DisplayScale());
 }
 
+bool WindowGraphics::SetScale(int scale) {
+  scale = std::max(1, scale);
+  if (scale == m_scale) return false;
+  m_scale = scale;
+  return true;
+}
+
+std::unique_ptr<plat::Canvas> WindowGraphics::CreateBuffer(Size size) {
+  return CairoCanvas::CreateBuffer(size, m_scale);
+}
+
 std::unique_ptr<CairoImage> DecodeImage(const unsigned char* data, std::size_t size) {
   const GObjectPtr<GdkPixbuf> decoded = DecodePixbuf(std::as_bytes(std::span(data, size)));
   if (!decoded) return nullptr;
@@ -475,34 +559,12 @@ CairoSurfacePtr OpaqueSurfaceOf(GdkPixbuf* pixbuf) {
   return surface;
 }
 
-namespace {
-
-// The resource's picture from the set for the display's scale; the 1x one
-// when the program carries no scaled set of it.
-ScaledPixbuf DecodeScaled(const plat::App& app, std::string_view type, int id) {
-  ScaledPixbuf set = DecodeScaledSet(app, type, id, DisplayScale());
-  if (set.pixbuf) return set;
-  const auto bytes = app.FindResource(type, id);
-  return {bytes ? DecodePixbuf(*bytes) : GObjectPtr<GdkPixbuf>(), 1.0};
-}
-
-}  // namespace
-
 std::unique_ptr<plat::Image> CairoGraphics::LoadBitmapResource(int id) {
-  const ScaledPixbuf picture = DecodeScaled(m_app, "BITMAP", id);
-  if (!picture.pixbuf) return nullptr;
-  CairoSurfacePtr surface = OpaqueSurfaceOf(picture.pixbuf.Get());
-  if (!surface) return nullptr;
-  return std::make_unique<CairoImage>(std::move(surface), picture.setScale, picture.LogicalSize());
+  return CairoImage::FromResource(m_app, "BITMAP", id, PixelKind::Opaque, DisplayScale());
 }
 
 std::unique_ptr<plat::Image> CairoGraphics::LoadPngResource(int id) {
-  const ScaledPixbuf picture = DecodeScaled(m_app, "PNG", id);
-  if (!picture.pixbuf) return nullptr;
-  // Copies of an ARGB surface blend its alpha over the target.
-  CairoSurfacePtr surface(gdk_cairo_surface_create_from_pixbuf(picture.pixbuf.Get(), 1, nullptr));
-  if (!surface || cairo_surface_status(surface.Get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  return std::make_unique<CairoImage>(std::move(surface), picture.setScale, picture.LogicalSize());
+  return CairoImage::FromResource(m_app, "PNG", id, PixelKind::Alpha, DisplayScale());
 }
 
 }  // namespace brek::gtk

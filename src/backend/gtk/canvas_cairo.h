@@ -8,9 +8,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,10 @@ class CairoSource {
  public:
   virtual ~CairoSource() = default;
   virtual cairo_surface_t* CairoSurface() const = 0;
+  // What a canvas of `scale` device pixels per logical pixel copies: a
+  // picture of several artwork sets gives the set that scale picks; any
+  // other source is itself at every scale.
+  virtual const CairoSource& AtScale(int /*scale*/) const { return *this; }
   // A pattern over the surface with the key colour made transparent (or the
   // plain surface without a key). Cached, so repeated copies allocate nothing.
   cairo_pattern_t* Pattern(std::optional<Color> key) const;
@@ -62,6 +68,27 @@ class CairoSource {
   mutable bool m_keyedValid = false;
 };
 
+// How a picture resource's pixels are kept.
+enum class PixelKind {
+  Opaque,  // RGB24, every pixel exactly as decoded (key colours stay exact)
+  Alpha,   // premultiplied ARGB32: copies blend it over the target
+};
+
+// One surface of a picture, `setScale` of its pixels to a logical pixel.
+class CairoPictureSet final : public CairoSource {
+ public:
+  CairoPictureSet(CairoSurfacePtr surface, double setScale);
+  cairo_surface_t* CairoSurface() const override { return m_surface.Get(); }
+
+ private:
+  CairoSurfacePtr m_surface;
+};
+
+// A picture. One made from a resource stays a reference to it (type, id):
+// each canvas copies it from the artwork set that the canvas's own scale
+// picks, and each set is decoded once, when a canvas first needs it. So a
+// window whose scale changes draws the same picture crisply at the new scale
+// without anyone loading it again.
 class CairoImage final : public plat::Image, public CairoSource {
  public:
   // A picture of one device pixel per logical pixel.
@@ -69,12 +96,40 @@ class CairoImage final : public plat::Image, public CairoSource {
   // A picture drawn for a scale: its surface's device scale is set to
   // setScale, and `logical` is its size in logical pixels.
   CairoImage(CairoSurfacePtr surface, double setScale, Size logical);
+  // The resource's picture, the set for `scale` decoded now (its size is
+  // the picture's logical size); null when neither that set nor the 1x
+  // picture is there or decodes. `app` outlives the picture.
+  static std::unique_ptr<CairoImage> FromResource(const plat::App& app, std::string_view type, int id,
+                                                  PixelKind kind, int scale);
   Size GetSize() const override { return m_logical; }
-  cairo_surface_t* CairoSurface() const override { return m_surface.Get(); }
+  // The set decoded first.
+  cairo_surface_t* CairoSurface() const override { return m_sets.front().set->CairoSurface(); }
+  const CairoSource& AtScale(int scale) const override;
+  // The surface a canvas of `scale` copies.
+  cairo_surface_t* SurfaceAt(int scale) const { return AtScale(scale).CairoSurface(); }
 
  private:
-  CairoSurfacePtr m_surface;
+  struct Resource {
+    const plat::App* app = nullptr;
+    std::string type;
+    int id = 0;
+    PixelKind kind = PixelKind::Opaque;
+  };
+  // The decoded set that a set percentage stands for (a missing scaled set
+  // stands for the 1x picture, a set that does not decode for the first one).
+  struct Entry {
+    int setPercent = 0;
+    std::shared_ptr<const CairoPictureSet> set;
+  };
+  CairoImage(Resource resource, Size logical, int setPercent, std::shared_ptr<const CairoPictureSet> first);
+  std::shared_ptr<const CairoPictureSet> SetFor(int setPercent) const;
+
+  std::optional<Resource> m_resource;  // none for a picture of fixed pixels
   Size m_logical;
+  mutable std::vector<Entry> m_sets;  // never empty; at most one per artwork set
+  // The set the last canvas asked for: repaints at one scale look up nothing.
+  mutable int m_lastScale = 0;
+  mutable const CairoSource* m_last = nullptr;
 };
 
 class CairoCanvas final : public plat::Canvas, public CairoSource {
@@ -101,6 +156,8 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   void DrawFocusRect(const Rect& r) override;
 
   cairo_t* Context() const { return m_cr; }
+  // Device pixels per logical pixel.
+  int Scale() const { return m_scale; }
   // The buffer's surface (null for a canvas over a window's context).
   cairo_surface_t* CairoSurface() const override { return m_surface.Get(); }
 
@@ -152,13 +209,35 @@ class CairoGraphics final : public plat::Graphics {
  public:
   explicit CairoGraphics(const plat::App& app) : m_app(app) {}
   std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
-  // Decodes the resource's .bmp bytes into an RGB24 surface.
+  // The resource's pictures in RGB24 surfaces (a canvas draws the set of
+  // its own scale).
   std::unique_ptr<plat::Image> LoadBitmapResource(int id) override;
-  // Decodes the "PNG" resource into a premultiplied ARGB surface.
+  // The "PNG" resource's pictures in premultiplied ARGB surfaces.
   std::unique_ptr<plat::Image> LoadPngResource(int id) override;
 
  private:
   const plat::App& m_app;
+};
+
+// What a window's part hands the portable code that draws it: buffers at the
+// window's present scale, pictures from the program's graphics (they follow
+// every scale by themselves). The part's scale-change handler sets the new
+// scale and has its buffers made again.
+class WindowGraphics final : public plat::Graphics {
+ public:
+  WindowGraphics(plat::Graphics& pictures, int scale) : m_pictures(pictures), m_scale(std::max(1, scale)) {}
+  int Scale() const { return m_scale; }
+  // False when the buffers are already of that scale.
+  bool SetScale(int scale);
+  std::unique_ptr<plat::Canvas> CreateBuffer(Size size) override;
+  std::unique_ptr<plat::Image> LoadBitmapResource(int id) override {
+    return m_pictures.LoadBitmapResource(id);
+  }
+  std::unique_ptr<plat::Image> LoadPngResource(int id) override { return m_pictures.LoadPngResource(id); }
+
+ private:
+  plat::Graphics& m_pictures;
+  int m_scale;
 };
 
 // Decodes a whole .bmp (or other GdkPixbuf format) file into an image; null

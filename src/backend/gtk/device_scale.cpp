@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "backend/gtk/gtk_app.h"
-#include "backend/gtk/image_decode.h"
 #include "controls/scale.h"
 
 namespace brek::gtk {
@@ -20,48 +18,6 @@ int DisplayScale() {
 int WidgetScale(GtkWidget* widget) {
   if (widget && gtk_widget_get_realized(widget)) return std::max(1, gtk_widget_get_scale_factor(widget));
   return DisplayScale();
-}
-
-Size ScaledPixbuf::LogicalSize() const {
-  if (!pixbuf) return {};
-  const scale::Scale s = RuleScale(setScale);
-  return {scale::ToLogical(gdk_pixbuf_get_width(pixbuf.Get()), s),
-          scale::ToLogical(gdk_pixbuf_get_height(pixbuf.Get()), s)};
-}
-
-ScaledPixbuf DecodeScaledSet(const plat::App& app, std::string_view type, int id, int scale) {
-  const scale::Artwork art = scale::ChooseArtwork({std::max(1, scale), 1});
-  if (art.setPercent == scale::kSet100) return {};
-  const auto bytes = app.FindResource(scale::ResourceType(type, art.setPercent), id);
-  if (!bytes) return {};
-  GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes);
-  if (!pixbuf) return {};
-  return {std::move(pixbuf), art.setPercent / 100.0};
-}
-
-ScaledPixbuf LoadScaledPixbuf(std::string_view type, int id, int scale, std::string_view who) {
-  ScaledPixbuf set = DecodeScaledSet(TheApp(), type, id, scale);
-  if (set.pixbuf) return set;
-  return {LoadPixbufResource(type, id, who), 1.0};
-}
-
-Size ScaledPictureSize(const plat::App& app, std::string_view type, int id, int scale) {
-  const scale::Artwork art = scale::ChooseArtwork({std::max(1, scale), 1});
-  if (art.setPercent != scale::kSet100) {
-    if (const auto bytes = app.FindResource(scale::ResourceType(type, art.setPercent), id)) {
-      if (const auto pixels = PngPixelSize(*bytes)) {
-        const scale::Scale s = scale::Scale::FromPercent(art.setPercent);
-        return {scale::ToLogical(pixels->cx, s), scale::ToLogical(pixels->cy, s)};
-      }
-    }
-  }
-  const auto bytes = app.FindResource(type, id);
-  if (!bytes) return {};
-  if (const auto pixels = PngPixelSize(*bytes)) return *pixels;
-  // Not a PNG the header can tell: the decoder can (and the picture's own
-  // load reports what it finds).
-  const GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes);
-  return pixbuf ? Size{gdk_pixbuf_get_width(pixbuf.Get()), gdk_pixbuf_get_height(pixbuf.Get())} : Size{};
 }
 
 int WholeScale(double scale) {

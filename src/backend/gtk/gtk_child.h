@@ -6,6 +6,9 @@
 // clicks (the left button pressed and released on it), are reported.
 #include <gtk/gtk.h>
 
+#include <memory>
+
+#include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/owned_widget.h"
 #include "platform/form.h"
@@ -16,10 +19,10 @@ class GtkForm;
 
 class GtkChild final : public plat::ChildWindow {
  public:
-  // picture: the bitmap a picture shows, `pictureScale` of its pixels to a
-  // logical pixel; empty for a panel.
-  GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture, double pictureScale,
-           bool panel, plat::ChildEvents events);
+  // picture: the bitmap a picture shows (each paint takes the set of its
+  // own scale); empty for a panel.
+  GtkChild(GtkForm& form, const Rect& r, Color back, std::unique_ptr<CairoImage> picture, bool panel,
+           plat::ChildEvents events);
   ~GtkChild() override;
   GtkChild(const GtkChild&) = delete;
   GtkChild& operator=(const GtkChild&) = delete;
@@ -48,9 +51,7 @@ class GtkChild final : public plat::ChildWindow {
   OwnedWidget m_widget;
   Rect m_bounds;
   Color m_back;
-  GObjectPtr<GdkPixbuf> m_picture;
-  double m_pictureScale;
-  CairoSurfacePtr m_pictureSurface;  // made at the first paint
+  std::unique_ptr<CairoImage> m_picture;
   bool m_panel;
   plat::ChildEvents m_events;
   bool m_pressed = false;

@@ -1,7 +1,9 @@
 #include "backend/gtk/gtk_form.h"
 
+#include <algorithm>
 #include <string>
 
+#include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/gtk_child.h"
@@ -9,6 +11,7 @@
 #include "backend/gtk/guard.h"
 #include "backend/gtk/layered_picture.h"
 #include "backend/gtk/picture_form.h"
+#include "backend/gtk/scale_watch.h"
 #include "backend/gtk/shape_region.h"
 
 namespace brek::gtk {
@@ -24,8 +27,8 @@ GtkForm::GtkForm(const plat::FormOptions& options, plat::FormEvents* events)
   m_window.Connect("delete-event", G_CALLBACK(OnDelete), this);
   gtk_widget_add_events(m_window.Get(), GDK_BUTTON_PRESS_MASK);
   m_window.Connect("button-press-event", G_CALLBACK(OnPress), this);
-  m_window.Connect("notify::scale-factor", G_CALLBACK(OnScaleFactor), this);
   m_scale = WidgetScale(m_window.Get());
+  WatchScale(m_window, this);
   TheApp().FormCreated();
 }
 
@@ -71,9 +74,11 @@ void GtkForm::CenterOnScreen() {
 }
 
 void GtkForm::ShowLayeredPng(int pngId) {
+  // The same picture at another scale keeps the sets it decoded.
+  std::unique_ptr<CairoImage> kept = pngId == m_layeredPng ? std::move(m_layered) : nullptr;
   ReleaseLayeredPng();
+  m_layered = std::move(kept);
   m_layeredPng = pngId;
-  m_scale = WidgetScale(m_window.Get());
   // The window takes the picture's 1x size in logical pixels at once (its
   // position may be set from it); its pixels come later.
   const Size logical = ScaledPictureSize(TheApp(), "PNG", pngId, m_scale);
@@ -111,7 +116,7 @@ void GtkForm::PrepareLayeredPicture() {
   if (!m_picturePending) return;
   m_picturePending = false;
   m_prepareIdle.Reset();
-  LayeredPicture picture = MakeLayeredPicture(m_layeredPng, m_scale);
+  LayeredPicture picture = MakeLayeredPicture(m_layered, m_layeredPng, m_scale);
   m_picture = std::move(picture.surface);
   m_opaque = std::move(picture.opaque);
   ApplyShapes();
@@ -120,6 +125,7 @@ void GtkForm::PrepareLayeredPicture() {
 
 void GtkForm::ReleaseLayeredPng() {
   m_layeredPng = 0;
+  m_layered.reset();
   m_picturePending = false;
   m_prepareIdle.Reset();
   if (!m_picture && !m_opaque) return;
@@ -145,16 +151,14 @@ void GtkForm::ApplyShapes() {
 
 // The window moved to a monitor of another scale (or the display's scale
 // changed): its picture and shapes are made again at the new resolution.
-void GtkForm::OnScaleFactor(GObject*, GParamSpec*, gpointer self) {
-  Guarded("Form.ScaleChanged", [&] {
-    auto* form = static_cast<GtkForm*>(self);
-    const int scale = WidgetScale(form->m_window.Get());
-    if (scale == form->m_scale) return;
-    form->m_scale = scale;
-    if (form->m_layeredPng) form->ShowLayeredPng(form->m_layeredPng);
-    form->ApplyColorKey();
-    gtk_widget_queue_draw(form->m_window.Get());
-  });
+// Children draw their pictures at the scale of each paint by themselves.
+void GtkForm::ScaleChanged(int scale) {
+  scale = std::max(1, scale);
+  if (scale == m_scale) return;
+  m_scale = scale;
+  if (m_layeredPng) ShowLayeredPng(m_layeredPng);
+  ApplyColorKey();
+  gtk_widget_queue_draw(m_window.Get());
 }
 
 gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
@@ -176,8 +180,7 @@ void GtkForm::OnRealizeOrComposite(GtkWidget*, gpointer self) {
   Guarded("Form.ApplyShapes", [&] {
     auto* form = static_cast<GtkForm*>(self);
     if (form->m_picturePending) {
-      form->m_scale = WidgetScale(form->m_window.Get());  // now of its monitor
-      form->PrepareLayeredPicture();                      // shapes included
+      form->PrepareLayeredPicture();  // shapes included
     } else {
       form->ApplyShapes();
     }

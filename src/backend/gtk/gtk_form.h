@@ -11,6 +11,7 @@
 
 namespace brek::gtk {
 
+class CairoImage;
 class GtkChild;
 
 // A top-level GtkWindow for a portable form.
@@ -51,12 +52,16 @@ class GtkForm final : public plat::Form {
   // The children tell the form they came and went (the colour key's shape).
   void ChildAdded(GtkChild* child);
   void ChildGone(GtkChild* child);
+  // The window's scale is now `scale` (device pixels per logical pixel): its
+  // layered picture, shapes and colour key's outline are made again at it
+  // (nothing happens when they already are).
+  void ScaleChanged(int scale);
+  int Scale() const { return m_scale; }
 
  private:
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnRealizeOrComposite(GtkWidget* widget, gpointer self);
-  static void OnScaleFactor(GObject* widget, GParamSpec* pspec, gpointer self);
   static gboolean OnPrepareIdle(gpointer self);
   void PrepareLayeredPicture();
   void ApplyShapes();
@@ -66,9 +71,10 @@ class GtkForm final : public plat::Form {
   // The layered picture: the window shows exactly this surface, at the
   // window's device resolution.
   CairoSurfacePtr m_picture;
-  CairoRegionPtr m_opaque;  // device pixels with any coverage
-  int m_layeredPng = 0;     // shown again when the scale changes
-  int m_scale = 1;          // of the shapes and pictures made last
+  std::unique_ptr<CairoImage> m_layered;  // the picture's artwork sets
+  CairoRegionPtr m_opaque;                // device pixels with any coverage
+  int m_layeredPng = 0;                   // shown again when the scale changes
+  int m_scale = 1;                        // of the shapes and pictures made last
   // The picture's pixels are decoded when the loop is next idle, or when
   // the window is first realized or drawn, whichever comes first: a window
   // shown later does not hold up the work that follows its load.

@@ -26,13 +26,12 @@ void SetSourceColor(cairo_t* cr, Color c) {
 
 // ---- children ---------------------------------------------------------------
 
-GtkChild::GtkChild(GtkForm& form, const Rect& r, Color back, GObjectPtr<GdkPixbuf> picture,
-                   double pictureScale, bool panel, plat::ChildEvents events)
+GtkChild::GtkChild(GtkForm& form, const Rect& r, Color back, std::unique_ptr<CairoImage> picture, bool panel,
+                   plat::ChildEvents events)
     : m_form(&form),
       m_widget(panel ? gtk_layout_new(nullptr, nullptr) : gtk_drawing_area_new()),
       m_back(back),
       m_picture(std::move(picture)),
-      m_pictureScale(pictureScale > 0 ? pictureScale : 1.0),
       m_panel(panel),
       m_events(std::move(events)) {
   GtkWidget* w = m_widget.Get();
@@ -71,13 +70,10 @@ gboolean GtkChild::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     SetSourceColor(cr, c->m_back);
     cairo_paint(cr);
     if (c->m_picture) {
-      // The picture's own pixels, one logical pixel per m_pictureScale of
-      // them: the set drawn for the window's scale lands pixel for pixel.
-      if (!c->m_pictureSurface) {
-        c->m_pictureSurface.Reset(gdk_cairo_surface_create_from_pixbuf(c->m_picture.Get(), 1, nullptr));
-        cairo_surface_set_device_scale(c->m_pictureSurface.Get(), c->m_pictureScale, c->m_pictureScale);
-      }
-      cairo_set_source_surface(cr, c->m_pictureSurface.Get(), 0, 0);
+      // The set this paint's scale picks, in its own pixels: the set drawn
+      // for that scale lands pixel for pixel.
+      cairo_set_source_surface(cr, c->m_picture->SurfaceAt(WholeScale(SurfaceScale(cairo_get_target(cr)))), 0,
+                               0);
       cairo_paint(cr);
     }
   });
@@ -133,27 +129,38 @@ void GtkChild::AddVisible(cairo_region_t* region, Color key, int scale) const {
     return;
   }
   if (!m_picture) return;
-  GdkPixbuf* pixbuf = m_picture.Get();
-  const int w = std::min(gdk_pixbuf_get_width(pixbuf),
-                         static_cast<int>(std::lround(m_bounds.Width() * m_pictureScale)));
-  const int h = std::min(gdk_pixbuf_get_height(pixbuf),
-                         static_cast<int>(std::lround(m_bounds.Height() * m_pictureScale)));
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+  // The pixels of the set that a paint at this scale shows.
+  cairo_surface_t* surface = m_picture->SurfaceAt(scale);
+  cairo_surface_flush(surface);
+  const double pictureScale = SurfaceScale(surface);
+  const int w = std::min(cairo_image_surface_get_width(surface),
+                         static_cast<int>(std::lround(m_bounds.Width() * pictureScale)));
+  const int h = std::min(cairo_image_surface_get_height(surface),
+                         static_cast<int>(std::lround(m_bounds.Height() * pictureScale)));
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto keyPixel = static_cast<std::uint32_t>((RedOf(key) << 16) | (GreenOf(key) << 8) | BlueOf(key));
+  // An RGB24 set (a picture without alpha) leaves the top byte unused.
+  const bool opaque = cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32;
   const auto runs = ShapeRuns({w, h}, [&](int x, int y) {
-    const guchar* px = data + static_cast<std::ptrdiff_t>(y) * stride + x * channels;
-    if (alpha && px[3] == 0) return false;  // shows the back colour
-    return Rgb(px[0], px[1], px[2]) != key;
+    const std::uint32_t px =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+    const std::uint32_t alpha = opaque ? 255 : px >> 24;
+    if (alpha == 0) return false;  // shows the back colour
+    if (alpha == 255) return (px & 0xFFFFFFu) != keyPixel;
+    // Premultiplied: the colour as decoded, as near as the alpha keeps it.
+    std::uint32_t rgb = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+      rgb |= std::min(255u, (((px >> shift) & 255) * 255 + alpha / 2) / alpha) << shift;
+    return rgb != keyPixel;
   });
   const Point at{m_bounds.left * scale, m_bounds.top * scale};
-  if (m_pictureScale == scale) {
+  if (pictureScale == scale) {
     AddRuns(region, runs, at);
     return;
   }
   // A picture of another scale shows stretched: so does its outline.
-  const double f = scale / m_pictureScale;
+  const double f = scale / pictureScale;
   auto edge = [f](int v) { return static_cast<int>(std::lround(v * f)); };
   std::vector<Rect> scaled;
   scaled.reserve(runs.size());
@@ -183,17 +190,18 @@ void GtkForm::DetachChildren() {
 
 std::unique_ptr<plat::ChildWindow> GtkForm::AddPanel(const Rect& bounds, Color back,
                                                      plat::ChildEvents events) {
-  return std::make_unique<GtkChild>(*this, bounds, back, GObjectPtr<GdkPixbuf>(), 1.0, true,
-                                    std::move(events));
+  return std::make_unique<GtkChild>(*this, bounds, back, nullptr, true, std::move(events));
 }
 
 std::unique_ptr<plat::ChildWindow> GtkForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                        plat::ChildEvents events) {
   // A "BITMAP" resource is the whole .bmp file on Linux (a PNG in the
   // scaled sets).
-  ScaledPixbuf picture = LoadScaledPixbuf("BITMAP", bitmapId, WidgetScale(m_window.Get()), "Form.AddPicture");
-  return std::make_unique<GtkChild>(*this, bounds, back, std::move(picture.pixbuf), picture.setScale, false,
-                                    std::move(events));
+  std::unique_ptr<CairoImage> picture =
+      CairoImage::FromResource(TheApp(), "BITMAP", bitmapId, PixelKind::Alpha, m_scale);
+  // Neither set is there or decodes: the log says which way the 1x one failed.
+  if (!picture) LoadPixbufResource("BITMAP", bitmapId, "Form.AddPicture");
+  return std::make_unique<GtkChild>(*this, bounds, back, std::move(picture), false, std::move(events));
 }
 
 // An owned window lies above its owner. The window manager keeps a
@@ -261,7 +269,7 @@ void GtkForm::OnRealizeKeyed(GtkWidget*, gpointer self) {
 
 void GtkForm::ApplyColorKey() {
   if (!m_colorKey) return;
-  const int scale = WidgetScale(m_window.Get());
+  const int scale = m_scale;
   CairoRegionPtr visible(cairo_region_create());
   if (m_backColor != m_colorKey) {
     int w = 0, h = 0;

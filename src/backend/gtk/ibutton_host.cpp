@@ -8,6 +8,7 @@
 #include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/scale_watch.h"
 #include "backend/gtk/shape_region.h"
 #include "controls/shape_runs.h"
 #include "controls/twips.h"
@@ -42,7 +43,7 @@ GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor) {
 // ---- button -----------------------------------------------------------------
 
 GtkButtonSite::GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics)
-    : m_widget(gtk_drawing_area_new()), m_graphics(graphics) {
+    : m_widget(gtk_drawing_area_new()), m_graphics(graphics, WidgetScale(parent)) {
   GtkWidget* w = m_widget.Get();
   gtk_widget_add_events(w, kEvents);
   gtk_widget_set_can_focus(w, TRUE);
@@ -55,6 +56,7 @@ GtkButtonSite::GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics)
   m_widget.Connect("focus-in-event", G_CALLBACK(OnFocus), this);
   m_widget.Connect("focus-out-event", G_CALLBACK(OnFocus), this);
   m_widget.Connect("map", G_CALLBACK(OnMap), this);
+  WatchScale(m_widget, this);
   if (parent) PlaceChild(parent, w, {0, 0});
   gtk_widget_show(w);
 }
@@ -104,6 +106,10 @@ void GtkButtonSite::PositionChanged(Point pixels) {
 void GtkButtonSite::EnabledChanged(bool enabled) {
   gtk_widget_set_sensitive(m_widget.Get(), enabled);
 }
+void GtkButtonSite::ScaleChanged(int scale) {
+  if (m_graphics.SetScale(scale) && m_button) m_button->OnScaleChanged();
+}
+
 void GtkButtonSite::SurfaceChanged() {
   gtk_widget_queue_draw(m_widget.Get());
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/child_container.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/input.h"
@@ -42,6 +43,9 @@ class GtkButtonSite final : public iButtonSite {
   plat::Graphics& Graphics() override { return m_graphics; }
   const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;
+  // The window's scale is now `scale`: the button's buffers are made again
+  // at it (nothing happens when they already are).
+  void ScaleChanged(int scale);
 
  private:
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -54,7 +58,7 @@ class GtkButtonSite final : public iButtonSite {
   static gboolean OnTick(gpointer self);
 
   OwnedWidget m_widget;
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;
   iButton* m_button = nullptr;
   SourceId m_timer;
   DoubleClickTracker m_clicks;
@@ -78,6 +82,9 @@ class GtkFrameSite final : public BFormSite {
   void SurfaceChanged() override { gtk_widget_queue_draw(m_widget.Get()); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
+  // The window's scale is now `scale`: the title bar's buffer is made again
+  // at it (nothing happens when it already is).
+  void ScaleChanged(int scale);
 
  private:
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -86,7 +93,7 @@ class GtkFrameSite final : public BFormSite {
   static gboolean OnDragPoll(gpointer self);
 
   OwnedWidget m_widget;
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;
   BForm* m_frame = nullptr;
   DoubleClickTracker m_clicks;
   GdkEventButton m_press{};  // the press a drag starts from

@@ -1,11 +1,13 @@
 #include "backend/gtk/layered_picture.h"
 
-#include <gdk/gdk.h>
-
+#include <algorithm>
 #include <cstdint>
 
 #include "backend/gtk/device_scale.h"
+#include "backend/gtk/gtk_app.h"
+#include "backend/gtk/image_decode.h"
 #include "backend/gtk/shape_region.h"
+#include "controls/scale.h"
 #include "controls/shape_runs.h"
 
 namespace brek::gtk {
@@ -22,29 +24,47 @@ CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
   }));
 }
 
-LayeredPicture MakeLayeredPicture(int pngId, int scale) {
+LayeredPicture MakeLayeredPicture(std::unique_ptr<CairoImage>& image, int pngId, int scale) {
   LayeredPicture made;
-  const ScaledPixbuf picture = LoadScaledPixbuf("PNG", pngId, scale, "PublicData.LoadPngResource");
-  if (!picture.pixbuf) {
+  if (!image) image = CairoImage::FromResource(TheApp(), "PNG", pngId, PixelKind::Alpha, scale);
+  if (!image) {
+    LoadPixbufResource("PNG", pngId, "PublicData.LoadPngResource");  // logs why
     made.opaque.Reset(cairo_region_create());
     return made;
   }
-  made.logical = picture.LogicalSize();
-  made.surface.Reset(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, made.logical.cx * scale, made.logical.cy * scale));
+  const Size logical = image->GetSize();
+  made.surface.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, logical.cx * scale, logical.cy * scale));
+  cairo_surface_set_device_scale(made.surface.Get(), scale, scale);
   {
-    cairo_t* cr = cairo_create(made.surface.Get());
-    const double factor = scale / picture.setScale;
-    if (factor != 1.0) cairo_scale(cr, factor, factor);
-    gdk_cairo_set_source_pixbuf(cr, picture.pixbuf.Get(), 0, 0);
-    if (factor == 1.0) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* set = image->SurfaceAt(scale);
+    CairoPtr cr(cairo_create(made.surface.Get()));
+    cairo_set_source_surface(cr.Get(), set, 0, 0);
+    if (SurfaceScale(set) == scale)
+      cairo_pattern_set_filter(cairo_get_source(cr.Get()), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr.Get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.Get());
   }
   made.opaque = RegionOfCoveredPixels(made.surface.Get());
-  cairo_surface_set_device_scale(made.surface.Get(), scale, scale);
   return made;
+}
+
+Size ScaledPictureSize(const plat::App& app, std::string_view type, int id, int scale) {
+  const scale::Artwork art = scale::ChooseArtwork({std::max(1, scale), 1});
+  if (art.setPercent != scale::kSet100) {
+    if (const auto bytes = app.FindResource(scale::ResourceType(type, art.setPercent), id)) {
+      if (const auto pixels = PngPixelSize(*bytes)) {
+        const scale::Scale s = scale::Scale::FromPercent(art.setPercent);
+        return {scale::ToLogical(pixels->cx, s), scale::ToLogical(pixels->cy, s)};
+      }
+    }
+  }
+  const auto bytes = app.FindResource(type, id);
+  if (!bytes) return {};
+  if (const auto pixels = PngPixelSize(*bytes)) return *pixels;
+  // Not a PNG the header can tell: the decoder can (and the picture's own
+  // load reports what it finds).
+  const GObjectPtr<GdkPixbuf> pixbuf = DecodePixbuf(*bytes);
+  return pixbuf ? Size{gdk_pixbuf_get_width(pixbuf.Get()), gdk_pixbuf_get_height(pixbuf.Get())} : Size{};
 }
 
 }  // namespace brek::gtk

@@ -4,7 +4,12 @@
 // follow). Both kinds of top-level window make theirs here.
 #include <cairo.h>
 
+#include <memory>
+#include <string_view>
+
+#include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "platform/app.h"
 #include "platform/types.h"
 
 namespace brek::gtk {
@@ -12,14 +17,19 @@ namespace brek::gtk {
 struct LayeredPicture {
   CairoSurfacePtr surface;  // ARGB32, device scale set to the window's
   CairoRegionPtr opaque;    // device pixels with any coverage
-  Size logical;             // the 1x picture's size
 };
 
 // The picture for a window of `scale` device pixels per logical pixel: the
 // set drawn for that scale pixel for pixel, another set scaled once here.
-// Without the picture (missing or undecodable: one log line) the surface is
-// empty and the covered region is empty too.
-LayeredPicture MakeLayeredPicture(int pngId, int scale);
+// `image` keeps the picture's artwork sets between calls (it is loaded on
+// the first). Without the picture (missing or undecodable: one log line)
+// the surface is empty and so is the covered region.
+LayeredPicture MakeLayeredPicture(std::unique_ptr<CairoImage>& image, int pngId, int scale);
+
+// The logical size (the 1x picture's) of the picture a window of `scale`
+// shows, read from its header where it can be, without decoding it; empty
+// when there is no such picture.
+Size ScaledPictureSize(const plat::App& app, std::string_view type, int id, int scale);
 
 // The region of pixels whose alpha is not zero: presses anywhere else pass
 // through to what lies below.

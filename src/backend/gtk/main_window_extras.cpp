@@ -33,7 +33,9 @@ namespace {
 class GtkSurface final : public plat::WindowSurface {
  public:
   GtkSurface(GtkWidget* container, plat::Graphics& graphics, Color back)
-      : m_container(GTK_WIDGET(g_object_ref(container))), m_graphics(graphics), m_back(back) {
+      : m_container(GTK_WIDGET(g_object_ref(container))),
+        m_graphics(graphics, WidgetScale(container)),
+        m_back(back) {
     Fit();
   }
   ~GtkSurface() override { SetContainerSurface(m_container.Get(), nullptr); }
@@ -54,13 +56,24 @@ class GtkSurface final : public plat::WindowSurface {
     if ((w <= 1 || h <= 1) && GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &w, &h);
     return {w, h};
   }
+  // At the window's size and scale. After a change of scale the old pixels
+  // are shown drawn up or down until the form paints its surface again (its
+  // size notice comes again, see SizeWatch).
   void Fit() {
-    if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back))
+    bool made = false;
+    if (m_graphics.SetScale(WidgetScale(m_container.Get())) && m_canvas) {
+      const std::unique_ptr<plat::Canvas> old = std::move(m_canvas);
+      const Rect whole{0, 0, old->GetSize().cx, old->GetSize().cy};
+      plat::FitCanvas(m_graphics, m_canvas, old->GetSize(), m_back);
+      m_canvas->Blit(whole, *old, whole);
+      made = true;
+    }
+    if (plat::FitCanvas(m_graphics, m_canvas, Current(), m_back) || made)
       SetContainerSurface(m_container.Get(), m_canvas.get());
   }
 
   GObjectPtr<GtkWidget> m_container;
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;
   Color m_back;
   std::unique_ptr<plat::Canvas> m_canvas;
 };
@@ -74,6 +87,7 @@ class SizeWatch {
   SizeWatch(GtkWidget* container, std::function<void(Size)> onSize)
       : m_widget(GTK_WIDGET(g_object_ref(container))), m_onSize(std::move(onSize)) {
     g_signal_connect_after(container, "size-allocate", G_CALLBACK(OnAllocate), this);
+    g_signal_connect(container, "notify::scale-factor", G_CALLBACK(OnScale), this);
   }
   ~SizeWatch() {
     m_idle.Reset();
@@ -88,6 +102,15 @@ class SizeWatch {
       auto* w = static_cast<SizeWatch*>(self);
       if (Size{a->width, a->height} == w->m_last || w->m_idle) return;
       w->m_idle.Reset(g_idle_add(Notify, w));
+    });
+  }
+  // The same size at another scale: the form paints its surface and places
+  // its parts again, so they are drawn at the new resolution.
+  static void OnScale(GObject*, GParamSpec*, gpointer self) {
+    Guarded("Window.ScaleChanged", [&] {
+      auto* w = static_cast<SizeWatch*>(self);
+      w->m_last = {-1, -1};
+      if (!w->m_idle) w->m_idle.Reset(g_idle_add(Notify, w));
     });
   }
   static gboolean Notify(gpointer self) {

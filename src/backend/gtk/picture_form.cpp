@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 
 #include "backend/gtk/device_scale.h"
@@ -92,16 +93,19 @@ void GtkPictureForm::CenterOnScreen() {
 
 void GtkPictureForm::ShowLayeredPng(int pngId) {
   m_scale = std::max(1, gdk_window_get_scale_factor(m_window.Get()));
-  LayeredPicture picture = MakeLayeredPicture(pngId, m_scale);
+  if (pngId != m_layeredPng) m_layered.reset();
+  m_layeredPng = pngId;
+  LayeredPicture picture = MakeLayeredPicture(m_layered, pngId, m_scale);
   m_picture = std::move(picture.surface);
   m_opaque = std::move(picture.opaque);
-  if (picture.logical.cx > 0 && picture.logical.cy > 0)
-    gdk_window_resize(m_window.Get(), picture.logical.cx, picture.logical.cy);
+  if (m_layered) gdk_window_resize(m_window.Get(), m_layered->GetSize().cx, m_layered->GetSize().cy);
   ApplyShapes();
   Paint();
 }
 
 void GtkPictureForm::ReleaseLayeredPng() {
+  m_layeredPng = 0;
+  m_layered.reset();
   m_picture.Reset();
   m_opaque.Reset();
 }

@@ -8,10 +8,12 @@
 // are painted from the picture.
 #include <gdk/gdk.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "platform/form.h"
 
@@ -46,7 +48,9 @@ class GtkPictureForm final : public plat::Form {
   void RemoveCaptionAndFrame() override {}
   void BeginDragMove() override {}
   void SetMoveFollower(WindowHandle) override {}
-  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect&, Color, plat::ChildEvents) override { return nullptr; }
+  std::unique_ptr<plat::ChildWindow> AddPanel(const Rect&, Color, plat::ChildEvents) override {
+    return nullptr;
+  }
   std::unique_ptr<plat::ChildWindow> AddPicture(const Rect&, int, Color, plat::ChildEvents) override {
     return nullptr;
   }
@@ -63,8 +67,10 @@ class GtkPictureForm final : public plat::Form {
   };
   UniqueHandle<GdkWindowTraits> m_window;
   int m_scale = 1;
-  CairoSurfacePtr m_picture;  // at the window's device resolution
-  CairoRegionPtr m_opaque;    // device pixels with any coverage
+  int m_layeredPng = 0;
+  std::unique_ptr<CairoImage> m_layered;  // the picture's artwork sets
+  CairoSurfacePtr m_picture;              // at the window's device resolution
+  CairoRegionPtr m_opaque;                // device pixels with any coverage
   std::vector<GObjectPtr<GdkPixbuf>> m_icons;
 };
 

@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/scale_watch.h"
 
 namespace brek::gtk {
 namespace {
@@ -32,7 +34,7 @@ void Reparent(GtkWidget* child, GtkWidget* newParent) {
 }  // namespace
 
 GtkTabStripHost::GtkTabStripHost(plat::Graphics& graphics, bool runMode)
-    : m_graphics(graphics), m_runMode(runMode), m_widget(gtk_drawing_area_new()) {
+    : m_graphics(graphics, DisplayScale()), m_runMode(runMode), m_widget(gtk_drawing_area_new()) {
   GtkWidget* w = m_widget.Get();
   g_object_set_data(G_OBJECT(w), kHostKey, this);
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -43,6 +45,7 @@ GtkTabStripHost::GtkTabStripHost(plat::Graphics& graphics, bool runMode)
   m_widget.Connect("motion-notify-event", G_CALLBACK(OnMotion), this);
   m_widget.Connect("leave-notify-event", G_CALLBACK(OnLeave), this);
   m_widget.Connect("size-allocate", G_CALLBACK(OnAllocate), this);
+  WatchScale(m_widget, this);
   m_strip = std::make_unique<uTab>(*this);
 }
 
@@ -76,6 +79,10 @@ WindowHandle GtkTabStripHost::ParentForm() const {
   GtkWidget* top = gtk_widget_get_toplevel(m_widget.Get());
   if (!top || !gtk_widget_is_toplevel(top)) throw std::runtime_error("the strip sits on no window");
   return reinterpret_cast<WindowHandle>(top);
+}
+
+void GtkTabStripHost::ScaleChanged(int scale) {
+  if (m_graphics.SetScale(scale) && m_strip) m_strip->OnResize();
 }
 
 double GtkTabStripHost::ScaleWidth() const {

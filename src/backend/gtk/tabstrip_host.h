@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/input.h"
 #include "backend/gtk/owned_widget.h"
@@ -36,6 +37,9 @@ class GtkTabStripHost final : public TabHost {
   uTab& Strip() { return *m_strip; }
   // The strip's width in pixels (its height follows its style).
   void SetWidth(int width);
+  // The window's scale is now `scale`: the strip's buffers are made again at
+  // it and the strip drawn anew (nothing happens when they already are).
+  void ScaleChanged(int scale);
 
   // TabHost
   WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
@@ -82,7 +86,7 @@ class GtkTabStripHost final : public TabHost {
   static GtkTabStripHost* From(gpointer widget);
   static gboolean OnResizeIdle(gpointer self);
 
-  plat::Graphics& m_graphics;
+  WindowGraphics m_graphics;
   bool m_runMode;
   OwnedWidget m_widget;
   std::unique_ptr<uTab> m_strip;
