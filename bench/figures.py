@@ -153,6 +153,10 @@ def table(f):
                 extra = f", {allocs:.1f} allocations" if allocs is not None else ""
                 rows.append((f"tab strip: {label}", f"{b['cpu_time']:.2f} {b['time_unit']} per operation{extra}", "",
                              f"bin/tabstrip_bench `{key}` (CPU time)"))
+    v = entry(f.get("verify") or {}, "BM_Ed25519Verify")
+    if v:
+        rows.append(("one Ed25519 signature check (the update manifest's)", f"{v['cpu_time']:.1f} {v['time_unit']}",
+                     "the start-up checks two", "bin/verify_bench `BM_Ed25519Verify` (CPU time)"))
     sc = f.get("subclass")
     if sc:
         for case, sent, ratio, _called, _cratio in sc:
@@ -230,6 +234,8 @@ def gather(args, packages):
     f["download"] = gbench(BUILD_LINUX / "bin/download_bench")
     log("tab strip benchmark")
     f["tabstrip"] = gbench(BUILD_LINUX / "bin/tabstrip_bench", TABSTRIP_CASES)
+    log("signature check benchmark")
+    f["verify"] = gbench(BUILD_LINUX / "bin/verify_bench")
     log("subclassing benchmark under Wine")
     f["subclass"] = subclass_rows(run([WITH_DISPLAY, "--", str(ROOT / "tools/wine-env"), "--end-wine", "--",
                                        "wine", str(BUILD_WIN32 / "bin/subclass_bench.exe")]))
