@@ -74,10 +74,7 @@ void GtkForm::CenterOnScreen() {
 }
 
 void GtkForm::ShowLayeredPng(int pngId) {
-  // The same picture at another scale keeps the sets it decoded.
-  std::unique_ptr<CairoImage> kept = pngId == m_layeredPng ? std::move(m_layered) : nullptr;
   ReleaseLayeredPng();
-  m_layered = std::move(kept);
   m_layeredPng = pngId;
   // The window takes the picture's 1x size in logical pixels at once (its
   // position may be set from it); its pixels come later.
@@ -116,7 +113,7 @@ void GtkForm::PrepareLayeredPicture() {
   if (!m_picturePending) return;
   m_picturePending = false;
   m_prepareIdle.Reset();
-  LayeredPicture picture = MakeLayeredPicture(m_layered, m_layeredPng, m_scale);
+  LayeredPicture picture = MakeLayeredPicture(m_layeredPng, m_scale);
   m_picture = std::move(picture.surface);
   m_opaque = std::move(picture.opaque);
   ApplyShapes();
@@ -125,7 +122,6 @@ void GtkForm::PrepareLayeredPicture() {
 
 void GtkForm::ReleaseLayeredPng() {
   m_layeredPng = 0;
-  m_layered.reset();
   m_picturePending = false;
   m_prepareIdle.Reset();
   if (!m_picture && !m_opaque) return;

@@ -71,10 +71,9 @@ class GtkForm final : public plat::Form {
   // The layered picture: the window shows exactly this surface, at the
   // window's device resolution.
   CairoSurfacePtr m_picture;
-  std::unique_ptr<CairoImage> m_layered;  // the picture's artwork sets
-  CairoRegionPtr m_opaque;                // device pixels with any coverage
-  int m_layeredPng = 0;                   // shown again when the scale changes
-  int m_scale = 1;                        // of the shapes and pictures made last
+  CairoRegionPtr m_opaque;  // device pixels with any coverage
+  int m_layeredPng = 0;     // shown again when the scale changes
+  int m_scale = 1;          // of the shapes and pictures made last
   // The picture's pixels are decoded when the loop is next idle, or when
   // the window is first realized or drawn, whichever comes first: a window
   // shown later does not hold up the work that follows its load.

@@ -24,15 +24,16 @@ CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface) {
   }));
 }
 
-LayeredPicture MakeLayeredPicture(std::unique_ptr<CairoImage>& image, int pngId, int scale) {
+LayeredPicture MakeLayeredPicture(int pngId, int scale) {
   LayeredPicture made;
-  if (!image) image = CairoImage::FromResource(TheApp(), "PNG", pngId, PixelKind::Alpha, scale);
+  const auto image = CairoImage::FromResource(TheApp(), "PNG", pngId, PixelKind::Alpha, scale);
   if (!image) {
     LoadPixbufResource("PNG", pngId, "PublicData.LoadPngResource");  // logs why
     made.opaque.Reset(cairo_region_create());
     return made;
   }
   const Size logical = image->GetSize();
+  made.logical = logical;
   made.surface.Reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, logical.cx * scale, logical.cy * scale));
   cairo_surface_set_device_scale(made.surface.Get(), scale, scale);
   {

@@ -17,14 +17,16 @@ namespace brek::gtk {
 struct LayeredPicture {
   CairoSurfacePtr surface;  // ARGB32, device scale set to the window's
   CairoRegionPtr opaque;    // device pixels with any coverage
+  Size logical;             // the 1x picture's size (empty without it)
 };
 
 // The picture for a window of `scale` device pixels per logical pixel: the
 // set drawn for that scale pixel for pixel, another set scaled once here.
-// `image` keeps the picture's artwork sets between calls (it is loaded on
-// the first). Without the picture (missing or undecodable: one log line)
-// the surface is empty and so is the covered region.
-LayeredPicture MakeLayeredPicture(std::unique_ptr<CairoImage>& image, int pngId, int scale);
+// The decoded set is dropped once drawn: a window keeps only what it shows
+// (a large picture would otherwise be held twice). Without the picture
+// (missing or undecodable: one log line) the surface is empty and so is the
+// covered region.
+LayeredPicture MakeLayeredPicture(int pngId, int scale);
 
 // The logical size (the 1x picture's) of the picture a window of `scale`
 // shows, read from its header where it can be, without decoding it; empty

@@ -93,19 +93,18 @@ void GtkPictureForm::CenterOnScreen() {
 
 void GtkPictureForm::ShowLayeredPng(int pngId) {
   m_scale = std::max(1, gdk_window_get_scale_factor(m_window.Get()));
-  if (pngId != m_layeredPng) m_layered.reset();
   m_layeredPng = pngId;
-  LayeredPicture picture = MakeLayeredPicture(m_layered, pngId, m_scale);
+  LayeredPicture picture = MakeLayeredPicture(pngId, m_scale);
   m_picture = std::move(picture.surface);
   m_opaque = std::move(picture.opaque);
-  if (m_layered) gdk_window_resize(m_window.Get(), m_layered->GetSize().cx, m_layered->GetSize().cy);
+  if (picture.logical.cx > 0 && picture.logical.cy > 0)
+    gdk_window_resize(m_window.Get(), picture.logical.cx, picture.logical.cy);
   ApplyShapes();
   Paint();
 }
 
 void GtkPictureForm::ReleaseLayeredPng() {
   m_layeredPng = 0;
-  m_layered.reset();
   m_picture.Reset();
   m_opaque.Reset();
 }

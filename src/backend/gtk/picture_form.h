@@ -68,9 +68,8 @@ class GtkPictureForm final : public plat::Form {
   UniqueHandle<GdkWindowTraits> m_window;
   int m_scale = 1;
   int m_layeredPng = 0;
-  std::unique_ptr<CairoImage> m_layered;  // the picture's artwork sets
-  CairoSurfacePtr m_picture;              // at the window's device resolution
-  CairoRegionPtr m_opaque;                // device pixels with any coverage
+  CairoSurfacePtr m_picture;  // at the window's device resolution
+  CairoRegionPtr m_opaque;    // device pixels with any coverage
   std::vector<GObjectPtr<GdkPixbuf>> m_icons;
 };
 
