@@ -155,7 +155,8 @@ def table(f):
                              f"bin/tabstrip_bench `{key}` (CPU time)"))
     v = entry(f.get("verify") or {}, "BM_Ed25519Verify")
     if v:
-        rows.append(("one Ed25519 signature check (the update manifest's)", f"{v['cpu_time']:.1f} {v['time_unit']}",
+        took = f"{v['cpu_time'] / 1000:.0f} µs" if v["time_unit"] == "ns" else f"{v['cpu_time']:.1f} {v['time_unit']}"
+        rows.append(("one Ed25519 signature check (the update manifest's)", took,
                      "the start-up checks two", "bin/verify_bench `BM_Ed25519Verify` (CPU time)"))
     sc = f.get("subclass")
     if sc:

@@ -93,7 +93,7 @@ class TableTest(unittest.TestCase):
             "download": {"BM_Download256MiB/iterations:5/manual_time": {
                 "trx_MiB/s": 417.9, "curl_MiB/s": 531.1, "ratio": 0.787}},
             "tabstrip": {"BM_HitTest/50": {"cpu_time": 34.71, "time_unit": "ns", "allocs_per_op": 0.0}},
-            "verify": {"BM_Ed25519Verify": {"cpu_time": 123.4, "time_unit": "us"}},
+            "verify": {"BM_Ed25519Verify": {"cpu_time": 123456.0, "time_unit": "ns"}},
         }
 
     def test_every_figure_is_one_row_of_one_table(self):
@@ -105,7 +105,7 @@ class TableTest(unittest.TestCase):
         splash = rows["process start → splash mapped"]
         self.assertIn("60 ms (50–70)", splash)
         self.assertIn("ratio 1.50", splash)
-        self.assertIn("123.4 us", rows["one Ed25519 signature check (the update manifest's)"])
+        self.assertIn("123 µs", rows["one Ed25519 signature check (the update manifest's)"])
         self.assertIn("never shown", rows["process start → login page shown"])
         self.assertNotIn("ratio", rows["process start → login page shown"])
         self.assertIn("120 MiB (WebKitWebProcess ×2 80 MiB, brekmoor 40 MiB)", rows["memory, 1 game tab"])
