@@ -80,6 +80,14 @@ TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
   w.Show();
   gtk_window_present(Window());
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(Window()) == TRUE; }));
+  // Both pages loaded first: a page of the site that arrives after the
+  // zoom was written down takes the site's zoom, as it should.
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return webkit_web_view_get_estimated_load_progress(View(0)) == 1.0 &&
+           !webkit_web_view_is_loading(View(0)) &&
+           webkit_web_view_get_estimated_load_progress(View(1)) == 1.0 &&
+           !webkit_web_view_is_loading(View(1));
+  }));
   test::PumpFor(300);
   test::RunX("xdotool key ctrl+equal ctrl+equal");
   EXPECT_TRUE(test::PumpUntil([&] { return webkit_web_view_get_zoom_level(View(1)) > 1.2; }, 3000));
