@@ -116,6 +116,9 @@ def journey(tmp, scale, shots, out):
     finally:
         client.stop()
         server.stop()
+        if out.get("tab_close_dialog") is None:
+            # What the client said, for the judge to show when a step was missed.
+            out["client_output"] = client.output()[-4000:]
 
 
 def main():

@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -49,6 +50,10 @@ class LinuxScale(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = Path(tempfile.mkdtemp(prefix="brek-scale-e2e-"))
         cls.runs = {s: run_session(s, cls.tmp) for s in (1, 2)}
+        for s, run in cls.runs.items():
+            if run.get("client_output") is not None:
+                print(f"--- the client at scale {s} did not finish its journey; it said:\n{run['client_output']}",
+                      file=sys.stderr)
 
     def shot(self, scale, name):
         from PIL import Image

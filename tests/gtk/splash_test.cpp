@@ -136,6 +136,28 @@ TEST(LayeredPicture, TheWindowHasThePicturesSizeBeforeItsPixelsAreDecoded) {
   form->ReleaseLayeredPng();
 }
 
+// A picture set again before the first was decoded (a change of scale
+// before the loop ran) replaces it: released, the window keeps no handler
+// of either, so nothing draws or decodes a picture that is gone.
+TEST(LayeredPicture, APictureSetTwiceBeforeItsDecodeIsReleasedWhole) {
+  plat::FormOptions options;
+  options.clientSize = {50, 40};
+  auto form = test::GtkTestApp().CreateForm(options, nullptr);
+  auto* window = reinterpret_cast<GtkWidget*>(form->Handle());
+  const auto pending = [window](const char* signal) {
+    return g_signal_has_handler_pending(window, g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, FALSE) != FALSE;
+  };
+  form->ShowLayeredPng(kLoginBackgroundPng);
+  form->ShowLayeredPng(kSplashPng);
+  EXPECT_EQ(form->Bounds().Width(), 356);
+  EXPECT_TRUE(pending("draw"));
+  form->ReleaseLayeredPng();
+  EXPECT_FALSE(pending("draw"));
+  EXPECT_FALSE(pending("composited-changed"));
+  form->Show();
+  test::PumpFor(50);
+}
+
 TEST(LayeredPicture, APngHeaderGivesItsSizeAndAnythingElseNothing) {
   const auto splash = test::GtkTestApp().FindResource("PNG", kSplashPng);
   ASSERT_TRUE(splash);

@@ -121,15 +121,17 @@ void GtkForm::PrepareLayeredPicture() {
 }
 
 void GtkForm::ReleaseLayeredPng() {
+  // The handlers are connected while a picture is set, decoded or not yet.
+  const bool connected = m_layeredPng != 0;
   m_layeredPng = 0;
   m_picturePending = false;
   m_prepareIdle.Reset();
-  if (!m_picture && !m_opaque) return;
+  m_picture.Reset();
+  m_opaque.Reset();
+  if (!connected) return;
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnDraw), this);
   g_signal_handlers_disconnect_by_func(m_window.Get(), reinterpret_cast<gpointer>(OnRealizeOrComposite),
                                        this);
-  m_picture.Reset();
-  m_opaque.Reset();
 }
 
 void GtkForm::ApplyShapes() {
