@@ -31,24 +31,39 @@ def visible_windows(name_regex):
     return [int(w) for w in out.split()] if out else []
 
 
+class WindowGone(LookupError):
+    """A window asked about was destroyed after it was found."""
+
+
 def wait_for(predicate, timeout=10.0, interval=0.05):
+    """The predicate's first true value within timeout, else its last value.
+    A window that goes while the predicate looks at it (the splash as the
+    login comes) is a moment of change: the predicate is asked again."""
+    def ask():
+        try:
+            return predicate()
+        except WindowGone:
+            return None
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        value = predicate()
+        value = ask()
         if value:
             return value
         time.sleep(interval)
-    return predicate()
+    return ask()
 
 
 def window_geometry(window):
-    """(x, y, width, height) of a window's client area on the screen."""
+    """(x, y, width, height) of a window's client area on the screen;
+    WindowGone when there is no such window any more."""
     out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
     fields = {}
     for line in out.splitlines():
         if ":" in line:
             key, _, value = line.strip().partition(":")
             fields[key.strip()] = value.strip()
+    if "Absolute upper-left X" not in fields:
+        raise WindowGone(window)
     return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
             int(fields["Width"]), int(fields["Height"]))
 

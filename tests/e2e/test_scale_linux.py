@@ -35,8 +35,15 @@ def run_session(scale, folder):
     cmd = [str(ROOT / "tools/with-display"), "--wm", "--dbus", "--size", size, "--", PY,
            str(Path(__file__).with_name("scale_session.py")), "--scale", str(scale), "--out", str(out),
            "--shots", str(folder / f"shots{scale}")]
-    subprocess.run(cmd, timeout=240, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return json.loads(out.read_text()) if out.exists() else {}
+    with open(folder / f"scale{scale}.err", "w") as err:
+        subprocess.run(cmd, timeout=240, check=False, stdout=subprocess.DEVNULL, stderr=err)
+    run = json.loads(out.read_text()) if out.exists() else {}
+    if "client_output" in run or not run:
+        # A step was missed: what the session and the client said go with the failures.
+        print(f"--- the session at scale {scale} stopped short; it said:\n"
+              f"{(folder / f'scale{scale}.err').read_text()[-4000:]}\n--- the client said:\n"
+              f"{run.get('client_output', '')}", file=sys.stderr)
+    return run
 
 
 def artwork(name):
@@ -50,10 +57,6 @@ class LinuxScale(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = Path(tempfile.mkdtemp(prefix="brek-scale-e2e-"))
         cls.runs = {s: run_session(s, cls.tmp) for s in (1, 2)}
-        for s, run in cls.runs.items():
-            if run.get("client_output") is not None:
-                print(f"--- the client at scale {s} did not finish its journey; it said:\n{run['client_output']}",
-                      file=sys.stderr)
 
     def shot(self, scale, name):
         from PIL import Image

@@ -12,7 +12,6 @@
 #include "backend/gtk/layered_picture.h"
 #include "backend/gtk/picture_form.h"
 #include "backend/gtk/scale_watch.h"
-#include "backend/gtk/shape_region.h"
 
 namespace brek::gtk {
 
@@ -135,16 +134,8 @@ void GtkForm::ReleaseLayeredPng() {
 }
 
 void GtkForm::ApplyShapes() {
-  if (!m_opaque || !gtk_widget_get_realized(m_window.Get())) return;
-  GdkWindow* window = gtk_widget_get_window(m_window.Get());
-  SetDeviceShape(window, ShapeKind::Input, m_opaque.Get());
-  // Without a compositor the alpha channel is not blended; the window's
-  // outline then follows the covered pixels so that the desktop still shows
-  // through the transparent ones.
-  if (gdk_screen_is_composited(gtk_widget_get_screen(m_window.Get())))
-    SetDeviceShape(window, ShapeKind::Outline, nullptr);
-  else
-    SetDeviceShape(window, ShapeKind::Outline, m_opaque.Get());
+  if (m_opaque && gtk_widget_get_realized(m_window.Get()))
+    ShapeToPicture(gtk_widget_get_window(m_window.Get()), m_opaque.Get());
 }
 
 // The window moved to a monitor of another scale (or the display's scale

@@ -295,15 +295,10 @@ void GtkForm::RemoveCaptionAndFrame() {
 // themselves: each call hands over the file's whole set, whichever size
 // was asked for.
 void GtkForm::SetIconFromFile(const std::string& path, int, bool) {
-  auto icons = LoadIconSetFile(path);
-  if (icons.empty()) {
-    TheApp().LogEvent("Form.SetIcon: " + path + ": not loaded");
-    return;
+  if (GList* list = LoadWindowIcons(path, m_icons)) {
+    gtk_window_set_icon_list(GTK_WINDOW(m_window.Get()), list);
+    g_list_free(list);
   }
-  m_icons = std::move(icons);
-  GList* list = IconList(m_icons);
-  gtk_window_set_icon_list(GTK_WINDOW(m_window.Get()), list);
-  g_list_free(list);
 }
 
 void GtkForm::Minimize() {

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 
+#include "backend/gtk/gtk_app.h"
 #include "backend/gtk/image_decode.h"
 
 namespace brek::gtk {
@@ -81,6 +83,16 @@ GList* IconList(const std::vector<GObjectPtr<GdkPixbuf>>& icons) {
   GList* list = nullptr;
   for (const auto& i : icons) list = g_list_append(list, i.Get());
   return list;
+}
+
+GList* LoadWindowIcons(const std::string& path, std::vector<GObjectPtr<GdkPixbuf>>& kept) {
+  auto icons = LoadIconSetFile(path);
+  if (icons.empty()) {
+    TheApp().LogEvent("Form.SetIcon: " + path + ": not loaded");
+    return nullptr;
+  }
+  kept = std::move(icons);
+  return IconList(kept);
 }
 
 }  // namespace brek::gtk

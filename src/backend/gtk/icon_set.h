@@ -22,4 +22,10 @@ std::vector<GObjectPtr<GdkPixbuf>> LoadIconSetFile(const std::string& path);
 // Hands the pictures to gtk_window_set_icon_list's kind of list (not owned).
 GList* IconList(const std::vector<GObjectPtr<GdkPixbuf>>& icons);
 
+// A window's icons from the file at path: its pictures replace `kept`, which
+// lives as long as the window shows them, and come back as IconList's list
+// (the caller frees it with g_list_free). A file that gives no picture is
+// logged and leaves `kept` as it was; the list is then null.
+GList* LoadWindowIcons(const std::string& path, std::vector<GObjectPtr<GdkPixbuf>>& kept);
+
 }  // namespace brek::gtk

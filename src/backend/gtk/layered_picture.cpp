@@ -68,4 +68,12 @@ Size ScaledPictureSize(const plat::App& app, std::string_view type, int id, int 
   return pixbuf ? Size{gdk_pixbuf_get_width(pixbuf.Get()), gdk_pixbuf_get_height(pixbuf.Get())} : Size{};
 }
 
+void ShapeToPicture(GdkWindow* window, cairo_region_t* covered) {
+  SetDeviceShape(window, ShapeKind::Input, covered);
+  if (gdk_screen_is_composited(gdk_window_get_screen(window)))
+    SetDeviceShape(window, ShapeKind::Outline, nullptr);
+  else
+    SetDeviceShape(window, ShapeKind::Outline, covered);
+}
+
 }  // namespace brek::gtk

@@ -3,6 +3,7 @@
 // resolution, and the device pixels it covers (what the window's shapes
 // follow). Both kinds of top-level window make theirs here.
 #include <cairo.h>
+#include <gdk/gdk.h>
 
 #include <memory>
 #include <string_view>
@@ -36,5 +37,11 @@ Size ScaledPictureSize(const plat::App& app, std::string_view type, int id, int 
 // The region of pixels whose alpha is not zero: presses anywhere else pass
 // through to what lies below.
 CairoRegionPtr RegionOfCoveredPixels(cairo_surface_t* surface);
+
+// Shapes a realized window to its picture's covered device pixels: presses
+// reach it only there, and without a compositor (where the alpha channel is
+// not blended) its outline follows them too, so the desktop shows through
+// the transparent ones.
+void ShapeToPicture(GdkWindow* window, cairo_region_t* covered);
 
 }  // namespace brek::gtk

@@ -13,7 +13,6 @@
 #include "backend/gtk/guard.h"
 #include "backend/gtk/icon_set.h"
 #include "backend/gtk/layered_picture.h"
-#include "backend/gtk/shape_region.h"
 
 namespace brek::gtk {
 namespace {
@@ -110,15 +109,7 @@ void GtkPictureForm::ReleaseLayeredPng() {
 }
 
 void GtkPictureForm::ApplyShapes() {
-  if (!m_opaque) return;
-  GdkWindow* window = m_window.Get();
-  SetDeviceShape(window, ShapeKind::Input, m_opaque.Get());
-  // Without a compositor the alpha channel is not blended; the outline
-  // then follows the covered pixels, so the desktop shows through the rest.
-  if (gdk_screen_is_composited(gdk_window_get_screen(window)))
-    SetDeviceShape(window, ShapeKind::Outline, nullptr);
-  else
-    SetDeviceShape(window, ShapeKind::Outline, m_opaque.Get());
+  if (m_opaque) ShapeToPicture(m_window.Get(), m_opaque.Get());
 }
 
 void GtkPictureForm::Paint() {
@@ -148,15 +139,10 @@ GdkFilterReturn GtkPictureForm::OnXEvent(GdkXEvent* xevent, GdkEvent*, gpointer 
 }
 
 void GtkPictureForm::SetIconFromFile(const std::string& path, int, bool) {
-  auto icons = LoadIconSetFile(path);
-  if (icons.empty()) {
-    TheApp().LogEvent("Form.SetIcon: " + path + ": not loaded");
-    return;
+  if (GList* list = LoadWindowIcons(path, m_icons)) {
+    gdk_window_set_icon_list(m_window.Get(), list);
+    g_list_free(list);
   }
-  m_icons = std::move(icons);
-  GList* list = IconList(m_icons);
-  gdk_window_set_icon_list(m_window.Get(), list);
-  g_list_free(list);
 }
 
 void GtkPictureForm::Minimize() {
