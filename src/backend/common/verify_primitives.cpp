@@ -339,30 +339,37 @@ constexpr std::int64_t Product(std::int32_t a, std::int32_t b) {
   return std::int64_t{a} * b;
 }
 
-// Limbs i and j meet at limb i + j, or at i + j - 10 times 19 past the top;
-// when both i and j are odd their weights overshoot that limb's by one bit, so
-// the product counts twice. Each result limb is summed on its own (the sums
-// past the top apart, then times 19): with factors of up to 4 times the
-// carried size, every sum stays below 2^62.
-constexpr Fe Mul(const Fe& a, const Fe& b) {
-  Fe b2;  // b with its odd limbs doubled, for the odd limbs of a
-#pragma GCC unroll 10
-  for (int j = 0; j < 10; ++j) b2[j] = (j & 1) ? 2 * b[j] : b[j];
+// Limbs i and j meet at limb i + j, or at i + j - 10 times 19 past the top.
+// Each result limb k sums term(i, j) over the pairs that meet there
+// (j = k - i mod 10) on its own, the sums past the top apart and then times
+// 19: with factors of up to 4 times the carried size, every sum stays below
+// 2^62.
+template <class Term>
+constexpr Fe Convolve(const Term& term) {
   Wide h;
 #pragma GCC unroll 10
   for (int k = 0; k < 10; ++k) {
     std::int64_t low = 0, high = 0;
 #pragma GCC unroll 10
     for (int i = 0; i < 10; ++i) {
-      const std::int32_t f = (i & 1) ? b2[(k - i + 10) % 10] : b[(k - i + 10) % 10];
+      const std::int64_t t = term(i, (k - i + 10) % 10);
       if (i <= k)
-        low += Product(a[i], f);
+        low += t;
       else
-        high += Product(a[i], f);
+        high += t;
     }
     h[k] = low + 19 * high;
   }
   return Carry(h);
+}
+
+// When both i and j are odd their weights overshoot their limb's by one bit,
+// so the product counts twice.
+constexpr Fe Mul(const Fe& a, const Fe& b) {
+  Fe b2;  // b with its odd limbs doubled, for the odd limbs of a
+#pragma GCC unroll 10
+  for (int j = 0; j < 10; ++j) b2[j] = (j & 1) ? 2 * b[j] : b[j];
+  return Convolve([&](int i, int j) { return Product(a[i], (i & 1) ? b2[j] : b[j]); });
 }
 
 // a^2: the products of two different limbs once, doubled.
@@ -370,27 +377,11 @@ constexpr Fe Square(const Fe& a) {
   Fe d, d2;  // 2a, and 2a with its odd limbs doubled again
 #pragma GCC unroll 10
   for (int i = 0; i < 10; ++i) d[i] = 2 * a[i], d2[i] = (i & 1) ? 4 * a[i] : 2 * a[i];
-  Wide h;
-#pragma GCC unroll 10
-  for (int k = 0; k < 10; ++k) {
-    std::int64_t low = 0, high = 0;
-#pragma GCC unroll 10
-    for (int i = 0; i < 10; ++i) {
-      const int j = (k - i + 10) % 10;
-      if (j < i) continue;  // the pair is counted at i = j
-      std::int64_t term = 0;
-      if (j == i)
-        term = Product(a[i], (i & 1) ? d[i] : a[i]);
-      else
-        term = Product((i & 1) ? d2[j] : d[j], a[i]);
-      if (i <= k)
-        low += term;
-      else
-        high += term;
-    }
-    h[k] = low + 19 * high;
-  }
-  return Carry(h);
+  return Convolve([&](int i, int j) -> std::int64_t {
+    if (j < i) return 0;  // the pair is counted at i = j
+    if (j == i) return Product(a[i], (i & 1) ? d[i] : a[i]);
+    return Product((i & 1) ? d2[j] : d[j], a[i]);
+  });
 }
 
 constexpr Fe SquareTimes(Fe a, int n) {
