@@ -27,15 +27,24 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/src/backend/gtk/updater_main.cpp")
   set(BREKMOOR_UPDATER_TARGET brekmoor-update)
 endif()
 
-add_library(brekmoor_gtk_webkit STATIC ${BREKMOOR_WEBKIT_SOURCES})
+# The browser code is compiled once, as the module needs it (position
+# independent, hidden symbols), for the module and for the tests.
+add_library(brekmoor_webkit_objects OBJECT ${BREKMOOR_WEBKIT_SOURCES})
+target_link_libraries(brekmoor_webkit_objects PUBLIC PkgConfig::BREKMOOR_WEBKIT)
+target_include_directories(brekmoor_webkit_objects PUBLIC src "${CMAKE_BINARY_DIR}/generated")
+target_include_directories(brekmoor_webkit_objects PUBLIC
+  $<TARGET_PROPERTY:PkgConfig::BREKMOOR_GTK,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(brekmoor_webkit_objects PROPERTIES POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden)
+
+add_library(brekmoor_gtk_webkit STATIC $<TARGET_OBJECTS:brekmoor_webkit_objects>)
 target_link_libraries(brekmoor_gtk_webkit PUBLIC brekmoor_gtk PkgConfig::BREKMOOR_WEBKIT)
 
 # The module resolves the backend's few symbols it uses (the application
 # object) from the program, which exports them.
-add_library(brekmoor-webkit MODULE ${BREKMOOR_WEBKIT_SOURCES} src/backend/gtk/webkit_module/entry.cpp)
-target_link_libraries(brekmoor-webkit PRIVATE PkgConfig::BREKMOOR_WEBKIT)
-target_include_directories(brekmoor-webkit PRIVATE src "${CMAKE_BINARY_DIR}/generated")
-target_include_directories(brekmoor-webkit PRIVATE $<TARGET_PROPERTY:PkgConfig::BREKMOOR_GTK,INTERFACE_INCLUDE_DIRECTORIES>)
+add_library(brekmoor-webkit MODULE $<TARGET_OBJECTS:brekmoor_webkit_objects>
+  src/backend/gtk/webkit_module/entry.cpp)
+target_link_libraries(brekmoor-webkit PRIVATE brekmoor_webkit_objects)
 set_target_properties(brekmoor-webkit PROPERTIES PREFIX "" OUTPUT_NAME brekmoor-webkit
   LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin" CXX_VISIBILITY_PRESET hidden)
 
