@@ -68,6 +68,18 @@ def window_geometry(window):
             int(fields["Width"]), int(fields["Height"]))
 
 
+def press_in(window, key, settle=0.3):
+    """Gives window the keyboard and presses key in it. A window the window
+    manager manages is activated through it; one it does not (the Windows
+    build's under Wine, which draws its own frames) gets the input focus
+    directly, since an activation through the manager would never come."""
+    out = subprocess.run(["xwininfo", "-id", str(window), "-all"], capture_output=True, text=True).stdout
+    unmanaged = "Override Redirect State: yes" in out
+    xdotool("windowfocus" if unmanaged else "windowactivate", "--sync", window)
+    time.sleep(settle)
+    xdotool("key", key)
+
+
 def stacking_order():
     """The managed windows from bottom to top, as the window manager stacks them."""
     out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True, text=True).stdout

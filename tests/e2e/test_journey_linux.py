@@ -16,7 +16,7 @@ import time
 import unittest
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, ROOT, DevServer, StepShots, pixel, recording_browser_env,
+from brekmoor_e2e import (LINUX_CLIENT, ROOT, DevServer, StepShots, pixel, press_in, recording_browser_env,
                           screen_size, screenshot, set_root_colour, visible_windows, wait_for, window_geometry, xdotool)
 import test_accounts_linux
 import test_main_linux
@@ -116,9 +116,7 @@ class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
         return found[0]
 
     def answer(self, box, key, title=QUESTION):
-        xdotool("windowactivate", "--sync", box)
-        time.sleep(0.3)
-        xdotool("key", key)
+        press_in(box, key)
         self.assertTrue(wait_for(lambda: box not in visible_windows(title), timeout=10), "the box closes")
 
     def other_account(self, account):

@@ -11,7 +11,7 @@ import time
 import unittest
 from pathlib import Path
 
-from brekmoor_e2e import LINUX_CLIENT, DevServer, visible_windows, wait_for, xdotool
+from brekmoor_e2e import LINUX_CLIENT, DevServer, press_in, visible_windows, wait_for
 import test_main_linux
 from updater_e2e import MARK, LoggedProcess, kill_marked, new_mark
 
@@ -44,9 +44,7 @@ class LinuxMenuUpdate(test_main_linux.MainWindowDriver, unittest.TestCase):
         self.main = self.log_in(test_main_linux.ACCOUNTS[0])
 
     def answer(self, box, key):
-        xdotool("windowactivate", "--sync", box)
-        time.sleep(0.3)
-        xdotool("key", key)
+        press_in(box, key)
 
     def pick_update(self):
         self.tool_menu(4)  # 更新

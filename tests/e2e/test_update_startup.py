@@ -8,13 +8,12 @@ import shutil
 import stat
 import subprocess
 import tempfile
-import time
 import unittest
 import urllib.request
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, WINE_ENV, DevServer, visible_windows, wait_for,
-                          wine_argv, xdotool)
+from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, WINE_ENV, DevServer, press_in, visible_windows,
+                          wait_for, wine_argv)
 from updater_e2e import MARK, LoggedProcess, kill_marked, new_mark
 
 QUESTION = "^提示$"
@@ -73,9 +72,7 @@ class UpdateCase:
         return self.log.read_text(errors="replace") if self.log.exists() else ""
 
     def answer(self, box, key):
-        xdotool("windowactivate", "--sync", box)
-        time.sleep(0.3)
-        xdotool("key", key)
+        press_in(box, key)
 
     def question_or_window(self):
         """Waits for the update question or, without one, the client's windows."""

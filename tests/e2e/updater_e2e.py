@@ -222,10 +222,8 @@ class UpdaterCase:
         return found[0]
 
     def answer(self, box, key):
-        from brekmoor_e2e import visible_windows, wait_for, xdotool
-        xdotool("windowactivate", "--sync", box)
-        time.sleep(0.3)
-        xdotool("key", key)
+        from brekmoor_e2e import press_in, visible_windows, wait_for
+        press_in(box, key)
         self.assertTrue(wait_for(lambda: box not in visible_windows(QUESTION), timeout=10), "the box closes")
 
     def updater_window(self, timeout=40):
