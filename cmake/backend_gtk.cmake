@@ -42,8 +42,7 @@ target_link_libraries(brekmoor_gtk_webkit PUBLIC brekmoor_gtk PkgConfig::BREKMOO
 
 # The module resolves the backend's few symbols it uses (the application
 # object) from the program, which exports them.
-add_library(brekmoor-webkit MODULE $<TARGET_OBJECTS:brekmoor_webkit_objects>
-  src/backend/gtk/webkit_module/entry.cpp)
+add_library(brekmoor-webkit MODULE src/backend/gtk/webkit_module/entry.cpp)
 target_link_libraries(brekmoor-webkit PRIVATE brekmoor_webkit_objects)
 set_target_properties(brekmoor-webkit PROPERTIES PREFIX "" OUTPUT_NAME brekmoor-webkit
   LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin" CXX_VISIBILITY_PRESET hidden)

@@ -119,8 +119,6 @@ def journey(tmp, scale, shots, out):
         if out.get("tab_close_dialog") is None:
             # What the client said, for the judge to show when a step was missed.
             out["client_output"] = client.output()[-4000:]
-        else:
-            out.pop("client_output", None)
 
 
 def main():
@@ -136,7 +134,6 @@ def main():
     out = {"scale": args.scale, "screen": list(screen_size())}
     try:
         splash(tmp, args.scale, shots, out)
-        out["client_output"] = ""  # the journey removes it when it ends
         journey(tmp, args.scale, shots, out)
     finally:
         Path(args.out).write_text(json.dumps(out))

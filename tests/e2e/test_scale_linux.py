@@ -38,7 +38,7 @@ def run_session(scale, folder):
     with open(folder / f"scale{scale}.err", "w") as err:
         subprocess.run(cmd, timeout=240, check=False, stdout=subprocess.DEVNULL, stderr=err)
     run = json.loads(out.read_text()) if out.exists() else {}
-    if "client_output" in run or not run:
+    if run.get("tab_close_dialog") is None:
         # A step was missed: what the session and the client said go with the failures.
         print(f"--- the session at scale {scale} stopped short; it said:\n"
               f"{(folder / f'scale{scale}.err').read_text()[-4000:]}\n--- the client said:\n"
