@@ -1,5 +1,6 @@
 """Start-up as a player meets it: the splash, the offline message, and the
 "/web" switch, on both builds."""
+import os
 import tempfile
 import time
 import unittest
@@ -8,6 +9,7 @@ from pathlib import Path
 from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, Client, DevServer, pixel, recorder_script,
                           recording_browser_env, screen_size, screenshot, set_root_colour, visible_windows,
                           wait_for, window_geometry, wine_argv, wine_reg, xdotool)
+from updater_e2e import MARK, marked_pids, new_mark
 
 SPLASH = (356, 122)
 PORTAL = "http://127.0.0.1:18733/"
@@ -52,6 +54,32 @@ class LinuxStartup(StartupCase):
         set_root_colour("#20c040")
         self.start()
         self.assert_splash_centred_and_see_through()
+
+    def test_gdk_probes_no_gl_driver_and_the_browser_gets_the_players_environment(self):
+        # Nothing in the client draws with GDK's GL, so GDK is not to load
+        # and probe the GL driver as it opens the display (a cost of every
+        # start); a GDK_GL the player gave is kept, and the browser's
+        # processes see exactly what the player gave.
+        for given in (None, "legacy"):
+            with self.subTest(GDK_GL=given):
+                mark = new_mark()
+                env = {k: v for k, v in os.environ.items() if k != "GDK_GL"}
+                env.update(TMPDIR=str(self.tmp), **{MARK: mark}, **({"GDK_GL": given} if given else {}))
+                client = self.start(env=env)
+                self.assertTrue(wait_for(lambda: visible_windows("^Brekmoor$"), timeout=20), "the splash")
+
+                def web_processes():
+                    return [p for p in marked_pids(mark) if Path(f"/proc/{p}/comm").read_text().strip()
+                            == "WebKitWebProces"]
+                # The login page never completes: its web process waits for it.
+                web = wait_for(web_processes, timeout=20)
+                self.assertTrue(web, "the login page's web process")
+                told = [v for v in Path(f"/proc/{web[0]}/environ").read_bytes().split(b"\0")
+                        if v.startswith(b"GDK_GL=")]
+                self.assertEqual(told, [f"GDK_GL={given}".encode()] if given else [])
+                probed = "/libGLX_" in Path(f"/proc/{client.proc.pid}/maps").read_text()
+                self.assertEqual(probed, given is not None, "GDK loaded the GL driver's GLX")
+                client.stop()
 
     def test_offline_only_the_message_appears_and_closing_it_ends_the_process(self):
         # A network namespace with nothing but loopback: the system reports no network.

@@ -17,8 +17,24 @@
 #include "backend/gtk/main_window_parts.h"
 #include "platform/services.h"
 
+namespace {
+
+// GDK loads and probes the GL driver as it opens the display, to choose
+// visuals fit for GL drawing. Nothing here draws with GDK's GL (pictures are
+// cairo's; the browser makes its own), and the probe costs every start some
+// tens of milliseconds before the login page. A GDK_GL the player gave is
+// kept as given, and the browser's processes, started later, never see ours.
+void InitGtkWithoutGl(int* argc, char*** argv) {
+  const bool given = g_getenv("GDK_GL") != nullptr;
+  if (!given) g_setenv("GDK_GL", "disable", TRUE);
+  gtk_init(argc, argv);
+  if (!given) g_unsetenv("GDK_GL");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  gtk_init(&argc, &argv);
+  InitGtkWithoutGl(&argc, &argv);
   brek::gtk::GtkApp app(argc, argv);
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
