@@ -68,9 +68,14 @@ class LinuxStartup(StartupCase):
                 client = self.start(env=env)
                 self.assertTrue(wait_for(lambda: visible_windows("^Brekmoor$"), timeout=20), "the splash")
 
+                def name(pid):
+                    try:
+                        return Path(f"/proc/{pid}/comm").read_text().strip()
+                    except OSError:  # ended since it was listed
+                        return None
+
                 def web_processes():
-                    return [p for p in marked_pids(mark) if Path(f"/proc/{p}/comm").read_text().strip()
-                            == "WebKitWebProces"]
+                    return [p for p in marked_pids(mark) if name(p) == "WebKitWebProces"]
                 # The login page never completes: its web process waits for it.
                 web = wait_for(web_processes, timeout=20)
                 self.assertTrue(web, "the login page's web process")
