@@ -6,6 +6,7 @@
 #include "app/new_window.h"
 #include "app/public_data.h"
 #include "app/web_address.h"
+#include "mainwindow/error_page.h"
 #include "platform/app.h"
 
 namespace brek {
@@ -40,6 +41,7 @@ void LoginFrm::Load() {
 void LoginFrm::LoadIn(std::shared_ptr<plat::BrowserSpace> space) {
   if (m_form) return;
   m_arrived = false;
+  m_showsError = false;
   m_HTMLDoc.reset();
   m_space = std::move(space);
 
@@ -126,6 +128,15 @@ void LoginFrm::MiniBtn_Click() {
 }
 
 void LoginFrm::BeforeNavigate2(std::string_view url, bool& cancel) {
+  if (url == kRetryAddress) {
+    // The error page's button; anywhere else it means nothing.
+    cancel = true;
+    if (m_showsError && m_browser) {
+      m_showsError = false;
+      m_browser->Navigate(LoginPageURL);
+    }
+    return;
+  }
   switch (LoginCommandOf(url)) {
     case LoginCommand::ExitGame:
       cancel = true;
@@ -168,6 +179,13 @@ void LoginFrm::LoadGame(std::string_view url) {
     game.SetURL(strURL);
   }
   game.Show();
+}
+
+void LoginFrm::NavigateError(std::string_view url, const plat::NavigateFailure& failure) {
+  m_services.app->LogEvent("LoginFrm: cannot load " + std::string(url) + " (" + failure.domain + " " +
+                           std::to_string(failure.code) + ")");
+  if (m_browser && ShowErrorPage(*m_services.app, *m_browser, url, ClassifyFailure(failure), "LoginFrm"))
+    m_showsError = true;
 }
 
 void LoginFrm::DownloadBegin() {

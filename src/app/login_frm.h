@@ -90,6 +90,10 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   void BeforeNavigate2(std::string_view url, bool& cancel) override;
   void DownloadBegin() override;
   void DocumentComplete(std::string_view url, bool topLevel) override;
+  // The login page cannot be loaded: the client's own page says why, and
+  // its retry loads the login page again.
+  void NavigateError(std::string_view url, const plat::NavigateFailure& failure) override;
+  bool ShowsError() const { return m_showsError; }
   void NewWindow(std::string_view url, bool userGesture, bool& processed) override;
 
  private:
@@ -110,6 +114,7 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   std::shared_ptr<plat::HtmlDocument> m_HTMLDoc;
   std::shared_ptr<plat::BrowserSpace> m_space;  // held from Show to the unload
   bool m_arrived = false;                       // both windows shown for this session
+  bool m_showsError = false;                    // the client's error page is shown
 };
 
 }  // namespace brek

@@ -22,6 +22,7 @@ constexpr std::int32_t kGioConnectionRefused = 39;
 constexpr std::int32_t kResolverNotFound = 0;
 constexpr std::int32_t kResolverTemporaryFailure = 1;
 constexpr std::int32_t kWebKitCancelled = 302;
+constexpr std::int32_t kFirstServerFailure = 500;
 
 LoadFailure FromInet(std::int32_t code) {
   const auto status = static_cast<std::uint32_t>(code);
@@ -60,6 +61,9 @@ LoadFailure FromGio(std::int32_t code) {
 }  // namespace
 
 LoadFailure ClassifyFailure(const plat::NavigateFailure& f) {
+  // A page the server sent is the server's to show, even for a failure.
+  if (f.domain == "http")
+    return f.code >= kFirstServerFailure && f.emptyBody ? LoadFailure::ServerError : LoadFailure::None;
   if (f.domain == "inet") return FromInet(f.code);
   if (f.domain == "g-io-error-quark") return FromGio(f.code);
   if (f.domain == "g-resolver-error-quark")
@@ -82,6 +86,8 @@ std::string FailureWords(LoadFailure failure) {
       return "连接服务器超时：网络可能不稳定，或者服务器太忙。";
     case LoadFailure::Unreachable:
       return "无法连接到网络或服务器：请检查网络连接。";
+    case LoadFailure::ServerError:
+      return "服务器出了故障，没有送回页面：请稍后重试。";
     case LoadFailure::Other:
     case LoadFailure::None:
       break;
@@ -147,6 +153,23 @@ std::string ErrorPageHtml(std::string_view markup, std::string_view url, LoadFai
   }
   out.append(markup.substr(at));
   return out;
+}
+
+}  // namespace brek
+
+namespace brek {
+
+bool ShowErrorPage(plat::App& app, plat::Browser& browser, std::string_view url, LoadFailure failure,
+                   std::string_view who) {
+  if (failure == LoadFailure::None) return false;
+  const auto markup = app.FindResource(kErrorPageType, kErrorPageId);
+  if (!markup) {
+    app.LogEvent(std::string(who) + ": the error page is missing; the browser's own stays");
+    return false;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(markup->data()), markup->size());
+  browser.ShowHtml(ErrorPageHtml(text, url, failure), url);
+  return true;
 }
 
 }  // namespace brek

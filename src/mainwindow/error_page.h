@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app.h"
 #include "platform/browser.h"
 
 namespace brek {
@@ -23,10 +24,12 @@ enum class LoadFailure {
   HostUnknown,  // the name was not found
   TimedOut,
   Unreachable,  // no route to the machine or the network
+  ServerError,  // the server failed (a status of 500 or more) and sent no page
   Other,
 };
 
-// What the engine's report means.
+// What the engine's report means. An answer of the server is its own page
+// (None), unless it is a failure of the server that came without a body.
 LoadFailure ClassifyFailure(const plat::NavigateFailure& failure);
 // The reason in plain words, in the client's language.
 std::string FailureWords(LoadFailure failure);
@@ -36,5 +39,10 @@ std::string HtmlEscape(std::string_view text);
 // ({{TITLE}}, {{ADDRESS}}, {{REASON}}, {{RETRY}}, {{RETRY_URL}}); text put
 // in is not read again for fields.
 std::string ErrorPageHtml(std::string_view markup, std::string_view url, LoadFailure failure);
+// Shows the page for a failure in the browser, in place of what the browser
+// would show. False for a failure that is not one to show (None) and when
+// the page's markup is missing (logged as `who`).
+bool ShowErrorPage(plat::App& app, plat::Browser& browser, std::string_view url, LoadFailure failure,
+                   std::string_view who);
 
 }  // namespace brek

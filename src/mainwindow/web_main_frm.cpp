@@ -250,6 +250,10 @@ WebUrl* WebMainFrm::CurrentPage() const {
   return item ? dynamic_cast<WebUrl*>(item->Form().get()) : nullptr;
 }
 
+void WebMainFrm::FocusCurrentPage() {
+  if (WebUrl* page = CurrentPage()) page->Focus();
+}
+
 void WebMainFrm::ZoomCurrentTab(ZoomCommand command) {
   WebUrl* page = CurrentPage();
   if (!page) return;
@@ -351,6 +355,7 @@ void WebMainFrm::Show() {
   Load();
   m_form->Show();
   if (m_muted) SetPagesMuted(false);
+  FocusCurrentPage();
 }
 
 void WebMainFrm::OpenGameTab(std::string_view url, const std::shared_ptr<plat::BrowserSpace>& space) {
@@ -369,6 +374,7 @@ void WebMainFrm::OpenGameTab(std::string_view url, const std::shared_ptr<plat::B
     m_WebuTab->Strip().SetSelected(found);
   }
   if (m_Picture1) m_Picture1->SetVisible(false);
+  FocusCurrentPage();
 }
 
 // ---- closing ----------------------------------------------------------------
@@ -545,6 +551,7 @@ void WebMainFrm::appmenu_Click(int id) {
 
 void WebMainFrm::WebuTab_TabChanged() {
   if (m_Picture1) m_Picture1->SetVisible(false);
+  FocusCurrentPage();
 }
 
 void WebMainFrm::WebuTab_OnMouseDown(std::int32_t index, std::int16_t) {

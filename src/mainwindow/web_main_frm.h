@@ -85,6 +85,8 @@ class WebMainFrm final : public IGameWindow,
   // its host.
   void ZoomCurrentTab(ZoomCommand command);
   WebUrl* CurrentPage() const;
+  // The keys go to the game: the selected tab's page takes the keyboard.
+  void FocusCurrentPage();
   ZoomSettings& Zooms() { return m_zooms; }
   // The program menu at the point (screen pixels) or at the pointer; runs
   // the chosen command.

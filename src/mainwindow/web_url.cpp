@@ -96,6 +96,18 @@ void WebUrl::Unload() {
   m_strip = nullptr;
 }
 
+void WebUrl::SetInFront(bool front) {
+  if (m_front == front) return;
+  m_front = front;
+  if (!m_wb) return;
+  m_wb->SetPageHidden(!front);
+  if (front) m_wb->Focus();
+}
+
+void WebUrl::Focus() {
+  if (m_wb) m_wb->Focus();
+}
+
 void WebUrl::Form_Resize(Size px) {
   if (!m_Picture1 || px.cx < 0 || px.cy < 0) return;
   m_Picture1->Move({0, 0, px.cx, px.cy});
@@ -121,15 +133,7 @@ void WebUrl::NavigateError(std::string_view url, const plat::NavigateFailure& fa
                        std::to_string(failure.code) + ")");
   if (kind == LoadFailure::None) return;
   SetLoading(false);
-  if (!m_wb) return;
-  const auto markup = m_parts.app.FindResource(kErrorPageType, kErrorPageId);
-  if (!markup) {
-    m_parts.app.LogEvent("WebUrl: the error page is missing; the browser's own stays");
-    return;
-  }
-  const std::string_view text(reinterpret_cast<const char*>(markup->data()), markup->size());
-  m_showsError = true;
-  m_wb->ShowHtml(ErrorPageHtml(text, url, kind), url);
+  if (m_wb && ShowErrorPage(m_parts.app, *m_wb, url, kind, "WebUrl")) m_showsError = true;
 }
 
 void WebUrl::DownloadBegin() {

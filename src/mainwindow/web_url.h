@@ -7,6 +7,7 @@
 // retry loads the tab's game address again; while loading, the tab shows
 // its loading mark.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,11 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   void Initialize(IuTab& implement, const std::shared_ptr<CTabItem>& item) override;
   void RefreshPage() override;
   void Unload() override;
+  // A page that comes to the front is shown and takes the keyboard; one
+  // covered by another tab's page is told it is hidden.
+  void SetInFront(bool front) override;
+  // The keyboard goes to the page (the game's keys reach it).
+  void Focus();
 
   // Browser events.
   void BeforeNavigate2(std::string_view url, bool& cancel) override;
@@ -83,6 +89,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   std::string m_gameUrl;  // the address the tab was opened with (retry goes there)
   std::string m_url;      // the page shown now, for its host's zoom level
   bool m_showsError = false;
+  std::optional<bool> m_front;  // nothing until the strip first said
   ZoomSettings* m_zoomSettings;
   int m_zoom = kZoomDefault;
 

@@ -13,10 +13,13 @@ namespace brek::plat {
 
 // Why the top-level page could not be loaded, as the engine says it: the
 // error's domain ("inet" for the control's status codes, the GLib quark's
-// name on Linux) and its code there.
+// name on Linux) and its code there. An answer of the server with an error
+// status (400 and above) has the domain "http" and the status as its code.
 struct NavigateFailure {
   std::string domain;
   std::int32_t code = 0;
+  // For an "http" answer: whether it came without a body.
+  bool emptyBody = false;
 };
 
 // The browser's top-level document at the time it was taken.
@@ -56,7 +59,9 @@ class BrowserEvents {
   }
   virtual void TitleChange(std::string_view title) { (void)title; }
   // The top-level page could not be loaded (the address could not be
-  // reached; answers of the server, 404 and the like, are pages).
+  // reached), or the server answered it with an error status ("http").
+  // Markup shown by the handler (ShowHtml) takes the place of what the
+  // browser would show.
   virtual void NavigateError(std::string_view url, const NavigateFailure& failure) {
     (void)url;
     (void)failure;
@@ -96,6 +101,14 @@ class Browser {
   // silenced alone: there the process's sound is off while any browser
   // asks for it.
   virtual void SetMuted(bool muted) = 0;
+  // Gives the page the keyboard focus (within its window; a hidden window
+  // takes it when it is shown).
+  virtual void Focus() = 0;
+  // Whether the page is out of sight. A hidden page is told so, as a
+  // browser's background tab is (its visibility state is "hidden" and its
+  // animation frames stop), while its timers and connections go on; shown
+  // again it is drawn at once, without a reload.
+  virtual void SetPageHidden(bool hidden) = 0;
 };
 
 // A cookie and storage space of browsers, opaque to the client: browsers of

@@ -63,6 +63,9 @@ class ITabForm {
   // The forms runtime's unload: close the page's window. May be called
   // again after the page was unloaded and must then do nothing.
   virtual void Unload() = 0;
+  // Whether the page is the selected one, on top of the others and seen;
+  // told to every page whenever the strip shows its selected page.
+  virtual void SetInFront(bool front) { (void)front; }
 };
 
 }  // namespace brek

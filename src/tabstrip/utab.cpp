@@ -224,6 +224,10 @@ void uTab::FitSelectedPage() {
   const auto& item = m_items.Items()[static_cast<std::size_t>(m_selected)];
   if (!item->Form()) return;
   m_host.ShowOnTop(item->Form()->hWnd(), m_host.ClientSize(m_container));
+  // The pages underneath stay where they are but are covered: they rest.
+  const auto& items = m_items.Items();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (const auto& form = items[i]->Form()) form->SetInFront(static_cast<std::int32_t>(i) == m_selected);
 }
 
 void uTab::Add(const std::string&, ITabForm& form, const std::optional<std::string>&,

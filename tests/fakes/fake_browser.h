@@ -50,6 +50,8 @@ class FakeBrowser : public plat::Browser {
   std::vector<std::pair<std::string, std::string>> shown;  // (html, base address) of each ShowHtml
   int zoom = 100;
   bool muted = false;
+  int focused = 0;
+  bool hidden = false;
   std::shared_ptr<FakeDocument> document;
   std::shared_ptr<plat::BrowserSpace> space;  // held as a real browser holds its space
 
@@ -68,6 +70,11 @@ class FakeBrowser : public plat::Browser {
   std::shared_ptr<plat::HtmlDocument> Document() override { return document; }
   void SetZoom(int percent) override { zoom = percent; }
   void SetMuted(bool m) override { muted = m; }
+  void Focus() override {
+    ++focused;
+    Note("focus");
+  }
+  void SetPageHidden(bool h) override { hidden = h; }
 
   // Whether the browser still exists: a handler may destroy it, as the real
   // backends allow.

@@ -57,9 +57,28 @@ TEST(ErrorPage, EngineReportsMeanWhatWentWrong) {
     EXPECT_EQ(ClassifyFailure({c.domain, c.code}), c.expected) << c.domain << " " << c.code;
 }
 
+// The server's answers: only a failure of the server that sent no page
+// gets the client's page; whatever the server sent stays its own.
+TEST(ErrorPage, OnlyAServerFailureWithoutABodyGetsTheClientsPage) {
+  struct Case {
+    std::int32_t status;
+    bool emptyBody;
+    LoadFailure expected;
+  } cases[] = {
+      {500, true, LoadFailure::ServerError}, {503, true, LoadFailure::ServerError},
+      {599, true, LoadFailure::ServerError}, {500, false, LoadFailure::None},
+      {502, false, LoadFailure::None},       {499, true, LoadFailure::None},
+      {404, true, LoadFailure::None},        {404, false, LoadFailure::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClassifyFailure({"http", c.status, c.emptyBody}), c.expected) << c.status << " " << c.emptyBody;
+  // The control's status codes arrive as "inet" only for failures to connect.
+  EXPECT_EQ(ClassifyFailure({"inet", 500, true}), LoadFailure::None);
+}
+
 TEST(ErrorPage, EachFailureHasItsOwnWords) {
-  const LoadFailure shown[] = {LoadFailure::Refused, LoadFailure::HostUnknown, LoadFailure::TimedOut,
-                               LoadFailure::Unreachable, LoadFailure::Other};
+  const LoadFailure shown[] = {LoadFailure::Refused,     LoadFailure::HostUnknown, LoadFailure::TimedOut,
+                               LoadFailure::Unreachable, LoadFailure::ServerError, LoadFailure::Other};
   for (LoadFailure a : shown) {
     EXPECT_FALSE(FailureWords(a).empty());
     for (LoadFailure b : shown) {
@@ -133,6 +152,16 @@ TEST_F(TabErrorPageTest, WhatIsNoFailureLeavesThePageAlone) {
   Fail(kGame, "inet", 404);
   EXPECT_TRUE(Browser().shown.empty());
   EXPECT_FALSE(Page().ShowsError());
+}
+
+TEST_F(TabErrorPageTest, AnEmptyServerFailureGetsTheClientsPageAndTheServersOwnPageStays) {
+  Browser().events->NavigateError(kGame, {"http", 500, false});
+  EXPECT_TRUE(Browser().shown.empty());
+  EXPECT_FALSE(Page().ShowsError());
+  Browser().events->NavigateError(kGame, {"http", 502, true});
+  ASSERT_EQ(Browser().shown.size(), 1u);
+  EXPECT_NE(Browser().shown[0].first.find(FailureWords(LoadFailure::ServerError)), std::string::npos);
+  EXPECT_TRUE(Page().ShowsError());
 }
 
 TEST_F(TabErrorPageTest, WithoutTheCarriedMarkupTheBrowsersPageStays) {

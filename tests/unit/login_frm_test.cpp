@@ -234,6 +234,48 @@ TEST_F(StartupFixture, FramesFirstThenTheTopDocumentShowsBothWindowsOnceAndUnloa
   EXPECT_EQ(app.ends, 0);
 }
 
+// The game server is down: the login window shows the client's page with
+// the reason and the address, and its retry loads the login page again.
+TEST_F(StartupFixture, ALoginPageThatCannotBeLoadedShowsTheClientsPageAndRetriesTheLogin) {
+  app.AddResource("HTML", 301,
+                  "<title>{{TITLE}}</title><p>{{REASON}}</p><p>{{ADDRESS}}</p>"
+                  "<a href=\"{{RETRY_URL}}\">{{RETRY}}</a>");
+  Start();
+  test::FakeBrowser& browser = *browsers.current;
+  // Retry means nothing while no error page shows.
+  bool cancel = false;
+  browser.events->BeforeNavigate2("app://retry", cancel);
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(browser.navigations, (std::vector<std::string>{kLoginURL}));
+
+  browser.events->NavigateError(kLoginURL, {"g-io-error-quark", 39});
+  ASSERT_EQ(browser.shown.size(), 1u);
+  EXPECT_EQ(browser.shown[0].second, kLoginURL);
+  EXPECT_NE(browser.shown[0].first.find("服务器拒绝了连接"), std::string::npos);
+  EXPECT_NE(browser.shown[0].first.find(kLoginURL), std::string::npos);
+  EXPECT_TRUE(login->ShowsError());
+  // The page has content: the login windows show it and the splash goes.
+  Arrive();
+  EXPECT_TRUE(Login()->visible);
+  EXPECT_TRUE(Bg()->visible);
+  EXPECT_TRUE(app.messageBoxes.empty());
+
+  cancel = false;
+  browser.events->BeforeNavigate2("app://retry", cancel);
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(browser.navigations, (std::vector<std::string>{kLoginURL, kLoginURL}));
+  EXPECT_FALSE(login->ShowsError());
+
+  // An empty answer of a failing server is shown the same way; a page the
+  // server sent, and a navigation the client stopped, stay as they are.
+  browser.events->NavigateError(kLoginURL, {"http", 500, false});
+  browser.events->NavigateError(kLoginURL, {"WebKitPolicyError", 102});
+  EXPECT_EQ(browser.shown.size(), 1u);
+  browser.events->NavigateError(kLoginURL, {"http", 500, true});
+  EXPECT_EQ(browser.shown.size(), 2u);
+  EXPECT_TRUE(login->ShowsError());
+}
+
 // An auto-login script may leave before its own document has completed:
 // however the login screen goes, the splash goes with it, so that the last
 // window's end also ends the process.

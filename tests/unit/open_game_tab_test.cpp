@@ -196,5 +196,45 @@ TEST_F(OpenGameTabTest, InitializeTwiceKeepsOneItemAndUnloadLetsItGo) {
   page->Unload();  // a second unload does nothing
 }
 
+// The keys go to the game, and only the page in front draws: on every
+// selection, by the program or by a click, and when the selected tab closes.
+TEST_F(OpenGameTabTest, ThePageInFrontTakesTheKeysAndThePagesBehindRest) {
+  main.SetURL("http://127.0.0.1:18732/game?u=1");
+  EXPECT_FALSE(Browser(0).hidden);
+  EXPECT_GE(Browser(0).focused, 1);
+
+  main.SetURL("http://127.0.0.1:18732/game?u=2");
+  EXPECT_TRUE(Browser(0).hidden);
+  EXPECT_FALSE(Browser(1).hidden);
+  EXPECT_GE(Browser(1).focused, 1);
+
+  // Shown after the login, the window's page takes the keys again.
+  const int before = Browser(1).focused;
+  main.Show();
+  EXPECT_GT(Browser(1).focused, before);
+
+  // A click on the first tab brings it to the front; clicking it again
+  // (it may have lost the keys to the strip) gives it the keys once more.
+  const int first = Browser(0).focused;
+  main.WebuTab()->HandleMouseDown(1, 0, 110, 16);
+  main.WebuTab()->HandleMouseUp(1, 0, 110, 16);
+  ASSERT_EQ(main.WebuTab()->Selected(), 0);
+  EXPECT_FALSE(Browser(0).hidden);
+  EXPECT_TRUE(Browser(1).hidden);
+  EXPECT_GT(Browser(0).focused, first);
+  const int again = Browser(0).focused;
+  main.WebuTab()->HandleMouseDown(1, 0, 110, 16);
+  main.WebuTab()->HandleMouseUp(1, 0, 110, 16);
+  EXPECT_GT(Browser(0).focused, again);
+
+  // The selected tab closes: the one that takes its place wakes up.
+  main.SetURL("http://127.0.0.1:18732/game?u=2");
+  ASSERT_EQ(main.WebuTab()->Selected(), 1);
+  ASSERT_TRUE(Browser(0).hidden);
+  Items().Remove(1);
+  ASSERT_EQ(Items().Count(), 1);
+  EXPECT_FALSE(Browser(0).hidden);
+}
+
 }  // namespace
 }  // namespace brek

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "backend/gtk/user_data_folder.h"
 #include "platform/app.h"
 
 namespace brek::gtk {
@@ -37,6 +38,15 @@ plat::BrowserFactory* ModuleBrowserFactory::Loaded() {
   if (m_module) {
     using Entry = plat::BrowserFactory* (*)();
     if (auto entry = reinterpret_cast<Entry>(dlsym(m_module, kBrowserModuleEntry))) m_factory = entry();
+  }
+  if (m_factory) {
+    using Keep = void (*)(const char*);
+    auto keep = reinterpret_cast<Keep>(dlsym(m_module, kKeepDataEntry));
+    const std::string folder = PrivateDataFolder(m_app);
+    if (keep && !folder.empty())
+      keep(folder.c_str());
+    else
+      m_app.LogEvent("Browser: logins are kept for this run only");
   }
   if (!m_factory) {
     const char* why = dlerror();

@@ -17,12 +17,15 @@ namespace brek::gtk {
 // The names of the functions the module exports.
 inline constexpr char kBrowserModuleEntry[] = "brek_gtk_browser_factory";
 inline constexpr char kClearCacheEntry[] = "brek_gtk_clear_website_cache";
+inline constexpr char kKeepDataEntry[] = "brek_gtk_keep_data_in";
 // The module's file name, in the program's folder.
 inline constexpr char kBrowserModuleFile[] = "brekmoor-webkit.so";
 
 class ModuleBrowserFactory final : public plat::BrowserFactory {
  public:
-  // modulePath: the module to open on the first CreateBrowser.
+  // modulePath: the module to open on the first CreateBrowser. The first
+  // account's store is kept in the player's data folder
+  // (user_data_folder.h), or in memory when that cannot be made.
   ModuleBrowserFactory(plat::App& app, std::string modulePath);
   ~ModuleBrowserFactory() override;
   ModuleBrowserFactory(const ModuleBrowserFactory&) = delete;

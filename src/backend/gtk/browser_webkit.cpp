@@ -88,6 +88,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   }
 
   void Close();
+  void TopLevelFinished(std::string url);
   void QueueCompletion(std::string url, bool topLevel);
   void NextCompletion();
   void Evaluate(const std::string& script);
@@ -104,6 +105,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
   static gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer self);
   static void OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static void OnRootMarkupEmpty(GObject* view, GAsyncResult* result, gpointer self);
+  static void OnAnswerBody(GObject* resource, GAsyncResult* result, gpointer self);
   static gboolean OnScroll(GtkWidget* view, GdkEventScroll* event, gpointer self);
 };
 
@@ -254,8 +256,56 @@ void WebKitBrowser::Core::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent eve
       core->Deliver("Browser.DownloadBegin", [](plat::BrowserEvents& e) { e.DownloadBegin(); });
     } else if (event == WEBKIT_LOAD_FINISHED) {
       const char* uri = webkit_web_view_get_uri(view);
-      core->QueueCompletion(uri ? uri : "", true);
+      core->TopLevelFinished(uri ? uri : "");
     }
+  });
+}
+
+namespace {
+
+// An answer of the server whose body is being read, before its completion.
+struct AnswerCheck {
+  std::shared_ptr<WebKitBrowser::Core> core;
+  std::string url;
+  int status;
+};
+
+}  // namespace
+
+// The server answered with an error status: as the Windows control does,
+// that is reported with the status, and with whether a body came, before
+// the document's completion; markup the handler shows takes its place.
+void WebKitBrowser::Core::TopLevelFinished(std::string url) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(View());
+  WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+  const int status = response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+  if (status < 400) {
+    QueueCompletion(std::move(url), true);
+    return;
+  }
+  webkit_web_resource_get_data(resource, cancellable.Get(), OnAnswerBody,
+                               new AnswerCheck{shared_from_this(), std::move(url), status});
+}
+
+void WebKitBrowser::Core::OnAnswerBody(GObject* resource, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<AnswerCheck> check(static_cast<AnswerCheck*>(data));
+  GError* raw = nullptr;
+  gsize length = 0;
+  GCharPtr body(reinterpret_cast<gchar*>(
+      webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &length, &raw)));
+  GErrorPtr error(raw);
+  Core& core = *check->core;
+  if (core.closed) return;
+  Guarded("Browser.NavigateError", [&] {
+    // A body that cannot be read counts as one: the page shows as it came.
+    const bool empty = !error && length == 0;
+    if (error)
+      TheApp().LogEvent(std::string("Browser: the answer's body cannot be read: ") + error.Get()->message);
+    core.htmlShown = false;
+    core.Deliver("Browser.NavigateError", [&](plat::BrowserEvents& e) {
+      e.NavigateError(check->url, plat::NavigateFailure{"http", check->status, empty});
+    });
+    if (!core.htmlShown && !core.closed) core.QueueCompletion(check->url, true);
   });
 }
 
@@ -441,6 +491,17 @@ void WebKitBrowser::SetZoom(int percent) {
 
 void WebKitBrowser::SetMuted(bool muted) {
   if (!m_core->closed) webkit_web_view_set_is_muted(m_core->View(), muted ? TRUE : FALSE);
+}
+
+void WebKitBrowser::Focus() {
+  if (!m_core->closed) gtk_widget_grab_focus(m_core->view.Get());
+}
+
+// An unmapped view is a hidden page to WebKit: its visibility state is
+// "hidden" and it draws no animation frames, while its web process runs its
+// timers and connections on.
+void WebKitBrowser::SetPageHidden(bool hidden) {
+  if (!m_core->closed) gtk_widget_set_visible(m_core->view.Get(), hidden ? FALSE : TRUE);
 }
 
 GtkWidget* WebKitBrowser::View() const {

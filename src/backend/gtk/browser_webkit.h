@@ -30,6 +30,8 @@ class WebKitBrowser final : public plat::Browser {
   std::shared_ptr<plat::HtmlDocument> Document() override;
   void SetZoom(int percent) override;
   void SetMuted(bool muted) override;
+  void Focus() override;
+  void SetPageHidden(bool hidden) override;
 
   GtkWidget* View() const;
 

@@ -1,10 +1,14 @@
 #pragma once
-// Browser spaces on Linux. The default space is WebKit's default web
-// context; a space of its own is an ephemeral web context, whose cookies,
-// storage and caches live in memory and go with it. Every browser of a
-// space holds the space, so the context ends with the last of them.
+// Browser spaces on Linux. The default space is the first account's: a web
+// context whose cookies (in an SQLite file) and local storage are kept in
+// the data folder when one was given, else WebKit's default context, which
+// keeps its cookies in memory. A space of its own is an ephemeral web
+// context, whose cookies, storage and caches live in memory and go with it.
+// Every browser of a space holds the space, so the context ends with the
+// last of them.
 #include <webkit2/webkit2.h>
 
+#include <string>
 #include <vector>
 
 #include "backend/gtk/gobject_ptr.h"
@@ -20,6 +24,11 @@ class WebKitSpace final : public plat::BrowserSpace {
   WebKitSpace& operator=(const WebKitSpace&) = delete;
 
   WebKitWebContext* Context() const { return m_context.Get(); }
+
+  // Where the default space keeps its store; before its first browser.
+  static void KeepDefaultIn(const std::string& folder);
+  // The default space's context, made on first use.
+  static WebKitWebContext* DefaultContext();
 
   // The contexts of every space that exists now, the default one first.
   static std::vector<WebKitWebContext*> LiveContexts();

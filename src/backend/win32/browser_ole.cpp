@@ -7,6 +7,7 @@
 #include <ole2.h>
 #include <shobjidl.h>
 
+#include <optional>
 #include <string>
 
 #include "backend/win32/audio_session.h"
@@ -145,6 +146,15 @@ class BrowserSite final : public IOleClientSite,
   // the handler of the current NavigateError showed some.
   std::string pendingHtml;
   bool htmlShown = false;
+  // An answer of the server with an error status, reported once its
+  // document shows whether a body came.
+  struct PendingAnswer {
+    std::string url;
+    std::int32_t status;
+  };
+  std::optional<PendingAnswer> pendingAnswer;
+  bool BodyEmpty() const;
+  HWND ControlWindow() const;
 
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
@@ -444,6 +454,24 @@ HRESULT BrowserSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, V
   return S_OK;
 }
 
+bool BrowserSite::BodyEmpty() const {
+  // No document at all holds nothing of the server's either.
+  ComPtr<IDispatch> disp;
+  if (!webBrowser || FAILED(webBrowser->get_Document(disp.Put())) || !disp) return true;
+  ComPtr<IHTMLDocument2> doc = disp.As<IHTMLDocument2>(IID_IHTMLDocument2);
+  ComPtr<IHTMLElement> body;
+  if (!doc || FAILED(doc->get_body(body.Put())) || !body) return true;
+  UniqueBstr markup;
+  if (FAILED(body->get_innerHTML(markup.Put()))) return true;
+  return !markup || SysStringLen(markup.Get()) == 0;
+}
+
+HWND BrowserSite::ControlWindow() const {
+  HWND window = nullptr;
+  if (auto inPlace = oleObject.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) inPlace->GetWindow(&window);
+  return window;
+}
+
 // Arguments arrive last to first in rgvarg.
 void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
   VARIANT* a = p.rgvarg;
@@ -464,6 +492,14 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
       if (n >= 2) {
         const VARIANT& frame = Deref(a[1]);
         const bool topLevel = frame.vt == VT_DISPATCH && SameObject(frame.pdispVal, webBrowser.Get());
+        if (topLevel && pendingAnswer) {
+          const PendingAnswer answer = std::move(*pendingAnswer);
+          pendingAnswer.reset();
+          htmlShown = false;
+          events->NavigateError(answer.url, plat::NavigateFailure{"http", answer.status, BodyEmpty()});
+          // Markup of the client's own comes instead of this document.
+          if (htmlShown || closed) break;
+        }
         if (topLevel && !pendingHtml.empty() && TextOf(a[0]) == "about:blank") {
           const std::string html = std::move(pendingHtml);
           pendingHtml.clear();
@@ -477,6 +513,14 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
       if (n >= 5) {
         const VARIANT& frame = Deref(a[4]);
         if (frame.vt != VT_DISPATCH || !SameObject(frame.pdispVal, webBrowser.Get())) break;
+        if (const std::int32_t status = LongOf(a[1]); status > 0) {
+          // The server answered: its own page shows, not the control's
+          // error page in its place, and whether it had a body is known
+          // once its document completes.
+          pendingAnswer = PendingAnswer{TextOf(a[3]), status};
+          SetBoolRef(a[0], true);
+          break;
+        }
         htmlShown = false;
         events->NavigateError(TextOf(a[3]), plat::NavigateFailure{"inet", LongOf(a[1])});
         // Markup of the client's own replaces the control's error page.
@@ -584,6 +628,30 @@ void OleBrowser::SetMuted(bool muted) {
               static_cast<unsigned long>(after));
     TheApp().LogEvent(line);
   }
+}
+
+void OleBrowser::Focus() {
+  const HWND host = m_site->Window();
+  if (!host) return;
+  // The control takes the keyboard when it becomes UI-active; where it is
+  // active already or refuses, its own window is given the focus.
+  if (m_site->oleObject) {
+    RECT rc{};
+    GetClientRect(host, &rc);
+    m_site->oleObject->DoVerb(OLEIVERB_UIACTIVATE, nullptr, static_cast<IOleClientSite*>(m_site.Get()), 0,
+                              host, &rc);
+  }
+  const HWND focus = GetFocus();
+  if (focus == host || IsChild(host, focus)) return;
+  const HWND control = m_site->ControlWindow();
+  SetFocus(control ? control : host);
+}
+
+// The control has no call that tells its page it is out of sight: a hidden
+// window is what it allows. Its page is then not drawn (nor are its
+// animation frames), while its script timers and downloads go on.
+void OleBrowser::SetPageHidden(bool hidden) {
+  if (HWND host = m_site->Window()) ShowWindow(host, hidden ? SW_HIDE : SW_SHOWNA);
 }
 
 HWND OleBrowser::HostWindow() const {

@@ -35,6 +35,8 @@ class OleBrowser final : public plat::Browser {
   std::shared_ptr<plat::HtmlDocument> Document() override;
   void SetZoom(int percent) override;
   void SetMuted(bool muted) override;
+  void Focus() override;
+  void SetPageHidden(bool hidden) override;
   // What the control answered to the last zoom command; nothing while
   // none reached a control.
   std::optional<HRESULT> LastZoomResult() const { return m_zoomResult; }
