@@ -252,6 +252,7 @@ class FaultTest(unittest.TestCase):
             (None, 200, str(n), None, self.full),
             ("status:404", 404, None, None, None),
             ("status:500", 500, None, None, None),
+            ("status:500,empty", 500, "0", None, b""),
             ("nolength", 200, "", None, self.full),
             ("zerolength", 200, "0", None, b""),
             ("empty", 200, "0", None, b""),
@@ -502,9 +503,22 @@ class ContentTest(unittest.TestCase):
         self.assertIn('"brek_account=" + encodeURIComponent("<\\/script>brenna")', body)
         self.assertEqual(body.count("</script>"), 1)
         self.assertIn('<b id="session"></b>', body)
+        # "Remember me" for a month, which the login page then greets.
+        self.assertIn('"brek_remember=" + encodeURIComponent("<\\/script>brenna") + "; max-age=2592000', body)
+        self.assertIn(b"brek_remember", SERVER.get("/micro/", "game")[2])
         session = self.page("/game/session.html")
         self.assertEqual(session.title, "session: ?")
         self.assertIn(b"brek_account=", SERVER.get("/game/session.html", "game")[2])
+
+    def test_the_animation_page_counts_frames_and_reports_from_a_timer(self):
+        page = self.page("/anim/?tag=%3Cb%3E")
+        self.assertEqual(page.title, "Brekmoor - anim <b>")
+        body = SERVER.get("/anim/?tag=b", "game")[2].decode("utf-8")
+        for needle in ("requestAnimationFrame(draw)", "setInterval", "document.visibilityState",
+                       '"/anim/report?tag="', "visibilitychange", "keydown"):
+            self.assertIn(needle, body)
+        status, _, report = SERVER.get("/anim/report?tag=b&seq=0&frames=3&state=visible&why=tick", "game")
+        self.assertEqual((status, report), (200, b""))
 
     def test_empty_pages_and_portal(self):
         status, headers, body = SERVER.get("/micro/empty.xhtml", "game")

@@ -5,8 +5,10 @@ local game servers, windows found and driven with xdotool, screenshots.
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -164,9 +166,17 @@ class DevServer:
 
 
 class Client:
-    """A client process; stopped (by its PID) when the test ends."""
+    """A client process; stopped (by its PID) when the test ends. The Linux
+    client keeps the first account's logins in the data folder: unless the
+    test names a data folder or home of its own, each client gets a fresh
+    one, so that no test meets another's cookies."""
 
     def __init__(self, argv, env=None):
+        env = dict(os.environ if env is None else env)
+        self.profile = None
+        if env.get("XDG_DATA_HOME") == os.environ.get("XDG_DATA_HOME") and env.get("HOME") == os.environ.get("HOME"):
+            self.profile = tempfile.mkdtemp(prefix="brek-profile-")
+            env["XDG_DATA_HOME"] = self.profile
         self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                      text=True, errors="replace")
 
@@ -184,6 +194,8 @@ class Client:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 def recorder_script(folder: Path, record: Path) -> Path:

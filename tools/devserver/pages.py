@@ -102,7 +102,55 @@ def login_page(ctx, title="Brekmoor 登录"):
 </div></div>""" % ("\n".join(cards),
                    _link("app://minimize", "最小化", "cmd-minimize", "tool", style="left:20px"),
                    _link("app://exitgame", "退出游戏", "cmd-exit", "tool", style="left:180px"))
-    return _page(title, body, LOGIN_STYLE)
+    return _page(title, body, LOGIN_STYLE + REMEMBERED_STYLE, REMEMBERED_SCRIPT)
+
+
+# A login remembered by the long-lived cookie the game page sets: the login
+# page names the account (the server sees the cookie in the request too).
+REMEMBERED_STYLE = "#remembered { position: absolute; left: 28px; top: 330px; margin: 0; color: #f0d27a; }"
+REMEMBERED_SCRIPT = """<script>
+document.addEventListener("DOMContentLoaded", function () {
+  var m = /(?:^|; )brek_remember=([^;]*)/.exec(document.cookie);
+  if (!m) return;
+  var p = document.createElement("p");
+  p.id = "remembered";
+  p.textContent = "欢迎回来，" + decodeURIComponent(m[1]);
+  document.getElementById("frame").appendChild(p);
+});
+</script>"""
+
+
+def anim_page(ctx, query):
+    """A canvas animation that counts its animation frames and reports, every
+    100 ms from a timer, to /anim/report?tag=T&seq=N&frames=F&state=S&why=W
+    (state: the page's visibility state; why: "tick", "visibility" when it
+    changed, "key" with &key=K for every key pressed in the page). ?tag=
+    names the page (default "anim"). A reload starts seq at 0 again."""
+    tag = query.get("tag", ["anim"])[0]
+    script = """<script>
+var tag = %s, frames = 0, seq = 0;
+function report(why, extra) {
+  new Image().src = "/anim/report?tag=" + encodeURIComponent(tag) + "&seq=" + (seq++) + "&frames=" + frames +
+      "&state=" + document.visibilityState + "&why=" + why + (extra || "");
+}
+function draw(t) {
+  frames += 1;
+  var c = document.getElementById("c").getContext("2d");
+  c.fillStyle = "#17427c";
+  c.fillRect(0, 0, 320, 160);
+  c.fillStyle = "#f0d27a";
+  c.beginPath();
+  c.arc(160 + 120 * Math.cos(t / 300), 80 + 50 * Math.sin(t / 200), 14, 0, 2 * Math.PI);
+  c.fill();
+  requestAnimationFrame(draw);
+}
+requestAnimationFrame(draw);
+setInterval(function () { report("tick"); }, 100);
+document.addEventListener("visibilitychange", function () { report("visibility"); });
+document.addEventListener("keydown", function (e) { report("key", "&key=" + encodeURIComponent(e.key)); });
+</script>""" % _js_string(tag)
+    body = '<h1>动画 %s</h1><canvas id="c" width="320" height="160"></canvas>' % html.escape(tag)
+    return _page("Brekmoor - anim " + tag, body, PLAIN_STYLE, script)
 
 
 PLAIN_STYLE = """
@@ -256,8 +304,10 @@ def game_page(ctx, query):
   var m = /(?:^|; )brek_account=([^;]*)/.exec(document.cookie);
   document.getElementById("session").textContent = m ? decodeURIComponent(m[1]) : %s;
   document.cookie = "brek_account=" + encodeURIComponent(%s) + "; max-age=3600; path=/";
+  // "Remember me": the login page greets this account for a month.
+  document.cookie = "brek_remember=" + encodeURIComponent(%s) + "; max-age=2592000; path=/";
 })();
-</script>""" % (_js_string(account), _js_string(account))
+</script>""" % (_js_string(account), _js_string(account), _js_string(account))
     body = """<h1>%s</h1><p>账号：<b id="account">%s</b>（会话：<b id="session"></b>）</p>
 <div id="scene"><div class="sun"></div><div class="hill" style="left:-40px"></div>
 <div class="hill" style="left:260px"></div></div>
@@ -373,9 +423,12 @@ def render(server, path, query, ctx):
             "/game/tall.html": lambda: tall_page(ctx),
             "/game/cached.html": lambda: cached_page(ctx, query),
             "/game/zoom.html": lambda: zoom_page(ctx),
+            "/anim/": lambda: anim_page(ctx, query),
             "/": lambda: simple_page("Brekmoor 官方网站", "游戏官网。"),
             "/x": lambda: simple_page("Brekmoor - x", "普通页面。"),
         }
+        if path == "/anim/report":
+            return "text/plain; charset=utf-8", b""
         if path == "/game/zoom-report":
             return "text/plain; charset=utf-8", b""
         if path == "/game/cached.js":

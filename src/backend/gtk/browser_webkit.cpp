@@ -298,7 +298,8 @@ void WebKitBrowser::Core::OnAnswerBody(GObject* resource, GAsyncResult* result, 
   if (core.closed) return;
   Guarded("Browser.NavigateError", [&] {
     // A body that cannot be read counts as one: the page shows as it came.
-    const bool empty = !error && length == 0;
+    // WebKit hands an empty body over as a lone terminating zero.
+    const bool empty = !error && (length == 0 || (length == 1 && body.Get() && body.Get()[0] == '\0'));
     if (error)
       TheApp().LogEvent(std::string("Browser: the answer's body cannot be read: ") + error.Get()->message);
     core.htmlShown = false;

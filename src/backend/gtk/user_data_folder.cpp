@@ -16,7 +16,7 @@ bool MakePrivateFolder(plat::App& app, const std::string& folder) {
     app.LogEvent("Data folder: cannot make " + folder + ": " + std::strerror(errno));
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     app.LogEvent("Data folder: " + folder + " is not a folder");
     return false;
