@@ -171,6 +171,86 @@ TEST_F(OleBrowserTest, AnAddressThatCannotBeReachedIsReportedAsANavigateError) {
   EXPECT_LT(events.errors[0].second.code, 0) << "a status code of the control, not an HTTP answer";
 }
 
+// The control reports a server's error answer in NavigateError with its
+// HTTP status, before the answer's document is there. The report waits for
+// the document, which tells whether a body came; meanwhile the control is
+// told not to put its own error page in the server's place. (The events are
+// raised here as the control raises them: Wine's control loads no page.)
+TEST_F(OleBrowserTest, AServersErrorAnswerIsReportedWithItsStatusOnceItsDocumentIsThere) {
+  win32::ComPtr<IUnknown> control = Ole().Control();
+  ASSERT_TRUE(control);
+  IDispatch* self = nullptr;
+  ASSERT_EQ(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&self)), S_OK);
+  const auto raise = [&](DISPID id, std::vector<VARIANT> args) {
+    DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    return Ole().EventSink()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                                     nullptr, nullptr);
+  };
+  const auto text = [](BSTR b) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = b;
+    return v;
+  };
+  const auto number = [](LONG n) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = n;
+    return v;
+  };
+  VARIANT frame;
+  VariantInit(&frame);
+  frame.vt = VT_DISPATCH;
+  frame.pdispVal = self;
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  VARIANT cancelArg;
+  VariantInit(&cancelArg);
+  cancelArg.vt = VT_BYREF | VT_BOOL;
+  cancelArg.pboolVal = &cancel;
+  BSTR url = SysAllocString(L"http://127.0.0.1:18732/game/");
+  BSTR none = SysAllocString(L"");
+  // pDisp, URL, Frame, StatusCode, Cancel: last to first.
+  ASSERT_EQ(raise(DISPID_NAVIGATEERROR, {cancelArg, number(500), text(none), text(url), frame}), S_OK);
+  EXPECT_EQ(cancel, VARIANT_TRUE) << "the server's page, not the control's own";
+  EXPECT_TRUE(events.errors.empty()) << "reported with its document";
+  ASSERT_EQ(raise(DISPID_DOCUMENTCOMPLETE, {text(url), frame}), S_OK);
+  ASSERT_EQ(events.errors.size(), 1u);
+  EXPECT_EQ(events.errors[0].first, "http://127.0.0.1:18732/game/");
+  EXPECT_EQ(events.errors[0].second.domain, "http");
+  EXPECT_EQ(events.errors[0].second.code, 500);
+  // Wine's control holds no document with a body: nothing of the server's.
+  EXPECT_TRUE(events.errors[0].second.emptyBody);
+  EXPECT_EQ(events.completions, 1) << "nobody showed markup: the document's completion follows";
+  // A further completion is no answer's.
+  ASSERT_EQ(raise(DISPID_DOCUMENTCOMPLETE, {text(url), frame}), S_OK);
+  EXPECT_EQ(events.errors.size(), 1u);
+  EXPECT_EQ(events.completions, 2);
+  SysFreeString(url);
+  SysFreeString(none);
+  self->Release();
+}
+
+// The control has no call that tells its page it is out of sight: its
+// window is hidden, and shown again as it was.
+TEST_F(OleBrowserTest, APageOutOfSightHasItsWindowHiddenAndTheKeysGoToThePageInFront) {
+  form->Show();
+  HWND host = Ole().HostWindow();
+  ASSERT_TRUE(IsWindowVisible(host));
+  browser->SetPageHidden(true);
+  EXPECT_FALSE(IsWindowVisible(host));
+  EXPECT_TRUE(IsWindow(host));
+  browser->SetPageHidden(false);
+  EXPECT_TRUE(IsWindowVisible(host));
+  EXPECT_EQ(ChildRect(host), (Rect{-1, -1, 750, 388})) << "in its place, as before";
+
+  SetFocus(reinterpret_cast<HWND>(form->Handle()));
+  browser->Focus();
+  const HWND focus = GetFocus();
+  EXPECT_TRUE(focus == host || IsChild(host, focus)) << focus;
+}
+
 TEST_F(OleBrowserTest, SilentIsTheControlsOwnProperty) {
   browser->SetSilent(true);
   EXPECT_TRUE(browser->Silent());
