@@ -3,6 +3,7 @@
 #include "backend/gtk/user_data_folder.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ class PrivateFolderTest : public ::testing::Test {
   PrivateFolderTest& operator=(const PrivateFolderTest&) = delete;
 
   static unsigned Mode(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     stat(p.c_str(), &st);
     return st.st_mode & 0777;
   }
