@@ -75,7 +75,8 @@ bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, boo
     if (!read.ok) {
       if (m_stop) return false;
       Log(url + ": " +
-          (m_broken.empty() ? "the connection failed after " + std::to_string(received) + " bytes" : m_broken) +
+          (m_broken.empty() ? "the connection failed after " + std::to_string(received) + " bytes"
+                            : m_broken) +
           "; nothing was kept");
       return false;
     }

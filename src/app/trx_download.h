@@ -56,7 +56,6 @@ struct DownloadLimits {
 
 class TrxDownLoadFile {
  public:
-
   static constexpr std::size_t kBlockSize = 8192;
 
   // Uses services.http, services.files and services.app (for the message pump).

@@ -57,8 +57,8 @@ Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download)
   bool fetched = download.DownLoadFile(std::string(UpdateManifestURL), manifestPath, true, false, limits);
   if (fetched) {
     limits.maxBytes = kSignatureLimit;
-    fetched = download.DownLoadFile(std::string(UpdateManifestURL) + std::string(kSignatureSuffix), signaturePath,
-                                    true, false, limits);
+    fetched = download.DownLoadFile(std::string(UpdateManifestURL) + std::string(kSignatureSuffix),
+                                    signaturePath, true, false, limits);
   }
   if (!fetched) {
     app.LogEvent("CheckForUpdate: no update manifest with its signature was fetched; no update is offered");
@@ -66,12 +66,12 @@ Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download)
     return {UpdateOutcome::NoManifest, std::nullopt, *temp};
   }
 
-  SignedManifest manifest =
-      ReadSignedManifest(services, manifestPath, signaturePath, app.GetVersion().releaseTime, "CheckForUpdate");
+  SignedManifest manifest = ReadSignedManifest(services, manifestPath, signaturePath,
+                                               app.GetVersion().releaseTime, "CheckForUpdate");
   if (manifest.proof != ManifestProof::Proven) {
     // The updater must never find what this check refused.
     RemoveManifestFiles(services, manifestPath, signaturePath);
-    const UpdateOutcome outcome = manifest.proof == ManifestProof::Replayed ? UpdateOutcome::Replayed
+    const UpdateOutcome outcome = manifest.proof == ManifestProof::Replayed  ? UpdateOutcome::Replayed
                                   : manifest.proof == ManifestProof::Missing ? UpdateOutcome::NoManifest
                                                                              : UpdateOutcome::Unverified;
     return {outcome, std::nullopt, *temp};

@@ -29,7 +29,8 @@ class SignatureVerifier {
   // signature over its trusted comment must hold; the result is then that
   // trusted comment (the text after "trusted comment: "), which only the key's
   // owner can have written. Nothing when it fails; why says what failed.
-  virtual std::optional<std::string> VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
+  virtual std::optional<std::string> VerifyMinisign(std::string_view publicKey,
+                                                    std::span<const std::byte> data,
                                                     std::string_view signatureFile, std::string& why) = 0;
 
   virtual std::unique_ptr<Sha256> NewSha256() = 0;

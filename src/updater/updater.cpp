@@ -120,9 +120,9 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
   // The same proof as the client's check, against the release the updater
   // came with: what lies in the temporary folder may have changed since.
   const std::string manifestPath = *temp + std::string(kManifestFileName);
-  const SignedManifest manifest = ReadSignedManifest(m_parts.services, manifestPath,
-                                                     manifestPath + std::string(kSignatureSuffix),
-                                                     app.GetVersion().releaseTime, "Updater");
+  const SignedManifest manifest =
+      ReadSignedManifest(m_parts.services, manifestPath, manifestPath + std::string(kSignatureSuffix),
+                         app.GetVersion().releaseTime, "Updater");
   if (manifest.proof != ManifestProof::Proven) return std::nullopt;
   std::vector<Planned> plan;
   std::set<std::string> names;

@@ -393,10 +393,11 @@ TEST_P(SignatureTest, VerifiesOnlyWhatTheKeySigned) {
   auto verifier = MakeVerifier();
   const SignatureCase& c = GetParam();
   std::string why;
-  const bool valid = verifier
-                         ->VerifyMinisign(c.key, {reinterpret_cast<const std::byte*>(c.data.data()), c.data.size()},
-                                          c.signature, why)
-                         .has_value();
+  const bool valid =
+      verifier
+          ->VerifyMinisign(c.key, {reinterpret_cast<const std::byte*>(c.data.data()), c.data.size()},
+                           c.signature, why)
+          .has_value();
   EXPECT_EQ(valid, c.valid) << why;
   EXPECT_EQ(why.empty(), c.valid);
 }

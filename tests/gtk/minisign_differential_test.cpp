@@ -224,7 +224,9 @@ TEST_P(MinisignDifferentialTest, TheClientAcceptsWhatMinisignAccepts) {
                                      "/edited.minisig") == 0;
     std::string why;
     const bool client =
-        verifier.VerifyMinisign(key, {reinterpret_cast<const std::byte*>(kData.data()), kData.size()}, edited, why)
+        verifier
+            .VerifyMinisign(key, {reinterpret_cast<const std::byte*>(kData.data()), kData.size()}, edited,
+                            why)
             .has_value();
     if (std::string_view(GetParam().name) == "AsWritten") {
       EXPECT_TRUE(minisign && client) << why;  // the harness itself works

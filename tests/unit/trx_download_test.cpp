@@ -281,8 +281,8 @@ struct BoundCase {
   const char* name;
   std::function<test::HttpScript()> script;
   std::function<DownloadLimits(plat::Clock::TimePoint now)> limits;
-  int maxReads;       // the download ended by then
-  const char* why;    // in its log line
+  int maxReads;     // the download ended by then
+  const char* why;  // in its log line
 };
 
 class TrxDownloadBoundTest : public TrxDownloadTest, public ::testing::WithParamInterface<BoundCase> {};
@@ -338,8 +338,8 @@ const BoundCase kBounds[] = {
        return s;
      },
      ManifestLimits, 3, "deadline"},
-    {"ATrickledReleaseFileIsRefusedAfterItsFirstWindow", [] { return Trickle(100000); }, ReleaseFileLimits, 11,
-     "less than the 20480"},
+    {"ATrickledReleaseFileIsRefusedAfterItsFirstWindow", [] { return Trickle(100000); }, ReleaseFileLimits,
+     11, "less than the 20480"},
     // A fast start does not buy a stall later: each window must keep up.
     {"AReleaseFileThatSlowsToATrickleIsRefused", [] { return Trickle(200000, 3 * 8192); }, ReleaseFileLimits,
      24, "less than the 20480"},

@@ -157,7 +157,8 @@ class FileSha256 final : public plat::Sha256 {
 
 std::optional<std::string> MinisignVerifier::VerifyMinisign(std::string_view publicKey,
                                                             std::span<const std::byte> data,
-                                                            std::string_view signatureFile, std::string& why) {
+                                                            std::string_view signatureFile,
+                                                            std::string& why) {
   const std::optional<PublicKey> key = ParsePublicKey(publicKey);
   if (!key) {
     why = "the public key is not a minisign Ed25519 key";
