@@ -34,7 +34,7 @@ bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, boo
   // windows keep running, and a handler that stops the download ends the wait.
   // A deadline or a rate floor that passes ends the wait too.
   plat::HttpWaitHook wait = [this] {
-    m_services.app->DoEvents();
+    Pump();
     return !m_stop && WithinLimits(m_received);
   };
   std::unique_ptr<plat::HttpRequest> request = m_services.http->Open(url, error, std::move(wait));
@@ -95,7 +95,7 @@ bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, boo
       return false;
     }
     if (raise && m_events) m_events->Loading(received);
-    m_services.app->DoEvents();
+    Pump();
   }
   if (m_stop) return false;
   if (received != *length) {
@@ -127,6 +127,15 @@ bool TrxDownLoadFile::WithinLimits(std::uint64_t received) {
   m_windowStart = now;
   m_windowBytes = received;
   return true;
+}
+
+void TrxDownLoadFile::Pump() {
+  const DownloadLimits::TimePoint before = Now();
+  m_services.app->DoEvents();
+  const DownloadLimits::TimePoint after = Now();
+  if (after - before <= kHeldPump) return;
+  m_windowStart = after;
+  m_windowBytes = m_received;
 }
 
 void TrxDownLoadFile::Log(const std::string& what) {

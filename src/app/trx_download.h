@@ -40,6 +40,11 @@ inline constexpr std::uint64_t kReleaseFileLimit = std::uint64_t{256} << 20;
 // first window instead of never.
 inline constexpr std::chrono::milliseconds kRateWindow{10000};
 inline constexpr std::uint64_t kMinimumRate = 2048;
+// A pump of pending messages that holds the download longer than this was
+// the player's (a question on the screen, answered after a while), not the
+// server's: the rate window starts again after it. Pumps take milliseconds
+// otherwise.
+inline constexpr std::chrono::milliseconds kHeldPump{2000};
 
 // What one download may take beyond the HTTP client's own limits. A download
 // that breaks them fails like any other, with one log line saying why.
@@ -82,6 +87,8 @@ class TrxDownLoadFile {
   bool Run(const std::string& url, const std::string& target, bool hidden, bool raise);
   // Records in m_broken why the running download now breaks its limits.
   bool WithinLimits(std::uint64_t received);
+  // Lets pending messages run.
+  void Pump();
   void Log(const std::string& what);
 
   plat::Services m_services;

@@ -74,8 +74,8 @@ TEST_P(ManifestProofTest, ProvesOrRefusesWithOneLogLine) {
   const std::string signature = c.signature(manifest);
   if (!signature.empty()) dir.Write("update.txt.minisig", signature);
 
-  const SignedManifest read =
-      ReadSignedManifest(services, dir.File("update.txt"), dir.File("update.txt.minisig"), c.releaseTime, "Who");
+  const SignedManifest read = ReadSignedManifest(services, dir.File("update.txt"),
+                                                 dir.File("update.txt.minisig"), c.releaseTime, "Who");
   EXPECT_EQ(read.proof, c.proof);
   if (c.proof == ManifestProof::Proven) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.text.data()), read.text.size()), manifest);
@@ -92,19 +92,20 @@ constexpr std::int64_t kSigned = test::kFakeSigningTime;
 const ProofCase kProofs[] = {
     {"Genuine", [](const std::string& m) { return test::FakeSignature(UpdatePublicKey, m); }, kSigned,
      ManifestProof::Proven},
-    {"SignedLaterThanTheRelease", [](const std::string& m) { return test::FakeSignature(UpdatePublicKey, m); },
-     kSigned - 1, ManifestProof::Proven},
+    {"SignedLaterThanTheRelease",
+     [](const std::string& m) { return test::FakeSignature(UpdatePublicKey, m); }, kSigned - 1,
+     ManifestProof::Proven},
     {"SignedBeforeTheRelease", [](const std::string& m) { return test::FakeSignature(UpdatePublicKey, m); },
      kSigned + 1, ManifestProof::Replayed},
     {"AnotherKey", [](const std::string& m) { return test::FakeSignature("another key", m); }, 0,
      ManifestProof::Unverified},
     {"NoSigningTime",
-     [](const std::string& m) { return test::FakeSignatureWithComment(UpdatePublicKey, m, "release 1.0.1"); }, 0,
-     ManifestProof::Unverified},
+     [](const std::string& m) { return test::FakeSignatureWithComment(UpdatePublicKey, m, "release 1.0.1"); },
+     0, ManifestProof::Unverified},
     {"NoSignature", [](const std::string&) { return std::string(); }, 0, ManifestProof::Missing},
     {"ASignatureAboveItsLimit",
-     [](const std::string& m) { return test::FakeSignature(UpdatePublicKey, m) + std::string(16384, ' '); }, 0,
-     ManifestProof::Missing},
+     [](const std::string& m) { return test::FakeSignature(UpdatePublicKey, m) + std::string(16384, ' '); },
+     0, ManifestProof::Missing},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ManifestProofTest, ::testing::ValuesIn(kProofs),

@@ -381,6 +381,20 @@ TEST_F(TrxDownloadTest, ADownloadThatKeepsUpWithTheFloorAndABodyAtTheCapArrive) 
   EXPECT_EQ(dir.Read("data.bin"), Pattern(100));
 }
 
+TEST_F(TrxDownloadTest, AQuestionThePlayerTakesAMinuteToAnswerDoesNotCountAgainstTheServer) {
+  // The updater's "quit?" question runs inside a pump; the player answers
+  // No after a minute, and the download goes on at a good rate.
+  const std::string body = Pattern(std::size_t{64} * 1024);
+  test::HttpScript script = test::HttpScript::Ok(body);
+  script.pieces.assign(64, 1024);  // 10 KiB a second
+  http.scripts[kUrl] = script;
+  app.duringDoEvents = [&] {
+    clock.Advance(app.doEvents == 3 ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(100));
+  };
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), body);
+}
+
 TEST(TrxDownloadCounts, BodiesOf2GiBAndMoreAreCountedIn64Bits) {
   test::FakeApp app;
   test::ScriptedHttp http;
