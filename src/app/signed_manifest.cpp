@@ -35,7 +35,7 @@ SignedManifest ReadSignedManifest(const plat::Services& services, const std::str
   auto manifest = files.ReadAll(manifestPath, kManifestLimit);
   const auto signature = files.ReadAll(signaturePath, kSignatureLimit);
   if (!manifest || !signature) {
-    app.LogEvent(prefix + "no readable update manifest with its signature at " + manifestPath);
+    app.LogEvent(prefix + "no readable manifest with its signature at " + manifestPath);
     return {};
   }
   std::string why;
@@ -43,17 +43,17 @@ SignedManifest ReadSignedManifest(const plat::Services& services, const std::str
       UpdatePublicKey, *manifest,
       std::string_view(reinterpret_cast<const char*>(signature->data()), signature->size()), why);
   if (!comment) {
-    app.LogEvent(prefix + "the update manifest's signature does not verify (" + why + "); it is ignored");
+    app.LogEvent(prefix + "the manifest's signature does not verify (" + why + "); it is ignored");
     return {ManifestProof::Unverified, {}};
   }
   const std::optional<std::int64_t> signedAt = SigningTime(*comment);
   if (!signedAt) {
-    app.LogEvent(prefix + "the update manifest's signature names no signing time (trusted comment \"" +
-                 *comment + "\"); it is ignored");
+    app.LogEvent(prefix + "the manifest's signature names no signing time (trusted comment \"" + *comment +
+                 "\"); it is ignored");
     return {ManifestProof::Unverified, {}};
   }
   if (*signedAt < releaseTime) {
-    app.LogEvent(prefix + "the update manifest was signed at " + std::to_string(*signedAt) +
+    app.LogEvent(prefix + "the manifest was signed at " + std::to_string(*signedAt) +
                  ", before this release (" + std::to_string(releaseTime) +
                  "): an old manifest served again; it is ignored");
     return {ManifestProof::Replayed, {}};
