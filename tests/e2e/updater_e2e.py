@@ -344,6 +344,16 @@ class UpdaterCase:
         self.assertIn("CheckForUpdate: no update manifest with its signature was fetched", self.logged())
         self.assert_old_client_whole()
 
+    def test_a_release_file_that_trickles_is_refused_by_the_rate_floor(self):
+        # Five bytes a second: never silent, and the file would take hours.
+        server = self.serve("--fault", FILES + self.client_name + "=trickle:200")
+        self.start_client()
+        self.accept_update()
+        self.wait_file_request(server)
+        self.old_client_back()
+        self.assertIn("a download must keep up", self.logged())
+        self.assert_old_client_whole()
+
     def test_the_updater_killed_mid_download_keeps_the_old_client_and_the_next_run_cleans_up(self):
         from brekmoor_e2e import wait_for
         server = self.serve("--fault", FILES + self.client_name + "=slow:40")
