@@ -8,16 +8,12 @@
 #include "app/load_frm.h"
 #include "app/manifest.h"
 #include "app/public_data.h"
+#include "app/signed_manifest.h"
 #include "platform/app.h"
 #include "platform/file_service.h"
-#include "platform/signature.h"
 
 namespace brek {
 namespace {
-
-// Far above any real manifest; a larger file is not read into memory.
-constexpr std::uint64_t kManifestLimit = 1 << 20;
-constexpr std::uint64_t kSignatureLimit = 1 << 14;
 
 // Windows is the platform whose folders are separated by "\".
 bool WindowsLayout(const plat::App& app) {
@@ -26,6 +22,13 @@ bool WindowsLayout(const plat::App& app) {
 
 std::string_view AsText(const std::vector<std::byte>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+void RemoveManifestFiles(const plat::Services& services, const std::string& manifestPath,
+                         const std::string& signaturePath) {
+  for (const std::string& path : {manifestPath, signaturePath}) {
+    if (!services.files->Remove(path)) services.app->LogEvent("CheckForUpdate: cannot remove " + path);
+  }
 }
 
 struct Fetched {
@@ -43,34 +46,37 @@ Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download)
   const std::string manifestPath = *temp + std::string(kManifestFileName);
   const std::string signaturePath = manifestPath + std::string(kSignatureSuffix);
 
-  // A failed download leaves the files of an earlier run, which then decide.
-  // The signature is fetched only beside a new manifest, so that an old
-  // manifest keeps the signature that came with it.
-  if (download.DownLoadFile(std::string(UpdateManifestURL), manifestPath, true, false)) {
-    download.DownLoadFile(std::string(UpdateManifestURL) + std::string(kSignatureSuffix), signaturePath, true,
-                          false);
+  // What an earlier run left under these names is not news: it goes first,
+  // and only what this check fetched whole is read. The two downloads share
+  // one deadline and the sizes the reader takes.
+  RemoveManifestFiles(services, manifestPath, signaturePath);
+  DownloadLimits limits;
+  limits.maxBytes = kManifestLimit;
+  limits.deadline = download.Now() + kManifestDeadline;
+  limits.minimumRate = 0;  // the deadline bounds it
+  bool fetched = download.DownLoadFile(std::string(UpdateManifestURL), manifestPath, true, false, limits);
+  if (fetched) {
+    limits.maxBytes = kSignatureLimit;
+    fetched = download.DownLoadFile(std::string(UpdateManifestURL) + std::string(kSignatureSuffix),
+                                    signaturePath, true, false, limits);
   }
-
-  plat::FileService& files = *services.files;
-  if (!files.Exists(manifestPath)) return {UpdateOutcome::NoManifest, std::nullopt, *temp};
-  const auto manifest = files.ReadAll(manifestPath, kManifestLimit);
-  if (!manifest) {
-    app.LogEvent("CheckForUpdate: cannot read " + manifestPath);
+  if (!fetched) {
+    app.LogEvent("CheckForUpdate: no update manifest with its signature was fetched; no update is offered");
+    RemoveManifestFiles(services, manifestPath, signaturePath);
     return {UpdateOutcome::NoManifest, std::nullopt, *temp};
   }
-  const auto signature =
-      files.Exists(signaturePath) ? files.ReadAll(signaturePath, kSignatureLimit) : std::nullopt;
-  if (!signature) {
-    app.LogEvent("CheckForUpdate: the update manifest has no signature; it is ignored");
-    return {UpdateOutcome::Unverified, std::nullopt, *temp};
+
+  SignedManifest manifest = ReadSignedManifest(services, manifestPath, signaturePath,
+                                               app.GetVersion().releaseTime, "CheckForUpdate");
+  if (manifest.proof != ManifestProof::Proven) {
+    // The updater must never find what this check refused.
+    RemoveManifestFiles(services, manifestPath, signaturePath);
+    const UpdateOutcome outcome = manifest.proof == ManifestProof::Replayed  ? UpdateOutcome::Replayed
+                                  : manifest.proof == ManifestProof::Missing ? UpdateOutcome::NoManifest
+                                                                             : UpdateOutcome::Unverified;
+    return {outcome, std::nullopt, *temp};
   }
-  std::string why;
-  if (!services.signatures->VerifyMinisign(UpdatePublicKey, *manifest, AsText(*signature), why)) {
-    app.LogEvent("CheckForUpdate: the update manifest's signature does not verify (" + why +
-                 "); it is ignored");
-    return {UpdateOutcome::Unverified, std::nullopt, *temp};
-  }
-  std::optional<std::string> version = ParseManifest(AsText(*manifest)).version;
+  std::optional<std::string> version = ParseManifest(AsText(manifest.text)).version;
   if (!version) return {UpdateOutcome::NoVersionLine, std::nullopt, *temp};
   return {UpdateOutcome::UpToDate, std::move(version), *temp};
 }

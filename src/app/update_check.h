@@ -1,10 +1,14 @@
 #pragma once
 // The update check: at start-up (CheckForUpdate, before any window exists)
 // and from the main window's menu (update_Click). Both fetch the manifest
-// and its detached signature into the temporary folder, accept the manifest
-// only when the signature verifies with UpdatePublicKey, compare its version
-// with LocalVersion (equality only) and, when they differ and the player
-// agrees, hand over to the updater the client carries as "UPDATE"/101.
+// and its detached signature into the temporary folder, within one overall
+// deadline, accept the manifest only when this check fetched it whole, the
+// signature verifies with UpdatePublicKey and it was signed no earlier than
+// this release (app/signed_manifest.h), compare its version with
+// LocalVersion (equality only) and, when they differ and the player agrees,
+// hand over to the updater the client carries as "UPDATE"/101. Nothing an
+// earlier run left is read: a failed download means no offer.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -17,8 +21,9 @@ class LoadFrm;
 
 enum class UpdateOutcome {
   NoTempFolder,   // the system reports no temporary folder
-  NoManifest,     // no manifest file, not even from an earlier run
-  Unverified,     // the signature is missing or wrong: read as no manifest
+  NoManifest,     // this check fetched no whole manifest with its signature
+  Unverified,     // the signature is wrong or names no signing time: read as no manifest
+  Replayed,       // genuine, but signed before this release: read as no manifest
   NoVersionLine,  // a manifest without a version line
   UpToDate,       // the versions are equal
   Declined,       // the player answered No
@@ -29,6 +34,13 @@ enum class UpdateOutcome {
 
 inline constexpr std::string_view kManifestFileName = "update.txt";
 inline constexpr std::string_view kSignatureSuffix = ".minisig";
+// The manifest and its signature together, connection and head included,
+// end by this time after the check began. Both are a few hundred bytes: a
+// working link brings them in well under a second, and 6 s still covers a
+// connection that needed two SYN retransmissions (the second goes out 3 s
+// after the first try). The player sees no window until the check ends, so
+// a server that trickles cannot keep the client waiting longer than this.
+inline constexpr std::chrono::milliseconds kManifestDeadline{6000};
 inline constexpr std::string_view kNewVersionMessage = "发现有新版本，是否现在更新！";
 inline constexpr std::string_view kUpToDateMessage = "当前版本已是最新，无需更新！";
 // An installation in a folder the client cannot write (installed by the

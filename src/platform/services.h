@@ -15,6 +15,7 @@ class BrowserFactory;
 class HttpClient;
 class FileService;
 class SignatureVerifier;
+class Clock;
 
 struct Services {
   App* app = nullptr;
@@ -25,6 +26,7 @@ struct Services {
   SignatureVerifier* signatures = nullptr;
   brek::iButtonFactory* buttons = nullptr;  // skinned buttons (controls/ibutton.h)
   brek::BFormFactory* frames = nullptr;     // skinned title frames (controls/bform.h)
+  Clock* clock = nullptr;                   // nothing: the standard steady clock
 };
 
 // The services of a backend whose application object is also its form

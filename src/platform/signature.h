@@ -4,6 +4,7 @@
 // One implementation serves both backends (src/backend/common/).
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,12 +23,15 @@ class SignatureVerifier {
  public:
   virtual ~SignatureVerifier() = default;
 
-  // Whether signatureFile (the text of a .minisig file) is a valid signature
-  // of data by publicKey (the base64 key line of a minisign .pub file, or
-  // the whole file). Both the signature of the data and the global signature
-  // over its trusted comment must hold. On false, why says what failed.
-  virtual bool VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
-                              std::string_view signatureFile, std::string& why) = 0;
+  // Checks that signatureFile (the text of a .minisig file) is a valid
+  // signature of data by publicKey (the base64 key line of a minisign .pub
+  // file, or the whole file). Both the signature of the data and the global
+  // signature over its trusted comment must hold; the result is then that
+  // trusted comment (the text after "trusted comment: "), which only the key's
+  // owner can have written. Nothing when it fails; why says what failed.
+  virtual std::optional<std::string> VerifyMinisign(std::string_view publicKey,
+                                                    std::span<const std::byte> data,
+                                                    std::string_view signatureFile, std::string& why) = 0;
 
   virtual std::unique_ptr<Sha256> NewSha256() = 0;
 };

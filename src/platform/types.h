@@ -51,6 +51,9 @@ struct Version {
   int major = 0;
   int minor = 0;
   int revision = 0;
+  // When the release of this program was signed, in seconds since 1970 (the
+  // time its update manifest carries); 0 for a build that no release made.
+  std::int64_t releaseTime = 0;
 };
 
 }  // namespace brek

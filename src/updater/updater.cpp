@@ -5,6 +5,7 @@
 
 #include "app/manifest.h"
 #include "app/public_data.h"
+#include "app/signed_manifest.h"
 #include "app/update_check.h"
 #include "platform/app.h"
 #include "platform/file_service.h"
@@ -12,10 +13,6 @@
 
 namespace brek {
 namespace {
-
-// The same limits as the client's check: far above any real manifest.
-constexpr std::uint64_t kManifestLimit = 1 << 20;
-constexpr std::uint64_t kSignatureLimit = 1 << 14;
 
 std::string_view AsText(const std::vector<std::byte>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -115,27 +112,21 @@ void Updater::Loading(std::uint64_t dwRecivedLen) {
 
 std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
   plat::App& app = *m_parts.services.app;
-  plat::FileService& files = *m_parts.services.files;
   const std::optional<std::string> temp = TempFolder(app);
   if (!temp) {
     Log("the system reports no temporary folder");
     return std::nullopt;
   }
+  // The same proof as the client's check, against the release the updater
+  // came with: what lies in the temporary folder may have changed since.
   const std::string manifestPath = *temp + std::string(kManifestFileName);
-  const auto manifest = files.ReadAll(manifestPath, kManifestLimit);
-  const auto signature = files.ReadAll(manifestPath + std::string(kSignatureSuffix), kSignatureLimit);
-  if (!manifest || !signature) {
-    Log("no readable manifest with its signature in " + *temp);
-    return std::nullopt;
-  }
-  std::string why;
-  if (!m_parts.services.signatures->VerifyMinisign(UpdatePublicKey, *manifest, AsText(*signature), why)) {
-    Log("the manifest's signature does not verify (" + why + ")");
-    return std::nullopt;
-  }
+  const SignedManifest manifest =
+      ReadSignedManifest(m_parts.services, manifestPath, manifestPath + std::string(kSignatureSuffix),
+                         app.GetVersion().releaseTime, "Updater");
+  if (manifest.proof != ManifestProof::Proven) return std::nullopt;
   std::vector<Planned> plan;
   std::set<std::string> names;
-  for (const ManifestFile& file : ParseManifest(AsText(*manifest)).files) {
+  for (const ManifestFile& file : ParseManifest(AsText(manifest.text)).files) {
     if (const std::optional<std::string> refused = RefusedFileName(file.name)) {
       Log("refused the file \"" + file.name + "\": " + *refused);
       return std::nullopt;

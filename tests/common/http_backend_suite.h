@@ -14,6 +14,7 @@
 
 #include "app/manifest.h"
 #include "app/public_data.h"
+#include "app/signed_manifest.h"
 #include "app/trx_download.h"
 #include "common/devserver_process.h"
 #include "common/minisign_fixture.h"
@@ -346,7 +347,11 @@ TEST_F(HttpBackendTest, TheServedManifestVerifiesWithTheBuildsKeyAndNamesTheRele
   const auto signature = Fetch("/gamehome/brek2/update.txt.minisig");
   ASSERT_TRUE(manifest && signature);
   std::string why;
-  EXPECT_TRUE(verifier->VerifyMinisign(UpdatePublicKey, Bytes(*manifest), *signature, why)) << why;
+  const std::optional<std::string> comment =
+      verifier->VerifyMinisign(UpdatePublicKey, Bytes(*manifest), *signature, why);
+  ASSERT_TRUE(comment) << why;
+  // minisign's own form, which carries the signing time.
+  EXPECT_TRUE(SigningTime(*comment)) << *comment;
 
   const Manifest parsed = ParseManifest(*manifest);
   ASSERT_FALSE(parsed.files.empty());
@@ -388,8 +393,11 @@ TEST_P(SignatureTest, VerifiesOnlyWhatTheKeySigned) {
   auto verifier = MakeVerifier();
   const SignatureCase& c = GetParam();
   std::string why;
-  const bool valid = verifier->VerifyMinisign(
-      c.key, {reinterpret_cast<const std::byte*>(c.data.data()), c.data.size()}, c.signature, why);
+  const bool valid =
+      verifier
+          ->VerifyMinisign(c.key, {reinterpret_cast<const std::byte*>(c.data.data()), c.data.size()},
+                           c.signature, why)
+          .has_value();
   EXPECT_EQ(valid, c.valid) << why;
   EXPECT_EQ(why.empty(), c.valid);
 }
@@ -415,6 +423,14 @@ const SignatureCase kSignatures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SignatureTest, ::testing::ValuesIn(kSignatures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignatureCommentTest, AValidSignatureYieldsItsTrustedComment) {
+  auto verifier = MakeVerifier();
+  const std::span<const std::byte> data(reinterpret_cast<const std::byte*>(kSigned.data()), kSigned.size());
+  std::string why;
+  EXPECT_EQ(verifier->VerifyMinisign(kFixtureKey, data, kPrehashed, why), "fixture prehashed") << why;
+  EXPECT_EQ(verifier->VerifyMinisign(kFixtureKey, data, kLegacy, why), "fixture legacy") << why;
+}
 
 TEST(Sha256Test, KnownDigestsAlsoWhenFedInPieces) {
   auto verifier = MakeVerifier();

@@ -5,6 +5,7 @@ import html.parser
 import http.client
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -220,6 +221,24 @@ class ManifestTest(unittest.TestCase):
         SERVER.control("reset")
         self.assertTrue(verify(*self.manifest_and_signature()))
 
+    def test_the_signature_carries_its_signing_time_and_signedat_sets_it(self):
+        _, signature = self.manifest_and_signature()
+        match = re.match(r"^trusted comment: timestamp:([0-9]+)\tfile:update.txt\thashed$",
+                         signature.decode().splitlines()[2])
+        self.assertTrue(match, signature)
+        self.assertLess(abs(int(match.group(1)) - time.time()), 3600)
+
+        SERVER.fault(MANIFEST, "signedat:1700000000")
+        manifest, signature = self.manifest_and_signature()
+        self.assertTrue(verify(manifest, signature))
+        self.assertEqual(signature.decode().splitlines()[2],
+                         "trusted comment: timestamp:1700000000\tfile:update.txt\thashed")
+        SERVER.fault(MANIFEST, "signedat:1700000000,version:0.9.0")
+        manifest, signature = self.manifest_and_signature()
+        self.assertTrue(manifest.startswith(b"version=0.9.0\r\n"))
+        self.assertTrue(verify(manifest, signature))
+        self.assertIn("timestamp:1700000000\t", signature.decode())
+
     def test_manifest_template_is_served_as_given_and_signed(self):
         template = b"Version: {version}\n{static}/x|{static}/gamehome/brek2/files/readme.txt|{sha256:readme.txt}\n"
         status, _, _ = SERVER.request("POST", "/__devserver/manifest", body=template)
@@ -330,6 +349,12 @@ class FaultTest(unittest.TestCase):
         _, headers, body, _, seconds = SERVER.raw("/big/81920")
         self.assertEqual((headers["content-length"], len(body)), ("81920", 81920))
         self.assertGreaterEqual(seconds, 9 * 0.03)
+
+    def test_trickle_sends_the_body_a_byte_at_a_time(self):
+        SERVER.fault("/big/40", "trickle:20")
+        _, headers, body, _, seconds = SERVER.raw("/big/40")
+        self.assertEqual((headers["content-length"], body), ("40", bytes(range(40))))
+        self.assertGreaterEqual(seconds, 39 * 0.02)
 
     def test_slow_combines_with_chunked(self):
         SERVER.fault(DATA, "slow:1,chunked")
@@ -641,6 +666,18 @@ class SignManifestTest(unittest.TestCase):
         with open(self.manifest, "rb") as f:
             self.assertEqual(f.read(), text)
         self.assertFalse(os.path.exists(self.manifest + ".minisig"))
+
+    def test_a_trusted_comment_without_signing_time_is_refused(self):
+        with open(self.manifest, "wb") as f:
+            f.write(b"version=1.2.0\r\n")
+        for comment, ok in (("Brekmoor 1.2.0", False), ("timestamp:x\tfile:update.txt", False),
+                            ("timestamp:1700000000\tfile:update.txt\thashed\tBrekmoor 1.2.0", True)):
+            with self.subTest(comment=comment):
+                result = subprocess.run([PYTHON, SIGN, self.manifest, "--key", SECKEY, "--trusted-comment", comment],
+                                        capture_output=True, timeout=10)
+                self.assertEqual(result.returncode == 0, ok, result.stderr)
+                if not ok:
+                    self.assertIn(b"timestamp:<seconds>", result.stderr)
 
     def test_missing_file_fails_and_leaves_manifest(self):
         self.assert_refused(b"version=1.2.0\r\nx|http://h/r/missing.bin\r\n", b"missing.bin")

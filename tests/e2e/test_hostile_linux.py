@@ -1,7 +1,8 @@
 """The Linux build against servers that go silent: a static host that accepts
 and never answers, the same during the menu's update command, and a manifest
 whose body stops half-way. Every wait on them is bounded (10 s to connect,
-20 s without a byte) and the windows keep running meanwhile."""
+20 s without a byte, 6 s for the manifest and its signature together) and
+the windows keep running meanwhile."""
 import os
 import shutil
 import tempfile
@@ -19,8 +20,7 @@ import test_update_menu_linux
 
 MANIFEST = "/gamehome/brek2/update.txt"
 QUESTION = "^提示$"
-SILENCE = 20  # seconds without a byte after which a request is given up
-CONNECT = 10
+DEADLINE = 6  # seconds for the manifest and its signature together
 SLACK = 10  # a loaded machine
 
 
@@ -53,32 +53,46 @@ class LinuxSilentServers(test_main_linux.MainWindowDriver, unittest.TestCase):
         self.serve("--fault", "static:/*=hang", "--fault", "game:/micro/=slow:600000")
         started = time.monotonic()
         self.start()
-        splash = wait_for(lambda: visible_windows("^Brekmoor$"), timeout=CONNECT + SILENCE + SLACK)
+        splash = wait_for(lambda: visible_windows("^Brekmoor$"), timeout=DEADLINE + SLACK)
         took = time.monotonic() - started
         self.assertTrue(splash, "the splash appears")
-        self.assertGreaterEqual(took, SILENCE - 1, "the check waited for the silent host first")
+        self.assertGreaterEqual(took, DEADLINE - 1, "the check waited for the silent host first")
         self.assertTrue(manifest_requests(self.server), "the manifest was asked for")
         self.assertEqual(visible_windows(QUESTION), [])
 
-    def test_a_manifest_that_stops_half_way_fails_within_the_bound_and_the_earlier_copy_decides(self):
+    def test_a_manifest_that_stops_half_way_ends_by_its_deadline_and_an_earlier_copy_is_not_read(self):
         server = self.serve("--manifest-version", "9.9.9")
         base = "http://127.0.0.1:%d/gamehome/brek2/" % server.ports["static"]
-        earlier = {}
         for name in ("update.txt", "update.txt.minisig"):
             with urllib.request.urlopen(base + name, timeout=5) as r:
-                earlier[name] = r.read()
-            (self.tmp / name).write_bytes(earlier[name])
+                (self.tmp / name).write_bytes(r.read())
         set_fault(server, "static:" + MANIFEST, "stall")
         set_fault(server, "game:/micro/", "slow:600000")
         started = time.monotonic()
         self.start()
-        box = wait_for(lambda: visible_windows(QUESTION), timeout=SILENCE + SLACK)
+        found = wait_for(lambda: visible_windows(QUESTION) or visible_windows("^Brekmoor$"),
+                         timeout=DEADLINE + SLACK)
         took = time.monotonic() - started
-        self.assertTrue(box, "the earlier manifest offers the update")
-        self.assertGreaterEqual(took, SILENCE - 1)
-        self.assertEqual((self.tmp / "update.txt").read_bytes(), earlier["update.txt"], "the target as it was")
-        self.assertEqual(sorted(p.name for p in self.tmp.iterdir() if p.name.startswith("update.txt")),
-                         ["update.txt", "update.txt.minisig"], "no partial file left")
+        self.assertTrue(found, "the splash appears")
+        self.assertEqual(visible_windows(QUESTION), [], "the earlier manifest offers nothing")
+        self.assertGreaterEqual(took, DEADLINE - 1)
+        self.assertEqual([p.name for p in self.tmp.iterdir() if p.name.startswith("update.txt")], [],
+                         "neither the earlier copy nor a partial file is left")
+
+    def output_so_far(self):
+        """What the client has written so far, read without waiting for its end."""
+        fd = self.client.proc.stdout.fileno()
+        os.set_blocking(fd, False)
+        self.seen = getattr(self, "seen", b"")
+        try:
+            while True:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    break
+                self.seen += chunk
+        except BlockingIOError:
+            pass
+        return self.seen.decode(errors="replace")
 
     def test_the_main_window_repaints_and_takes_input_while_the_menus_update_check_waits(self):
         self.serve()
@@ -101,19 +115,20 @@ class LinuxSilentServers(test_main_linux.MainWindowDriver, unittest.TestCase):
         x, y, _, _ = self.geometry()
         shot = screenshot(self.tmp / "restored.png")
         self.assertEqual(pixel(shot, x + 200, y + 10), title_pixel, "the restored window was painted")
-        self.assertLess(time.monotonic() - started, SILENCE, "all of it while the manifest was still awaited")
+        self.assertLess(time.monotonic() - started, DEADLINE, "all of it while the manifest was still awaited")
         self.assertEqual(visible_windows(QUESTION), [], "no answer while the check waits")
-        # Then the download fails like any failed one: the manifest that the
-        # start-up check fetched decides, and its version is this one.
-        box = wait_for(lambda: visible_windows(QUESTION), timeout=SILENCE + SLACK)
-        self.assertTrue(box, "the up-to-date message of the earlier manifest")
-        self.assertGreaterEqual(time.monotonic() - started, SILENCE - 1)
+        # Then the check ends by its deadline like any failed download: no
+        # manifest, so the menu command ends without a word.
+        self.assertTrue(wait_for(lambda: "no update is offered" in self.output_so_far(), timeout=DEADLINE + SLACK),
+                        self.output_so_far()[-2000:])
+        self.assertGreaterEqual(time.monotonic() - started, DEADLINE - 1)
+        self.assertIn("not done by its deadline", self.output_so_far())
+        # A later check answers; its message is the only one on the screen.
+        set_fault(self.server, "static:" + MANIFEST, "none")
+        self.pick_update()
+        box = wait_for(lambda: visible_windows(QUESTION), timeout=15)
+        self.assertEqual(len(box), 1, "the up-to-date message alone")
         self.assertIsNotNone(self.main_window(), "the main window stays")
-        self.assertIn("no data for 20 s", self.stop_and_read_log())
-
-    def stop_and_read_log(self):
-        self.client.stop()
-        return self.client.proc.stdout.read()
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")

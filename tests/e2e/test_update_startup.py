@@ -8,7 +8,9 @@ import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
+import urllib.parse
 import urllib.request
 from pathlib import Path
 
@@ -155,17 +157,52 @@ class UpdateCase:
         self.start()
         self.assert_goes_on_without_asking()
 
-    def test_server_down_the_manifest_of_an_earlier_run_decides(self):
+    def leave_an_earlier_runs_manifest(self):
+        """A genuine manifest naming 9.9.9 with its signature in the
+        temporary folder, as an earlier check left them; the server that
+        served them."""
         server = self.serve("--manifest-version", "9.9.9")
         base = "http://127.0.0.1:%d" % self.ports["static"]
         for name in ("update.txt", "update.txt.minisig"):
             with urllib.request.urlopen(base + "/gamehome/brek2/" + name, timeout=5) as r:
                 (self.temp_folder() / name).write_bytes(r.read())
-        server.stop()
+        return server
+
+    def assert_no_manifest_left(self):
+        # The client's windows came after its check: the check had its chance.
+        left = [p.name for p in self.temp_folder().iterdir() if p.name.startswith("update.txt")]
+        self.assertEqual(left, [], "nothing of the manifest stays in the temporary folder")
+
+    def test_server_down_an_earlier_runs_manifest_offers_nothing(self):
+        self.leave_an_earlier_runs_manifest().stop()
         self.start()
-        box = wait_for(lambda: visible_windows(QUESTION), timeout=40)
-        self.assertTrue(box, "the old manifest offers the update")
-        self.answer(box[0], self.no_key)
+        self.assert_goes_on_without_asking()
+        self.assert_no_manifest_left()
+
+    def test_a_404_with_an_earlier_runs_manifest_offers_nothing(self):
+        server = self.leave_an_earlier_runs_manifest()
+        server.control("fault?" + urllib.parse.urlencode({"path": MANIFEST, "kind": "status:404"}))
+        self.start()
+        self.assert_goes_on_without_asking()
+        self.assert_no_manifest_left()
+
+    def test_a_trickled_manifest_ends_by_its_deadline(self):
+        # A byte a second: about four minutes for the whole manifest, never
+        # silent long enough for the connection's own limit.
+        self.serve("--manifest-version", "9.9.9", "--fault", MANIFEST + "=trickle:1000")
+        started = time.monotonic()
+        self.start()
+        self.assert_goes_on_without_asking()
+        self.assertLess(time.monotonic() - started, 30, "the check ended by its deadline")
+        self.assert_no_manifest_left()
+        self.assertTrue(wait_for(lambda: "deadline" in self.logged(), timeout=10), self.logged()[-2000:])
+
+    def test_an_oversized_manifest_is_not_written(self):
+        self.serve("--fault", "static:" + MANIFEST + "=serve:/big/3000000")
+        self.start()
+        self.assert_goes_on_without_asking()
+        self.assert_no_manifest_left()
+        self.assertIn("more than the 1048576", self.logged())
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")

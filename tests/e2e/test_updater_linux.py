@@ -5,12 +5,15 @@ in updater_e2e.UpdaterCase). A full disk and a read-only install folder are
 made in a mount namespace of the test's own (a small tmpfs, a read-only bind
 mount); the test sees into it through the holding process's /proc root."""
 import os
+import re
+import shutil
 import subprocess
 import unittest
+import urllib.parse
 from pathlib import Path
 
 from brekmoor_e2e import LINUX_CLIENT, visible_windows, wait_for
-from updater_e2e import CLIENT_WINDOW, UpdaterCase
+from updater_e2e import CLIENT_WINDOW, QUESTION, UpdaterCase
 
 LINUX_UPDATER = LINUX_CLIENT.parent / "brekmoor-update"
 
@@ -70,6 +73,35 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
         self.addCleanup(self.holder.kill)
         self.assertEqual(self.holder.stdout.readline().strip(), "ready")
         return ["nsenter", "-t", str(self.holder.pid), "-m", "--"]
+
+    def test_a_release_refuses_a_genuine_manifest_signed_before_it_and_offers_one_signed_now(self):
+        # The 1.0.1 release installed: its client carries the time its
+        # manifest was signed with.
+        for name in self.client_files:
+            shutil.copy2(self.release / name, self.install / name)
+        comment = (self.release / "update.txt.minisig").read_text().splitlines()[2]
+        release_time = int(re.match(r"trusted comment: timestamp:([0-9]+)\t", comment).group(1))
+        manifest = "/gamehome/brek2/update.txt"
+
+        # A genuine manifest naming 1.0.0, signed an hour before the release:
+        # an old one served again.
+        server = self.serve("--fault", "%s=version:1.0.0,signedat:%d" % (manifest, release_time - 3600))
+        client = self.start_client()
+        found = wait_for(lambda: visible_windows(QUESTION) or visible_windows(CLIENT_WINDOW), timeout=40)
+        self.assertTrue(found, "the client goes on; log:\n" + self.logged()[-2000:])
+        self.assertEqual(visible_windows(QUESTION), [], "no update question")
+        refusal = "CheckForUpdate: the manifest was signed at %d, before this release (%d)" % (
+            release_time - 3600, release_time)
+        self.assertEqual(self.logged().count(refusal), 1, self.logged()[-2000:])
+        self.assertEqual(sorted(p.name for p in self.temp_folder().iterdir() if p.name.startswith("update")), [])
+        client.stop()
+
+        # The publisher rolls back: the same manifest signed now is offered.
+        server.control("fault?" + urllib.parse.urlencode({"path": manifest, "kind": "version:1.0.0"}))
+        self.start_client()
+        self.answer(self.box(), self.no_key)
+        self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "the client goes on")
+        self.assertEqual(self.logged().count(refusal), 1)
 
     @unittest.skipUnless(can_make_mount_namespaces(), "no mount namespaces here")
     def test_a_full_disk_keeps_the_old_client(self):

@@ -242,13 +242,18 @@ class UpdaterCase:
                         "the updater asks for the release's file")
         time.sleep(0.5)  # a few blocks in
 
-    def old_client_back(self):
+    def old_client_back(self, server_up=True):
         """After a fault: the player reads why, the old client starts, asks
-        again (the manifest still names 1.0.1) and, answered No, goes on."""
+        again (the server still names 1.0.1) and, answered No, goes on. With
+        the server gone it fetches no manifest and goes on without asking."""
         from brekmoor_e2e import visible_windows, wait_for
         self.answer(self.box(), "Return")
-        self.answer(self.box(), self.no_key)
+        if server_up:
+            self.answer(self.box(), self.no_key)
         self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "the old client runs")
+        if not server_up:
+            # Its windows come after its check: had it asked, the box would be up.
+            self.assertEqual(visible_windows(QUESTION), [], "nothing is offered")
         self.assertTrue(self.clients_running(), "a client started from the install folder")
 
     def assert_old_client_whole(self, leftovers_allowed=False):
@@ -334,8 +339,19 @@ class UpdaterCase:
         self.accept_update()
         self.wait_file_request(server)
         server.stop()
-        self.old_client_back()
+        self.old_client_back(server_up=False)
         self.assertIn("Updater: the download of", self.logged())
+        self.assertIn("CheckForUpdate: no update manifest with its signature was fetched", self.logged())
+        self.assert_old_client_whole()
+
+    def test_a_release_file_that_trickles_is_refused_by_the_rate_floor(self):
+        # Five bytes a second: never silent, and the file would take hours.
+        server = self.serve("--fault", FILES + self.client_name + "=trickle:200")
+        self.start_client()
+        self.accept_update()
+        self.wait_file_request(server)
+        self.old_client_back()
+        self.assertIn("a download must keep up", self.logged())
         self.assert_old_client_whole()
 
     def test_the_updater_killed_mid_download_keeps_the_old_client_and_the_next_run_cleans_up(self):

@@ -1,9 +1,11 @@
 #pragma once
 // A stand-in signature check for unit tests: a signature is valid when its
-// text is "signed by <key>:" followed by the data itself. Its digest is a
-// stand-in too (64 hex digits from four FNV-1a sums): the real SHA-256 is
-// tested with the backends.
+// text is a line "trusted comment: <comment>", then "signed by <key>:"
+// followed by the data itself; the comment is what a valid one yields. Its
+// digest is a stand-in too (64 hex digits from four FNV-1a sums): the real
+// SHA-256 is tested with the backends.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,22 @@
 
 namespace brek::test {
 
-inline std::string FakeSignature(std::string_view key, std::string_view data) {
-  return "signed by " + std::string(key) + ":" + std::string(data);
+// The signing time the stand-in signatures carry unless told otherwise.
+inline constexpr std::int64_t kFakeSigningTime = 1000000;
+
+inline std::string FakeTrustedComment(std::int64_t signedAt) {
+  return "timestamp:" + std::to_string(signedAt) + "\tfile:update.txt\thashed";
+}
+
+inline std::string FakeSignatureWithComment(std::string_view key, std::string_view data,
+                                            std::string_view trustedComment) {
+  return "trusted comment: " + std::string(trustedComment) + "\nsigned by " + std::string(key) + ":" +
+         std::string(data);
+}
+
+inline std::string FakeSignature(std::string_view key, std::string_view data,
+                                 std::int64_t signedAt = kFakeSigningTime) {
+  return FakeSignatureWithComment(key, data, FakeTrustedComment(signedAt));
 }
 
 class FakeSha256 : public plat::Sha256 {
@@ -47,13 +63,18 @@ class FakeSignatures : public plat::SignatureVerifier {
  public:
   int checks = 0;
 
-  bool VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
-                      std::string_view signatureFile, std::string& why) override {
+  std::optional<std::string> VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
+                                            std::string_view signatureFile, std::string& why) override {
     ++checks;
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    if (signatureFile == FakeSignature(publicKey, text)) return true;
+    constexpr std::string_view kPrefix = "trusted comment: ";
+    const std::size_t newline = signatureFile.find('\n');
+    if (signatureFile.starts_with(kPrefix) && newline != std::string_view::npos) {
+      const std::string_view comment = signatureFile.substr(kPrefix.size(), newline - kPrefix.size());
+      if (signatureFile == FakeSignatureWithComment(publicKey, text, comment)) return std::string(comment);
+    }
     why = "signature mismatch";
-    return false;
+    return std::nullopt;
   }
 
   std::unique_ptr<plat::Sha256> NewSha256() override { return std::make_unique<FakeSha256>(); }

@@ -69,14 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string why;
   if (data[0] & 1) {
     // Any data under the real signature.
-    const bool valid = verifier.VerifyMinisign(
-        kFixtureKey, {reinterpret_cast<const std::byte*>(rest.data()), rest.size()}, kPrehashed, why);
+    const bool valid =
+        verifier
+            .VerifyMinisign(kFixtureKey, {reinterpret_cast<const std::byte*>(rest.data()), rest.size()},
+                            kPrehashed, why)
+            .has_value();
     FUZZ_CHECK(valid == (rest == kSigned));
     FUZZ_CHECK(valid == why.empty());
     return 0;
   }
-  const bool valid = verifier.VerifyMinisign(
-      kFixtureKey, {reinterpret_cast<const std::byte*>(kSigned.data()), kSigned.size()}, rest, why);
+  const bool valid =
+      verifier
+          .VerifyMinisign(kFixtureKey, {reinterpret_cast<const std::byte*>(kSigned.data()), kSigned.size()},
+                          rest, why)
+          .has_value();
   FUZZ_CHECK(valid == why.empty());
   if (valid) FUZZ_CHECK(IsGenuine(rest));
   return 0;

@@ -223,8 +223,11 @@ TEST_P(MinisignDifferentialTest, TheClientAcceptsWhatMinisignAccepts) {
     const bool minisign = RunCommand("minisign -V -q -p " + d + "/k.pub -m " + d + "/update.txt -x " + d +
                                      "/edited.minisig") == 0;
     std::string why;
-    const bool client = verifier.VerifyMinisign(
-        key, {reinterpret_cast<const std::byte*>(kData.data()), kData.size()}, edited, why);
+    const bool client =
+        verifier
+            .VerifyMinisign(key, {reinterpret_cast<const std::byte*>(kData.data()), kData.size()}, edited,
+                            why)
+            .has_value();
     if (std::string_view(GetParam().name) == "AsWritten") {
       EXPECT_TRUE(minisign && client) << why;  // the harness itself works
     }

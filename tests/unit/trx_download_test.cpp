@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_app.h"
+#include "fakes/fake_clock.h"
 #include "fakes/recording_events.h"
 #include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
@@ -36,7 +37,8 @@ class TrxDownloadTest : public ::testing::Test {
   test::ScriptedHttp http;
   test::TestFiles files;
   test::TempDir dir;
-  plat::Services services{.app = &app, .http = &http, .files = &files};
+  test::FakeClock clock;
+  plat::Services services{.app = &app, .http = &http, .files = &files, .clock = &clock};
   RecordingEvents events;
   TrxDownLoadFile download{services, &events};
 };
@@ -272,6 +274,127 @@ TEST_F(TrxDownloadTest, ANestedDownloadOfTheSameTargetFromThePumpDoesNotMixTheBo
   EXPECT_EQ(dir.Read("data.bin"), outer);
 }
 
+// Bodies that would never end, or end only after filling the disk, are cut
+// by the download's limits. Time moves only at the pumps: one second for
+// each, as a server that sends one piece a second would have it.
+struct BoundCase {
+  const char* name;
+  std::function<test::HttpScript()> script;
+  std::function<DownloadLimits(plat::Clock::TimePoint now)> limits;
+  int maxReads;     // the download ended by then
+  const char* why;  // in its log line
+};
+
+class TrxDownloadBoundTest : public TrxDownloadTest, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(TrxDownloadBoundTest, EndsFailedLeavingNothingAndSaysWhy) {
+  const BoundCase& c = GetParam();
+  dir.Write("data.bin", "old content");
+  http.scripts[kUrl] = c.script();
+  app.duringDoEvents = [&] { clock.Advance(std::chrono::seconds(1)); };
+  EXPECT_FALSE(download.DownLoadFile(kUrl, Target(), false, true, c.limits(clock.now)));
+  EXPECT_LE(http.reads, c.maxReads);
+  EXPECT_LE(http.waits, 10);
+  EXPECT_EQ(dir.Read("data.bin"), "old content");
+  EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));
+  ASSERT_FALSE(app.log.empty());
+  EXPECT_THAT(app.log.back(), ::testing::HasSubstr(c.why));
+  EXPECT_EQ(events.journal.back(), "complete");
+}
+
+test::HttpScript Trickle(std::size_t size, std::size_t fastStart = 0) {
+  test::HttpScript s = test::HttpScript::Ok(Pattern(size));
+  s.pieces.assign(fastStart / 8192, 8192);
+  s.pieces.resize(size, 1);
+  return s;
+}
+
+DownloadLimits ManifestLimits(plat::Clock::TimePoint now) {
+  DownloadLimits limits;
+  limits.maxBytes = 1 << 20;
+  limits.deadline = now + std::chrono::seconds(6);
+  limits.minimumRate = 0;
+  return limits;
+}
+
+DownloadLimits ReleaseFileLimits(plat::Clock::TimePoint) {
+  return {};
+}
+
+const BoundCase kBounds[] = {
+    // 259 bytes at a byte a second would take over four minutes.
+    {"ATrickledManifestEndsAtItsDeadline", [] { return Trickle(259); }, ManifestLimits, 7, "deadline"},
+    {"AHeadThatNeverComesEndsAtTheDeadline",
+     [] {
+       test::HttpScript s = test::HttpScript::Ok("version=1.0.0\r\n");
+       s.waitsBeforeHead = 1000;
+       return s;
+     },
+     ManifestLimits, 0, "deadline"},
+    {"ABodyThatWaitsBetweenBytesEndsAtTheDeadline",
+     [] {
+       test::HttpScript s = Trickle(259);
+       s.waitsPerRead = 3;
+       return s;
+     },
+     ManifestLimits, 3, "deadline"},
+    {"ATrickledReleaseFileIsRefusedAfterItsFirstWindow", [] { return Trickle(100000); }, ReleaseFileLimits,
+     11, "less than the 20480"},
+    // A fast start does not buy a stall later: each window must keep up.
+    {"AReleaseFileThatSlowsToATrickleIsRefused", [] { return Trickle(200000, 3 * 8192); }, ReleaseFileLimits,
+     24, "less than the 20480"},
+    {"AReleaseFileAnnouncedAboveTheCapIsNeverRead",
+     [] {
+       test::HttpScript s;
+       s.length = kReleaseFileLimit + 1;
+       s.zeros = kReleaseFileLimit + 1;
+       return s;
+     },
+     ReleaseFileLimits, 0, "more than the 268435456"},
+    {"AManifestAnnouncedAboveItsCapIsNeverRead",
+     [] {
+       test::HttpScript s;
+       s.length = (1 << 20) + 1;
+       s.zeros = (1 << 20) + 1;
+       return s;
+     },
+     ManifestLimits, 0, "more than the 1048576"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrxDownloadBoundTest, ::testing::ValuesIn(kBounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TrxDownloadTest, ADownloadThatKeepsUpWithTheFloorAndABodyAtTheCapArrive) {
+  // 2 KiB a second, exactly the floor, for six windows.
+  const std::string body = Pattern(std::size_t{60} * 2048);
+  test::HttpScript script = test::HttpScript::Ok(body);
+  script.pieces.assign(60, 2048);
+  http.scripts[kUrl] = script;
+  app.duringDoEvents = [&] { clock.Advance(std::chrono::seconds(1)); };
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), body);
+
+  DownloadLimits limits;
+  limits.maxBytes = 100;
+  http.scripts[kUrl] = test::HttpScript::Ok(Pattern(100));
+  EXPECT_TRUE(download.DownLoadFile(kUrl, Target(), false, true, limits));
+  EXPECT_EQ(dir.Read("data.bin"), Pattern(100));
+}
+
+TEST_F(TrxDownloadTest, AQuestionThePlayerTakesAMinuteToAnswerDoesNotCountAgainstTheServer) {
+  // The updater's "quit?" question runs inside a pump; the player answers
+  // No after a minute, and the download goes on at a good rate.
+  const std::string body = Pattern(std::size_t{64} * 1024);
+  test::HttpScript script = test::HttpScript::Ok(body);
+  script.pieces.assign(64, 1024);  // 10 KiB a second
+  http.scripts[kUrl] = script;
+  app.duringDoEvents = [&] {
+    clock.Advance(app.doEvents == 3 ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(100));
+  };
+  ASSERT_TRUE(Download());
+  EXPECT_EQ(dir.Read("data.bin"), body);
+}
+
 TEST(TrxDownloadCounts, BodiesOf2GiBAndMoreAreCountedIn64Bits) {
   test::FakeApp app;
   test::ScriptedHttp http;
@@ -283,12 +406,15 @@ TEST(TrxDownloadCounts, BodiesOf2GiBAndMoreAreCountedIn64Bits) {
   RecordingEvents events;
   TrxDownLoadFile download(services, &events);
 
+  // Far above any release file, for a caller that takes such bodies.
+  DownloadLimits limits;
+  limits.maxBytes = std::uint64_t{8} << 30;
   const std::uint64_t size = (std::uint64_t{1} << 31) + 4096;
   test::HttpScript script;
   script.length = size;
   script.zeros = size;
   http.scripts[kUrl] = script;
-  ASSERT_TRUE(download.DownLoadFile(kUrl, "/nowhere/big.bin", false, true));
+  ASSERT_TRUE(download.DownLoadFile(kUrl, "/nowhere/big.bin", false, true, limits));
   EXPECT_EQ(files.written, size);
   EXPECT_TRUE(files.committed);
   EXPECT_EQ(events.journal.front(), "info 2147487744");
@@ -300,7 +426,7 @@ TEST(TrxDownloadCounts, BodiesOf2GiBAndMoreAreCountedIn64Bits) {
   script.zeros = 8192;
   http.scripts[kUrl] = script;
   events.journal.clear();
-  EXPECT_FALSE(download.DownLoadFile(kUrl, "/nowhere/big.bin", false, true));
+  EXPECT_FALSE(download.DownLoadFile(kUrl, "/nowhere/big.bin", false, true, limits));
   EXPECT_EQ(events.journal.front(), "info 5368709120");
 }
 

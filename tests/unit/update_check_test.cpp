@@ -10,6 +10,7 @@
 #include "app/load_frm.h"
 #include "app/public_data.h"
 #include "fakes/fake_app.h"
+#include "fakes/fake_clock.h"
 #include "fakes/fake_signatures.h"
 #include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
@@ -48,10 +49,11 @@ class UpdateCheckTest : public ::testing::Test {
   }
 
   // The server answers with this manifest, signed unless told otherwise.
-  void Serve(const std::string& manifest, bool signedByKey = true) {
+  void Serve(const std::string& manifest, bool signedByKey = true,
+             std::int64_t signedAt = test::kFakeSigningTime) {
     http.scripts[kManifestUrl] = test::HttpScript::Ok(manifest);
-    http.scripts[kSignatureUrl] =
-        test::HttpScript::Ok(test::FakeSignature(signedByKey ? UpdatePublicKey : "another key", manifest));
+    http.scripts[kSignatureUrl] = test::HttpScript::Ok(
+        test::FakeSignature(signedByKey ? UpdatePublicKey : "another key", manifest, signedAt));
   }
   // What an earlier run left in the temporary folder.
   void Leave(const std::string& manifest, bool withSignature = true) {
@@ -75,7 +77,9 @@ class UpdateCheckTest : public ::testing::Test {
   test::ScriptedHttp http;
   test::TestFiles files;
   test::FakeSignatures signatures;
-  plat::Services services{.app = &app, .http = &http, .files = &files, .signatures = &signatures};
+  test::FakeClock clock;
+  plat::Services services{
+      .app = &app, .http = &http, .files = &files, .signatures = &signatures, .clock = &clock};
   TrxDownLoadFile download{services};
   int ended = 0;
   int closed = 0;
@@ -107,7 +111,7 @@ const QuietCase kQuiet[] = {
      [](UpdateCheckTest& t) { t.Serve("Brekmoor|http://h/files/brekmoor|00\r\n"); },
      UpdateOutcome::NoVersionLine},
     {"EmptyManifestIsNotDownloaded", [](UpdateCheckTest& t) { t.Serve(""); }, UpdateOutcome::NoManifest},
-    {"EmptyManifestFromAnEarlierRun", [](UpdateCheckTest& t) { t.Leave(""); }, UpdateOutcome::NoVersionLine},
+    {"EmptyManifestFromAnEarlierRun", [](UpdateCheckTest& t) { t.Leave(""); }, UpdateOutcome::NoManifest},
     {"ForgedManifest", [](UpdateCheckTest& t) { t.Serve(Manifest("version=9.9.9"), false); },
      UpdateOutcome::Unverified},
     {"ManifestWithoutSignature",
@@ -115,16 +119,36 @@ const QuietCase kQuiet[] = {
        t.Serve(Manifest("version=9.9.9"));
        t.http.scripts[kSignatureUrl].status = 404;
      },
-     UpdateOutcome::Unverified},
+     UpdateOutcome::NoManifest},
     {"NewManifestBesideTheSignatureOfAnOldOne",
      [](UpdateCheckTest& t) {
        t.Leave(Manifest("version=1.2.3"));
        t.Serve(Manifest("version=9.9.9"));
        t.http.scripts.erase(kSignatureUrl);
      },
-     UpdateOutcome::Unverified},
+     UpdateOutcome::NoManifest},
     {"ServerDownOldUnsignedManifest", [](UpdateCheckTest& t) { t.Leave(Manifest("version=9.9.9"), false); },
+     UpdateOutcome::NoManifest},
+    {"AGenuineManifestSignedBeforeThisRelease",
+     [](UpdateCheckTest& t) {
+       t.app.version.releaseTime = test::kFakeSigningTime + 1;
+       t.Serve(Manifest("version=1.0.0"));
+     },
+     UpdateOutcome::Replayed},
+    {"ASignatureWithoutSigningTime",
+     [](UpdateCheckTest& t) {
+       t.Serve(Manifest("version=9.9.9"));
+       t.http.scripts[kSignatureUrl] = test::HttpScript::Ok(
+           test::FakeSignatureWithComment(UpdatePublicKey, Manifest("version=9.9.9"), "Brekmoor 9.9.9"));
+     },
      UpdateOutcome::Unverified},
+    {"AnOversizedSignature",
+     [](UpdateCheckTest& t) {
+       t.Serve(Manifest("version=9.9.9"));
+       t.http.scripts[kSignatureUrl].body += std::string(16384, ' ');
+       t.http.scripts[kSignatureUrl].length = t.http.scripts[kSignatureUrl].body.size();
+     },
+     UpdateOutcome::NoManifest},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckQuietTest,
@@ -158,14 +182,109 @@ TEST_F(UpdateCheckTest, TheManifestAndItsSignatureAreFetchedHiddenIntoTheTempora
   EXPECT_EQ(signatures.checks, 1);
 }
 
-TEST_F(UpdateCheckTest, AFailedManifestDownloadKeepsTheOldSignatureAndTheOldManifestDecides) {
+// Whatever an earlier run left, a check whose download fails offers nothing
+// and leaves nothing for the updater to find.
+struct FailedFetchCase {
+  const char* name;
+  std::function<void(UpdateCheckTest&)> arrange;
+};
+
+class UpdateCheckFailedFetchTest : public UpdateCheckTest,
+                                   public ::testing::WithParamInterface<std::tuple<FailedFetchCase, Entry>> {
+};
+
+TEST_P(UpdateCheckFailedFetchTest, OffersNothingAndRemovesTheOldFiles) {
+  const auto& [c, entry] = GetParam();
   Leave(Manifest("version=1.0.0"));
-  http.scripts[kManifestUrl] = test::HttpScript::Ok("");  // length 0: not downloaded
-  http.scripts[kSignatureUrl] = test::HttpScript::Ok("not to be fetched");
-  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::Declined);
-  EXPECT_THAT(http.opened, ElementsAre(kManifestUrl));
-  EXPECT_THAT(Messages(), ElementsAre("发现有新版本，是否现在更新！"));
+  Serve(Manifest("version=1.0.0"));  // a valid signature, should the manifest come
+  app.duringDoEvents = [this] { clock.Advance(std::chrono::seconds(1)); };
+  c.arrange(*this);
+  EXPECT_EQ(Run(entry), UpdateOutcome::NoManifest);
+  EXPECT_TRUE(app.messageBoxes.empty());
+  EXPECT_EQ(signatures.checks, 0);
+  EXPECT_EQ(ended + closed, 0);
+  EXPECT_THAT(dir.Names(), ::testing::IsEmpty());
 }
+
+const FailedFetchCase kFailedFetches[] = {
+    {"NotFound", [](UpdateCheckTest& t) { t.http.scripts[kManifestUrl].status = 404; }},
+    {"Refused", [](UpdateCheckTest& t) { t.http.scripts.erase(kManifestUrl); }},
+    {"NoLength", [](UpdateCheckTest& t) { t.http.scripts[kManifestUrl].length.reset(); }},
+    {"TimedOutBeforeTheHead",
+     [](UpdateCheckTest& t) { t.http.scripts[kManifestUrl].waitsBeforeHead = 1000; }},
+    {"Trickled", [](UpdateCheckTest& t) { t.http.scripts[kManifestUrl].pieces.assign(1000, 1); }},
+    {"Oversized",
+     [](UpdateCheckTest& t) {
+       test::HttpScript big;
+       big.length = big.zeros = (std::uint64_t{1} << 20) + 1;
+       t.http.scripts[kManifestUrl] = big;
+     }},
+    {"SignatureNotFound", [](UpdateCheckTest& t) { t.http.scripts[kSignatureUrl].status = 404; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckFailedFetchTest,
+                         ::testing::Combine(::testing::ValuesIn(kFailedFetches),
+                                            ::testing::Values(Entry::Startup, Entry::Menu)),
+                         CaseAndEntryName);
+
+TEST_F(UpdateCheckTest, TheManifestAndItsSignatureShareOneDeadline) {
+  // The manifest takes four of the six seconds; the signature, trickled,
+  // has only what is left.
+  const std::string manifest = Manifest("version=9.9.9");
+  Serve(manifest);
+  http.scripts[kManifestUrl].pieces = {manifest.size() / 4, manifest.size() / 4, manifest.size() / 4};
+  http.scripts[kSignatureUrl].pieces.assign(1000, 1);
+  app.duringDoEvents = [this] { clock.Advance(std::chrono::seconds(1)); };
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::NoManifest);
+  // Five reads for the manifest (four pieces and its end), then the
+  // signature's bytes at the fourth, fifth and sixth second.
+  EXPECT_LE(http.reads, 5 + 3);
+  EXPECT_TRUE(app.messageBoxes.empty());
+  EXPECT_THAT(dir.Names(), ::testing::IsEmpty());
+}
+
+// A manifest signed before this release is an old one served again; one
+// signed at or after it is what the publisher offers now, even when it
+// names an older version (a rollback).
+struct SigningTimeCase {
+  const char* name;
+  std::int64_t releaseTime;
+  std::int64_t signedAt;
+  UpdateOutcome outcome;
+};
+
+class UpdateCheckSigningTimeTest : public UpdateCheckTest,
+                                   public ::testing::WithParamInterface<SigningTimeCase> {};
+
+TEST_P(UpdateCheckSigningTimeTest, OnlyAnOlderSignatureIsRefused) {
+  const SigningTimeCase& c = GetParam();
+  app.version.releaseTime = c.releaseTime;
+  Serve(Manifest("version=1.0.0"), true, c.signedAt);
+  EXPECT_EQ(Run(Entry::Startup), c.outcome);
+  int refusals = 0;
+  for (const std::string& line : app.log) refusals += line.find("before this release") != std::string::npos;
+  if (c.outcome == UpdateOutcome::Replayed) {
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(app.messageBoxes.empty());
+    EXPECT_THAT(dir.Names(), ::testing::IsEmpty());
+  } else {
+    EXPECT_EQ(refusals, 0);
+    EXPECT_THAT(Messages(), ElementsAre("发现有新版本，是否现在更新！"));
+    // Kept for the updater, which proves them again.
+    EXPECT_THAT(dir.Names(), ElementsAre("update.txt", "update.txt.minisig"));
+  }
+}
+
+const SigningTimeCase kSigningTimes[] = {
+    {"SignedAnHourBeforeTheRelease", 1766100000, 1766100000 - 3600, UpdateOutcome::Replayed},
+    {"SignedASecondBeforeTheRelease", 1766100000, 1766100000 - 1, UpdateOutcome::Replayed},
+    {"SignedWithTheRelease", 1766100000, 1766100000, UpdateOutcome::Declined},
+    {"SignedLaterNamingAnOlderVersion", 1766100000, 1766200000, UpdateOutcome::Declined},
+    {"ABuildNoReleaseMadeTakesAnySigningTime", 0, 0, UpdateOutcome::Declined},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckSigningTimeTest, ::testing::ValuesIn(kSigningTimes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Any difference offers the update; which lines count follows the manifest rules.
 struct DifferCase {

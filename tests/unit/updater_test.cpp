@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/public_data.h"
+#include "fakes/fake_clock.h"
 #include "fakes/fake_main_parts.h"
 #include "fakes/fake_signatures.h"
 #include "fakes/scripted_http.h"
@@ -75,7 +76,8 @@ class UpdaterTest : public ::testing::Test {
 
   Updater::Parts Parts() {
     Updater::Parts parts;
-    parts.services = {.app = &f.app, .http = &http, .files = &files, .signatures = &signatures};
+    parts.services = {
+        .app = &f.app, .http = &http, .files = &files, .signatures = &signatures, .clock = &clock};
     parts.skin = f.Skin();
     parts.claimSingleInstance = [this] {
       ++claims;
@@ -107,6 +109,7 @@ class UpdaterTest : public ::testing::Test {
   test::ScriptedHttp http;
   test::TestFiles files;
   test::FakeSignatures signatures;
+  test::FakeClock clock;
   std::vector<ReleaseFile> release;
   bool otherCopyRuns = false;
   int claims = 0;
@@ -244,6 +247,29 @@ INSTANTIATE_TEST_SUITE_P(
                               Line("b", "http://other/Brekmoor", t.release[1].content));
                   },
                   UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"AManifestSignedBeforeTheUpdatersRelease",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.f.app.version.releaseTime = test::kFakeSigningTime + 1;
+                  },
+                  UpdateResult::Unverified, kUnverifiedMessage, true},
+        FaultCase{"AReleaseFileThatTrickles",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    t.http.scripts[kBase + "brekmoor"].pieces.assign(30000, 1);
+                    // A second goes by at every pump: a byte a second.
+                    t.f.app.duringDoEvents = [&t] { t.clock.Advance(std::chrono::seconds(1)); };
+                  },
+                  UpdateResult::Failed, kFailedMessage, false},
+        FaultCase{"AReleaseFileAboveTheCap",
+                  [](UpdaterTest& t) {
+                    t.Publish();
+                    test::HttpScript& big = t.http.scripts[kBase + "brekmoor"];
+                    big.body.clear();
+                    big.pieces.clear();
+                    big.length = big.zeros = kReleaseFileLimit + 1;
+                  },
+                  UpdateResult::Failed, kFailedMessage, false},
         FaultCase{"TheConnectionBreaksMidFile",
                   [](UpdaterTest& t) {
                     t.Publish();

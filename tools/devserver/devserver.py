@@ -215,16 +215,19 @@ class App:
             self.template = template
             self.manifest = manifest
 
-    def signature(self, data):
-        if self.release_manifest and data == self.release_manifest[0]:
+    def signature(self, data, signed_at=None):
+        """The signature of data: minisign's default trusted comment, or
+        one carrying the signing time signed_at."""
+        if signed_at is None and self.release_manifest and data == self.release_manifest[0]:
             return self.release_manifest[1]
-        digest = hashlib.sha256(data).digest()
+        key = (hashlib.sha256(data).digest(), signed_at)
         with self.lock:
-            cached = self.signatures.get(digest)
+            cached = self.signatures.get(key)
         if cached is None:
-            cached = sign_manifest.sign_bytes(data, self.key)
+            comment = None if signed_at is None else sign_manifest.signing_comment(signed_at)
+            cached = sign_manifest.sign_bytes(data, self.key, trusted_comment=comment)
             with self.lock:
-                self.signatures[digest] = cached
+                self.signatures[key] = cached
         return cached
 
     def manifests(self, fault):
@@ -247,8 +250,8 @@ class App:
 
     def set_fault(self, server, path, kind):
         fault = None if kind in ("", "none") else faultlib.Fault(kind)
-        if fault and fault.version is not None:
-            self.signature(self.manifests(fault)[0])
+        if fault and (fault.version is not None or fault.signed_at is not None):
+            self.signature(self.manifests(fault)[0], fault.signed_at)
         with self.lock:
             if fault:
                 self.faults[(server, path)] = fault
@@ -369,7 +372,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 manifest_fault = app.fault_for(role, MANIFEST_PATH)
                 if (fault and fault.nosig) or (manifest_fault and manifest_fault.nosig):
                     return None
-                return 200, "text/plain", Body.of(app.signature(app.manifests(manifest_fault)[0]))
+                signed_at = manifest_fault.signed_at if manifest_fault else None
+                return 200, "text/plain", Body.of(app.signature(app.manifests(manifest_fault)[0], signed_at))
             if path.startswith(FILES_PREFIX):
                 name = urllib.parse.unquote(path[len(FILES_PREFIX):])
                 file_path = os.path.join(app.release_dir, name)
@@ -391,7 +395,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return 200, page[0], Body.of(page[1])
 
     def respond(self, status, ctype, body, fault):
-        framing, slow_ms = None, 0
+        framing, slow_ms, trickle_ms = None, 0, None
         if fault:
             if fault.status is not None:
                 status, ctype = fault.status, "text/plain"
@@ -401,6 +405,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if fault.forged and urllib.parse.urlsplit(self.path).path != MANIFEST_PATH:
                 body = body.flipped()
             framing, slow_ms = fault.framing, fault.slow_ms
+            trickle_ms = fault.trickle_ms
         send_limit = body.length
         self.send_response(status)
         self.send_header("Content-Type", ctype)
@@ -429,7 +434,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if getattr(self, "head", False) or status in (204, 304):
             return
         try:
-            self.write_body(body, send_limit, framing == "chunked", slow_ms)
+            self.write_body(body, send_limit, framing == "chunked", slow_ms, trickle_ms)
             if framing == "stall":
                 self.wfile.flush()
                 self.wait_for_client()
@@ -448,8 +453,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
-    def write_body(self, body, limit, chunked, slow_ms):
+    def write_body(self, body, limit, chunked, slow_ms, trickle_ms=None):
         block = BLOCK if (slow_ms or chunked) else None
+        if trickle_ms is not None:
+            block, slow_ms = 1, trickle_ms
         sent = 0
         for chunk in body.chunks():
             if sent + len(chunk) > limit:

@@ -10,6 +10,9 @@ A fault is one kind or several joined by ",":
   short[:<n>]     announce the full length, send only the first half (or n
                   bytes), then close the connection
   slow:<ms>       wait this many milliseconds before every 8 KiB block
+  trickle:<ms>    send the body one byte at a time, this many milliseconds
+                  before each: a server that never stalls long enough to
+                  look silent, and never finishes
   close           answer as usual, say "Connection: close" and close the
                   connection after the answer
   drop            answer as usual (the connection looks reusable) and
@@ -24,6 +27,9 @@ A fault is one kind or several joined by ",":
                   version line changes); any other body has one byte changed
   nosig           the manifest's .minisig answers 404
   version:<text>  the manifest names this version (and is signed for it)
+  signedat:<s>    the manifest's signature carries the signing time s
+                  (seconds since 1970) instead of the present one: a
+                  genuine manifest signed back then
   serve:<path>    answer with what this server has at another path (with
                   its query), e.g. to put a test page at the login address
 
@@ -44,6 +50,8 @@ class Fault:
         self.close = None  # None, "close" (announced) or "drop" (silent)
         self.short_bytes = None
         self.slow_ms = 0
+        self.trickle_ms = None
+        self.signed_at = None
         self.empty = False
         self.forged = False
         self.nosig = False
@@ -78,6 +86,10 @@ class Fault:
             self.hang = True
         elif name == "slow":
             self.slow_ms = _number(arg, kind)
+        elif name == "trickle":
+            self.trickle_ms = _number(arg, kind)
+        elif name == "signedat":
+            self.signed_at = _number(arg, kind)
         elif name in ("zerolength", "empty") and not arg:
             self.empty = True
         elif name == "forged" and not arg:

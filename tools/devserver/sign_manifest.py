@@ -17,6 +17,7 @@ it serves in the same way.
 import argparse
 import hashlib
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -108,6 +109,28 @@ def fill_hashes(data, files_dir, overwrite=True, require=True, warn=None):
     return join_lines(out)
 
 
+def signing_comment(signed_at, file_name="update.txt", note=None):
+    """minisign's own trusted comment for a prehashed signature made at
+    signed_at (seconds since 1970), optionally with a note after it. Clients
+    read the signing time from its start and refuse a manifest signed before
+    their own release."""
+    comment = "timestamp:%d\tfile:%s\thashed" % (signed_at, file_name)
+    if note:
+        if "\n" in note or "\r" in note:
+            raise ManifestError("a trusted comment is one line")
+        comment += "\t" + note
+    return comment
+
+
+SIGNING_TIME_RE = re.compile(r"^timestamp:([0-9]+)(\t|$)")
+
+
+def signing_time(comment):
+    """The signing time clients read from a trusted comment, or None."""
+    match = SIGNING_TIME_RE.match(comment)
+    return int(match.group(1)) if match and int(match.group(1)) < 2 ** 63 else None
+
+
 def sign_file(path, seckey, sig_path=None, trusted_comment=None, stdin=subprocess.DEVNULL):
     """Sign a file with minisign (prehashed Ed25519, the default form).
     A key with a password reads it from stdin (a terminal asks for it); the
@@ -116,6 +139,10 @@ def sign_file(path, seckey, sig_path=None, trusted_comment=None, stdin=subproces
     if sig_path:
         cmd += ["-x", sig_path]
     if trusted_comment is not None:
+        # Clients refuse a manifest whose signature names no signing time.
+        if signing_time(trusted_comment) is None:
+            raise ManifestError("the trusted comment must start with timestamp:<seconds> and a tab "
+                                "(or end there); clients refuse any other")
         cmd += ["-t", trusted_comment]
     # Given a stdin, minisign's password prompt and messages go to ours.
     quiet = stdin is subprocess.DEVNULL
@@ -144,7 +171,8 @@ def main(argv=None):
     parser.add_argument("--files-dir", help="folder with the release files; fills the hashes")
     parser.add_argument("--output", help="write the manifest here instead of in place")
     parser.add_argument("--signature", help="signature file (default: OUTPUT.minisig)")
-    parser.add_argument("--trusted-comment", help="trusted comment (minisign's default otherwise)")
+    parser.add_argument("--trusted-comment", help="trusted comment, starting with timestamp:<seconds> "
+                        "(minisign's default, with the present time, otherwise)")
     args = parser.parse_args(argv)
 
     def warn(text):

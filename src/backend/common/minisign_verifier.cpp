@@ -155,17 +155,19 @@ class FileSha256 final : public plat::Sha256 {
 
 }  // namespace
 
-bool MinisignVerifier::VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
-                                      std::string_view signatureFile, std::string& why) {
+std::optional<std::string> MinisignVerifier::VerifyMinisign(std::string_view publicKey,
+                                                            std::span<const std::byte> data,
+                                                            std::string_view signatureFile,
+                                                            std::string& why) {
   const std::optional<PublicKey> key = ParsePublicKey(publicKey);
   if (!key) {
     why = "the public key is not a minisign Ed25519 key";
-    return false;
+    return std::nullopt;
   }
   const std::optional<std::array<std::string_view, 4>> read = SignatureLines(signatureFile);
   if (!read) {
     why = "the signature file is not in minisign's form";
-    return false;
+    return std::nullopt;
   }
   const std::array<std::string_view, 4>& lines = *read;
   const auto signature = Base64Decode(lines[1]);
@@ -173,17 +175,17 @@ bool MinisignVerifier::VerifyMinisign(std::string_view publicKey, std::span<cons
   if (!signature || signature->size() != 2 + kKeyIdSize + kSignatureSize || !global ||
       global->size() != kSignatureSize) {
     why = "the signature file's signatures are malformed";
-    return false;
+    return std::nullopt;
   }
   const bool prehashed = (*signature)[0] == 'E' && (*signature)[1] == 'D';
   const bool plain = (*signature)[0] == 'E' && (*signature)[1] == 'd';
   if (!prehashed && !plain) {
     why = "unknown signature algorithm";
-    return false;
+    return std::nullopt;
   }
   if (!std::equal(key->keyId.begin(), key->keyId.end(), signature->begin() + 2)) {
     why = "signed with another key";
-    return false;
+    return std::nullopt;
   }
   const std::uint8_t* sig = signature->data() + 2 + kKeyIdSize;
 
@@ -199,7 +201,7 @@ bool MinisignVerifier::VerifyMinisign(std::string_view publicKey, std::span<cons
   }
   if (!valid) {
     why = "the signature does not match the data";
-    return false;
+    return std::nullopt;
   }
 
   // The global signature covers the signature and the trusted comment.
@@ -208,9 +210,9 @@ bool MinisignVerifier::VerifyMinisign(std::string_view publicKey, std::span<cons
   signedComment.insert(signedComment.end(), comment.begin(), comment.end());
   if (!Ed25519Verify(key->key, signedComment.data(), signedComment.size(), global->data())) {
     why = "the trusted comment's signature does not match";
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return std::string(comment);
 }
 
 std::unique_ptr<plat::Sha256> MinisignVerifier::NewSha256() {

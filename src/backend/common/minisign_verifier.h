@@ -8,8 +8,8 @@ namespace brek::crypto {
 
 class MinisignVerifier final : public plat::SignatureVerifier {
  public:
-  bool VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
-                      std::string_view signatureFile, std::string& why) override;
+  std::optional<std::string> VerifyMinisign(std::string_view publicKey, std::span<const std::byte> data,
+                                            std::string_view signatureFile, std::string& why) override;
   std::unique_ptr<plat::Sha256> NewSha256() override;
 };
 

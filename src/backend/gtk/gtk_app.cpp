@@ -55,7 +55,7 @@ GtkApp& TheApp() {
 }
 
 Version GtkApp::GetVersion() const {
-  return {BREKMOOR_VERSION_MAJOR, BREKMOOR_VERSION_MINOR, BREKMOOR_VERSION_REVISION};
+  return {BREKMOOR_VERSION_MAJOR, BREKMOOR_VERSION_MINOR, BREKMOOR_VERSION_REVISION, BREKMOOR_RELEASE_TIME};
 }
 
 std::optional<std::string> GtkApp::SystemTempPath() const {

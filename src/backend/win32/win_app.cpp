@@ -55,7 +55,7 @@ WinApp* CurrentApp() noexcept {
 }
 
 Version WinApp::GetVersion() const {
-  return {BREKMOOR_VERSION_MAJOR, BREKMOOR_VERSION_MINOR, BREKMOOR_VERSION_REVISION};
+  return {BREKMOOR_VERSION_MAJOR, BREKMOOR_VERSION_MINOR, BREKMOOR_VERSION_REVISION, BREKMOOR_RELEASE_TIME};
 }
 
 std::optional<std::string> WinApp::SystemTempPath() const {
