@@ -2,12 +2,12 @@
 // the folder is the running user's alone, and what another user (or a
 // program of theirs) may have left at the client's fixed names there is
 // never followed, read, run or waited on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,8 +30,8 @@ using ::testing::HasSubstr;
 // A user id that is not the running user's.
 constexpr uid_t kOtherUser = 4242;
 
-const char* const kFixedNames[] = {"update.txt", "update.txt.minisig", "brekmoor-update", "brekmoor-update.lock",
-                                   "brek2.ico"};
+const char* const kFixedNames[] = {"update.txt", "update.txt.minisig", "brekmoor-update",
+                                   "brekmoor-update.lock", "brek2.ico"};
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -67,7 +67,8 @@ const HostileCase kHostile[] = {
 class HostileEntryTest : public ::testing::TestWithParam<std::tuple<HostileCase, const char*>> {
  protected:
   void SetUp() override {
-    if (Kind() == Planted::AnotherUsersFile && geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+    if (Kind() == Planted::AnotherUsersFile && geteuid() != 0)
+      GTEST_SKIP() << "giving a file away needs root";
     dir.Write("kept", "the player's own file");
     switch (Kind()) {
       case Planted::Folder:
@@ -173,7 +174,8 @@ class PrivateFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(PrivateFolderTest, IsThePlayersAloneOrRefused) {
   const FolderCase& c = GetParam();
-  if (c.before == Before::AnotherUsersFolder && geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
+  if (c.before == Before::AnotherUsersFolder && geteuid() != 0)
+    GTEST_SKIP() << "giving a folder away needs root";
   test::TempDir dir;
   const std::string path = dir.File("brekmoor");
   switch (c.before) {
@@ -256,6 +258,27 @@ TEST(PlayerTempFolder, TheRuntimeFolderFirstThenTheCacheNeverTheSharedOne) {
   // without XDG_CACHE_HOME, ~/.cache.
   env.vars = {{"XDG_RUNTIME_DIR", "run"}, {"HOME", home}};
   EXPECT_EQ(env.Folder(), home + "/.cache/brekmoor");
+
+  // A TMPDIR of the player's that nobody else can write is used as it is;
+  // one open to all (as /tmp is), or a link, is passed over with a line.
+  const std::string named = dir.File("mine");
+  ASSERT_EQ(mkdir(named.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
+  ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
+  ASSERT_EQ(symlink(named.c_str(), dir.File("link").c_str()), 0);
+  env.vars = {{"TMPDIR", named + "/"}, {"XDG_RUNTIME_DIR", dir.File("run2")}, {"XDG_CACHE_HOME", cache}};
+  ASSERT_EQ(mkdir(dir.File("run2").c_str(), 0700), 0);
+  env.log.clear();
+  EXPECT_EQ(env.Folder(), named);
+  EXPECT_EQ(ModeOf(named) & 07777, 0755U) << "the player's own folder is not changed";
+  EXPECT_TRUE(env.log.empty());
+  for (const char* other : {"shared", "link"}) {
+    env.log.clear();
+    env.vars["TMPDIR"] = dir.File(other);
+    EXPECT_EQ(env.Folder(), dir.File("run2") + "/brekmoor") << other;
+    EXPECT_THAT(env.log, ::testing::ElementsAre(HasSubstr("TMPDIR"))) << other;
+  }
+  EXPECT_EQ(ModeOf(dir.File("shared")) & 07777, 01777U);
 
   // Nothing acceptable: no temporary folder at all rather than /tmp.
   env.log.clear();

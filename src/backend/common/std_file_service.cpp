@@ -324,23 +324,46 @@ bool StdFileService::FolderWritable(const std::string& folder) {
 }
 
 #ifndef _WIN32
+namespace {
+
+// Opens path as a folder of the running user's: not through a link, so what
+// is checked is what is used.
+UniqueFd OpenOwnFolder(const std::string& path, struct stat& st, std::string& note) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || fstat(fd.Get(), &st) != 0) {
+    note = path + " is not a folder of its own (a link or a file is there); it is not used";
+    return UniqueFd();
+  }
+  if (st.st_uid != geteuid()) {
+    note = path + " belongs to user " + std::to_string(st.st_uid) + "; it is not used";
+    return UniqueFd();
+  }
+  return fd;
+}
+
+// A folder the player named (TMPDIR) is used as it is, only when it is his
+// and nobody else can write into it; it is never changed.
+bool UsableAsItIs(const std::string& path, std::string& note) {
+  struct stat st {};
+  if (!OpenOwnFolder(path, st, note)) return false;
+  if ((st.st_mode & 022) != 0) {
+    note = path + " can be written by other users; it is not used";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ClaimPrivateFolder(const std::string& path, std::string& note) {
   note.clear();
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     note = "cannot make " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Checked through the folder itself, so what is checked is what is used.
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (!fd || fstat(fd.Get(), &st) != 0) {
-    note = path + " is not a folder of its own (a link or a file is there); it is not used";
-    return false;
-  }
-  if (st.st_uid != geteuid()) {
-    note = path + " belongs to user " + std::to_string(st.st_uid) + "; it is not used";
-    return false;
-  }
+  const UniqueFd fd = OpenOwnFolder(path, st, note);
+  if (!fd) return false;
   // The player's own folder that others could write into is closed again:
   // what they may have left there is checked at every open anyway.
   if ((st.st_mode & 077) != 0) {
@@ -359,6 +382,12 @@ std::optional<std::string> PlayerTempFolder(const std::function<const char*(cons
     const char* value = env(name);
     return value && value[0] == '/' ? std::string(value) : std::string();
   };
+  if (std::string named = absolute("TMPDIR"); !named.empty()) {
+    while (named.size() > 1 && named.back() == '/') named.pop_back();
+    std::string note;
+    if (UsableAsItIs(named, note)) return named;
+    log("TempFolder: TMPDIR: " + note);
+  }
   std::vector<std::string> candidates;
   if (const std::string runtime = absolute("XDG_RUNTIME_DIR"); !runtime.empty())
     candidates.push_back(runtime + "/brekmoor");

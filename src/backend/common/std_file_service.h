@@ -40,10 +40,12 @@ class StdFileService : public FileService {
 // note says what was refused or repaired (empty when nothing happened).
 bool ClaimPrivateFolder(const std::string& path, std::string& note);
 
-// The player's own temporary folder on Linux: "brekmoor" in
-// $XDG_RUNTIME_DIR, else in $XDG_CACHE_HOME (else ~/.cache), the first that
-// ClaimPrivateFolder accepts; each refusal or repair is one line to log.
-// env looks up the environment.
+// The player's own temporary folder on Linux, never the shared /tmp: the
+// folder TMPDIR names when it is the player's and nobody else can write it
+// (used as it is, never changed); else "brekmoor" in $XDG_RUNTIME_DIR, else
+// in $XDG_CACHE_HOME (else ~/.cache), the first that ClaimPrivateFolder
+// accepts. Each refusal or repair is one line to log; env looks up the
+// environment.
 std::optional<std::string> PlayerTempFolder(const std::function<const char*(const char*)>& env,
                                             const std::function<void(const std::string&)>& log);
 
