@@ -388,9 +388,15 @@ std::optional<std::string> PlayerTempFolder(const std::function<const char*(cons
     if (UsableAsItIs(named, note)) return named;
     log("TempFolder: TMPDIR: " + note);
   }
-  std::vector<std::string> candidates;
-  if (const std::string runtime = absolute("XDG_RUNTIME_DIR"); !runtime.empty())
-    candidates.push_back(runtime + "/brekmoor");
+  const auto claimed = [&](const std::string& folder) {
+    std::string note;
+    const bool ours = ClaimPrivateFolder(folder, note);
+    if (!note.empty()) log("TempFolder: " + note);
+    return ours;
+  };
+  if (const std::string runtime = absolute("XDG_RUNTIME_DIR"); !runtime.empty()) {
+    if (claimed(runtime + "/brekmoor")) return runtime + "/brekmoor";
+  }
   std::string cache = absolute("XDG_CACHE_HOME");
   if (cache.empty()) {
     if (const std::string home = absolute("HOME"); !home.empty()) cache = home + "/.cache";
@@ -399,13 +405,7 @@ std::optional<std::string> PlayerTempFolder(const std::function<const char*(cons
     // The cache folder itself may not exist yet on a new account.
     std::error_code ignored;
     std::filesystem::create_directories(ToPath(cache), ignored);
-    candidates.push_back(cache + "/brekmoor");
-  }
-  for (const std::string& folder : candidates) {
-    std::string note;
-    const bool ours = ClaimPrivateFolder(folder, note);
-    if (!note.empty()) log("TempFolder: " + note);
-    if (ours) return folder;
+    if (claimed(cache + "/brekmoor")) return cache + "/brekmoor";
   }
   return std::nullopt;
 }
