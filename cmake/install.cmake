@@ -41,6 +41,9 @@ if(BREKMOOR_BACKEND STREQUAL "gtk")
     install(TARGETS brekmoor-update RUNTIME DESTINATION ${BREKMOOR_PROGRAM_DIR})
   endif()
   install(TARGETS brekmoor-webkit LIBRARY DESTINATION ${BREKMOOR_PROGRAM_DIR})
+  # The mark of an install that the package manager updates: the client
+  # beside it never updates itself, whoever runs it.
+  install(FILES packaging/packaged DESTINATION ${BREKMOOR_PROGRAM_DIR})
   # A relative link, made here and installed as a link, works under any
   # prefix and DESTDIR.
   file(MAKE_DIRECTORY "${BREKMOOR_PACKAGE_STAGE}")

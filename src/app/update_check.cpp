@@ -86,10 +86,18 @@ bool OfferUpdate(plat::App& app) {
          plat::MsgResult::Yes;
 }
 
-// Whether the updater could replace the client's files at all; when not,
-// the player is told who updates this installation instead.
+// Whether the updater may and could replace the client's files at all; when
+// not, the player is told who updates this installation instead.
 bool InstallFolderIsOurs(const plat::Services& services) {
   plat::App& app = *services.app;
+  std::string marker = app.ProgramFolder();
+  if (marker.empty() || marker.back() != app.PathSeparator()) marker.push_back(app.PathSeparator());
+  marker += kPackageMarkerName;
+  if (services.files->Exists(marker)) {
+    app.LogEvent("CheckForUpdate: " + marker + " marks a packaged install; the update is not offered");
+    app.MessageBox(kPackagedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);
+    return false;
+  }
   if (services.files->FolderWritable(app.ProgramFolder())) return true;
   app.LogEvent("CheckForUpdate: " + app.ProgramFolder() + " cannot be written; the update is not offered");
   app.MessageBox(kNotOursMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);

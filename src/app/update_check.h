@@ -49,6 +49,12 @@ inline constexpr std::string_view kUpToDateMessage = "当前版本已是最新�
 inline constexpr std::string_view kNotOursMessage =
     "发现有新版本，但本程序所在的文件夹不能写入：这份安装由安装它的一方（例如系统的软件包管理器）负责更新，"
     "请通过它来更新。";
+// A package manager's install carries this file beside the client; whoever
+// runs it (the superuser too, who could write the folder), the package
+// manager updates it, never the client.
+inline constexpr std::string_view kPackageMarkerName = "packaged";
+inline constexpr std::string_view kPackagedMessage =
+    "发现有新版本：这份安装来自系统的软件包，由软件包管理器负责更新，请通过它来更新。";
 
 // "Update.exe" on Windows, "brekmoor-update" on Linux.
 std::string UpdaterFileName(const plat::App& app);

@@ -4,15 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "backend/gtk/gtk_form.h"
+#include "fakes/test_files.h"
 #include "gtk/gtk_test_env.h"
 
 namespace brek {
@@ -90,6 +98,47 @@ TEST(IconSet, AWindowWithTheIconFileCarriesItsWholeSet) {
 TEST(IconSet, EveryOtherWindowCarriesTheProgramsWholeIcon) {
   auto form = ShownForm();
   EXPECT_EQ(WindowManagerIconSizes(*form), kSizes);
+}
+
+// Whatever is found at the icon file's name, the window goes on with the
+// program's own icon: a damaged file is a missing one, and nothing waits.
+TEST(IconSet, ADamagedIconFileIsAMissingIconNeverAWait) {
+  auto ico = test::GtkTestApp().FindResource("ICON", 101);
+  ASSERT_TRUE(ico);
+  const std::string whole(reinterpret_cast<const char*>(ico->data()), ico->size());
+  test::TempDir dir;
+  dir.Write("real.ico", whole);
+  struct Damaged {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Damaged cases[] = {
+      {"truncated",
+       [&](const std::string& at) { std::ofstream(at, std::ios::binary) << whole.substr(0, 40); }},
+      {"garbage",
+       [](const std::string& at) { std::ofstream(at, std::ios::binary) << std::string(4096, '\x5A'); }},
+      {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }},
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+      {"a link", [&](const std::string& at) { std::filesystem::create_symlink(dir.File("real.ico"), at); }},
+  };
+  auto form = ShownForm();
+  for (const Damaged& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = dir.File(std::string("brek2-") + c.name + ".ico");
+    c.make(at);
+    auto loaded = std::async(std::launch::async, [&] { return gtk::LoadIconSetFile(at).size(); });
+    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Frees the reader stuck on the FIFO, so the fault is reported, not hung on.
+      const int fd = open(at.c_str(), O_RDWR | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+      ADD_FAILURE() << "reading the icon file waited";
+    }
+    EXPECT_EQ(loaded.get(), 0U);
+    form->SetIconFromFile(at, 16, false);
+    form->SetIconFromFile(at, 32, true);
+    test::PumpFor(50);
+    EXPECT_EQ(WindowManagerIconSizes(*form), kSizes) << "the program's own icon stays";
+  }
 }
 
 }  // namespace

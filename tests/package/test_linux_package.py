@@ -4,23 +4,29 @@ installed client starts from the menu entry's command and finds its browser
 module in its own folder."""
 import configparser
 import os
+import re
 import shlex
 import shutil
 import subprocess
 import unittest
 from pathlib import Path
 
-from package_env import (BUILD_LINUX, CLIENT_CAPTION, GAME_TITLE, ROOT, VERSION, env_with, files_under, login_shown,
-                         png_size, run, server, splash_shown, start_client, temp_dir, wait_for)
+from package_env import (BUILD_LINUX, CLIENT_CAPTION, GAME_TITLE, ROOT, VERSION, DevServer, env_with, files_under,
+                         login_shown, png_size, run, server, splash_shown, start_client, temp_dir, visible_windows,
+                         wait_for)
+from brekmoor_e2e import press_in
 
 CLIENT = BUILD_LINUX / "bin/brekmoor"
 ICON_SIZES = (16, 32, 48, 256)
 # The program's own folder: the client opens the module beside its executable.
 PROGRAM_DIR = "usr/libexec/brekmoor"
 PROGRAM_FILES = tuple(f"{PROGRAM_DIR}/{name}" for name in ("brekmoor", "brekmoor-update", "brekmoor-webkit.so"))
+# The package's mark beside the client: the package manager updates it.
+PACKAGE_MARKER = f"{PROGRAM_DIR}/packaged"
 LAYOUT = {
     "usr/bin/brekmoor",
     *PROGRAM_FILES,
+    PACKAGE_MARKER,
     "usr/share/applications/brekmoor.desktop",
 } | {f"usr/share/icons/hicolor/{s}x{s}/apps/brekmoor.png" for s in ICON_SIZES}
 
@@ -159,6 +165,32 @@ class DebPackage(InstalledLayout, unittest.TestCase):
         for name in PROGRAM_FILES:
             sections = run(["readelf", "-S", "-W", str(self.root / name)])
             self.assertNotIn(".debug_info", sections, name)
+
+    def test_the_package_marks_its_install_as_the_package_managers(self):
+        listing = run(["dpkg-deb", "-c", str(self.deb)])
+        self.assertRegex(listing, r"-rw-r--r-- root/root .* \./" + re.escape(PACKAGE_MARKER) + "\n")
+
+    @unittest.skipUnless(os.geteuid() == 0, "the superuser's run: the folder can be written")
+    def test_run_by_the_superuser_the_packaged_client_never_updates_itself(self):
+        program = self.root / PROGRAM_DIR
+        before = {p.name: p.read_bytes() for p in program.iterdir()}
+        self.assertTrue(os.access(program, os.W_OK), "a folder the updater could write")
+        tmp = temp_dir(self, "brek-pkg-root-")
+        newer = DevServer.on_build_ports("--manifest-version", "9.9.9")
+        self.addCleanup(newer.stop)
+        client = start_client(self, [str(self.root / "usr/bin/brekmoor")], env=env_with(TMPDIR=tmp))
+        # Not the question: the notice that the package manager updates it.
+        box = wait_for(lambda: visible_windows("^提示$"), timeout=30)
+        self.assertTrue(box, "a notice")
+        press_in(box[0], "Return")
+        self.assertTrue(wait_for(login_shown, timeout=30), "the client goes on to its login")
+        client.stop()
+        self.assertIn("marks a packaged install; the update is not offered", client.output())
+        requested = [r.get("path", "") for r in newer.log()]
+        self.assertTrue(any(p.endswith("/update.txt") for p in requested), requested)
+        self.assertFalse([p for p in requested if "/files/" in p], "no release file fetched")
+        self.assertFalse((tmp / "brekmoor-update").exists(), "no updater written")
+        self.assertEqual({p.name: p.read_bytes() for p in program.iterdir()}, before, "the install as it was")
 
     def test_extracted_client_starts_and_finds_its_module(self):
         self.start_installed([str(self.root / "usr/bin/brekmoor")],

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/load_frm.h"
 #include "app/public_data.h"
@@ -344,6 +345,33 @@ TEST_F(UpdateCheckTest, AnInstallFolderThatCannotBeWrittenIsNeverOfferedTheUpdat
   app.answers = {plat::MsgResult::No};
   EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::Declined);
   EXPECT_TRUE(std::filesystem::is_empty(app.folder));
+}
+
+TEST_F(UpdateCheckTest, APackagedInstallIsNeverOfferedTheUpdateEvenWhereItCouldWrite) {
+  Serve(Manifest("version=2.0.0"));
+  files.folderWritable = std::nullopt;  // try the folder for real: it can be written
+  app.folder = dir.Path() + "/install";
+  std::filesystem::create_directory(app.folder);
+  std::ofstream(app.folder + "/" + std::string(kPackageMarkerName)) << "installed by the package manager\n";
+  for (Entry entry : {Entry::Startup, Entry::Menu}) {
+    app.messageBoxes.clear();
+    app.answers = {plat::MsgResult::Yes};
+    EXPECT_EQ(Run(entry), UpdateOutcome::NotOurs);
+    ASSERT_THAT(Messages(), ElementsAre(std::string(kPackagedMessage)));
+    EXPECT_EQ(app.messageBoxes[0].icon, plat::MsgIcon::Warning);
+  }
+  EXPECT_TRUE(app.shellOpens.empty());
+  EXPECT_EQ(ended + closed, 0);
+  EXPECT_FALSE(dir.Read("brekmoor-update"));
+  EXPECT_THAT(app.log, ::testing::Contains(::testing::HasSubstr("marks a packaged install")));
+
+  // Only a file marks it: a folder of that name is not the package's mark.
+  std::filesystem::remove(app.folder + "/" + std::string(kPackageMarkerName));
+  std::filesystem::create_directory(app.folder + "/" + std::string(kPackageMarkerName));
+  app.messageBoxes.clear();
+  app.answers = {plat::MsgResult::No};
+  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::Declined);
+  EXPECT_THAT(Messages(), ElementsAre(std::string(kNewVersionMessage)));
 }
 
 TEST_F(UpdateCheckTest, LineFeedManifestIsReadLineByLine) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/web_address.h"
+#include "backend/common/std_file_service.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/icon_set.h"
 #include "backend/gtk/image_decode.h"
@@ -59,9 +60,10 @@ Version GtkApp::GetVersion() const {
 }
 
 std::optional<std::string> GtkApp::SystemTempPath() const {
-  const char* dir = g_get_tmp_dir();
-  if (!dir || !*dir) return std::nullopt;
-  return std::string(dir);
+  // Not the shared /tmp: another local user could prepare the fixed names
+  // there. The client and its updater compute the same folder.
+  return plat::PlayerTempFolder([](const char* name) { return std::getenv(name); },
+                                [](const std::string& line) { LogLine(line); });
 }
 
 std::optional<std::span<const std::byte>> GtkApp::FindResource(std::string_view type, int id) const {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <utility>
 
+#include "backend/common/std_file_service.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/image_decode.h"
 
@@ -15,6 +14,8 @@ namespace brek::gtk {
 namespace {
 
 constexpr std::size_t kHeaderSize = 6;
+// Far above the client's own icon file (a few hundred KiB at most).
+constexpr std::uint64_t kIconFileLimit = 4 << 20;
 constexpr std::size_t kEntrySize = 16;
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -73,10 +74,12 @@ std::vector<GObjectPtr<GdkPixbuf>> DecodeIconSet(std::span<const std::byte> ico)
 }
 
 std::vector<GObjectPtr<GdkPixbuf>> LoadIconSetFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return DecodeIconSet(std::as_bytes(std::span<const char>(bytes)));
+  // Through the file service: a folder, a FIFO or a link at the name is a
+  // missing icon, never a wait.
+  plat::StdFileService files;
+  const auto bytes = files.ReadAll(path, kIconFileLimit);
+  if (!bytes) return {};
+  return DecodeIconSet(*bytes);
 }
 
 GList* IconList(const std::vector<GObjectPtr<GdkPixbuf>>& icons) {

@@ -7,6 +7,7 @@
 
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/guard.h"
+#include "backend/gtk/icon_set.h"
 #include "backend/gtk/session_bus.h"
 
 namespace brek::gtk {
@@ -143,8 +144,23 @@ class GtkNotifyArea::Item {
     m_small.Reset();
     m_large.Reset();
     if (m_data.iconFile.empty()) return;
-    m_small.Reset(gdk_pixbuf_new_from_file_at_size(m_data.iconFile.c_str(), 16, 16, nullptr));
-    m_large.Reset(gdk_pixbuf_new_from_file_at_size(m_data.iconFile.c_str(), 32, 32, nullptr));
+    // Read through the file service's checks: whatever else lies at the
+    // name (a FIFO, a folder, a link) is no icon, and nothing waits on it.
+    const auto icons = LoadIconSetFile(m_data.iconFile);
+    m_small = IconOfSize(icons, 16);
+    m_large = IconOfSize(icons, 32);
+  }
+
+  // The image drawn for size, else the next larger one scaled down (the set
+  // is smallest first).
+  static GObjectPtr<GdkPixbuf> IconOfSize(const std::vector<GObjectPtr<GdkPixbuf>>& icons, int size) {
+    for (const auto& icon : icons) {
+      const int width = gdk_pixbuf_get_width(icon.Get());
+      if (width == size) return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(icon.Get())));
+      if (width > size)
+        return GObjectPtr<GdkPixbuf>(gdk_pixbuf_scale_simple(icon.Get(), size, size, GDK_INTERP_BILINEAR));
+    }
+    return {};
   }
 
   GVariant* Pixmaps() const {

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace brek::gtk {
 
 UpdaterInstanceLock::~UpdaterInstanceLock() {
@@ -16,29 +19,39 @@ UpdaterInstanceLock::~UpdaterInstanceLock() {
   close(m_fd);
 }
 
-bool UpdaterInstanceLock::Claim(const std::string& path) {
+bool UpdaterInstanceLock::Claim(const std::string& path, std::string* why) {
   if (m_fd >= 0) return true;
+  const auto refuse = [&](const std::string& reason) {
+    if (why) *why = path + ": " + reason;
+    return false;
+  };
   // A few rounds: each one lost to a holder that removed the name between
   // our open and our lock starts again on the name as it is now.
   for (int round = 0; round < 3; ++round) {
     // Not through a link someone else placed in a shared temporary folder.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    // O_NONBLOCK: a FIFO at the name is refused below, not waited on.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return refuse(std::string("cannot open it: ") + std::strerror(errno));
+    struct stat held {};
+    // Only a file of our own is a lock: anything else at the name is not
+    // taken for another updater, it is reported.
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != geteuid()) {
+      close(fd);
+      return refuse("it is not a file of this user's");
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       close(fd);
-      return false;
+      return refuse("another updater holds it");
     }
-    struct stat held {};
     struct stat named {};
-    if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       m_fd = fd;
       m_path = path;
       return true;
     }
     close(fd);
   }
-  return false;
+  return refuse("it changed hands while it was taken");
 }
 
 }  // namespace brek::gtk

@@ -14,8 +14,10 @@ class UpdaterInstanceLock {
   UpdaterInstanceLock(const UpdaterInstanceLock&) = delete;
   UpdaterInstanceLock& operator=(const UpdaterInstanceLock&) = delete;
 
-  // False when another process holds the lock (or the file cannot be opened).
-  bool Claim(const std::string& path);
+  // False when another process holds the lock, or the name holds anything
+  // but a file of this user's (a link, a FIFO, a folder, another user's
+  // file), or cannot be opened; why (when given) then says which.
+  bool Claim(const std::string& path, std::string* why = nullptr);
 
  private:
   int m_fd = -1;

@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
   brek::gtk::UpdaterInstanceLock lock;
   brek::RunUpdater(brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] {
     const auto temp = brek::TempFolder(app);
-    return temp && lock.Claim(*temp + "brekmoor-update.lock");
+    std::string why;
+    if (temp && lock.Claim(*temp + "brekmoor-update.lock", &why)) return true;
+    if (!why.empty()) app.LogEvent("Updater: not started: " + why);
+    return false;
   }));
   return 0;
 }

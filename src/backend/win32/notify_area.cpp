@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "backend/win32/text.h"
+#include "backend/win32/win_file_service.h"
 
 namespace brek::win32 {
 
@@ -38,9 +39,11 @@ bool WinNotifyArea::NotifyIcon(plat::NotifyIconOp op, const plat::NotifyIconData
   if (op != plat::NotifyIconOp::Delete && data.iconFile != m_iconFile) {
     m_iconFile = data.iconFile;
     // A missing file gives an icon entry without a picture.
-    m_icon.Reset(data.iconFile.empty() ? nullptr
-                                       : static_cast<HICON>(LoadImageA(nullptr, data.iconFile.c_str(),
-                                                                       IMAGE_ICON, 16, 16, LR_LOADFROMFILE)));
+    // So does anything but a plain file at the name (a folder, a reparse point).
+    const bool plain = !data.iconFile.empty() && WinFileService().Exists(data.iconFile);
+    m_icon.Reset(!plain ? nullptr
+                        : static_cast<HICON>(LoadImageA(nullptr, data.iconFile.c_str(), IMAGE_ICON, 16, 16,
+                                                        LR_LOADFROMFILE)));
   }
   NOTIFYICONDATAA nid = NotifyIconRecord(data, m_icon.Get());
   const DWORD message = op == plat::NotifyIconOp::Add      ? NIM_ADD

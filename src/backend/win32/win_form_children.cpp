@@ -8,6 +8,7 @@
 #include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_child.h"
+#include "backend/win32/win_file_service.h"
 #include "backend/win32/win_form.h"
 
 namespace brek::win32 {
@@ -68,7 +69,10 @@ void WinForm::RemoveCaptionAndFrame() {
 }
 
 void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
-  const std::optional<std::string> ansi = Utf8ToAnsiExact(path);
+  // Only a plain file is loaded: a folder or a reparse point at the name is
+  // a missing icon.
+  const std::optional<std::string> ansi =
+      WinFileService().Exists(path) ? Utf8ToAnsiExact(path) : std::nullopt;
   HICON icon =
       ansi ? static_cast<HICON>(LoadImageA(nullptr, ansi->c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE))
            : nullptr;
