@@ -258,15 +258,40 @@ TEST_F(UpdateCheckTest, YesFromTheMenuClosesTheMainWindowAfterStartingTheUpdater
   EXPECT_EQ(ended, 0);
 }
 
-TEST_F(UpdateCheckTest, AnUpdaterThatCannotBeWrittenIsNotStartedAndTheClientStillEnds) {
-  app.resources.clear();
-  dir.Write("brekmoor-update", "left by someone else");
-  Serve(Manifest("version=2.0.0"));
-  app.answers = {plat::MsgResult::Yes};
-  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::HandOffFailed);
-  EXPECT_TRUE(app.shellOpens.empty());
-  EXPECT_EQ(ended, 1);
+// Yes, but the updater cannot be written (a full temporary folder: writes
+// fail, or not even a new file can be made): the player is told in plain
+// words and the client goes on as after No, at either entry point.
+class UpdaterNotWritten : public UpdateCheckTest, public ::testing::WithParamInterface<Entry> {};
+
+TEST_P(UpdaterNotWritten, TellsThePlayerAndGoesOnWithoutStartingIt) {
+  for (const std::optional<std::uint64_t> failAfter :
+       {std::optional<std::uint64_t>(0), std::optional<std::uint64_t>()}) {
+    SCOPED_TRACE(failAfter ? "writes fail" : "no resource to write");
+    app.messageBoxes.clear();
+    ended = closed = 0;
+    if (failAfter) {
+      files.failWritesAfter = 0;
+    } else {
+      files.failWritesAfter.reset();
+      app.resources.clear();
+      dir.Write("brekmoor-update", "left by someone else");
+    }
+    Serve(Manifest("version=2.0.0"));
+    app.answers = {plat::MsgResult::Yes};
+    EXPECT_EQ(Run(GetParam()), UpdateOutcome::HandOffFailed);
+    EXPECT_TRUE(app.shellOpens.empty());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(closed, 0);
+    ASSERT_THAT(Messages(), ElementsAre("发现有新版本，是否现在更新！", std::string(kNotPreparedMessage)));
+    EXPECT_EQ(app.messageBoxes[1].icon, plat::MsgIcon::Warning);
+    EXPECT_EQ(app.messageBoxes[1].title, "提示");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEntries, UpdaterNotWritten, ::testing::Values(Entry::Startup, Entry::Menu),
+                         [](const auto& info) {
+                           return info.param == Entry::Startup ? "AtStartup" : "FromTheMenu";
+                         });
 
 TEST_F(UpdateCheckTest, TheMenuCommandRunsTheMenuCheckEachTimeAndClosesTheWindowOnYes) {
   Serve(Manifest("version=1.2.3"));

@@ -5,6 +5,8 @@
 // left by an updater that was killed is taken over by the next.
 #include <string>
 
+#include "updater/update_journal.h"
+
 namespace brek::gtk {
 
 class UpdaterInstanceLock {
@@ -14,12 +16,16 @@ class UpdaterInstanceLock {
   UpdaterInstanceLock(const UpdaterInstanceLock&) = delete;
   UpdaterInstanceLock& operator=(const UpdaterInstanceLock&) = delete;
 
-  // False when another process holds the lock (or the file cannot be opened).
-  bool Claim(const std::string& path);
+  // AnotherRuns when another process holds the lock; Unavailable when the
+  // file cannot be made or opened (a full folder, a link at the name).
+  InstanceClaim Claim(const std::string& path);
 
  private:
   int m_fd = -1;
   std::string m_path;
 };
+
+// The claim on the lock file in the player's temporary folder.
+InstanceClaim ClaimUpdaterInstance(UpdaterInstanceLock& lock, plat::App& app);
 
 }  // namespace brek::gtk

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/public_data.h"
 #include "backend/common/minisign_verifier.h"
 #include "backend/common/std_file_service.h"
 #include "backend/gtk/canvas_cairo.h"
@@ -35,9 +34,7 @@ int main(int argc, char** argv) {
                                       .buttons = &controls,
                                       .frames = &controls};
   brek::gtk::UpdaterInstanceLock lock;
-  brek::RunUpdater(brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] {
-    const auto temp = brek::TempFolder(app);
-    return temp && lock.Claim(*temp + "brekmoor-update.lock");
-  }));
+  brek::RunUpdater(brek::Updater::Parts::From(services, extras, controls.Pictures(),
+                                              [&] { return brek::gtk::ClaimUpdaterInstance(lock, app); }));
   return 0;
 }
