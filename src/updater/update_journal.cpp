@@ -97,7 +97,8 @@ class Finish {
   }
 
   void RemoveIfThere(const std::string& name, const std::string& what) {
-    if (Exists(name) && !m_files.Remove(m_folder + name)) Failed("cannot remove " + what + " yet (" + name + ")");
+    if (Exists(name) && !m_files.Remove(m_folder + name))
+      Failed("cannot remove " + what + " yet (" + name + ")");
   }
 
   plat::App& m_app;
@@ -174,8 +175,8 @@ std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text, std
   return entries;
 }
 
-bool WriteJournal(plat::FileService& files, const std::string& folder, const std::vector<JournalEntry>& entries,
-                  std::string& error) {
+bool WriteJournal(plat::FileService& files, const std::string& folder,
+                  const std::vector<JournalEntry>& entries, std::string& error) {
   std::unique_ptr<plat::StagedFile> out = files.Stage(folder + std::string(kJournalFileName), {}, error);
   if (!out) return false;
   const std::string text = JournalText(entries);
@@ -200,7 +201,8 @@ JournalOutcome FinishInterruptedUpdate(plat::App& app, plat::FileService& files,
   if (!entries) {
     // Whatever wrote it, the files it names are left as they are: an old
     // copy aside may be the only one there is.
-    app.LogEvent("Update journal: " + journal + " is refused (" + why + "); the install folder is left as it is");
+    app.LogEvent("Update journal: " + journal + " is refused (" + why +
+                 "); the install folder is left as it is");
     return JournalOutcome::Refused;
   }
   bool whole = true;
@@ -225,7 +227,8 @@ JournalOutcome FinishInterruptedUpdate(plat::App& app, plat::FileService& files,
   return whole ? JournalOutcome::RolledForward : JournalOutcome::RolledBack;
 }
 
-void FinishUpdateAtClientStart(plat::App& app, plat::FileService& files, const std::function<InstanceClaim()>& claim) {
+void FinishUpdateAtClientStart(plat::App& app, plat::FileService& files,
+                               const std::function<InstanceClaim()>& claim) {
   if (claim() == InstanceClaim::AnotherRuns) {
     app.LogEvent("Update journal: an updater is running; the install folder is left to it");
     return;

@@ -51,8 +51,8 @@ std::string JournalText(const std::vector<JournalEntry>& entries);
 std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text, std::string& why);
 
 // Writes the journal into the folder (ending in its separator) in one step.
-bool WriteJournal(plat::FileService& files, const std::string& folder, const std::vector<JournalEntry>& entries,
-                  std::string& error);
+bool WriteJournal(plat::FileService& files, const std::string& folder,
+                  const std::vector<JournalEntry>& entries, std::string& error);
 
 enum class JournalOutcome {
   NoJournal,      // none was there; the update's temporary files were removed
@@ -62,7 +62,7 @@ enum class JournalOutcome {
   // stays, and the next start goes on with it.
   ForwardPending,  // every new file is in; an old copy is still there
   BackPending,     // not every old file is back yet
-  Refused,        // the journal is not one of ours: nothing was touched
+  Refused,         // the journal is not one of ours: nothing was touched
 };
 
 // Finishes whatever swap the journal in the folder (ending in its
@@ -73,7 +73,8 @@ JournalOutcome FinishInterruptedUpdate(plat::App& app, plat::FileService& files,
 // The client's first step: unless an updater runs (claim), the swap an
 // update left in the client's own folder is finished. An unavailable claim
 // means no updater runs either: one cannot run without its claim.
-void FinishUpdateAtClientStart(plat::App& app, plat::FileService& files, const std::function<InstanceClaim()>& claim);
+void FinishUpdateAtClientStart(plat::App& app, plat::FileService& files,
+                               const std::function<InstanceClaim()>& claim);
 
 // Whether a file name is one an update uses for a while: a new content or
 // an old one beside its file ("<name>.part-" and ten hex digits, once or

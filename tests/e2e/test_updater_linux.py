@@ -26,11 +26,15 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
     client_name = "brekmoor"
     client_files = ["brekmoor-webkit.so", "brekmoor"]
     updater_file = LINUX_UPDATER
+    killable_file = LINUX_CLIENT.parent / "brekmoor-update-killable"
     updater_name = "brekmoor-update"
     root_names = ["client.log", "install", "temp"]
     yes_key = "alt+y"
     no_key = "alt+n"
     holder = None
+
+    def kill_steps(self, steps):
+        return steps  # every one
 
     def temp_folder(self):
         folder = self.root / "temp"

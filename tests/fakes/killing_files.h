@@ -43,7 +43,8 @@ class KillingFiles : public plat::StdFileService {
     Step();
     return plat::StdFileService::MarkExecutable(path);
   }
-  bool Replace(const std::string& from, const std::string& to, std::string& aside, std::string& error) override {
+  bool Replace(const std::string& from, const std::string& to, std::string& aside,
+               std::string& error) override {
     const std::string keep = aside.empty() ? plat::TemporaryNameBeside(to) : aside;
     aside.clear();
     std::error_code ec;

@@ -59,8 +59,8 @@ TEST(UpdateJournalText, AnythingButPlainNamesAndTheirOwnTemporaryNamesIsRefused)
     EXPECT_FALSE(why.empty()) << "[" << text << "]";
   }
   std::string why;
-  EXPECT_FALSE(ParseJournal(std::string(kHead) + ok + "BREKMOOR|BREKMOOR.part-0123456789|BREKMOOR.part-abcdef0123\n",
-                            why))
+  EXPECT_FALSE(ParseJournal(
+      std::string(kHead) + ok + "BREKMOOR|BREKMOOR.part-0123456789|BREKMOOR.part-abcdef0123\n", why))
       << "the same file twice, in another case";
   EXPECT_TRUE(ParseJournal(std::string(kHead) + ok, why)) << why;
 }
@@ -78,7 +78,9 @@ class HeldFiles : public test::TestFiles {
 class UpdateJournalFinish : public ::testing::Test {
  public:
   std::string Folder() const { return dir.Path() + "/"; }
-  void Journal(const std::vector<JournalEntry>& entries) { dir.Write("update.journal", JournalText(entries)); }
+  void Journal(const std::vector<JournalEntry>& entries) {
+    dir.Write("update.journal", JournalText(entries));
+  }
   JournalOutcome Finish() { return FinishInterruptedUpdate(app, files, Folder()); }
 
   test::TempDir dir;

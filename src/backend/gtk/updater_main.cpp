@@ -2,8 +2,10 @@
 // pass (its downloads keep the window alive) and the process ends.
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <string>
 
+#include "backend/common/kill_point_files.h"
 #include "backend/common/minisign_verifier.h"
 #include "backend/common/std_file_service.h"
 #include "backend/gtk/canvas_cairo.h"
@@ -20,7 +22,12 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   brek::gtk::GtkApp app(argc, argv);
   brek::gtk::CurlHttpClient http;
-  brek::plat::StdFileService files;
+  brek::plat::StdFileService diskFiles;
+#ifdef BREKMOOR_KILL_POINTS
+  brek::plat::KillPointFiles files(diskFiles, app, [] { raise(SIGKILL); });
+#else
+  brek::plat::FileService& files = diskFiles;
+#endif
   brek::crypto::MinisignVerifier signatures;
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
