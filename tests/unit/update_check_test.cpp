@@ -264,13 +264,13 @@ TEST_F(UpdateCheckTest, YesFromTheMenuClosesTheMainWindowAfterStartingTheUpdater
 class UpdaterNotWritten : public UpdateCheckTest, public ::testing::WithParamInterface<Entry> {};
 
 TEST_P(UpdaterNotWritten, TellsThePlayerAndGoesOnWithoutStartingIt) {
-  for (const std::optional<std::uint64_t> failAfter :
-       {std::optional<std::uint64_t>(0), std::optional<std::uint64_t>()}) {
-    SCOPED_TRACE(failAfter ? "writes fail" : "no resource to write");
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "room for the manifest, not for the updater" : "no resource to write");
     app.messageBoxes.clear();
     ended = closed = 0;
-    if (failAfter) {
-      files.failWritesAfter = 0;
+    if (full) {
+      app.AddResource("UPDATE", kUpdaterResource, std::string(1 << 16, 'u'));
+      files.failWritesAfter = 1 << 12;
     } else {
       files.failWritesAfter.reset();
       app.resources.clear();

@@ -38,10 +38,12 @@ class KillPointFiles final : public FileService {
     Step("MarkExecutable " + path);
     return m_inner.MarkExecutable(path);
   }
-  bool ReadBlocks(const std::string& path, const std::function<bool(std::span<const std::byte>)>& sink) override {
+  bool ReadBlocks(const std::string& path,
+                  const std::function<bool(std::span<const std::byte>)>& sink) override {
     return m_inner.ReadBlocks(path, sink);
   }
-  bool Replace(const std::string& from, const std::string& to, std::string& aside, std::string& error) override {
+  bool Replace(const std::string& from, const std::string& to, std::string& aside,
+               std::string& error) override {
     Step("Replace " + to);
     return m_inner.Replace(from, to, aside, error);
   }
