@@ -190,20 +190,7 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
     planned.target = m_command.installFolder + file.name;
     plan.push_back(std::move(planned));
   }
-  RemoveLeftovers(plan);
   return plan;
-}
-
-void Updater::RemoveLeftovers(const std::vector<Planned>& plan) {
-  plat::FileService& files = *m_parts.services.files;
-  for (const std::string& name : files.FileNames(m_command.installFolder)) {
-    for (const Planned& file : plan) {
-      if (!IsLeftoverOf(name, file.name)) continue;
-      Log("removing " + name + ", left by an interrupted update");
-      files.Remove(m_command.installFolder + name);
-      break;
-    }
-  }
 }
 
 bool Updater::Download(Planned& file) {

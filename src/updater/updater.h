@@ -86,7 +86,6 @@ class Updater final : public DownloadEvents {
   };
 
   std::optional<std::vector<Planned>> ReadPlan();
-  void RemoveLeftovers(const std::vector<Planned>& plan);
   bool FinishJournal();
   bool Download(Planned& file);
   bool Verify(const Planned& file);
