@@ -13,6 +13,7 @@
 #include "fakes/fake_signatures.h"
 #include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
+#include "updater/updater_rules.h"
 
 namespace brek {
 namespace {
@@ -315,6 +316,35 @@ TEST(UpdaterHandOff, WindowsNamesAndCommandLine) {
   EXPECT_EQ(UpdaterCommandLine(app), "D:\\Games\\Client|D:\\Games\\Client\\client.exe");
   app.folder = "D:\\";  // a drive root keeps its one separator
   EXPECT_EQ(UpdaterCommandLine(app), "D:\\|D:\\client.exe");
+}
+
+// What the client hands over, the updater reads back as the same folder and
+// client, whatever the folder's name holds.
+TEST(UpdaterHandOff, TheCommandLineReadsBackAsTheSameFolderAndClient) {
+  struct Case {
+    char separator;
+    const char* folder;
+    const char* exeName;
+  } cases[] = {
+      {'/', "/home/u/a|b", "brekmoor"},      {'/', "/home/u/a|", "brekmoor"},
+      {'/', "/home/u/|a|b|", "brekmoor"},    {'/', "/home/u/ a ", "brekmoor"},
+      {'/', " /home/u/x", "brekmoor"},       {'/', "/home/u/游戏 | 客户端 ", "brekmoor"},
+      {'\\', "D:\\My Games ", "Brekmoor"},   {'\\', "D:\\", "Brekmoor"},
+      {'\\', "D:\\游戏|客户端", "Brekmoor"},
+  };
+  for (const Case& c : cases) {
+    test::FakeApp app;
+    app.separator = c.separator;
+    app.folder = c.folder;
+    app.exeName = c.exeName;
+    const std::string line = UpdaterCommandLine(app);
+    const std::optional<UpdaterCommand> read = SplitUpdaterCommandLine(line, c.separator);
+    ASSERT_TRUE(read) << line;
+    std::string folder = c.folder;
+    if (folder.back() != c.separator) folder.push_back(c.separator);
+    EXPECT_EQ(read->installFolder, folder) << line;
+    EXPECT_EQ(read->clientPath, folder + c.exeName + (c.separator == '\\' ? ".exe" : "")) << line;
+  }
 }
 
 TEST_F(UpdateCheckTest, TheStartupHookEndsTheProcessThroughTheStartupWindow) {
