@@ -112,7 +112,8 @@ UpdateOutcome HandOff(const plat::Services& services, const std::string& temp) {
   const std::string target = temp + UpdaterFileName(app);
   if (!SaveResourceToFile(app, *services.files, kUpdaterResource, "UPDATE", target) ||
       !services.files->MarkExecutable(target)) {
-    app.LogEvent("CheckForUpdate: the updater could not be written to " + target);
+    app.LogEvent("CheckForUpdate: the updater could not be written to " + target + "; the client goes on");
+    app.MessageBox(kNotPreparedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);
     return UpdateOutcome::HandOffFailed;
   }
   app.ShellOpen(target, UpdaterCommandLine(app));
@@ -144,7 +145,7 @@ UpdateOutcome CheckForUpdate(const plat::Services& services, TrxDownLoadFile& do
   if (!InstallFolderIsOurs(services)) return UpdateOutcome::NotOurs;
   if (!OfferUpdate(app)) return UpdateOutcome::Declined;
   const UpdateOutcome outcome = HandOff(services, fetched.temp);
-  end();
+  if (outcome == UpdateOutcome::HandedOver) end();
   return outcome;
 }
 
@@ -161,7 +162,7 @@ UpdateOutcome update_Click(const plat::Services& services, TrxDownLoadFile& down
   if (!InstallFolderIsOurs(services)) return UpdateOutcome::NotOurs;
   if (!OfferUpdate(app)) return UpdateOutcome::Declined;
   const UpdateOutcome outcome = HandOff(services, fetched.temp);
-  closeMainWindow();
+  if (outcome == UpdateOutcome::HandedOver) closeMainWindow();
   return outcome;
 }
 

@@ -56,6 +56,11 @@ inline constexpr std::string_view kPackageMarkerName = "packaged";
 inline constexpr std::string_view kPackagedMessage =
     "发现有新版本：这份安装来自系统的软件包，由软件包管理器负责更新，请通过它来更新。";
 
+// The player said Yes but the updater could not be written and started (the
+// temporary folder is full, say): the client goes on as after No.
+inline constexpr std::string_view kNotPreparedMessage =
+    "未能准备更新：临时文件夹无法写入（可能已满）。\n本次不更新，继续使用当前版本。";
+
 // "Update.exe" on Windows, "brekmoor-update" on Linux.
 std::string UpdaterFileName(const plat::App& app);
 // The updater's command line: the install folder, "|", and the client's own
@@ -63,13 +68,14 @@ std::string UpdaterFileName(const plat::App& app);
 std::string UpdaterCommandLine(const plat::App& app);
 
 // The start-up check. end is called (and the check returns) after an
-// accepted update, whether or not the updater could be started.
+// accepted update once the updater was started; when it could not be
+// written, the player is told so and the client goes on.
 UpdateOutcome CheckForUpdate(const plat::Services& services, TrxDownLoadFile& download,
                              const std::function<void()>& end);
 
 // The menu command "更新" of the main window, with the main window's own
 // download object. closeMainWindow sets the window's m_bExit and unloads it;
-// it is called after an accepted update.
+// it is called after an accepted update once the updater was started.
 UpdateOutcome update_Click(const plat::Services& services, TrxDownLoadFile& download,
                            const std::function<void()>& closeMainWindow);
 

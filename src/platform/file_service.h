@@ -51,11 +51,13 @@ class FileService {
   virtual bool ReadBlocks(const std::string& path,
                           const std::function<bool(std::span<const std::byte>)>& sink) = 0;
   // Puts the complete file `from` in the place of `to` in one step, so that
-  // `to` always names either its old or its new content. When `to` existed,
-  // its old content stays under the name returned in `aside` (beside it)
-  // until the caller removes it or puts it back with Restore; aside is
-  // empty when there was no old file. On Linux the new file takes the old
-  // one's permission bits.
+  // `to` always names either its old or its new content (Windows, for a
+  // running program: `to` is first moved aside, then the new file moved in).
+  // When `to` existed, its old content stays under the name in `aside`
+  // (beside it) until the caller removes it or puts it back with Restore:
+  // the name the caller gives there, or one chosen when it gives none.
+  // aside is empty on return when there was no old file. On Linux the new
+  // file takes the old one's permission bits.
   virtual bool Replace(const std::string& from, const std::string& to, std::string& aside,
                        std::string& error) = 0;
   // Puts an old content kept aside by Replace back in place of `to`.

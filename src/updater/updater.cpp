@@ -10,6 +10,7 @@
 #include "platform/app.h"
 #include "platform/file_service.h"
 #include "platform/signature.h"
+#include "updater/update_journal.h"
 
 namespace brek {
 namespace {
@@ -26,7 +27,8 @@ std::string FoldedName(const std::string& name) {
 }  // namespace
 
 Updater::Parts Updater::Parts::From(const plat::Services& services, plat::WindowExtras& extras,
-                                    PictureLoader& pictures, std::function<bool()> claimSingleInstance) {
+                                    PictureLoader& pictures,
+                                    std::function<InstanceClaim()> claimSingleInstance) {
   Parts parts;
   parts.services = services;
   parts.skin = {services.app, services.forms, &extras, services.frames, services.buttons, &pictures};
@@ -41,21 +43,39 @@ Updater::Updater(Parts parts)
 
 UpdateResult Updater::Run() {
   plat::App& app = *m_parts.services.app;
-  const std::optional<UpdaterCommand> command =
-      SplitUpdaterCommandLine(app.CommandLine(), app.PathSeparator());
-  if (!command) return UpdateResult::EmptyCommandLine;
-  Log("started with \"" + app.CommandLine() + "\"");
-  if (m_parts.claimSingleInstance && !m_parts.claimSingleInstance()) {
+  const std::string& line = app.CommandLine();
+  if (line.find_first_not_of(" \"") == std::string::npos) return UpdateResult::EmptyCommandLine;
+  Log("started with \"" + line + "\"");
+  const std::optional<UpdaterCommand> command = SplitUpdaterCommandLine(line, app.PathSeparator());
+  if (!command) {
+    Log("the command line names no client inside its install folder; nothing is done");
+    return UpdateResult::RefusedCommandLine;
+  }
+  m_command = *command;
+  const InstanceClaim claim =
+      m_parts.claimSingleInstance ? m_parts.claimSingleInstance() : InstanceClaim::Claimed;
+  if (claim == InstanceClaim::AnotherRuns) {
     Log("another copy is running; this one ends");
     return UpdateResult::AlreadyRunning;
   }
-  m_command = *command;
+  if (claim == InstanceClaim::Unavailable) {
+    // Not another copy: this one cannot tell whether one runs, so it
+    // replaces nothing and gives the player the client back.
+    Log("cannot claim the one running copy (the temporary folder cannot be written); nothing is replaced");
+    app.MessageBox(kNotPreparedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, kUpdaterTitle);
+    return EndWith(UpdateResult::NotPrepared);
+  }
   m_frm.Show();
+  // A swap an earlier run left half done is finished before anything else.
+  if (!FinishJournal()) {
+    app.MessageBox(kFailedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, kUpdaterTitle);
+    return EndWith(UpdateResult::Failed);
+  }
 
   std::optional<std::vector<Planned>> plan = ReadPlan();
   if (!plan) {
     app.MessageBox(kUnverifiedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, kUpdaterTitle);
-    return EndWith(UpdateResult::Unverified, m_command.clientPath);
+    return EndWith(UpdateResult::Unverified);
   }
   for (Planned& file : *plan) {
     if (m_cancelled) break;
@@ -63,31 +83,46 @@ UpdateResult Updater::Run() {
       if (m_cancelled) break;
       Discard(*plan);
       app.MessageBox(kFailedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, kUpdaterTitle);
-      return EndWith(UpdateResult::Failed, m_command.clientPath);
+      return EndWith(UpdateResult::Failed);
     }
     if (!Verify(file)) {
       Discard(*plan);
       app.MessageBox(kUnverifiedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, kUpdaterTitle);
-      return EndWith(UpdateResult::Unverified, m_command.clientPath);
+      return EndWith(UpdateResult::Unverified);
     }
   }
   if (m_cancelled) {
     Discard(*plan);
     Log("cancelled by the player; nothing was replaced");
-    return EndWith(UpdateResult::Cancelled, m_command.clientPath);
+    return EndWith(UpdateResult::Cancelled);
   }
 
   m_replacing = true;
   if (!ReplaceAll(*plan)) {
     app.MessageBox(kFailedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, kUpdaterTitle);
-    return EndWith(UpdateResult::Failed, m_command.clientPath);
+    return EndWith(UpdateResult::Failed);
   }
-  // The release lists the client's executable last: that is what starts.
-  const std::string start = plan->empty() ? m_command.clientPath : plan->back().target;
-  if (!plan->empty()) m_parts.services.files->MarkExecutable(start);
+  // The client given on the command line starts, now in its new version;
+  // a release that replaced it keeps it a program.
+  for (const Planned& file : *plan)
+    if (file.target == m_command.clientPath) m_parts.services.files->MarkExecutable(file.target);
   Log("updated " + std::to_string(plan->size()) + " files");
   app.MessageBox(kUpdatedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Information, kUpdaterTitle);
-  return EndWith(UpdateResult::Updated, start);
+  return EndWith(UpdateResult::Updated);
+}
+
+bool Updater::FinishJournal() {
+  switch (FinishInterruptedUpdate(*m_parts.services.app, *m_parts.services.files, m_command.installFolder)) {
+    case JournalOutcome::NoJournal:
+    case JournalOutcome::RolledForward:
+    case JournalOutcome::RolledBack:
+    case JournalOutcome::ForwardPending:  // an old copy held by a running program goes at a later start
+      return true;
+    case JournalOutcome::BackPending:
+    case JournalOutcome::Refused:
+      return false;
+  }
+  return false;
 }
 
 void Updater::AskToQuit() {
@@ -146,20 +181,7 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
     planned.target = m_command.installFolder + file.name;
     plan.push_back(std::move(planned));
   }
-  RemoveLeftovers(plan);
   return plan;
-}
-
-void Updater::RemoveLeftovers(const std::vector<Planned>& plan) {
-  plat::FileService& files = *m_parts.services.files;
-  for (const std::string& name : files.FileNames(m_command.installFolder)) {
-    for (const Planned& file : plan) {
-      if (!IsLeftoverOf(name, file.name)) continue;
-      Log("removing " + name + ", left by an interrupted update");
-      files.Remove(m_command.installFolder + name);
-      break;
-    }
-  }
 }
 
 bool Updater::Download(Planned& file) {
@@ -190,29 +212,33 @@ bool Updater::Verify(const Planned& file) {
 
 bool Updater::ReplaceAll(std::vector<Planned>& plan) {
   plat::FileService& files = *m_parts.services.files;
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    std::string error;
-    if (files.Replace(plan[i].staged, plan[i].target, plan[i].aside, error)) {
-      plan[i].staged.clear();
-      continue;
-    }
-    Log(error);
-    // Every file already in goes back to its old content, the newest first.
-    for (std::size_t j = i; j-- > 0;) {
-      std::string undoError;
-      const bool undone = plan[j].aside.empty() ? files.Remove(plan[j].target)
-                                                : files.Restore(plan[j].aside, plan[j].target, undoError);
-      if (!undone) Log("cannot put back " + plan[j].target + " " + undoError);
-      plan[j].aside.clear();
-    }
+  const auto nameIn = [](const std::string& path, const std::string& folder) {
+    return path.substr(folder.size());
+  };
+  std::vector<JournalEntry> journal;
+  for (Planned& file : plan) {
+    file.aside = files.Exists(file.target) ? plat::TemporaryNameBeside(file.target) : std::string();
+    journal.push_back({file.name, nameIn(file.staged, m_command.installFolder),
+                       file.aside.empty() ? std::string() : nameIn(file.aside, m_command.installFolder)});
+  }
+  std::string error;
+  if (!WriteJournal(files, m_command.installFolder, journal, error)) {
+    Log("cannot write the update journal, so nothing is replaced: " + error);
     Discard(plan);
     return false;
   }
   for (Planned& file : plan) {
-    if (!file.aside.empty() && !files.Remove(file.aside))
-      Log("the old " + file.aside + " stays until it is free");
+    std::string aside = file.aside;
+    if (!files.Replace(file.staged, file.target, aside, error)) {
+      Log(error);
+      break;
+    }
   }
-  return true;
+  // Forward when every file went in, else back: the same rule as after a kill.
+  const JournalOutcome outcome =
+      FinishInterruptedUpdate(*m_parts.services.app, files, m_command.installFolder);
+  for (Planned& file : plan) file.staged.clear();
+  return outcome == JournalOutcome::RolledForward || outcome == JournalOutcome::ForwardPending;
 }
 
 void Updater::Discard(std::vector<Planned>& plan) {
@@ -222,11 +248,12 @@ void Updater::Discard(std::vector<Planned>& plan) {
   }
 }
 
-UpdateResult Updater::EndWith(UpdateResult result, const std::string& start) {
+UpdateResult Updater::EndWith(UpdateResult result) {
   m_frm.Unload();
-  if (!start.empty() && m_parts.services.files->Exists(start)) {
+  const std::string& start = m_command.clientPath;
+  if (m_parts.services.files->Exists(start)) {
     m_parts.services.app->ShellOpen(start, "");
-  } else if (!start.empty()) {
+  } else {
     Log("nothing to start at " + start);
   }
   return result;

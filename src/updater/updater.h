@@ -9,9 +9,11 @@
 // replaces anything. Each file is downloaded beside its target; only when
 // all of them arrived and verified do they take their targets' places, each
 // in one step, the old contents kept aside until the last one is in (a
-// failure puts every old file back). So at every moment the install folder
-// holds a complete old or a complete new client, and the client started
-// after a cancel or a fault is the old, complete one.
+// failure puts every old file back). The swap is written down first in the
+// install folder's journal (update_journal.h), so that a swap cut short by
+// a kill is finished by whoever starts next: the install folder then holds
+// a complete old or a complete new client. What starts at the end is the
+// client named on the command line, old or new.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +23,7 @@
 
 #include "app/trx_download.h"
 #include "updater/update_frm.h"
+#include "updater/update_journal.h"
 #include "updater/updater_rules.h"
 
 namespace brek {
@@ -35,12 +38,14 @@ inline constexpr std::string_view kFailedMessage =
     "更新文件未能完整下载或写入，本次更新没有安装任何文件。\n原来的版本保持不变，即将重新启动。";
 
 enum class UpdateResult {
-  EmptyCommandLine,  // ended at once
-  AlreadyRunning,    // another copy runs: ended at once
-  Updated,           // every file replaced, the new client started
-  Cancelled,         // the player stopped it: nothing replaced
-  Unverified,        // signature, name or digest refused: nothing replaced
-  Failed,            // a download or a replacement failed: nothing replaced
+  EmptyCommandLine,    // ended at once
+  RefusedCommandLine,  // no client inside its folder named: ended at once
+  AlreadyRunning,      // another copy runs: ended at once
+  NotPrepared,         // the updater could not claim its run: nothing replaced
+  Updated,             // every file replaced, the new client started
+  Cancelled,           // the player stopped it: nothing replaced
+  Unverified,          // signature, name or digest refused: nothing replaced
+  Failed,              // a download or a replacement failed: nothing replaced
 };
 
 class Updater final : public DownloadEvents {
@@ -48,13 +53,13 @@ class Updater final : public DownloadEvents {
   struct Parts {
     plat::Services services;
     SkinParts skin;
-    // Claims the one running copy for this process; false when another holds it.
-    std::function<bool()> claimSingleInstance;
+    // Claims the one running copy for this process.
+    std::function<InstanceClaim()> claimSingleInstance;
 
     // From a backend's services (app, forms, http, files, signatures,
     // buttons, frames) and its window pieces.
     static Parts From(const plat::Services& services, plat::WindowExtras& extras, PictureLoader& pictures,
-                      std::function<bool()> claimSingleInstance);
+                      std::function<InstanceClaim()> claimSingleInstance);
   };
 
   explicit Updater(Parts parts);
@@ -81,12 +86,12 @@ class Updater final : public DownloadEvents {
   };
 
   std::optional<std::vector<Planned>> ReadPlan();
-  void RemoveLeftovers(const std::vector<Planned>& plan);
+  bool FinishJournal();
   bool Download(Planned& file);
   bool Verify(const Planned& file);
   bool ReplaceAll(std::vector<Planned>& plan);
   void Discard(std::vector<Planned>& plan);
-  UpdateResult EndWith(UpdateResult result, const std::string& start);
+  UpdateResult EndWith(UpdateResult result);
   void Log(const std::string& line);
 
   Parts m_parts;

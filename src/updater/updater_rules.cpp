@@ -32,25 +32,51 @@ bool IsDeviceName(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+std::string_view TrimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The one split of "<folder>|<client>" whose client is a file directly in
+// the folder: its path is the folder, a separator unless the folder ends in
+// one, and a name without separators. Two such splits cannot exist (the
+// longer folder would put a separator into the shorter one's name).
+std::optional<UpdaterCommand> SplitAtTheClient(std::string_view line, char separator) {
+  for (std::size_t bar = line.rfind('|'); bar != std::string_view::npos && bar > 0;
+       bar = line.rfind('|', bar - 1)) {
+    const std::string_view folder = line.substr(0, bar);
+    const std::string_view client = line.substr(bar + 1);
+    if (client.substr(0, folder.size()) != folder) continue;
+    std::string_view name = client.substr(folder.size());
+    if (folder.back() != separator && folder.back() != '/') {
+      if (name.empty() || (name.front() != separator && name.front() != '/')) continue;
+      name.remove_prefix(1);
+    }
+    if (name.empty() || name.find(separator) != std::string_view::npos ||
+        name.find('/') != std::string_view::npos)
+      continue;
+    UpdaterCommand command{std::string(folder), std::string(client)};
+    if (command.installFolder.back() != separator) command.installFolder.push_back(separator);
+    return command;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLine, char separator) {
-  const auto trim = [](std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::string_view();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-  };
-  commandLine = trim(commandLine);
-  // The system's shell may hand the parameters over as one quoted argument
-  // (an empty one as ""); the client passes them unquoted.
-  if (commandLine.size() >= 2 && commandLine.front() == '"' && commandLine.back() == '"')
-    commandLine = trim(commandLine.substr(1, commandLine.size() - 2));
-  if (commandLine.empty()) return std::nullopt;
-  UpdaterCommand command;
-  const std::size_t bar = commandLine.find('|');
-  command.installFolder = std::string(commandLine.substr(0, bar));
-  if (bar != std::string_view::npos) command.clientPath = std::string(commandLine.substr(bar + 1));
-  if (command.installFolder.empty() || command.installFolder.back() != separator)
-    command.installFolder.push_back(separator);
-  return command;
+  // The text exactly as given first (a folder may begin or end in a space);
+  // then without the spaces or the one pair of double quotes a system's
+  // shell may put around the parameters.
+  if (std::optional<UpdaterCommand> command = SplitAtTheClient(commandLine, separator)) return command;
+  std::string_view trimmed = TrimSpaces(commandLine);
+  if (std::optional<UpdaterCommand> command = SplitAtTheClient(trimmed, separator)) return command;
+  if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"')
+    return SplitAtTheClient(TrimSpaces(trimmed.substr(1, trimmed.size() - 2)), separator);
+  return std::nullopt;
 }
 
 std::optional<std::string> RefusedFileName(std::string_view name) {

@@ -12,9 +12,11 @@ struct UpdaterCommand {
   std::string clientPath;     // the client's executable, as the client passed it
 };
 
-// Splits "<install folder>|<client path>" at the first "|". Nothing for a
-// command line that is empty or holds only spaces (also inside one pair of
-// double quotes, which are dropped).
+// Splits "<install folder>|<client path>" at the one "|" where the client
+// path is a file directly in the install folder, so that a folder holding
+// "|" is read as itself. Nothing when no "|" splits it that way (an empty
+// command line among them). Spaces around the whole, or one pair of double
+// quotes, are dropped only when the text as given does not split.
 std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLine, char separator);
 
 // Why a release file's name cannot be written in the install folder, or

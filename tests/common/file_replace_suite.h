@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "fakes/fake_app.h"
 #include "fakes/test_files.h"
 #include "platform/file_service.h"
+#include "updater/update_journal.h"
 
 namespace brek::test {
 
@@ -111,6 +113,30 @@ TEST_F(FileReplaceTest, AFolderIsWritableWhenAFileCanBeMadeThere) {
   EXPECT_TRUE(files->FolderWritable(dir.Path()));
   EXPECT_TRUE(dir.Names().empty());  // the probe is gone
   EXPECT_FALSE(files->FolderWritable(dir.File("missing")));
+}
+
+// The journal's finish over this file service: the client's old program
+// moved aside with no program in its place (stopped between the two moves
+// of a running program's replacement) is put back; a swap with every new
+// file in keeps them and removes the old copy and the journal.
+TEST_F(FileReplaceTest, AnInterruptedSwapIsFinishedEitherWay) {
+  FakeApp app;
+  const std::string folder = dir.Path() + std::string(1, std::filesystem::path::preferred_separator);
+  const std::vector<JournalEntry> journal = {
+      {"client.exe", "client.exe.part-0000000001", "client.exe.part-0000000002"}};
+  dir.Write("client.exe.part-0000000002", "old program");
+  dir.Write("client.exe.part-0000000001", "new program");
+  dir.Write("update.journal", JournalText(journal));
+  EXPECT_EQ(FinishInterruptedUpdate(app, *files, folder), JournalOutcome::RolledBack);
+  EXPECT_THAT(dir.Names(), ::testing::ElementsAre("client.exe"));
+  EXPECT_EQ(dir.Read("client.exe"), "old program");
+
+  dir.Write("client.exe", "new program");
+  dir.Write("client.exe.part-0000000002", "old program");
+  dir.Write("update.journal", JournalText(journal));
+  EXPECT_EQ(FinishInterruptedUpdate(app, *files, folder), JournalOutcome::RolledForward);
+  EXPECT_THAT(dir.Names(), ::testing::ElementsAre("client.exe"));
+  EXPECT_EQ(dir.Read("client.exe"), "new program");
 }
 
 }  // namespace

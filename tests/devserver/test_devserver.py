@@ -620,6 +620,21 @@ class StartSwitchTest(unittest.TestCase):
             finally:
                 server.stop()
 
+    def test_a_release_folder_without_its_own_manifest_lists_its_programs_last(self):
+        with tempfile.TemporaryDirectory() as release:
+            for name, mode in (("brekmoor", 0o755), ("a-data.pak", 0o644), ("readme.txt", 0o644),
+                               ("Brekmoor.exe", 0o644)):
+                with open(os.path.join(release, name), "wb") as f:
+                    f.write(name.encode())
+                os.chmod(os.path.join(release, name), mode)
+            server = DevServer("--release-dir", release)
+            try:
+                served = server.get(MANIFEST)[2]
+            finally:
+                server.stop()
+            names = [line.split(b"|")[0] for line in served.split(b"\r\n")[1:-1]]
+            self.assertEqual(names, [b"a-data.pak", b"readme.txt", b"Brekmoor.exe", b"brekmoor"])
+
     def test_refused_switches(self):
         for args in (["--bind", "0.0.0.0"], ["--fault", "/x=bogus"], ["--fault", "nopath"]):
             with self.subTest(args=args):

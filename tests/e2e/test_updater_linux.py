@@ -13,7 +13,7 @@ import urllib.parse
 from pathlib import Path
 
 from brekmoor_e2e import LINUX_CLIENT, visible_windows, wait_for
-from updater_e2e import CLIENT_WINDOW, QUESTION, UpdaterCase
+from updater_e2e import CLIENT_WINDOW, QUESTION, UpdaterCase, kill_marked
 
 LINUX_UPDATER = LINUX_CLIENT.parent / "brekmoor-update"
 
@@ -29,11 +29,15 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
     client_name = "brekmoor"
     client_files = ["brekmoor-webkit.so", "brekmoor"]
     updater_file = LINUX_UPDATER
+    killable_file = LINUX_CLIENT.parent / "brekmoor-update-killable"
     updater_name = "brekmoor-update"
     root_names = ["client.log", "install", "temp"]
     yes_key = "alt+y"
     no_key = "alt+n"
     holder = None
+
+    def kill_steps(self, steps):
+        return steps  # every one
 
     def temp_folder(self):
         folder = self.root / "temp"
@@ -118,6 +122,31 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
         self.old_client_back()
         self.assertIn("Updater: the download of", self.logged())
         self.assert_old_client_whole()
+
+    @unittest.skipUnless(can_make_mount_namespaces(), "no mount namespaces here")
+    def test_a_full_temporary_folder_is_said_in_plain_words_and_the_client_goes_on(self):
+        from updater_e2e import QUESTION
+        # Room for the manifest and its signature, not for the updater; and
+        # room for the updater too but no inode left for its lock file.
+        self.serve()
+        for options, who in (("size=64k", "CheckForUpdate: the updater could not be written"),
+                             ("size=64m,nr_inodes=4", "Updater: cannot claim the one running copy")):
+            with self.subTest(options=options):
+                enter = self.mount_namespace('mount -t tmpfs -o %s tmpfs "%s"' % (options, self.temp_folder()))
+                self.start_client(prefix=enter)
+                self.answer(self.box(), self.yes_key)
+                box = self.box()
+                self.assertTrue(wait_for(lambda: who in self.logged(), timeout=30), self.logged()[-2000:])
+                self.assertEqual(visible_windows(QUESTION), [box], "one message")
+                self.answer(box, "Return")  # 未能准备更新
+                if "Updater" in who:
+                    # The client started again offers the update again.
+                    self.answer(self.box(), self.no_key)
+                self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "the client goes on")
+                self.assert_old_client_whole()
+                kill_marked(self.mark)
+                self.holder.kill()
+                self.holder.wait()
 
     @unittest.skipUnless(can_make_mount_namespaces(), "no mount namespaces here")
     def test_a_read_only_install_folder_is_never_offered_the_update(self):

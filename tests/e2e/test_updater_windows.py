@@ -30,11 +30,21 @@ class WindowsUpdater(UpdaterCase, unittest.TestCase):
     client_name = "Brekmoor.exe"
     client_files = ["Brekmoor.exe"]
     updater_file = WIN32_UPDATER
+    killable_file = WIN32_CLIENT.parent / "UpdateKillable.exe"
     updater_name = "Update.exe"
     root_names = ["client.log", "install"]
     yes_key = "y"
     no_key = "n"
     _temp = None
+
+    def kill_steps(self, steps):
+        # Under Wine a few: the journal put in place, each replacement, the
+        # first old copy removed after them.
+        chosen = [s for s in steps if s[1] == "Replace"]
+        if not chosen:
+            return steps
+        first, last = int(chosen[0][0]), int(chosen[-1][0])
+        return sorted([s for s in steps if int(s[0]) in (first - 1, last + 1)] + chosen, key=lambda s: int(s[0]))
 
     def temp_folder(self):
         # The prefix's own temporary folder, as the programs see it.
@@ -44,7 +54,7 @@ class WindowsUpdater(UpdaterCase, unittest.TestCase):
         return WindowsUpdater._temp
 
     def clean_temp(self):
-        for name in ("update.txt", "update.txt.minisig", "Update.exe"):
+        for name in ("update.txt", "update.txt.minisig", "Update.exe", "UpdateKillable.exe"):
             try:
                 (self.temp_folder() / name).unlink()
             except FileNotFoundError:

@@ -374,6 +374,67 @@ class UpdaterCase:
         self.assertTrue(wait_for(self.clients_running, timeout=40), "the new client started")
         self.assert_new_client_installed()
 
+    def fresh_install(self):
+        shutil.rmtree(self.install)
+        self.install.mkdir()
+        for name in self.client_files:
+            shutil.copy2(self.client_file.parent / name, self.install / name)
+
+    def run_killable_updater(self, step):
+        """The updater's test build, from the temporary folder as the client
+        starts it, ended at once just before its file-changing call number
+        step (0: none). Its log, this run's part."""
+        temp = self.temp_folder()
+        for name in ("update.txt", "update.txt.minisig"):
+            shutil.copy2(self.release / name, temp / name)
+        updater = temp / self.killable_file.name
+        shutil.copy2(self.killable_file, updater)
+        before = len(self.logged())
+        env = dict(self.env(), BREKMOOR_KILL_AT_STEP=str(step))
+        process = LoggedProcess(self.updater_argv(updater, self.command_line()), self.log, env)
+        self.addCleanup(process.stop)
+        if step:
+            process.wait(timeout=90)
+        return process, before
+
+    def test_a_kill_at_any_step_of_the_update_leaves_one_whole_release(self):
+        from brekmoor_e2e import visible_windows, wait_for
+        import re
+        self.serve()
+        # One run to its end numbers the steps.
+        _, before = self.run_killable_updater(0)
+        self.answer(self.box(timeout=90), "Return")  # 软件已升至最新版本！
+        self.assertTrue(wait_for(self.clients_running, timeout=40), "the new client started")
+        kill_marked(self.mark)
+        self.assert_new_client_installed()
+        steps = re.findall(r"Kill point (\d+): (\S+) ", self.logged()[before:])
+        self.assertTrue(steps, "the test build numbers its steps")
+        chosen = self.kill_steps(steps)
+        print("\n[killed at %d of the %d steps: %s]" % (len(chosen), len(steps), " ".join(w for _, w in chosen)),
+              file=sys.stderr, flush=True)
+        new_seen = False
+        for number, what in chosen:
+            with self.subTest(step=number, call=what):
+                self.fresh_install()
+                _, before = self.run_killable_updater(int(number))
+                run = self.logged()[before:]
+                self.assertIn("Kill point %s: " % number, run)
+                self.assertNotIn("Kill point %d: " % (int(number) + 1), run, "ended at that step")
+                # The client starts again: it finishes the swap before it
+                # does anything else; its first window shows it got past that.
+                self.start_client()
+                self.assertTrue(wait_for(lambda: visible_windows(QUESTION) or visible_windows(CLIENT_WINDOW),
+                                         timeout=60), "the client starts; log:\n" + self.logged()[-2000:])
+                kill_marked(self.mark)
+                found = self.contents(self.install)
+                self.assertIn(found, (self.old, self.new), "one whole release")
+                self.assertEqual(sorted(p.name for p in self.install.iterdir()), sorted(self.client_files),
+                                 "nothing left beside it")
+                if new_seen:
+                    self.assertEqual(found, self.new, "a later kill went back to the old release")
+                new_seen = new_seen or found == self.new
+        self.assert_nothing_written_outside()
+
     def test_the_player_cancelling_keeps_the_old_client(self):
         from brekmoor_e2e import window_geometry, xdotool
         server = self.serve("--fault", FILES + self.client_name + "=slow:40")

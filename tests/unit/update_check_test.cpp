@@ -15,6 +15,7 @@
 #include "fakes/fake_signatures.h"
 #include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
+#include "updater/updater_rules.h"
 
 namespace brek {
 namespace {
@@ -405,15 +406,40 @@ TEST_F(UpdateCheckTest, YesFromTheMenuClosesTheMainWindowAfterStartingTheUpdater
   EXPECT_EQ(ended, 0);
 }
 
-TEST_F(UpdateCheckTest, AnUpdaterThatCannotBeWrittenIsNotStartedAndTheClientStillEnds) {
-  app.resources.clear();
-  dir.Write("brekmoor-update", "left by someone else");
-  Serve(Manifest("version=2.0.0"));
-  app.answers = {plat::MsgResult::Yes};
-  EXPECT_EQ(Run(Entry::Startup), UpdateOutcome::HandOffFailed);
-  EXPECT_TRUE(app.shellOpens.empty());
-  EXPECT_EQ(ended, 1);
+// Yes, but the updater cannot be written (a full temporary folder: writes
+// fail, or not even a new file can be made): the player is told in plain
+// words and the client goes on as after No, at either entry point.
+class UpdaterNotWritten : public UpdateCheckTest, public ::testing::WithParamInterface<Entry> {};
+
+TEST_P(UpdaterNotWritten, TellsThePlayerAndGoesOnWithoutStartingIt) {
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "room for the manifest, not for the updater" : "no resource to write");
+    app.messageBoxes.clear();
+    ended = closed = 0;
+    if (full) {
+      app.AddResource("UPDATE", kUpdaterResource, std::string(1 << 16, 'u'));
+      files.failWritesAfter = 1 << 12;
+    } else {
+      files.failWritesAfter.reset();
+      app.resources.clear();
+      dir.Write("brekmoor-update", "left by someone else");
+    }
+    Serve(Manifest("version=2.0.0"));
+    app.answers = {plat::MsgResult::Yes};
+    EXPECT_EQ(Run(GetParam()), UpdateOutcome::HandOffFailed);
+    EXPECT_TRUE(app.shellOpens.empty());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(closed, 0);
+    ASSERT_THAT(Messages(), ElementsAre("发现有新版本，是否现在更新！", std::string(kNotPreparedMessage)));
+    EXPECT_EQ(app.messageBoxes[1].icon, plat::MsgIcon::Warning);
+    EXPECT_EQ(app.messageBoxes[1].title, "提示");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothEntries, UpdaterNotWritten, ::testing::Values(Entry::Startup, Entry::Menu),
+                         [](const auto& info) {
+                           return info.param == Entry::Startup ? "AtStartup" : "FromTheMenu";
+                         });
 
 TEST_F(UpdateCheckTest, TheMenuCommandRunsTheMenuCheckEachTimeAndClosesTheWindowOnYes) {
   Serve(Manifest("version=1.2.3"));
@@ -437,6 +463,35 @@ TEST(UpdaterHandOff, WindowsNamesAndCommandLine) {
   EXPECT_EQ(UpdaterCommandLine(app), "D:\\Games\\Client|D:\\Games\\Client\\client.exe");
   app.folder = "D:\\";  // a drive root keeps its one separator
   EXPECT_EQ(UpdaterCommandLine(app), "D:\\|D:\\client.exe");
+}
+
+// What the client hands over, the updater reads back as the same folder and
+// client, whatever the folder's name holds.
+TEST(UpdaterHandOff, TheCommandLineReadsBackAsTheSameFolderAndClient) {
+  struct Case {
+    char separator;
+    const char* folder;
+    const char* exeName;
+  } cases[] = {
+      {'/', "/home/u/a|b", "brekmoor"},      {'/', "/home/u/a|", "brekmoor"},
+      {'/', "/home/u/|a|b|", "brekmoor"},    {'/', "/home/u/ a ", "brekmoor"},
+      {'/', " /home/u/x", "brekmoor"},       {'/', "/home/u/游戏 | 客户端 ", "brekmoor"},
+      {'\\', "D:\\My Games ", "Brekmoor"},   {'\\', "D:\\", "Brekmoor"},
+      {'\\', "D:\\游戏|客户端", "Brekmoor"},
+  };
+  for (const Case& c : cases) {
+    test::FakeApp app;
+    app.separator = c.separator;
+    app.folder = c.folder;
+    app.exeName = c.exeName;
+    const std::string line = UpdaterCommandLine(app);
+    const std::optional<UpdaterCommand> read = SplitUpdaterCommandLine(line, c.separator);
+    ASSERT_TRUE(read) << line;
+    std::string folder = c.folder;
+    if (folder.back() != c.separator) folder.push_back(c.separator);
+    EXPECT_EQ(read->installFolder, folder) << line;
+    EXPECT_EQ(read->clientPath, folder + c.exeName + (c.separator == '\\' ? ".exe" : "")) << line;
+  }
 }
 
 TEST_F(UpdateCheckTest, TheStartupHookEndsTheProcessThroughTheStartupWindow) {

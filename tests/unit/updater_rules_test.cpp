@@ -58,11 +58,11 @@ TEST(UpdaterFileNameTest, OnlyPlainNamesInTheInstallFolderAreAccepted) {
   for (const char* name : accepted) EXPECT_FALSE(RefusedFileName(name).has_value()) << "[" << name << "]";
 }
 
-TEST(UpdaterCommandLineTest, SplitsAtTheBarAndEndsTheFolderInASeparator) {
+TEST(UpdaterCommandLineTest, SplitsWhereTheClientIsInTheFolderAndEndsTheFolderInASeparator) {
   struct Case {
     const char* line;
     char separator;
-    const char* folder;  // nullptr: nothing to do
+    const char* folder;  // nullptr: refused
     const char* client;
   } cases[] = {
       {"", '/', nullptr, nullptr},
@@ -70,14 +70,36 @@ TEST(UpdaterCommandLineTest, SplitsAtTheBarAndEndsTheFolderInASeparator) {
       {"\"\"", '\\', nullptr, nullptr},
       {" \" \" ", '\\', nullptr, nullptr},
       {"\"D:\\My Games|D:\\My Games\\c.exe\"", '\\', "D:\\My Games\\", "D:\\My Games\\c.exe"},
-      {"\"", '/', "\"/", ""},
+      {"\"", '/', nullptr, nullptr},
       {"/opt/brek moor|/opt/brek moor/brekmoor", '/', "/opt/brek moor/", "/opt/brek moor/brekmoor"},
       {"D:\\Games\\Client|D:\\Games\\Client\\client.exe", '\\', "D:\\Games\\Client\\",
        "D:\\Games\\Client\\client.exe"},
       {"D:\\|D:\\client.exe", '\\', "D:\\", "D:\\client.exe"},
       {" /opt/b|/opt/b/brekmoor ", '/', "/opt/b/", "/opt/b/brekmoor"},
-      {"/opt/b", '/', "/opt/b/", ""},
       {"/opt/b|/opt/b/x|y", '/', "/opt/b/", "/opt/b/x|y"},
+      // A "|" in the folder: the split is where the client lies inside it.
+      {"/home/u/a|b|/home/u/a|b/brekmoor", '/', "/home/u/a|b/", "/home/u/a|b/brekmoor"},
+      {"/home/u/a||/home/u/a|/brekmoor", '/', "/home/u/a|/", "/home/u/a|/brekmoor"},
+      {"/home/u/|a|/home/u/|a/brekmoor", '/', "/home/u/|a/", "/home/u/|a/brekmoor"},
+      {"/home/||/home/|/brekmoor", '/', "/home/|/", "/home/|/brekmoor"},
+      {"/home/|/home/|/brekmoor", '/', nullptr, nullptr},
+      {"D:\\游戏|客户端|D:\\游戏|客户端\\Brekmoor.exe", '\\', "D:\\游戏|客户端\\",
+       "D:\\游戏|客户端\\Brekmoor.exe"},
+      // Spaces at either end of a folder's name are its own.
+      {" /home/u/ a |/home/u/ a /brekmoor", '/', "/home/u/ a /", "/home/u/ a /brekmoor"},
+      {"/home/u/ a |/home/u/ a /brekmoor", '/', "/home/u/ a /", "/home/u/ a /brekmoor"},
+      {"/home/u/ 中文 | |/home/u/ 中文 | /brekmoor ", '/', "/home/u/ 中文 | /", "/home/u/ 中文 | /brekmoor "},
+      {"/home/u/中文|/home/u/中文/布伦娜", '/', "/home/u/中文/", "/home/u/中文/布伦娜"},
+      // No client directly inside the folder: refused.
+      {"/opt/b", '/', nullptr, nullptr},
+      {"/opt/b|", '/', nullptr, nullptr},
+      {"|/brekmoor", '/', nullptr, nullptr},
+      {"/opt/b|/opt/c/brekmoor", '/', nullptr, nullptr},
+      {"/opt/b|/opt/bc", '/', nullptr, nullptr},
+      {"/opt/b|/opt/b/", '/', nullptr, nullptr},
+      {"/opt/b|/opt/b/sub/brekmoor", '/', nullptr, nullptr},
+      {"/home/u/a|b/|/home/u/a/brekmoor", '/', nullptr, nullptr},
+      {"D:\\Games|D:\\Games\\sub/c.exe", '\\', nullptr, nullptr},
   };
   for (const Case& c : cases) {
     const auto command = SplitUpdaterCommandLine(c.line, c.separator);

@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include "app/public_data.h"
+#include "app/update_check.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_main_parts.h"
 #include "fakes/fake_signatures.h"
+#include "fakes/killing_files.h"
 #include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
 
@@ -36,7 +41,8 @@ class UpdaterTest : public ::testing::Test {
     std::filesystem::create_directory(dir.File("install"));
     std::filesystem::create_directory(dir.File("temp"));
     f.app.tempPath = dir.File("temp") + "/";
-    f.app.commandLine = Install("") + "|" + Install("brekmoor");
+    f.app.commandLine = dir.File("install") + "|" + Install("brekmoor");
+    f.app.folder = dir.File("install");
     // The complete old client.
     WriteInstalled("brekmoor", "old client");
     WriteInstalled("readme.txt", "old readme");
@@ -81,7 +87,7 @@ class UpdaterTest : public ::testing::Test {
     parts.skin = f.Skin();
     parts.claimSingleInstance = [this] {
       ++claims;
-      return !otherCopyRuns;
+      return claim;
     };
     return parts;
   }
@@ -111,7 +117,7 @@ class UpdaterTest : public ::testing::Test {
   test::FakeSignatures signatures;
   test::FakeClock clock;
   std::vector<ReleaseFile> release;
-  bool otherCopyRuns = false;
+  InstanceClaim claim = InstanceClaim::Claimed;
   int claims = 0;
 };
 
@@ -168,15 +174,16 @@ TEST_F(UpdaterTest, TheProgressBarFollowsEachFile) {
   for (std::size_t i = secondStart + 1; i < seen.size(); ++i) EXPECT_GT(seen[i].second, seen[i - 1].second);
 }
 
-TEST_F(UpdaterTest, AFileNewToTheInstallationIsAddedAndStartsWhenListedLast) {
-  release = {{"brekmoor", "new client"}, {"brek2-data.pak", "data"}};
+TEST_F(UpdaterTest, AFileNewToTheInstallationIsAddedAndTheGivenClientStartsWhateverIsListedLast) {
+  release = {
+      {"brekmoor", "new client"}, {"brek2-data.pak", "data"}, {"notes.txt", "#!/bin/sh\nnot a client\n"}};
   Publish();
   Updater updater(Parts());
   EXPECT_EQ(updater.Run(), UpdateResult::Updated);
   EXPECT_EQ(Installed("brek2-data.pak"), "data");
-  EXPECT_THAT(InstallNames(), ElementsAre("brek2-data.pak", "brekmoor", "readme.txt"));
-  EXPECT_THAT(f.app.shellOpens,
-              ElementsAre(std::pair<std::string, std::string>(Install("brek2-data.pak"), "")));
+  EXPECT_THAT(InstallNames(), ElementsAre("brek2-data.pak", "brekmoor", "notes.txt", "readme.txt"));
+  EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
+  EXPECT_THAT(files.madeExecutable, ElementsAre(Install("brekmoor")));
 }
 
 struct FaultCase {
@@ -359,40 +366,163 @@ TEST_F(UpdaterTest, TheCancelButtonAsksTheSameQuestion) {
   EXPECT_EQ(Installed("readme.txt"), "old readme");
 }
 
-TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyCommandLineOrWhileAnotherCopyRuns) {
+TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyOrUnsplittableCommandLineOrWhileAnotherCopyRuns) {
   struct Case {
     const char* commandLine;
-    bool otherRuns;
+    InstanceClaim claim;
     UpdateResult result;
   } cases[] = {
-      {"", false, UpdateResult::EmptyCommandLine},
-      {"   ", false, UpdateResult::EmptyCommandLine},
-      {nullptr, true, UpdateResult::AlreadyRunning},
+      {"", InstanceClaim::Claimed, UpdateResult::EmptyCommandLine},
+      {"   ", InstanceClaim::Claimed, UpdateResult::EmptyCommandLine},
+      {"/opt/a|/opt/b/brekmoor", InstanceClaim::Claimed, UpdateResult::RefusedCommandLine},
+      {"/opt/a", InstanceClaim::Claimed, UpdateResult::RefusedCommandLine},
+      {nullptr, InstanceClaim::AnotherRuns, UpdateResult::AlreadyRunning},
   };
   Publish();
   const std::string full = f.app.commandLine;
   for (const Case& c : cases) {
     f.app.commandLine = c.commandLine ? c.commandLine : full;
-    otherCopyRuns = c.otherRuns;
+    claim = c.claim;
     Updater updater(Parts());
-    EXPECT_EQ(updater.Run(), c.result);
+    EXPECT_EQ(updater.Run(), c.result) << f.app.commandLine;
   }
   EXPECT_TRUE(f.forms.forms.empty());  // no window
   EXPECT_TRUE(f.app.messageBoxes.empty());
   EXPECT_TRUE(f.app.shellOpens.empty());
   EXPECT_THAT(http.opened, IsEmpty());
   EXPECT_EQ(Installed("brekmoor"), "old client");
+  EXPECT_THAT(f.app.log,
+              ::testing::Contains("Updater: the command line names no client inside its install folder; "
+                                  "nothing is done"));
+}
+
+// The lock could not even be made (a temporary folder without room or
+// inodes): not another copy. Nothing is replaced, the player is told, and
+// the client that ended for the update starts again.
+TEST_F(UpdaterTest, AClaimThatCannotBeMadeSaysSoAndStartsTheClientAgain) {
+  Publish();
+  claim = InstanceClaim::Unavailable;
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::NotPrepared);
+  EXPECT_THAT(http.opened, IsEmpty());
+  ExpectOldClientKeptAndStarted(std::string(kNotPreparedMessage));
+}
+
+// A folder with "|" in its name is updated there, not in the folder its
+// name begins with.
+TEST_F(UpdaterTest, AnInstallFolderWithABarIsUpdatedWhereItIs) {
+  const std::string folder = dir.File("a|b");
+  std::filesystem::create_directory(folder);
+  dir.Write("a|b/brekmoor", "old client");
+  // The folder the first "|" would name.
+  std::filesystem::create_directory(dir.File("a"));
+  dir.Write("a/brekmoor", "another client");
+  f.app.commandLine = folder + "|" + folder + "/brekmoor";
+  Publish();
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_EQ(dir.Read("a|b/brekmoor"), release[1].content);
+  EXPECT_EQ(dir.Read("a|b/readme.txt"), release[0].content);
+  EXPECT_EQ(dir.Read("a/brekmoor"), "another client");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("a")), {}), 1);
+  EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(folder + "/brekmoor", "")));
 }
 
 TEST_F(UpdaterTest, AnErrorEndsTheProcessRunWithOneLogLineAndLeavesTheFilesAlone) {
   Publish();
   Updater::Parts parts = Parts();
-  parts.claimSingleInstance = []() -> bool { throw std::runtime_error("lock folder vanished"); };
+  parts.claimSingleInstance = []() -> InstanceClaim { throw std::runtime_error("lock folder vanished"); };
   RunUpdater(std::move(parts));  // returns: nothing escapes to the entry point
   EXPECT_THAT(f.app.log, ::testing::Contains("Updater: ended by an error: lock folder vanished"));
   EXPECT_EQ(Installed("brekmoor"), "old client");
   EXPECT_THAT(http.opened, IsEmpty());
 }
+
+// The install folder's files by name and content.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    contents[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return contents;
+}
+
+std::string Listing(const std::map<std::string, std::string>& contents) {
+  std::string out;
+  for (const auto& [name, content] : contents)
+    out += name + " (" + std::to_string(content.size()) + " bytes) ";
+  return out;
+}
+
+// The updater killed at each step that changes a file, in turn, and then
+// either the client started again (it finishes the swap before anything
+// else) or the updater started again (it finishes the swap, then updates).
+// Every kill leaves exactly the old or exactly the new release and nothing
+// else; once a kill point leaves the new release, every later one does. With
+// renameAside, the client is replaced as Windows replaces a running program.
+class UpdaterKillTest : public UpdaterTest, public ::testing::WithParamInterface<bool> {
+ public:
+  void FreshInstall() {
+    std::filesystem::remove_all(dir.File("install"));
+    std::filesystem::create_directory(dir.File("install"));
+    WriteInstalled("brekmoor", "old client");
+    WriteInstalled("readme.txt", "old readme");
+  }
+  // The updater killed at step k: false when it ran to its end instead.
+  bool KilledAt(int k) {
+    test::KillingFiles killing;
+    killing.renameAside = GetParam();
+    killing.killAt = k;
+    Updater::Parts parts = Parts();
+    parts.services.files = &killing;
+    try {
+      Updater updater(std::move(parts));
+      updater.Run();
+    } catch (const test::Killed&) {
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST_P(UpdaterKillTest, EveryKillPointLeavesOneWholeReleaseAndNoLeftovers) {
+  // A changed file, a file new to the installation, the client last.
+  release = {{"readme.txt", "new readme"}, {"brek2-data.pak", "new data"}, {"brekmoor", "new client"}};
+  Publish();
+  const std::map<std::string, std::string> oldRelease = {{"brekmoor", "old client"},
+                                                         {"readme.txt", "old readme"}};
+  const std::map<std::string, std::string> newRelease = {
+      {"brek2-data.pak", "new data"}, {"brekmoor", "new client"}, {"readme.txt", "new readme"}};
+  bool newSeen = false;
+  bool oldSeen = false;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("killed at step " + std::to_string(k));
+    FreshInstall();
+    if (!KilledAt(k)) break;  // every step of the run was tried
+    FinishUpdateAtClientStart(f.app, files, [] { return InstanceClaim::Claimed; });
+    const auto afterClient = FolderContents(dir.File("install"));
+    const bool isNew = afterClient == newRelease;
+    EXPECT_TRUE(isNew || afterClient == oldRelease) << Listing(afterClient);
+    if (newSeen) {
+      EXPECT_TRUE(isNew) << "a later kill went back to the old release";
+    }
+    newSeen = newSeen || isNew;
+    oldSeen = oldSeen || afterClient == oldRelease;
+
+    FreshInstall();
+    ASSERT_TRUE(KilledAt(k));
+    Updater again(Parts());
+    EXPECT_EQ(again.Run(), UpdateResult::Updated);
+    EXPECT_EQ(FolderContents(dir.File("install")), newRelease)
+        << Listing(FolderContents(dir.File("install")));
+  }
+  EXPECT_TRUE(oldSeen);
+  EXPECT_TRUE(newSeen);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWaysOfReplacing, UpdaterKillTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "RenamedAside" : "LinkedAside"; });
 
 TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
   test::MainFixture f;

@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "backend/win32/handles.h"
+#include "backend/win32/updater_instance.h"
 #include "backend/win32/win_file_service.h"
 #include "fakes/test_files.h"
 
@@ -52,10 +54,12 @@ TEST(WinUpdaterReplaceTest, ARunningProgramIsMovedAsideAndItsNameGetsTheNewFile)
 
   dir.Write("staged", "the new program");
   win32::WinFileService files;
-  std::string aside, error;
+  // The old program goes under the name the caller chose (its journal names it).
+  const std::string chosen = dir.File("running.exe.part-0123456789");
+  std::string aside = chosen, error;
   EXPECT_TRUE(files.Replace(dir.File("staged"), running, aside, error)) << error;
   EXPECT_EQ(dir.Read("running.exe"), "the new program");
-  ASSERT_FALSE(aside.empty());
+  ASSERT_EQ(aside, chosen);
   std::ifstream old(aside, std::ios::binary);
   char mz[2] = {};
   old.read(mz, 2);
@@ -65,6 +69,17 @@ TEST(WinUpdaterReplaceTest, ARunningProgramIsMovedAsideAndItsNameGetsTheNewFile)
   WaitForSingleObject(process.hProcess, 10000);
   old.close();
   EXPECT_TRUE(files.Remove(aside));
+}
+
+// One updater per session: a second claim is another copy, not a failure.
+TEST(WinUpdaterInstanceTest, ASecondClaimIsAnotherCopyUntilTheFirstEnds) {
+  std::optional<win32::UpdaterInstanceMutex> first(std::in_place);
+  ASSERT_EQ(first->Claim(), InstanceClaim::Claimed);
+  EXPECT_EQ(first->Claim(), InstanceClaim::Claimed);
+  win32::UpdaterInstanceMutex second;
+  EXPECT_EQ(second.Claim(), InstanceClaim::AnotherRuns);
+  first.reset();
+  EXPECT_EQ(second.Claim(), InstanceClaim::Claimed);
 }
 
 }  // namespace

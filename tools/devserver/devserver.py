@@ -113,6 +113,13 @@ def version_of(data):
 RELEASE_MANIFEST_FILES = ("update.txt", "update.txt.minisig")
 
 
+def is_executable(folder, name):
+    """Whether a release file is a program: a Windows executable or a file
+    with the execute bit."""
+    path = os.path.join(folder, name)
+    return name.lower().endswith(".exe") or (os.path.isfile(path) and os.access(path, os.X_OK))
+
+
 def read_release_manifest(folder):
     """(manifest, signature) of a release folder that has both, else None."""
     paths = [os.path.join(folder, name) for name in RELEASE_MANIFEST_FILES]
@@ -187,7 +194,8 @@ class App:
             return self.release_manifest[0]
         if template is None:
             lines = [b"version=" + self.version.encode("utf-8")]
-            for name in sorted(os.listdir(self.release_dir)):
+            # As a real release lists them: the client's executable last.
+            for name in sorted(os.listdir(self.release_dir), key=lambda n: (is_executable(self.release_dir, n), n)):
                 path = os.path.join(self.release_dir, name)
                 if os.path.isfile(path) and name not in RELEASE_MANIFEST_FILES:
                     address = static + FILES_PREFIX.encode() + urllib.parse.quote(name).encode()

@@ -244,6 +244,7 @@ bool StdFileService::ReadBlocks(const std::string& path,
 
 bool StdFileService::Replace(const std::string& from, const std::string& to, std::string& aside,
                              std::string& error) {
+  const std::string keep = aside.empty() ? TemporaryNameBeside(to) : aside;
   aside.clear();
   const std::filesystem::path fromPath = ToPath(from);
   const std::filesystem::path toPath = ToPath(to);
@@ -257,7 +258,6 @@ bool StdFileService::Replace(const std::string& from, const std::string& to, std
     // A second name for the old content keeps it whole while the new one
     // takes its name in a single rename; a file system without hard links
     // gets a copy instead.
-    const std::string keep = TemporaryNameBeside(to);
     std::filesystem::create_hard_link(toPath, ToPath(keep), ec);
     if (ec) {
       ec.clear();

@@ -15,6 +15,7 @@
 #include "backend/gtk/http_curl.h"
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/main_window_parts.h"
+#include "backend/gtk/updater_instance.h"
 #include "platform/services.h"
 
 namespace {
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
   brek::gtk::GtkApp app(argc, argv);
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
+  {
+    // Before anything opens a file of the install folder.
+    brek::gtk::UpdaterInstanceLock lock;
+    brek::FinishUpdateAtClientStart(app, files, [&] { return brek::gtk::ClaimUpdaterInstance(lock, app); });
+  }
   brek::crypto::MinisignVerifier signatures;
   brek::gtk::ModuleBrowserFactory browsers(app, app.ProgramFolder() + "/" + brek::gtk::kBrowserModuleFile);
   brek::gtk::CairoGraphics graphics(app);

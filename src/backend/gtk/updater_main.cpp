@@ -2,9 +2,10 @@
 // pass (its downloads keep the window alive) and the process ends.
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <string>
 
-#include "app/public_data.h"
+#include "backend/common/kill_point_files.h"
 #include "backend/common/minisign_verifier.h"
 #include "backend/common/std_file_service.h"
 #include "backend/gtk/canvas_cairo.h"
@@ -21,7 +22,12 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   brek::gtk::GtkApp app(argc, argv);
   brek::gtk::CurlHttpClient http;
-  brek::plat::StdFileService files;
+  brek::plat::StdFileService diskFiles;
+#ifdef BREKMOOR_KILL_POINTS
+  brek::plat::KillPointFiles files(diskFiles, app, [] { raise(SIGKILL); });
+#else
+  brek::plat::FileService& files = diskFiles;
+#endif
   brek::crypto::MinisignVerifier signatures;
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
@@ -35,12 +41,7 @@ int main(int argc, char** argv) {
                                       .buttons = &controls,
                                       .frames = &controls};
   brek::gtk::UpdaterInstanceLock lock;
-  brek::RunUpdater(brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] {
-    const auto temp = brek::TempFolder(app);
-    std::string why;
-    if (temp && lock.Claim(*temp + "brekmoor-update.lock", &why)) return true;
-    if (!why.empty()) app.LogEvent("Updater: not started: " + why);
-    return false;
-  }));
+  brek::RunUpdater(brek::Updater::Parts::From(services, extras, controls.Pictures(),
+                                              [&] { return brek::gtk::ClaimUpdaterInstance(lock, app); }));
   return 0;
 }

@@ -6,16 +6,17 @@ UpdaterInstanceMutex::~UpdaterInstanceMutex() {
   if (m_mutex) CloseHandle(m_mutex);
 }
 
-bool UpdaterInstanceMutex::Claim() {
-  if (m_mutex) return true;
+InstanceClaim UpdaterInstanceMutex::Claim() {
+  if (m_mutex) return InstanceClaim::Claimed;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\BrekmoorUpdater");
-  if (!mutex) return false;
+  if (!mutex)
+    return GetLastError() == ERROR_ACCESS_DENIED ? InstanceClaim::AnotherRuns : InstanceClaim::Unavailable;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
-    return false;
+    return InstanceClaim::AnotherRuns;
   }
   m_mutex = mutex;
-  return true;
+  return InstanceClaim::Claimed;
 }
 
 }  // namespace brek::win32

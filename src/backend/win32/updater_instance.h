@@ -3,6 +3,8 @@
 // object lives (the system releases it when the process ends in any way).
 #include "backend/win32/win.h"
 
+#include "updater/update_journal.h"
+
 namespace brek::win32 {
 
 class UpdaterInstanceMutex {
@@ -12,8 +14,9 @@ class UpdaterInstanceMutex {
   UpdaterInstanceMutex(const UpdaterInstanceMutex&) = delete;
   UpdaterInstanceMutex& operator=(const UpdaterInstanceMutex&) = delete;
 
-  // False when another process already holds the name.
-  bool Claim();
+  // AnotherRuns when another process already holds the name; Unavailable
+  // when the system makes no mutex at all.
+  InstanceClaim Claim();
 
  private:
   HANDLE m_mutex = nullptr;

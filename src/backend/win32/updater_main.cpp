@@ -2,6 +2,7 @@
 // downloads keep the window alive) and the process ends.
 #include "backend/win32/win.h"
 
+#include "backend/common/kill_point_files.h"
 #include "backend/common/minisign_verifier.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
@@ -15,7 +16,12 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinApp app(instance);
   brek::win32::WinInetHttpClient http;
-  brek::win32::WinFileService files;
+  brek::win32::WinFileService diskFiles;
+#ifdef BREKMOOR_KILL_POINTS
+  brek::plat::KillPointFiles files(diskFiles, app, [] { TerminateProcess(GetCurrentProcess(), 9); });
+#else
+  brek::plat::FileService& files = diskFiles;
+#endif
   brek::crypto::MinisignVerifier signatures;
   brek::win32::GdiGraphics graphics(instance);
   brek::win32::WinControlFactory controls(graphics);

@@ -109,6 +109,7 @@ std::unique_ptr<plat::StagedFile> WinFileService::Stage(const std::string& targe
 
 bool WinFileService::Replace(const std::string& from, const std::string& to, std::string& aside,
                              std::string& error) {
+  const std::string keep = aside.empty() ? plat::TemporaryNameBeside(to) : aside;
   aside.clear();
   const std::wstring wideFrom = Utf8ToWide(from);
   const std::wstring wideTo = Utf8ToWide(to);
@@ -123,7 +124,6 @@ bool WinFileService::Replace(const std::string& from, const std::string& to, std
     error = "cannot replace " + to + ": it is a folder";
     return false;
   }
-  const std::string keep = plat::TemporaryNameBeside(to);
   const std::wstring wideKeep = Utf8ToWide(keep);
   // A running program cannot be opened for writing, nor overwritten, nor
   // can a second name of it be removed again; it can only be renamed.
