@@ -33,7 +33,8 @@ InstanceClaim UpdaterInstanceLock::Claim(const std::string& path, std::string* w
     // Not through a link someone else placed in a shared temporary folder.
     // O_NONBLOCK: a FIFO at the name is refused below, not waited on.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) return refuse(InstanceClaim::Unavailable, std::string("cannot open it: ") + std::strerror(errno));
+    if (fd < 0)
+      return refuse(InstanceClaim::Unavailable, std::string("cannot open it: ") + std::strerror(errno));
     struct stat held {};
     // Only a file of our own is a lock: anything else at the name is not
     // taken for another updater, it is reported.
@@ -44,8 +45,9 @@ InstanceClaim UpdaterInstanceLock::Claim(const std::string& path, std::string* w
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool taken = errno == EWOULDBLOCK;
       close(fd);
-      return taken ? refuse(InstanceClaim::AnotherRuns, "another updater holds it")
-                   : refuse(InstanceClaim::Unavailable, std::string("cannot lock it: ") + std::strerror(errno));
+      return taken
+                 ? refuse(InstanceClaim::AnotherRuns, "another updater holds it")
+                 : refuse(InstanceClaim::Unavailable, std::string("cannot lock it: ") + std::strerror(errno));
     }
     struct stat named {};
     if (lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
