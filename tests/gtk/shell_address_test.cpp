@@ -25,12 +25,13 @@ TEST(GtkShellAddress, AHostThatGlibTurnsIntoAnotherNameIsRefused) {
       "b\xef\xbc\x8f"
       "c.example/",  // U+FF0F full-width solidus
       // Circled digits and letters: 0x7f00001, an address in hexadecimal.
-      "http://\xe2\x93\xaa\xe2\x93\xa7\xe2\x91\xa6\xe2\x93\x95\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2"
+      "http://"
+      "\xe2\x93\xaa\xe2\x93\xa7\xe2\x91\xa6\xe2\x93\x95\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2"
       "\x91\xa0/",
       "http://\xe2\x82\x81\xe2\x82\x82\xe2\x82\x87.\xe2\x82\x80.\xe2\x82\x80.\xe2\x82\x81/",  // subscripts
       "http://\xe2\x91\xa0.\xe2\x91\xa1.\xe2\x91\xa2.\xe2\x91\xa3/",                          // 1.2.3.4
       "http://ex\xc2\xad"
-      "ample.com/",                  // a soft hyphen vanishes
+      "ample.com/",                     // a soft hyphen vanishes
       "http://\xc3\xa9x\xc2\xad.com/",  // ... in a label that stays in another script
       "http://\xef\xac\x81.example/",   // a ligature becomes "fi"
   };
@@ -45,7 +46,9 @@ TEST(GtkShellAddress, ANameInAnotherScriptReachesTheHandlerInItsAsciiForm) {
       {"http://\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95/\xe8\xb7\xaf",
        "http://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF"},
       {"https://\xc3\x89.EXAMPLE:8443/?q=\xc3\xa9", "https://xn--9ca.example:8443/?q=%C3%A9"},
-      {"http://stra\xc3\x9f" "e.example/", "http://xn--strae-oqa.example/"},
+      {"http://stra\xc3\x9f"
+       "e.example/",
+       "http://xn--strae-oqa.example/"},
       {"http://127.0.0.1:18732/game/", "http://127.0.0.1:18732/game/"},
   };
   for (const auto& c : cases) EXPECT_EQ(gtk::ShellAddressOf(c.in), std::optional<std::string>(c.out)) << c.in;
