@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
   test::PumpFor(500);
   const double rss1 = ResidentMiB(), heap1 = HeapMiB();
   std::printf("tab cycles: %d after %d warm-up\n", cycles, kWarmUp);
-  std::printf("resident: %.1f -> %.1f MiB (%+.1f KiB per cycle)\n", rss0, rss1, (rss1 - rss0) * 1024 / cycles);
+  std::printf("resident: %.1f -> %.1f MiB (%+.1f KiB per cycle)\n", rss0, rss1,
+              (rss1 - rss0) * 1024 / cycles);
   std::printf("heap in use: %.1f -> %.1f MiB (%+.1f KiB per cycle)\n", heap0, heap1,
               (heap1 - heap0) * 1024 / cycles);
   w.m_bExit = true;
