@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/utf8.h"
+
 namespace brek {
 namespace {
 
@@ -29,38 +31,6 @@ std::size_t SchemeLength(std::string_view url) {
     if (same) return scheme.size();
   }
   return 0;
-}
-
-// Decodes one UTF-8 sequence at text[i]; nothing for an invalid one
-// (overlong, a surrogate, beyond U+10FFFF or cut short).
-std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  std::size_t n = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    n = 1, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    n = 2, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    n = 3, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (i + n >= text.size()) return std::nullopt;
-  for (std::size_t k = 1; k <= n; ++k) {
-    const unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  i += n + 1;
-  return cp;
 }
 
 // Whitespace and control characters of Unicode, and the invisible marks
@@ -90,6 +60,14 @@ bool IsNeverUnencoded(char c) {
 // labels after the rule has looked at them.
 bool MapsToAscii(char32_t cp) {
   return cp == 0x3002 || cp == 0xFF61 || (cp >= 0xFF01 && cp <= 0xFF5E);
+}
+
+// Characters that IDNA removes from a name (the soft hyphen, joiners,
+// variation selectors): the name shown and the name reached would differ.
+bool VanishesInIdna(char32_t cp) {
+  return cp == 0x00AD || cp == 0x034F || cp == 0x1806 || (cp >= 0x180B && cp <= 0x180F) ||
+         (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF ||
+         (cp >= 0xE0100 && cp <= 0xE01EF);
 }
 
 // A decimal number of 1 to 3 digits, 0 to 255, without leading zeros.
@@ -178,7 +156,7 @@ bool IsDnsName(std::string_view host) {
       const char c = label[i];
       if (static_cast<unsigned char>(c) >= 0x80) {
         const std::optional<char32_t> cp = DecodeUtf8(label, i);
-        if (!cp || IsSpaceOrControl(*cp) || MapsToAscii(*cp)) return false;
+        if (!cp || IsSpaceOrControl(*cp) || MapsToAscii(*cp) || VanishesInIdna(*cp)) return false;
         continue;
       }
       if (!IsAlnum(c) && c != '-') return false;
@@ -210,6 +188,37 @@ bool IsPort(std::string_view port) {
 std::size_t AuthorityEnd(std::string_view url, std::size_t start) {
   const std::size_t end = url.find_first_of("/?#", start);
   return end == std::string_view::npos ? url.size() : end;
+}
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// Whether the system's ASCII form of a name in another script is the same
+// name: a name again, with as many labels, every ASCII label as it was and
+// every other one in its "xn--" form. A compatibility form that became "?",
+// "/", "." or digits, or a label whose characters vanished, changes that.
+bool SameStructure(std::string_view host, std::string_view converted) {
+  if (!IsAscii(converted) || !IsDnsName(converted)) return false;
+  while (true) {
+    const std::size_t dot = host.find('.'), dot2 = converted.find('.');
+    if ((dot == std::string_view::npos) != (dot2 == std::string_view::npos)) return false;
+    const std::string_view label = host.substr(0, dot), label2 = converted.substr(0, dot2);
+    if (IsAscii(label) ? !SameIgnoringCase(label, label2) : !SameIgnoringCase(label2.substr(0, 4), "xn--"))
+      return false;
+    if (dot == std::string_view::npos) return true;
+    host.remove_prefix(dot + 1);
+    converted.remove_prefix(dot2 + 1);
+  }
 }
 
 }  // namespace
@@ -275,11 +284,12 @@ std::optional<std::string> ShellAddress(std::string_view url, const HostToAsciiF
   if (!IsWebAddress(url)) return std::nullopt;
   std::string out = PercentEncodeNonAscii(url);
   const std::string_view host = HostOf(out);
-  bool ascii = true;
-  for (char c : host) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (!ascii) {
+  if (!IsAscii(host)) {
     const std::optional<std::string> converted = hostToAscii ? hostToAscii(host) : std::nullopt;
-    if (!converted) return std::nullopt;
+    // The converted host on its own, with the same rule: checking only the
+    // whole address again would take a "?" or "/" that the conversion made
+    // for the end of the host.
+    if (!converted || !SameStructure(host, *converted)) return std::nullopt;
     const std::size_t at = static_cast<std::size_t>(host.data() - out.data());
     out.replace(at, host.size(), *converted);
   }

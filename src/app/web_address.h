@@ -14,7 +14,8 @@ namespace brek {
 // path, query or fragment.
 // - The host is a DNS name (labels of letters, digits and inner hyphens, at
 //   most 63 bytes each and 253 in all, one final dot allowed; labels in other
-//   scripts are allowed and reach the shell in their ASCII form), a
+//   scripts are allowed and reach the shell in their ASCII form, but no
+//   character that IDNA removes, such as the soft hyphen), a
 //   dotted-decimal IPv4 address without leading zeros, or a bracketed IPv6
 //   address. A name whose last label is a number is no name: browsers read it
 //   as an IPv4 address in another notation.
@@ -36,7 +37,9 @@ std::string PercentEncodeNonAscii(std::string_view url);
 // Bytes beyond ASCII after the host are percent-encoded, and a host in
 // another script goes through hostToAscii (the system's IDNA conversion).
 // Nothing when the address fails IsWebAddress, or the host has no ASCII form
-// that passes it.
+// that is the same name: a DNS name with as many labels, its ASCII labels
+// unchanged and each other label in its "xn--" form (compatibility forms
+// that IDNA turns into "?", "/", "." or a number are refused here).
 using HostToAsciiFn = std::function<std::optional<std::string>(std::string_view host)>;
 std::optional<std::string> ShellAddress(std::string_view url, const HostToAsciiFn& hostToAscii);
 

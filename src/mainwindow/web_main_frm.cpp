@@ -489,6 +489,12 @@ void WebMainFrm::ToggleVisible() {
 
 bool WebMainFrm::LinkExecute(std::string_view command) {
   plat::App& app = m_parts.app;
+  // The length first: nothing else reads a text that is too long.
+  if (command.size() > kMaxLinkAddress) {
+    app.LogEvent("WebMainFrm.LinkExecute: refused a command of " + std::to_string(command.size()) +
+                 " bytes, longer than the " + std::to_string(kMaxLinkAddress) + " an address may have");
+    return false;
+  }
   if (!m_form) return false;
   // Only a web address opens a tab: another program must not make a page
   // show a local file, run script or reach a program.
@@ -502,7 +508,17 @@ bool WebMainFrm::LinkExecute(std::string_view command) {
     app.LogEvent("WebMainFrm.LinkExecute: refused while the exit dialog is open");
     return false;
   }
+  if (m_WebuTab) {
+    CTabItems& items = m_WebuTab->Strip().TabItems();
+    if (items.Count() >= kMaxLinkTabs && items.FindItem("Game" + std::string(command)) < 0) {
+      app.LogEvent("WebMainFrm.LinkExecute: refused a new tab, " + std::to_string(items.Count()) +
+                   " are open and another program may open no more than " + std::to_string(kMaxLinkTabs));
+      return false;
+    }
+  }
   if (m_objStyle && m_objStyle->IsMinimized()) m_form->Restore();
+  // Hidden by F10, the icon or the menu: the address was sent to be seen.
+  if (!m_form->IsVisible()) Show();
   OpenGameTab(command);
   return true;
 }

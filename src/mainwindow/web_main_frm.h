@@ -3,6 +3,7 @@
 // window with the skinned title frame, the logo, six skinned buttons and the
 // tab strip in its top row, and below it one tab page per game address. It
 // starts maximised to the work area and asks before it closes.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,11 +71,21 @@ class WebMainFrm final : public IGameWindow,
   // found keeps the space it has.
   void OpenGameTab(std::string_view url, const std::shared_ptr<plat::BrowserSpace>& space = nullptr);
 
-  // The link topic's execute command: un-minimises the window and opens the
-  // address's tab. Only an http or https address with a host is taken, and
-  // none while the exit dialog asks; returns whether it was taken.
+  // The link topic's execute command: shows the window (un-minimised, and
+  // shown again when it was hidden) and opens the address's tab. Only an
+  // http or https address with a host is taken, none longer than
+  // kMaxLinkAddress, no new tab past kMaxLinkTabs, and none while the exit
+  // dialog asks; returns whether it was taken.
   bool LinkExecute(std::string_view command);
   static constexpr char kLinkTopic[] = "VornithDDE";
+  // A game address is a few hundred bytes; one of megabytes, which a browser
+  // would still load, held the window for seconds and took its memory to
+  // gigabytes. Longer text from another program is refused unread.
+  static constexpr std::size_t kMaxLinkAddress = 8 * 1024;
+  // Every tab is a web process of its own (tens of megabytes): another
+  // program may select any open tab, but opens no new one while this many
+  // are open. The player's own logins are not limited.
+  static constexpr std::int32_t kMaxLinkTabs = 16;
 
   // Visible -> hidden, hidden -> visible (the menu, F10 and the icon).
   // The pages are silent while the window is hidden.

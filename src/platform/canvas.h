@@ -83,6 +83,11 @@ class Canvas : public Surface {
   // Width and height of one line of text in the font.
   virtual Size TextExtent(std::string_view utf8, const FontSpec& font) = 0;
 
+  // Drops what the canvas keeps of texts it has drawn (a backend may keep
+  // them laid out for the next copy): called when those texts are gone, such
+  // as the caption of a closed tab. The next draw lays a text out again.
+  virtual void ForgetTexts() {}
+
   // Limits all later drawing to r; nothing limits it after SetClip({}).
   virtual void SetClip(const std::optional<Rect>& r) = 0;
 

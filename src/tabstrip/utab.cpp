@@ -246,6 +246,8 @@ bool uTab::BeforeRemove(std::int32_t index) {
 }
 
 void uTab::Remove(std::int32_t index) {
+  // The closed tab's caption is drawn no more.
+  if (m_itemBuffer) m_itemBuffer->ForgetTexts();
   ComputeStandardWidth();
   LayoutItems();
   if (index == m_selected)
@@ -257,6 +259,7 @@ void uTab::Remove(std::int32_t index) {
 }
 
 void uTab::Clear() {
+  if (m_itemBuffer) m_itemBuffer->ForgetTexts();
   ComputeStandardWidth();
   m_selected = 0;
   DrawItems(true);

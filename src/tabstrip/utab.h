@@ -131,6 +131,7 @@ class uTab final : public IuTab {
   void CreateBuffers();
   void FreeBuffers();
   const plat::Canvas* CompositeBuffer() const { return m_composite.get(); }
+  const plat::Canvas* ItemBuffer() const { return m_itemBuffer.get(); }
 
  private:
   struct PressRecord {

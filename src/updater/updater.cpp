@@ -21,7 +21,7 @@ std::string_view AsText(const std::vector<std::byte>& bytes) {
 
 // Names that the file system may take for the same file (Windows ignores case).
 std::string FoldedName(const std::string& name) {
-  return LowerHex(name);
+  return FoldedFileName(name);
 }
 
 }  // namespace

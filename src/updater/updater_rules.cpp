@@ -1,6 +1,9 @@
 #include "updater/updater_rules.h"
 
 #include <array>
+#include <cstdint>
+
+#include "app/utf8.h"
 
 namespace brek {
 namespace {
@@ -16,18 +19,41 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Windows opens these devices under any extension, in any folder.
+// Windows opens these devices under any extension, in any folder: the
+// serial and parallel ports with a digit, ASCII or the superscripts one to
+// three (U+00B9, U+00B2, U+00B3, which Windows reserves too).
 bool IsDeviceName(std::string_view name) {
   std::string_view stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (std::string_view device : kPlain)
     if (EqualsNoCase(stem, device)) return true;
-  if (stem.size() == 4 &&
-      (EqualsNoCase(stem.substr(0, 3), "COM") || EqualsNoCase(stem.substr(0, 3), "LPT"))) {
-    return stem[3] >= '0' && stem[3] <= '9';
+  if (stem.size() < 4 || !(EqualsNoCase(stem.substr(0, 3), "COM") || EqualsNoCase(stem.substr(0, 3), "LPT")))
+    return false;
+  const std::string_view number = stem.substr(3);
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  return number == "\xc2\xb9" || number == "\xc2\xb2" || number == "\xc2\xb3";
+}
+
+struct UpperRun {
+  char32_t first, last;
+  int step, delta;
+};
+constexpr UpperRun kUpperRuns[] = {
+#include "updater/upcase_table.inc"
+};
+
+// Beyond the Basic Multilingual Plane nothing is folded: Windows compares
+// the two UTF-16 units of such a letter as they are.
+char32_t SimpleUpper(char32_t cp) {
+  for (const UpperRun& run : kUpperRuns) {
+    if (cp > run.last) continue;
+    if (cp < run.first) break;
+    if ((cp - run.first) % static_cast<char32_t>(run.step) == 0)
+      return static_cast<char32_t>(static_cast<std::int32_t>(cp) + run.delta);
+    break;
   }
-  return false;
+  return cp;
 }
 
 }  // namespace
@@ -90,11 +116,30 @@ std::optional<std::string> RefusedFileName(std::string_view name) {
     if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*')
       return "the name holds a character not allowed in file names";
   }
+  // A name in no encoding could not be compared with the others, and Windows
+  // would write it under a replacement character.
+  for (std::size_t i = 0; i < name.size();)
+    if (!DecodeUtf8(name, i)) return "the name is not valid UTF-8";
   // Windows drops trailing dots and spaces, so the file written would not be
   // the one named.
   if (name.back() == '.' || name.back() == ' ') return "the name ends in a dot or a space";
   if (IsDeviceName(name)) return "the name is a device name";
   return std::nullopt;
+}
+
+std::string FoldedFileName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t at = i;
+    if (const std::optional<char32_t> cp = DecodeUtf8(name, i)) {
+      AppendUtf8(out, SimpleUpper(*cp));
+    } else {
+      out += name[at];  // kept as it is; RefusedFileName refuses such a name
+      i = at + 1;
+    }
+  }
+  return out;
 }
 
 bool IsLeftoverOf(std::string_view candidate, std::string_view name) {

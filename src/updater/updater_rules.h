@@ -24,6 +24,12 @@ std::optional<UpdaterCommand> SplitUpdaterCommandLine(std::string_view commandLi
 // platform, so a manifest means the same everywhere.
 std::optional<std::string> RefusedFileName(std::string_view name);
 
+// The form under which two release file names are the same file on every
+// platform: each letter in its simple upper case (Unicode's, which holds the
+// table Windows compares names with, UTF-16 unit by unit), the rest as it
+// is. Meant for a name RefusedFileName accepts.
+std::string FoldedFileName(std::string_view name);
+
 // Whether candidate is a file an earlier, interrupted run left beside the
 // release file `name`: a download or an old content under a temporary name
 // ("<name>.part-" and ten hex digits, once or twice).

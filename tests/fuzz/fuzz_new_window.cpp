@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto page = std::static_pointer_cast<brek::WebUrl>(items.Item(0)->Form());
   auto* browser = static_cast<brek::test::FakeBrowser*>(page->wb());
 
+  // What the fixture records lives as long as one input: kept over millions
+  // of runs, the log alone filled the fuzzer's memory.
+  f->app.log.clear();
   for (std::string_view url : brek::fuzz::Lines(brek::fuzz::Text(data, size))) {
     f->app.shellOpens.clear();
     bool processed = false;

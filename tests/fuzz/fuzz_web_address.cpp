@@ -20,9 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(brek::IsWebAddress(flipped) == web);
 
-  // A conversion that gives every host in another script one fixed ASCII name.
-  const brek::HostToAsciiFn idna = [](std::string_view) {
-    return std::optional<std::string>("xn--ds-0la.test");
+  // A conversion that keeps the labels: an ASCII one as it is, any other
+  // one as one fixed "xn--" label.
+  const brek::HostToAsciiFn idna = [](std::string_view host) {
+    std::string out;
+    while (true) {
+      const std::size_t dot = host.find('.');
+      const std::string_view label = host.substr(0, dot);
+      out += brek::fuzz::IsPrintableAscii(label) ? std::string(label) : std::string("xn--ds-0la");
+      if (dot == std::string_view::npos) break;
+      out += '.';
+      host.remove_prefix(dot + 1);
+    }
+    return std::optional<std::string>(out);
   };
   const std::optional<std::string> shell = brek::ShellAddress(url, idna);
   if (!web) {

@@ -260,6 +260,94 @@ TEST_F(AroundTheGameTest, ALinkCommandOpensOrSelectsItsTabAndUnminimises) {
   EXPECT_EQ(main->WebuTab()->GetSelected(), 0);
 }
 
+TEST_F(AroundTheGameTest, ALinkCommandWhileTheWindowIsHiddenShowsItWithItsTab) {
+  main->SetURL("http://127.0.0.1/game");
+  const struct {
+    const char* hide;  // how the player hid the window
+    const char* address;
+    std::size_t tabs;
+    std::int32_t selected;
+  } cases[] = {
+      {"F10", "http://127.0.0.1/other", 2, 1},
+      {"menu", "http://127.0.0.1/GAME", 2, 0},  // the tab it has
+      {"icon", "http://127.0.0.1/third", 3, 2},
+  };
+  for (const auto& c : cases) {
+    if (std::string_view(c.hide) == "F10")
+      hooks.HotKey(hwnd, 1000, 121);
+    else if (std::string_view(c.hide) == "menu")
+      main->appmenu_Click(kMenuHideRestore);
+    else
+      hooks.Icon(hwnd, 6242, 514);
+    ASSERT_FALSE(Form().visible) << c.hide;
+    ASSERT_TRUE(main->PagesMuted()) << c.hide;
+    EXPECT_EQ(links.Execute("VornithDDE", c.address), true) << c.hide;
+    EXPECT_TRUE(Form().visible) << c.hide;
+    EXPECT_FALSE(main->PagesMuted()) << c.hide;  // heard again, as after F10
+    EXPECT_EQ(Tabs(), c.tabs) << c.hide;
+    EXPECT_EQ(main->WebuTab()->GetSelected(), c.selected) << c.hide;
+  }
+  // Shown again, the next F10 hides it: the toggles still agree.
+  hooks.HotKey(hwnd, 1000, 121);
+  EXPECT_FALSE(Form().visible);
+}
+
+TEST_F(AroundTheGameTest, ALinkAddressLongerThanTheLimitIsRefusedWithOneLogLine) {
+  main->SetURL("http://127.0.0.1/game");
+  const std::string head = "http://127.0.0.1/game?q=";
+  const auto address = [&](std::size_t size) { return head + std::string(size - head.size(), 'a'); };
+  const struct {
+    std::size_t size;
+    bool accepted;
+  } cases[] = {
+      {WebMainFrm::kMaxLinkAddress, true},
+      {WebMainFrm::kMaxLinkAddress + 1, false},
+      {8u * 1024 * 1024, false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = address(c.size);
+    ASSERT_EQ(text.size(), c.size);
+    const std::size_t logged = f.app.log.size();
+    const std::size_t tabs = Tabs();
+    EXPECT_EQ(links.Execute("VornithDDE", text), c.accepted) << c.size;
+    EXPECT_EQ(Tabs(), tabs + (c.accepted ? 1 : 0)) << c.size;
+    if (!c.accepted) {
+      ASSERT_EQ(f.app.log.size(), logged + 1) << c.size;
+      EXPECT_NE(f.app.log.back().find(std::to_string(c.size) + " bytes"), std::string::npos);
+      EXPECT_LT(f.app.log.back().size(), 200u);  // the text itself is not written out
+    }
+  }
+}
+
+TEST_F(AroundTheGameTest, TheLinkTopicOpensNoTabPastTheCapButSelectsTheOpenOnes) {
+  main->SetURL("http://127.0.0.1/game");
+  const auto address = [](int i) { return "http://127.0.0.1/game?account=" + std::to_string(i); };
+  for (int i = 1; i < WebMainFrm::kMaxLinkTabs; ++i)
+    ASSERT_EQ(links.Execute("VornithDDE", address(i)), true) << i;
+  ASSERT_EQ(Tabs(), static_cast<std::size_t>(WebMainFrm::kMaxLinkTabs));
+
+  const std::size_t logged = f.app.log.size();
+  EXPECT_EQ(links.Execute("VornithDDE", address(WebMainFrm::kMaxLinkTabs)), false);
+  EXPECT_EQ(f.app.log.size(), logged + 1);
+  EXPECT_EQ(Tabs(), static_cast<std::size_t>(WebMainFrm::kMaxLinkTabs));
+  EXPECT_EQ(main->WebuTab()->GetSelected(), WebMainFrm::kMaxLinkTabs - 1);  // nothing changed
+
+  // A tab that is open is still selected, in any letter case.
+  EXPECT_EQ(links.Execute("VornithDDE", "HTTP://127.0.0.1/GAME?account=3"), true);
+  EXPECT_EQ(main->WebuTab()->GetSelected(), 3);
+  EXPECT_EQ(links.Execute("VornithDDE", "http://127.0.0.1/game"), true);
+  EXPECT_EQ(main->WebuTab()->GetSelected(), 0);
+  EXPECT_EQ(Tabs(), static_cast<std::size_t>(WebMainFrm::kMaxLinkTabs));
+
+  // The player's own login is not limited, and a closed tab makes room again.
+  main->SetURL("http://127.0.0.1/game?account=login");
+  EXPECT_EQ(Tabs(), static_cast<std::size_t>(WebMainFrm::kMaxLinkTabs) + 1);
+  main->WebuTab()->TabItems().Remove(std::int32_t{1});
+  main->WebuTab()->TabItems().Remove(std::int32_t{1});
+  EXPECT_EQ(links.Execute("VornithDDE", address(WebMainFrm::kMaxLinkTabs)), true);
+  EXPECT_EQ(Tabs(), static_cast<std::size_t>(WebMainFrm::kMaxLinkTabs));
+}
+
 TEST_F(AroundTheGameTest, LinkCommandsThatAreNotWebAddressesAreRefusedWithOneLogLine) {
   main->SetURL("http://127.0.0.1/game");
   const std::string huge(100 * 1024, 'x');

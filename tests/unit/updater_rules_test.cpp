@@ -58,6 +58,70 @@ TEST(UpdaterFileNameTest, OnlyPlainNamesInTheInstallFolderAreAccepted) {
   for (const char* name : accepted) EXPECT_FALSE(RefusedFileName(name).has_value()) << "[" << name << "]";
 }
 
+// Windows reserves COM and LPT with the superscripts one to three as well.
+TEST(UpdaterFileNameTest, PortNamesWithSuperscriptDigitsAreDeviceNames) {
+  const struct {
+    const char* name;
+    bool refused;
+  } cases[] = {
+      {"COM\xc2\xb9", true},
+      {"com\xc2\xb2.dll", true},
+      {"Com\xc2\xb3.tar.gz", true},
+      {"LPT\xc2\xb9", true},
+      {"lpt\xc2\xb2.txt", true},
+      {"LPT\xc2\xb3 .txt", true},
+      {"COM\xc2\xb9\xc2\xb9", false},  // two digits: no device
+      {"COM\xe2\x81\xb4", false},      // superscript four: Windows reserves only one to three
+      {"COM\xe2\x81\xb0.dll", false},  // superscript zero
+      {"CON\xc2\xb9", false},
+      {"LP\xc2\xb9", false},
+      {"\xc2\xb9"
+       "COM",
+       false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RefusedFileName(c.name).has_value(), c.refused) << "[" << c.name << "]";
+}
+
+TEST(UpdaterFileNameTest, ANameThatIsNotUtf8IsRefused) {
+  const char* refused[] = {"\xff.dll", "a\xc3", "\xc0\xaf.dll", "\xed\xa0\x80.dll", "\xe9.dll"};
+  for (const char* name : refused) EXPECT_TRUE(RefusedFileName(name).has_value()) << "[" << name << "]";
+}
+
+// Two names are one file where Windows would open both as one.
+TEST(UpdaterFileNameTest, NamesThatDifferOnlyInLetterCaseFoldToOne) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Brekmoor.EXE", "brekmoor.exe", true},
+      {"\xc3\xa9.dll", "\xc3\x89.dll", true},          // é, É
+      {"\xc3\xbf.pak", "\xc5\xb8.pak", true},          // ÿ, Ÿ (Latin-1 to Latin Extended-A)
+      {"\xc5\x93uvre.txt", "\xc5\x92UVRE.TXT", true},  // œ, Œ
+      {"\xce\xb1\xce\xb2\xce\xb3.dat", "\xce\x91\xce\x92\xce\x93.DAT", true},  // Greek
+      {"\xcf\x82.dat", "\xce\xa3.dat", true},                                  // final sigma
+      {"\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5", "\xd0\x94\xd0\x90\xd0\x9d\xd0\x9d\xd0\xab\xd0\x95",
+       true},
+      {"\xd1\x91.txt", "\xd0\x81.txt", true},          // ё, Ё
+      {"\xef\xbd\x81.txt", "\xef\xbc\xa1.txt", true},  // full-width a, A
+      {"\xe1\xba\xa1.txt", "\xe1\xba\xa0.txt", true},  // ạ, Ạ (Latin Extended Additional)
+      {"\xe2\x93\x90.txt", "\xe2\x92\xb6.txt", true},  // circled a, A
+      {"\xc7\x86.txt", "\xc7\x84.txt", true},          // dž, DŽ
+      {"\xc3\xa9.dll", "e.dll", false},                // an accent is a letter of its own
+      {"e\xcc\x81.dll", "\xc3\xa9.dll", false},        // Windows compares units, not forms
+      {"\xc3\x9f.txt", "SS.txt", false},               // ß has no one-letter upper case
+      {"\xe4\xb8\xad.txt", "\xe4\xb8\xad.TXT", true},
+      {"\xf0\x90\x90\xa8.txt", "\xf0\x90\x90\x80.txt", false},  // beyond the BMP: two units each, unfolded
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(RefusedFileName(c.a).has_value()) << c.a;
+    ASSERT_FALSE(RefusedFileName(c.b).has_value()) << c.b;
+    EXPECT_EQ(FoldedFileName(c.a) == FoldedFileName(c.b), c.same) << "[" << c.a << "] [" << c.b << "]";
+  }
+  EXPECT_EQ(FoldedFileName("readme.txt"), "README.TXT");
+}
+
 TEST(UpdaterCommandLineTest, SplitsWhereTheClientIsInTheFolderAndEndsTheFolderInASeparator) {
   struct Case {
     const char* line;

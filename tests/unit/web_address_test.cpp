@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,100 @@ TEST(ShellAddress, IsPrintableAsciiWithTheHostThroughTheSystemsConversion) {
   // Only hosts in another script are converted.
   EXPECT_EQ(asked, (std::vector<std::string>{"\xe4\xbe\x8b\xe5\xad\x90.\xe6\xb5\x8b\xe8\xaf\x95",
                                              "bad.\xe4\xbe\x8b", "\xe6\x97\xa0.example"}));
+}
+
+// What an IDNA conversion gives for compatibility forms (the answers of
+// GLib's g_hostname_to_ascii): the whole address would pass again, but the
+// host it names is another one.
+TEST(ShellAddress, RefusesAHostWhoseAsciiFormIsAnotherName) {
+  const std::map<std::string, std::string> idna = {
+      {"evil.example\xef\xb9\x96.good.example", "evil.example?.good.example"},  // U+FE56
+      {"evil\xef\xb9\x9fx.example", "evil#x.example"},                          // U+FE5F
+      {"a\xef\xbc\x8f"
+       "c.example",
+       "a/c.example"},  // U+FF0F
+      {"a\xef\xb9\xab"
+       "b.example",
+       "a@b.example"},  // U+FE6B
+      {"a\xef\xb8\x93"
+       "80.example",
+       "a:80.example"},  // U+FE13
+      {"a\xef\xb9\x92"
+       "b.example",
+       "a.b.example"},  // U+FE52, small full stop
+      {"\xe2\x93\xaa\xe2\x93\xa7\xe2\x91\xa6\xe2\x93\x95\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2"
+       "\x91\xa0",
+       "0x7f00001"},  // circled digits and letters
+      {"\xe2\x82\x81\xe2\x82\x82\xe2\x82\x87.\xe2\x82\x80.\xe2\x82\x80.\xe2\x82\x81",
+       "127.0.0.1"},  // subscripts
+      {"\xe2\x91\xa0.\xe2\x91\xa1.\xe2\x91\xa2.\xe2\x91\xa3", "1.2.3.4"},
+      {"\xef\xac\x81.example", "fi.example"},  // a ligature turns into plain letters
+      {"\xc3\xa9.example", "xn--9ca.example"},
+      {"\xc3\x89.EXAMPLE", "xn--9ca.example"},   // ASCII labels only change case
+      {"\xc3\xa9.other", "xn--9ca.example"},     // ... never their letters
+      {"\xc3\xa9.example.", "xn--9ca.example"},  // the final dot kept
+      {"\xe4\xbe\x8b.\xe6\xb5\x8b", "xn--fsq"},  // labels lost
+  };
+  const HostToAsciiFn convert = [&](std::string_view host) -> std::optional<std::string> {
+    const auto it = idna.find(std::string(host));
+    if (it == idna.end()) return std::nullopt;
+    return it->second;
+  };
+  const struct {
+    std::string in;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"http://evil.example\xef\xb9\x96.good.example/", std::nullopt},
+      {"http://evil\xef\xb9\x9fx.example/", std::nullopt},
+      {"http://a\xef\xbc\x8f"
+       "c.example/",
+       std::nullopt},
+      {"http://a\xef\xb9\xab"
+       "b.example/",
+       std::nullopt},
+      {"http://a\xef\xb8\x93"
+       "80.example/",
+       std::nullopt},
+      {"http://a\xef\xb9\x92"
+       "b.example/",
+       std::nullopt},
+      {"http://"
+       "\xe2\x93\xaa\xe2\x93\xa7\xe2\x91\xa6\xe2\x93\x95\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2"
+       "\x91\xa0/",
+       std::nullopt},
+      {"http://\xe2\x82\x81\xe2\x82\x82\xe2\x82\x87.\xe2\x82\x80.\xe2\x82\x80.\xe2\x82\x81/", std::nullopt},
+      {"http://\xe2\x91\xa0.\xe2\x91\xa1.\xe2\x91\xa2.\xe2\x91\xa3:80/", std::nullopt},
+      {"http://\xef\xac\x81.example/", std::nullopt},
+      {"http://\xc3\xa9.other/", std::nullopt},
+      {"http://\xc3\xa9.example./", std::nullopt},
+      {"http://\xe4\xbe\x8b.\xe6\xb5\x8b/", std::nullopt},
+      // Names that are the same name in ASCII.
+      {"http://\xc3\xa9.example/x?\xc3\xa9", "http://xn--9ca.example/x?%C3%A9"},
+      {"https://\xc3\x89.EXAMPLE:8443/", "https://xn--9ca.example:8443/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellAddress(c.in, convert), c.out) << c.in;
+}
+
+TEST(IsWebAddress, RefusesAHostWithACharacterThatIdnaRemoves) {
+  const AddressCase cases[] = {
+      {"http://ex\xc2\xad"
+       "ample.com/",
+       false},                                   // soft hyphen
+      {"http://\xc3\xa9x\xc2\xad.com/", false},  // ... in a label that stays in another script
+      {"http://a\xcd\x8f"
+       "b.example/",
+       false},  // combining grapheme joiner
+      {"http://a\xe1\xa0\x8b"
+       "b.example/",
+       false},                                                  // Mongolian variation selector
+      {"http://\xe4\xbe\x8b\xef\xb8\x8f.example/", false},      // variation selector 16
+      {"http://\xe4\xbe\x8b\xf3\xa0\x84\x80.example/", false},  // variation selector 17
+      {"http://h/ex\xc2\xad"
+       "ample",
+       true},  // after the host it is only text
+      {"http://\xc3\xa9x.com/", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
 }
 
 }  // namespace

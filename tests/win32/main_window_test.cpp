@@ -425,5 +425,25 @@ TEST_F(MainWindowTest, ALinkCommandFromAnotherProcessOpensATabAndAnythingElseIsR
       << "the topic goes with the window";
 }
 
+TEST_F(MainWindowTest, ALinkCommandShowsAWindowHiddenByF10AndOneTooLongIsRefused) {
+  main->SetURL("http://127.0.0.1:1/game/?account=aldric");
+  main->ToggleVisible();  // as F10 does
+  test::PumpFor(100);
+  ASSERT_FALSE(IsWindowVisible(hwnd));
+  const std::string service = TheEnv().app.ExeName();
+  // A valid address, but longer than a game address may be: refused unread.
+  std::string longAddress = "http://127.0.0.1:1/game/?account=long&q=";
+  longAddress.resize(WebMainFrm::kMaxLinkAddress + 1, 'a');
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", longAddress), 1);
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  EXPECT_EQ(main->WebuTab()->TabItems().Count(), 1);
+
+  EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1:1/game/?account=linked"), 0);
+  EXPECT_TRUE(IsWindowVisible(hwnd)) << "the window is shown again";
+  EXPECT_FALSE(main->PagesMuted());
+  EXPECT_EQ(main->WebuTab()->TabItems().Count(), 2);
+  EXPECT_EQ(main->WebuTab()->Selected(), 1);
+}
+
 }  // namespace
 }  // namespace brek

@@ -75,6 +75,31 @@ TEST(ShellAddressOf, IsAsciiWithTheHostInItsAsciiFormAndEveryOtherBytePercentEnc
   EXPECT_EQ(win32::ShellAddressOf("http://h/\"x"), std::nullopt);
 }
 
+// Compatibility forms that an IDNA conversion turns into "?", "#", "@", ":",
+// "." or a dotted number never reach the shell as another host.
+TEST(ShellAddressOf, AHostWhoseAsciiFormIsAnotherNameIsRefused) {
+  const char* const hostile[] = {
+      "http://evil.example\xef\xb9\x96.good.example/",  // U+FE56 small question mark
+      "http://evil\xef\xb9\x9fx.example/",              // U+FE5F small number sign
+      "http://a\xef\xb9\xab"
+      "b.example/",  // U+FE6B small commercial at
+      "http://a\xef\xb8\x93"
+      "80.example/",  // U+FE13 presentation form for vertical colon
+      "http://a\xef\xb9\x92"
+      "b.example/",  // U+FE52 small full stop
+      // Circled digits and letters: 0x7f00001.
+      "http://"
+      "\xe2\x93\xaa\xe2\x93\xa7\xe2\x91\xa6\xe2\x93\x95\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2\x93\xaa\xe2"
+      "\x91\xa0/",
+      "http://\xe2\x82\x81\xe2\x82\x82\xe2\x82\x87.\xe2\x82\x80.\xe2\x82\x80.\xe2\x82\x81/",  // subscripts
+      "http://ex\xc2\xad"
+      "ample.com/",                    // a soft hyphen vanishes
+      "http://\xef\xac\x81.example/",  // a ligature becomes "fi"
+  };
+  for (const char* url : hostile) EXPECT_EQ(win32::ShellAddressOf(url), std::nullopt) << url;
+  EXPECT_EQ(win32::ShellAddressOf("https://\xc3\x89.EXAMPLE:8443/"), "https://xn--9ca.example:8443/");
+}
+
 TEST(WinFileServiceNames, ANameWithoutAnExactFormIsRefusedAndNothingIsCreated) {
   TempDir dir;
   win32::WinFileService files;

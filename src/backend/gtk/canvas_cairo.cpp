@@ -468,6 +468,11 @@ void CairoCanvas::DrawText(std::string_view utf8, const Rect& r, const plat::Fon
   Touch();
 }
 
+void CairoCanvas::ForgetTexts() {
+  m_texts.clear();
+  m_extents.clear();
+}
+
 Size CairoCanvas::TextExtent(std::string_view utf8, const plat::FontSpec& font) {
   for (const TextExtentEntry& entry : m_extents)
     if (entry.text == utf8 && entry.font == font) return entry.size;

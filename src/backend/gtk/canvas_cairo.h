@@ -154,8 +154,11 @@ class CairoCanvas final : public plat::Canvas, public CairoSource {
   Size TextExtent(std::string_view utf8, const plat::FontSpec& font) override;
   void SetClip(const std::optional<Rect>& r) override;
   void DrawFocusRect(const Rect& r) override;
+  void ForgetTexts() override;
 
   cairo_t* Context() const { return m_cr; }
+  // Texts kept laid out, as images and as extents (for tests).
+  std::size_t KeptTexts() const { return m_texts.size() + m_extents.size(); }
   // Device pixels per logical pixel.
   int Scale() const { return m_scale; }
   // The buffer's surface (null for a canvas over a window's context).

@@ -28,7 +28,21 @@ std::string SelfPath() {
   return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
+// The platform's part: the conversion. What it gives is checked by the core.
+std::optional<std::string> HostToAscii(std::string_view host) {
+  const std::string h(host);
+  char* converted = g_hostname_to_ascii(h.c_str());
+  std::optional<std::string> out;
+  if (converted) out = converted;
+  g_free(converted);
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> ShellAddressOf(std::string_view url) {
+  return ShellAddress(url, &HostToAscii);
+}
 
 GtkApp::GtkApp(int argc, char** argv) {
   g_app = this;
@@ -167,14 +181,7 @@ void GtkApp::ShellOpen(std::string_view file, std::string_view parameters) {
   // programs then see the address that passed the checks.
   std::string f(file);
   if (IsWebAddress(file)) {
-    const std::optional<std::string> ascii = ShellAddress(file, [](std::string_view host) {
-      const std::string h(host);
-      char* converted = g_hostname_to_ascii(h.c_str());
-      std::optional<std::string> out;
-      if (converted) out = converted;
-      g_free(converted);
-      return out;
-    });
+    const std::optional<std::string> ascii = ShellAddressOf(file);
     if (!ascii) {
       LogEvent("App.ShellOpen: not opened, the address has no ASCII form: " + f);
       return;

@@ -2,7 +2,9 @@
 // The Linux application object and form factory.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/gtk/gobject_ptr.h"
@@ -10,6 +12,11 @@
 #include "platform/form.h"
 
 namespace brek::gtk {
+
+// The form of a web address handed to the desktop's handler: printable ASCII
+// only (see ShellAddress in app/web_address.h), its host through GLib's IDNA
+// conversion. Nothing when the address is no web address or has no such form.
+std::optional<std::string> ShellAddressOf(std::string_view url);
 
 class GtkApp final : public plat::App, public plat::FormFactory {
  public:
