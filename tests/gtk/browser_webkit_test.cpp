@@ -67,6 +67,11 @@ class Recorder : public plat::BrowserEvents {
   }
 };
 
+bool Seen(const std::vector<std::string>& urls, std::string_view part) {
+  return std::any_of(urls.begin(), urls.end(),
+                     [&](const std::string& u) { return u.find(part) != std::string::npos; });
+}
+
 constexpr Rect kHolder{20, 20, 20 + 731, 20 + 369};
 
 class WebKitBrowserTest : public ::testing::Test {
@@ -132,7 +137,8 @@ TEST_F(WebKitBrowserTest, NavigateReturnsAtOnceAndEveryFrameIsReportedBeforeAndA
 TEST_F(WebKitBrowserTest, ACancelledFrameNavigationNeverCompletes) {
   events.cancelContaining = "frame-c.html";
   ASSERT_TRUE(Load(server.Game("/micro/frames.html")));
-  test::PumpFor(300);
+  ASSERT_TRUE(Seen(events.navigations, "frame-c.html"));
+  // Every frame completes before the top-level document: the refused one had its chance.
   for (const auto& c : events.completions) EXPECT_EQ(c.url.find("frame-c.html"), std::string::npos);
   EXPECT_EQ(events.completions.size(), 3u);
 }
@@ -142,7 +148,14 @@ TEST_F(WebKitBrowserTest, ACancelledTopNavigationKeepsThePage) {
   events.cancelContaining = "commands.html";
   events.completions.clear();
   browser->Navigate(server.Game("/micro/commands.html"));
-  test::PumpFor(800);
+  ASSERT_TRUE(test::PumpUntil([&] { return Seen(events.navigations, "commands.html"); }, 10000));
+  // A second browser asked for the same page afterwards has it complete: the
+  // refused one, asked first, would have completed by then.
+  Recorder witness;
+  auto second = factory.CreateBrowser(holder, &witness);
+  witness.browser = second.get();
+  second->Navigate(server.Game("/micro/commands.html"));
+  ASSERT_TRUE(test::PumpUntil([&] { return witness.TopCompleted(); }, 10000));
   EXPECT_TRUE(events.completions.empty());
   EXPECT_EQ(browser->Document()->URL(), server.Game("/micro/"));
 }
