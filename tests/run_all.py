@@ -5,7 +5,16 @@ how it runs); this script runs the same command, reads the suite's own counts
 and adds them up. A suite that crashes or times out counts as one failure
 besides what it reported; one whose build or executable is missing counts as
 a failure too.
+
+The suites that time nothing run first; `--beside COMMAND` runs a shell
+command (./test gives it clang-tidy) at a lower priority beside them and
+waits for it before the suites that time things, and the release the
+end-to-end suite's update tests install is built there too. The
+end-to-end suite runs as BREKMOOR_E2E_SHARDS (2) runs at once, each on a
+display and a loopback of its own, sharing its modules out. Exits with 1
+when a suite failed, 2 when the command beside failed, 3 when both did.
 """
+import argparse
 import json
 import os
 import subprocess
@@ -108,32 +117,144 @@ def python_suite(name, build: Path, test: str):
     return passed, failures, out, secs
 
 
+def counts_of(out):
+    for line in reversed(out.splitlines()):
+        if line.startswith("{") and '"passed"' in line:
+            return json.loads(line)
+    return None
+
+
+def private_net_works():
+    """Whether tools/with-private-net gives each run a loopback of its own
+    (else runs at once would meet on the game servers' fixed ports)."""
+    try:
+        return subprocess.run(["unshare", "-n", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=30).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+def sharded_suite(name, build: Path, test: str, release=None):
+    """The suite as several runs of its registered command at once, each under
+    its own with-private-net and with-display, taking its modules in turn."""
+    cmd, env, cwd, timeout = registered(build, test)
+    folder = Path(cmd[-1])
+    if not folder.is_dir() or not any(folder.glob("test_*.py")):
+        raise Missing(f"{name}: no test_*.py in {folder}")
+    shards = max(1, int(os.environ.get("BREKMOOR_E2E_SHARDS", "2")))
+    if shards > 1 and not private_net_works():
+        shards = 1
+    failures = []
+    if release is not None:
+        rc, release_out = release.finish()
+        if rc != 0:
+            failures.append(f"{name}: building the release for the update tests failed:\n{release_out[-3000:]}")
+        env = dict(env, BREKMOOR_E2E_RELEASE=str(release.out_dir))
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="brek-shards-") as claims:
+        env = dict(env, BREKMOOR_SHARD_CLAIMS=claims, BREKMOOR_SHARD_TIMES=str(build / f"{test}-module-times.json"))
+        outs = [tempfile.TemporaryFile(mode="w+", errors="replace") for _ in range(shards)]
+        procs = [subprocess.Popen(cmd, cwd=cwd or ROOT, env=env, stdout=o, stderr=subprocess.STDOUT, text=True)
+                 for o in outs]
+        passed, texts = 0, []
+        for i, (proc, o) in enumerate(zip(procs, outs)):
+            try:
+                rc = proc.wait(timeout=max(1.0, timeout - (time.monotonic() - started)))
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                rc = None
+            o.seek(0)
+            out = o.read()
+            o.close()
+            texts.append(f"---- run {i + 1} of {shards}\n{out}")
+            counts = counts_of(out)
+            passed += counts["passed"] if counts else 0
+            failures += list(counts["failures"]) if counts else []
+            if rc is None:
+                failures.append(f"{name} (run {i + 1}): timed out after {timeout:.0f} s")
+            elif counts is None:
+                failures.append(f"{name} (run {i + 1}): exited with {rc} without results")
+            elif rc != 0 and not counts["failures"]:
+                failures.append(f"{name} (run {i + 1}): exited with {rc}")
+    return passed, failures, "\n".join(texts), time.monotonic() - started
+
+
+class Beside:
+    """A command run at a lower priority beside the suites, its output kept."""
+
+    def __init__(self, argv):
+        self.log = tempfile.TemporaryFile(mode="w+", errors="replace")
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(["nice", "-n", "10", *argv], cwd=ROOT, stdout=self.log,
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, text=True)
+
+    def report(self, title):
+        """Waits for the command, prints its output and how it ended; True when it failed."""
+        rc, text = self.finish()
+        print(text, end="", flush=True)
+        print(f"-- beside the suites: {title}: {'done' if rc == 0 else f'failed ({rc})'} ({self.secs:.1f} s)",
+              flush=True)
+        return rc != 0
+
+    def finish(self):
+        rc = self.proc.wait()
+        self.secs = time.monotonic() - self.started
+        self.log.seek(0)
+        text = self.log.read()
+        self.log.close()
+        return rc, text
+
+
+class ReleaseAhead(Beside):
+    """The release the end-to-end suite's update tests install, built while
+    the other suites run."""
+
+    def __init__(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="brek-e2e-release-")
+        self.out_dir = Path(self.folder.name) / "out"
+        super().__init__([sys.executable, str(ROOT / "tests/e2e/updater_e2e.py"), str(self.out_dir)])
+
+
 def main() -> int:
     linux, win32, asan, gtk_asan, fuzz = (BUILD / p for p in ("linux", "win32", "asan", "gtk-asan", "fuzz"))
-    # (title, runner, build folder, CTest name)
+    # (title, runner, build folder, CTest name, whether it times anything);
+    # those that time nothing come first, beside the command.
     suites = [
-        ("unit", gtest_suite, linux, "unit"),
-        ("unit (asan+ubsan)", gtest_suite, asan, "unit"),
-        ("gtk backend (Xvfb)", gtest_suite, linux, "gtk"),
-        ("gtk backend (asan+ubsan, Xvfb)", gtest_suite, gtk_asan, "gtk"),
-        ("win32 backend (Wine)", gtest_suite, win32, "win32"),
-        ("win32 backend at 144 dpi (Wine)", gtest_suite, win32, "win32-dpi144"),
-        ("win32 backend at 192 dpi (Wine)", gtest_suite, win32, "win32-dpi192"),
-        ("devserver", python_suite, linux, "devserver"),
-        ("tools", python_suite, linux, "tools"),
-        ("artwork", python_suite, linux, "artwork"),
-        ("fuzz (libFuzzer, seconds each)", python_suite, fuzz, "fuzz"),
-        ("end to end", python_suite, linux, "e2e"),
-        ("packages", python_suite, linux, "packages"),
+        ("unit", gtest_suite, linux, "unit", False),
+        ("unit (asan+ubsan)", gtest_suite, asan, "unit", False),
+        ("gtk backend (Xvfb)", gtest_suite, linux, "gtk", False),
+        ("gtk backend (asan+ubsan, Xvfb)", gtest_suite, gtk_asan, "gtk", False),
+        ("win32 backend (Wine)", gtest_suite, win32, "win32", False),
+        ("win32 backend at 144 dpi (Wine)", gtest_suite, win32, "win32-dpi144", False),
+        ("win32 backend at 192 dpi (Wine)", gtest_suite, win32, "win32-dpi192", False),
+        ("devserver", python_suite, linux, "devserver", False),
+        ("tools", python_suite, linux, "tools", False),
+        ("artwork", python_suite, linux, "artwork", False),
+        ("fuzz (libFuzzer, seconds each)", python_suite, fuzz, "fuzz", False),
+        ("packages", python_suite, linux, "packages", False),
+        # Its start-up and silent-server bounds are timed.
+        ("end to end", sharded_suite, linux, "e2e", True),
     ]
-    only = set(sys.argv[1:])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--beside", help="a shell command run beside the suites that time nothing")
+    parser.add_argument("only", nargs="*", help="run only the suites whose title holds one of these")
+    args = parser.parse_args()
+    chosen = [s for s in suites if not args.only or any(o in s[0] for o in args.only)]
+    beside = Beside(["bash", "-c", args.beside]) if args.beside else None
+    release = ReleaseAhead() if any(s[1] is sharded_suite for s in chosen) else None
+    beside_failed = False
     total_passed = 0
     all_failures = []
-    for title, runner, build, test in suites:
-        if only and not any(o in title for o in only):
-            continue
+    for title, runner, build, test, timed in chosen:
+        if timed and beside is not None:
+            beside_failed, beside = beside.report(args.beside), None
         try:
-            passed, failures, out, secs = runner(title, build, test)
+            if runner is sharded_suite:
+                passed, failures, out, secs = runner(title, build, test, release)
+                release = None
+            else:
+                passed, failures, out, secs = runner(title, build, test)
         except Missing as e:
             print(f"-- {title}: missing, counted as failed: {e}", flush=True)
             all_failures.append(str(e))
@@ -145,8 +266,12 @@ def main() -> int:
             print(out[-20000:])
             for f in failures:
                 print(f"   FAILED {f}")
+    if beside is not None:
+        beside_failed = beside.report(args.beside)
+    if release is not None:
+        release.finish()
     print(f"{total_passed} passed, {len(all_failures)} failed")
-    return 0 if not all_failures else 1
+    return (1 if all_failures else 0) | (2 if beside_failed else 0)
 
 
 if __name__ == "__main__":
