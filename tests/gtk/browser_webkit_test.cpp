@@ -437,9 +437,10 @@ TEST_F(WebKitBrowserTest, CtrlWheelOverThePageReachesTheWindow) {
   EXPECT_EQ(sum, 1) << "two notches away, one back";
   // Without Ctrl the page scrolls and the window hears nothing.
   turns.clear();
-  test::RunX("xdotool click 5");
-  test::PumpFor(300);
-  EXPECT_TRUE(turns.empty());
+  // Then a notch with Ctrl: once it has arrived, so would the one before.
+  test::RunX("xdotool click 5 keydown ctrl click 4 keyup ctrl");
+  ASSERT_TRUE(test::PumpUntil([&] { return !turns.empty(); }, 3000));
+  EXPECT_EQ(turns, std::vector<int>{1}) << "the notch without Ctrl was not heard";
 }
 
 }  // namespace
