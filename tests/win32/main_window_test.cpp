@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, CancelKeepsTheWindowAndTheSystemCloseAsksOnce) {
     // Alt+F4 or the taskbar's close: the frame object reports it.
     PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     test::PumpUntil([&] { return player.Seen() == 1 && !FindDialog(GetCurrentThreadId()); }, 8000);
-    test::PumpFor(600);
+    EXPECT_TRUE(test::PumpUntilPostedRuns());
     EXPECT_EQ(player.Seen(), 1);
   }
   EXPECT_FALSE(FindDialog(GetCurrentThreadId())) << "not asked a second time";
