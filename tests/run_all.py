@@ -6,13 +6,15 @@ and adds them up. A suite that crashes or times out counts as one failure
 besides what it reported; one whose build or executable is missing counts as
 a failure too.
 
-The suites that time nothing run first; `--beside COMMAND` runs a shell
-command (./test gives it clang-tidy) at a lower priority beside them and
-waits for it before the suites that time things, and the release the
-end-to-end suite's update tests install is built there too. The
+The suites that time nothing run first. `--beside NAME=COMMAND` (given
+again for more) runs shell commands one after another at a lower priority
+beside them (./test gives it the builds of the sanitizer and fuzz presets
+and clang-tidy): the suites of the build folder NAME wait for their
+command, and the suites that time things for all of them. The release the
+end-to-end suite's update tests install is built last there. The
 end-to-end suite runs as BREKMOOR_E2E_SHARDS (2) runs at once, each on a
 display and a loopback of its own, sharing its modules out. Exits with 1
-when a suite failed, 2 when the command beside failed, 3 when both did.
+when a suite failed, 2 when a command beside failed, 3 when both did.
 """
 import argparse
 import json
@@ -20,6 +22,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ET
 from pathlib import Path
@@ -146,10 +149,10 @@ def sharded_suite(name, build: Path, test: str, release=None):
         shards = 1
     failures = []
     if release is not None:
-        rc, release_out = release.finish()
-        if rc != 0:
-            failures.append(f"{name}: building the release for the update tests failed:\n{release_out[-3000:]}")
-        env = dict(env, BREKMOOR_E2E_RELEASE=str(release.out_dir))
+        beside, step, folder = release
+        if beside.wait(step) != 0:
+            failures.append(f"{name}: {step} failed (above)")
+        env = dict(env, BREKMOOR_E2E_RELEASE=str(Path(folder) / "out"))
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="brek-shards-") as claims:
         env = dict(env, BREKMOOR_SHARD_CLAIMS=claims, BREKMOOR_SHARD_TIMES=str(build / f"{test}-module-times.json"))
@@ -181,39 +184,53 @@ def sharded_suite(name, build: Path, test: str, release=None):
 
 
 class Beside:
-    """A command run at a lower priority beside the suites, its output kept."""
+    """Commands run one after another at a lower priority beside the suites,
+    each one's output kept until it is asked for."""
 
-    def __init__(self, argv):
-        self.log = tempfile.TemporaryFile(mode="w+", errors="replace")
-        self.started = time.monotonic()
-        self.proc = subprocess.Popen(["nice", "-n", "10", *argv], cwd=ROOT, stdout=self.log,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, text=True)
+    def __init__(self, steps):
+        self.steps = list(steps)  # (name, argv)
+        self.done = {name: threading.Event() for name, _ in self.steps}
+        self.results = {}  # name: (exit status, output, seconds)
+        self.reported = set()
+        threading.Thread(target=self._run, daemon=True).start()
 
-    def report(self, title):
-        """Waits for the command, prints its output and how it ended; True when it failed."""
-        rc, text = self.finish()
-        print(text, end="", flush=True)
-        print(f"-- beside the suites: {title}: {'done' if rc == 0 else f'failed ({rc})'} ({self.secs:.1f} s)",
-              flush=True)
-        return rc != 0
+    def _run(self):
+        for name, argv in self.steps:
+            started = time.monotonic()
+            try:
+                proc = subprocess.run(["nice", "-n", "10", *argv], cwd=ROOT, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, text=True,
+                                      errors="replace")
+                self.results[name] = (proc.returncode, proc.stdout, time.monotonic() - started)
+            except OSError as e:
+                self.results[name] = (127, str(e), time.monotonic() - started)
+            self.done[name].set()
 
-    def finish(self):
-        rc = self.proc.wait()
-        self.secs = time.monotonic() - self.started
-        self.log.seek(0)
-        text = self.log.read()
-        self.log.close()
-        return rc, text
+    def has(self, name):
+        return name in self.done
+
+    def wait(self, name):
+        """Waits for the step; the first time, prints its output and how it
+        ended. Its exit status."""
+        self.done[name].wait()
+        rc, text, secs = self.results[name]
+        if name not in self.reported:
+            self.reported.add(name)
+            print(text, end="" if text.endswith("\n") or not text else "\n", flush=True)
+            print(f"-- beside the suites: {name}: {'done' if rc == 0 else f'failed ({rc})'} ({secs:.1f} s)",
+                  flush=True)
+        return rc
+
+    def wait_all(self):
+        """Waits for every step; whether one failed."""
+        return any([self.wait(name) != 0 for name, _ in self.steps])
 
 
-class ReleaseAhead(Beside):
-    """The release the end-to-end suite's update tests install, built while
-    the other suites run."""
-
-    def __init__(self):
-        self.folder = tempfile.TemporaryDirectory(prefix="brek-e2e-release-")
-        self.out_dir = Path(self.folder.name) / "out"
-        super().__init__([sys.executable, str(ROOT / "tests/e2e/updater_e2e.py"), str(self.out_dir)])
+def release_step(folder):
+    """The release the end-to-end suite's update tests install, built beside
+    the suites that time nothing (BREKMOOR_E2E_RELEASE names it)."""
+    return ("the release for the update tests", [sys.executable, str(ROOT / "tests/e2e/updater_e2e.py"),
+                                                 str(Path(folder) / "out")])
 
 
 def main() -> int:
@@ -237,22 +254,36 @@ def main() -> int:
         ("end to end", sharded_suite, linux, "e2e", True),
     ]
     parser = argparse.ArgumentParser()
-    parser.add_argument("--beside", help="a shell command run beside the suites that time nothing")
+    parser.add_argument("--beside", action="append", default=[], metavar="NAME=COMMAND",
+                        help="a shell command run beside the suites that time nothing, after those given before it;"
+                             " the suites of the build folder NAME wait for it")
     parser.add_argument("only", nargs="*", help="run only the suites whose title holds one of these")
     args = parser.parse_args()
     chosen = [s for s in suites if not args.only or any(o in s[0] for o in args.only)]
-    beside = Beside(["bash", "-c", args.beside]) if args.beside else None
-    release = ReleaseAhead() if any(s[1] is sharded_suite for s in chosen) else None
-    beside_failed = False
+    steps = []
+    for given in args.beside:
+        name, _, command = given.partition("=")
+        steps.append((name, ["bash", "-c", command]))
+    release_folder = tempfile.TemporaryDirectory(prefix="brek-e2e-release-")
+    if any(s[1] is sharded_suite for s in chosen):
+        steps.append(release_step(release_folder.name))
+    beside = Beside(steps)
+    # Those that wait for nothing beside first.
+    chosen.sort(key=lambda s: (s[4], beside.has(s[2].name)))
     total_passed = 0
     all_failures = []
+    beside_failed = False
     for title, runner, build, test, timed in chosen:
-        if timed and beside is not None:
-            beside_failed, beside = beside.report(args.beside), None
+        if timed:
+            beside_failed |= beside.wait_all()
+        elif beside.has(build.name) and beside.wait(build.name) != 0:
+            print(f"-- {title}: its build beside failed, counted as failed", flush=True)
+            all_failures.append(f"{title}: its build failed")
+            continue
         try:
             if runner is sharded_suite:
-                passed, failures, out, secs = runner(title, build, test, release)
-                release = None
+                passed, failures, out, secs = runner(title, build, test, (beside, release_step("")[0],
+                                                                          release_folder.name))
             else:
                 passed, failures, out, secs = runner(title, build, test)
         except Missing as e:
@@ -266,10 +297,8 @@ def main() -> int:
             print(out[-20000:])
             for f in failures:
                 print(f"   FAILED {f}")
-    if beside is not None:
-        beside_failed = beside.report(args.beside)
-    if release is not None:
-        release.finish()
+    beside_failed |= beside.wait_all()
+    release_folder.cleanup()
     print(f"{total_passed} passed, {len(all_failures)} failed")
     return (1 if all_failures else 0) | (2 if beside_failed else 0)
 
