@@ -265,10 +265,12 @@ TEST_F(WebKitBrowserTest, TheBrowserMayBeDestroyedFromItsOwnNavigationEvent) {
   };
   browser->Navigate(server.Game("/micro/commands.html"));
   ASSERT_TRUE(test::PumpUntil([&] { return !browser; }));
-  test::PumpFor(300);  // the view's teardown runs from the main loop
-  GList* kids = gtk_container_get_children(GTK_CONTAINER(reinterpret_cast<GtkWidget*>(holder)));
-  EXPECT_EQ(kids, nullptr) << "the view left its holder";
-  g_list_free(kids);
+  // The view's teardown runs from the main loop.
+  EXPECT_TRUE(test::PumpUntil([&] {
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(reinterpret_cast<GtkWidget*>(holder)));
+    g_list_free(kids);
+    return kids == nullptr;
+  })) << "the view left its holder";
 }
 
 // The client's handler failing is the same as no handler: the page loads,
@@ -300,9 +302,10 @@ TEST_F(WebKitBrowserTest, TheHolderCutsTheBrowserOffAtItsEdges) {
       Load("data:text/html,<style>html,body{margin:0;background:rgb(200,30,40)}"
            "#m{position:absolute;left:0;top:0;width:1px;height:1px;background:rgb(30,40,200)}"
            "</style><div id=m></div>"));
-  test::PumpFor(300);
   const Rect b = form->Bounds();
   const int left = b.left + kHolder.left, top = b.top + kHolder.top;
+  // Drawn once the page's colour is on the screen.
+  ASSERT_TRUE(test::PumpUntil([&] { return test::ScreenPixel(left + 730, top + 368) == 0xC81E28u; }));
   EXPECT_EQ(test::ScreenPixel(left, top), 0xC81E28u) << "page pixel (1, 1) at the holder's corner";
   EXPECT_EQ(test::ScreenPixel(left + 730, top + 368), 0xC81E28u);
   EXPECT_EQ(test::ScreenPixel(left + 731, top + 100), 0x0AC81Eu) << "the form's colour right of the holder";

@@ -172,8 +172,8 @@ TEST_F(MainFrameTest, DraggingTheCornerShowsAnOutlineAndResizesOnRelease) {
   Xdo("xdotool mouseup 1");
   EXPECT_TRUE(WaitBounds({100, 80, 1250, 830})) << Describe(Bounds());
   EXPECT_FALSE(style->IsSizing());
-  test::PumpFor(100);
-  EXPECT_NE(test::ScreenPixel(700, 828), dark) << "the outline is gone";
+  EXPECT_TRUE(test::PumpUntil([&] { return test::ScreenPixel(700, 828) != dark; }, 3000))
+      << "the outline is gone";
 }
 
 TEST_F(MainFrameTest, SizingNeverGoesBelowTheSmallestSize) {
