@@ -30,12 +30,15 @@ class LinuxMainWindow(MainWindowSession):
     def test_the_tab_caption_follows_the_page_title(self):
         before = grab(self.tmp, "t0.png")
         self.click_page(RETITLE_LINK)
-        time.sleep(2.0)
-        after = grab(self.tmp, "t1.png")
         x, y, _, _ = self.geometry()
         strip = [(x + px, y + 16) for px in range(180, 340, 4)]
-        self.assertNotEqual([pixel(before, *p) for p in strip], [pixel(after, *p) for p in strip],
-                            "the caption on the tab changed")
+        shown = [pixel(before, *p) for p in strip]
+
+        def changed():
+            shot = grab(self.tmp, "t1.png")
+            return shot if [pixel(shot, *p) for p in strip] != shown else None
+        after = wait_for(changed, timeout=10) or grab(self.tmp, "t1.png")
+        self.assertNotEqual(shown, [pixel(after, *p) for p in strip], "the caption on the tab changed")
 
     def test_a_second_login_selects_its_tab_and_another_address_adds_one(self):
         empty = self.tab_pixel(1, grab(self.tmp, "one.png"))
@@ -55,11 +58,14 @@ class LinuxMainWindow(MainWindowSession):
         self.assertTrue(wait_for(lambda: len(self.opened()) >= 2, timeout=5), "window.open")
         self.click_page(BLANK_FILE_LINK)
         self.click_page(OPEN_FILE)
-        time.sleep(1.5)
-        self.assertEqual(len(self.opened()), 2, self.opened())
+        # The web link once more: once its window has come, the file ones had their chance.
+        self.click_page(BLANK_LINK)
+        self.assertTrue(wait_for(lambda: len(self.opened()) >= 3, timeout=5), "the link's window again")
+        self.assertEqual(len(self.opened()), 3, self.opened())
         self.assertTrue(all(a.startswith("http://127.0.0.1:") for a in self.opened()), self.opened())
         self.assertTrue(self.opened()[0].endswith("/?from=game"), self.opened())
         self.assertTrue(self.opened()[1].endswith("/news.html"), self.opened())
+        self.assertTrue(self.opened()[2].endswith("/?from=game"), self.opened())
         self.assertFalse(any("file:" in a for a in self.opened()))
         self.assertEqual(self.tab_pixel(1, grab(self.tmp, "after.png")), empty, "no tab added")
 
