@@ -230,6 +230,13 @@ def wine_argv(exe, *args):
 def wine_reg(*args):
     subprocess.run([str(WINE_ENV), "--", "wine", "reg", *args], capture_output=True, check=True)
 
+# The journeys' screenshots go where this variable says; the splash's size.
+SHOTS_VARIABLE = "BREKMOOR_JOURNEY_SHOTS"
+SPLASH = (356, 122)
+# The manifest the update checks read, and their message box.
+MANIFEST = "/gamehome/brek2/update.txt"
+QUESTION = "^提示$"
+
 
 class StepShots:
     """Screenshots of a run's steps, numbered in the order taken. They always

@@ -5,38 +5,17 @@ account's tab is closed, a new other-account login starts signed out."""
 import time
 import unittest
 
-from brekmoor_e2e import LINUX_CLIENT, wait_for, xdotool
-from test_main_linux import ACCOUNTS, TAB_CLOSE, TAB_MIDDLE, MainWindowSession
+from brekmoor_e2e import LINUX_CLIENT
+from main_window_e2e import ACCOUNTS, TAB_CLOSE, AccountSessions, MainWindowSession
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxAccounts(MainWindowSession):
-
-    def requests(self, path):
-        return [e for e in self.server.log() if e["server"] == "game" and e["path"] == path]
-
-    def session_cookie(self, entry):
-        """The account the request's session cookie names, or None."""
-        for part in (entry["cookie"] or "").split(";"):
-            name, _, value = part.strip().partition("=")
-            if name == "brek_account":
-                return value
-        return None
+class LinuxAccounts(AccountSessions, MainWindowSession):
 
     def other_account(self, account):
         x, y, w, _ = self.geometry()
         self.click_at(x + (w * 15 - 4850) // 15 + 50, y + 10)  # the other-account button
         self.log_in(account)
-
-    def refresh_tab(self, index, path):
-        before = len(self.requests(path))
-        self.click_window(TAB_MIDDLE[index])
-        time.sleep(0.5)
-        self.click_page((600, 500))  # the page has the focus
-        time.sleep(0.3)
-        xdotool("key", "F5")
-        self.assertTrue(wait_for(lambda: len(self.requests(path)) > before, timeout=5), f"{path} reloads")
-        return self.requests(path)[-1]
 
     def test_a_second_account_leaves_the_first_logged_in_until_its_tab_closes(self):
         aldric, brenna = "/game/?account=aldric", "/game/?account=brenna"

@@ -6,27 +6,12 @@ the cache keeps the login cookie and fetches cached files again; the link
 topic opens game addresses and refuses anything else; unloading gives the
 bus name up."""
 import re
-import subprocess
 import time
 import unittest
 import uuid
 
 from brekmoor_e2e import LINUX_CLIENT, wait_for, window_geometry, xdotool
-from test_main_linux import CAPTION, MainWindowSession
-
-LINK = ("io.brekmoor.Client", "/io/brekmoor/Client", "io.brekmoor.LinkTopic")
-
-
-def gdbus_call(dest, path, method, *args, timeout=10):
-    proc = subprocess.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
-                           "--method", method, *args], capture_output=True, text=True, timeout=timeout)
-    return proc.returncode, proc.stdout.strip(), proc.stderr.strip()
-
-
-def variant_string(text):
-    # GVariant text form of a string: quoted, with the quote and backslash escaped.
-    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
-
+from main_window_e2e import CAPTION, LINK, MainWindowSession, gdbus_call, variant_string
 
 def main_windows_shown():
     out = xdotool("search", "--onlyvisible", "--name", CAPTION)

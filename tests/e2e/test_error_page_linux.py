@@ -5,7 +5,7 @@ import time
 import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, DevServer, pixel, wait_for, xdotool
-from test_main_linux import MainWindowSession, grab, keep_for_docs
+from main_window_e2e import MainWindowSession, grab, keep_for_docs
 
 # The error page's background at its top (the skin's title blue).
 ERROR_TOP = (100, 143, 230)

@@ -13,13 +13,9 @@ from pathlib import Path
 
 from brekmoor_e2e import (LINUX_CLIENT, Client, DevServer, pixel, screenshot, visible_windows, wait_for,
                           window_geometry)
-import test_main_linux
-import test_login_linux
-from test_login_linux import BG_SIZE, LOGIN_SIZE, set_fault
-import test_update_menu_linux
+from main_window_e2e import (ACCOUNTS, BG_SIZE, DESIGN, LOGIN_SIZE, MANIFEST, QUESTION, LoginDriver, MainWindowDriver,
+                             set_fault)
 
-MANIFEST = "/gamehome/brek2/update.txt"
-QUESTION = "^提示$"
 DEADLINE = 6  # seconds for the manifest and its signature together
 SLACK = 10  # a loaded machine
 
@@ -29,8 +25,7 @@ def manifest_requests(server):
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxSilentServers(test_main_linux.MainWindowDriver, unittest.TestCase):
-    pick_update = test_update_menu_linux.LinuxMenuUpdate.pick_update
+class LinuxSilentServers(MainWindowDriver, unittest.TestCase):
 
     def setUp(self):
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-silent-"))
@@ -97,7 +92,7 @@ class LinuxSilentServers(test_main_linux.MainWindowDriver, unittest.TestCase):
     def test_the_main_window_repaints_and_takes_input_while_the_menus_update_check_waits(self):
         self.serve()
         self.start()
-        self.main = self.log_in(test_main_linux.ACCOUNTS[0])
+        self.main = self.log_in(ACCOUNTS[0])
         before = screenshot(self.tmp / "before.png")
         x0, y0, _, _ = self.geometry()
         title_pixel = pixel(before, x0 + 200, y0 + 10)
@@ -109,7 +104,7 @@ class LinuxSilentServers(test_main_linux.MainWindowDriver, unittest.TestCase):
                         "the check is waiting for the manifest")
         # Restoring the window is input, and the restored window must be painted.
         self.minmax()
-        self.assertTrue(wait_for(lambda: self.geometry()[2:] == test_main_linux.DESIGN, timeout=5),
+        self.assertTrue(wait_for(lambda: self.geometry()[2:] == DESIGN, timeout=5),
                         "the window took the click while the check waits")
         time.sleep(0.5)
         x, y, _, _ = self.geometry()
@@ -132,13 +127,9 @@ class LinuxSilentServers(test_main_linux.MainWindowDriver, unittest.TestCase):
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxLoadGameAddresses(unittest.TestCase):
+class LinuxLoadGameAddresses(LoginDriver, unittest.TestCase):
     """A login page (or any frame of it) whose "app://loadgame|" carries
     something other than a web address: no tab, nothing run, the login stays."""
-    serve_login = test_login_linux.LinuxLogin.serve_login
-    auto_to = test_login_linux.LinuxLogin.auto_to
-    start = test_login_linux.LinuxLogin.start
-    login_windows = test_login_linux.LinuxLogin.login_windows
 
     def setUp(self):
         self.server = DevServer.on_build_ports()

@@ -16,18 +16,14 @@ import time
 import unittest
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, ROOT, DevServer, StepShots, pixel, press_in, recording_browser_env,
-                          screen_size, screenshot, set_root_colour, visible_windows, wait_for, window_geometry, xdotool)
-import test_accounts_linux
-import test_main_linux
-from test_login_linux import set_fault
-from test_main_linux import ACCOUNTS, CAPTION, TAB_MIDDLE
-from test_update_menu_linux import MANIFEST, QUESTION
+from brekmoor_e2e import (LINUX_CLIENT, ROOT, SHOTS_VARIABLE, SPLASH, DevServer, StepShots, pixel, press_in,
+                          recording_browser_env, screen_size, screenshot, set_root_colour, visible_windows, wait_for,
+                          window_geometry, xdotool)
+from main_window_e2e import (ACCOUNTS, CAPTION, MANIFEST, QUESTION, TAB_MIDDLE, AccountSessions, MainWindowDriver,
+                             set_fault)
 from updater_e2e import (FILES, MARK, UPDATER_WINDOW, Adopted, LoggedProcess, clear_fault, cmdline, kill_marked,
                          marked_pids, new_mark, release)
 
-SHOTS_VARIABLE = "BREKMOOR_JOURNEY_SHOTS"
-SPLASH = (356, 122)
 CACHE_NOTICE = "^缓存清理$"
 CLIENT_FILES = ("brekmoor", "brekmoor-webkit.so")
 SLOW_FILE = "brekmoor-webkit.so"
@@ -40,12 +36,7 @@ CAPTION_ROWS = range(8, 25)
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxJourney(test_main_linux.MainWindowDriver, unittest.TestCase):
-    # Each account's session as its test case reads it from the game server's log.
-    requests = test_accounts_linux.LinuxAccounts.requests
-    session_cookie = test_accounts_linux.LinuxAccounts.session_cookie
-    refresh_tab = test_accounts_linux.LinuxAccounts.refresh_tab
-
+class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
     def setUp(self):
         self.release = release() / "linux"
         self.root = Path(tempfile.mkdtemp(prefix="brek-journey-"))

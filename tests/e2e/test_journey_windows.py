@@ -13,21 +13,17 @@ import unittest
 import urllib.request
 from pathlib import Path
 
-from brekmoor_e2e import (ROOT, WIN32_CLIENT, Client, DevServer, StepShots, screen_size, screenshot,
-                          set_root_colour, visible_windows, wait_for, window_geometry, wine_argv, xdotool)
-from test_journey_linux import SHOTS_VARIABLE, SPLASH
-from test_update_menu_linux import MANIFEST
-import test_updater_windows
-from updater_e2e import FILES, QUESTION
+from brekmoor_e2e import (MANIFEST, ROOT, SHOTS_VARIABLE, SPLASH, WIN32_CLIENT, Client, DevServer, StepShots,
+                          screen_size, screenshot, set_root_colour, visible_windows, wait_for, window_geometry,
+                          wine_argv, xdotool)
+from updater_e2e import FILES, QUESTION, WineTempFolder
 
 LOGIN_BACKGROUND = (1191, 700)
 
 
 @unittest.skipUnless(WIN32_CLIENT.exists(), "Windows build missing")
-class WindowsJourney(unittest.TestCase):
+class WindowsJourney(WineTempFolder, unittest.TestCase):
     # The prefix's temporary folder, as the updater's cases find and clean it.
-    temp_folder = test_updater_windows.WindowsUpdater.temp_folder
-    clean_temp = test_updater_windows.WindowsUpdater.clean_temp
 
     def setUp(self):
         self.clean_temp()

@@ -8,7 +8,7 @@ import urllib.parse
 from pathlib import Path
 
 from brekmoor_e2e import LINUX_CLIENT, Client, DevServer, visible_windows, wait_for, window_geometry, xdotool
-from test_login_linux import set_fault
+from main_window_e2e import set_fault
 
 CAPTION = "^Brekmoor客户端$"
 LOGIN_SIZES = ((1191, 700), (1237, 696))

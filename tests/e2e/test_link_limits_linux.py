@@ -5,7 +5,7 @@ import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, wait_for, xdotool
 from test_around_linux import LINK, gdbus_call, main_windows_shown, variant_string
-from test_main_linux import MainWindowSession
+from main_window_e2e import MainWindowSession
 
 LIMIT = 8 * 1024  # bytes of an address the link topic takes
 

@@ -1,34 +1,21 @@
 """The login screen of the Linux build as a player meets it: the splash gives
 way to both login windows once the page has arrived, the page's login
 commands, the buttons, dragging, and the empty page."""
-import os
 import re
 import subprocess
 import tempfile
 import time
 import unittest
-import urllib.parse
-import urllib.request
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, screenshot,
-                          visible_windows, wait_for, window_geometry, xdotool)
+from brekmoor_e2e import (LINUX_CLIENT, ROOT, DevServer, pixel, screenshot, visible_windows, wait_for, window_geometry,
+                          xdotool)
+from main_window_e2e import BG_SIZE, LOGIN_SIZE, PAGE_IN_LOGIN, LoginDriver, set_fault
 
-BG_SIZE = (1191, 700)
-LOGIN_SIZE = (1237, 696)
-# Page pixels of the login page's links (see tools/devserver/README.md);
-# the page's (1, 1) lies at (389, 152) of the login window.
-PAGE_IN_LOGIN = (388, 151)
+# Page pixels of the login page's links (see tools/devserver/README.md).
 ACCOUNT_ALDRIC = (551, 127)
 MINIMIZE_LINK = (471, 335)
 EXIT_LINK = (631, 335)
-
-
-def set_fault(server, path, kind):
-    data = urllib.parse.urlencode({"path": path, "kind": kind}).encode()
-    url = f"http://127.0.0.1:{server.ports['static']}/__devserver/fault"
-    with urllib.request.urlopen(url, data=data, timeout=5) as r:
-        r.read()
 
 
 def wm_state(window):
@@ -37,47 +24,13 @@ def wm_state(window):
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxLogin(unittest.TestCase):
+class LinuxLogin(LoginDriver, unittest.TestCase):
     def setUp(self):
         self.server = DevServer.on_build_ports()
         self.game = f"http://127.0.0.1:{self.server.ports['game']}"
         self.addCleanup(self.server.stop)
         self.tmp = Path(tempfile.mkdtemp(prefix="brek-login-e2e-"))
         self.client = None
-
-    def serve_login(self, path):
-        """Puts another page at the login address."""
-        set_fault(self.server, "game:/micro/", "serve:" + path)
-
-    def auto_to(self, address, after=1500, via="link"):
-        # Late enough for a loaded machine to have shown both login windows
-        # before the command takes them away.
-        # By a link: WebKit refuses "app://loadgame|..." as a script's location.
-        query = urllib.parse.urlencode({"to": address, "after": after, "via": via})
-        self.serve_login("/micro/auto.html?" + query)
-
-    def start(self):
-        env = dict(os.environ, TMPDIR=str(self.tmp))
-        self.client = Client([str(LINUX_CLIENT)], env=env)
-        self.addCleanup(self.client.stop)
-        return self.client
-
-    def login_windows(self, timeout=20):
-        """(background, login) once both are visible."""
-        def both():
-            # The main window has the same caption: the size tells the background.
-            bg = [w for w in visible_windows("^Brekmoor客户端$") if window_geometry(w)[2:] == BG_SIZE]
-            if not bg:
-                return None
-            pid = self.client.proc.pid
-            out = xdotool("search", "--onlyvisible", "--pid", pid)
-            for w in (int(x) for x in out.split()):
-                if w != bg[0] and window_geometry(w)[2:] == LOGIN_SIZE:
-                    return bg[0], w
-            return None
-        found = wait_for(both, timeout=timeout)
-        self.assertIsNotNone(found, "both login windows are shown")
-        return found
 
     def click_page(self, login, page_point, button=1):
         x, y, _, _ = window_geometry(login)

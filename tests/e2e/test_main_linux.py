@@ -2,190 +2,12 @@
 it fills the work area; tabs follow the logins and the page titles; pages'
 new windows go to the system browser; closing asks once, and only for the
 last tab; restoring, dragging and resizing by the edges."""
-import os
-import re
-import tempfile
 import time
 import unittest
-from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, recording_browser_env, screen_size,
-                          screenshot, stacking_order, visible_windows, wait_for, window_geometry, xdotool)
-from test_login_linux import PAGE_IN_LOGIN
-
-CAPTION = "^Brekmoor客户端$"
-DESIGN = (1036, 639)
-DIALOG = (242, 140)
-ACCOUNTS = [(551, 127), (551, 199)]  # page pixels of the first two account cards
-# In the window, rounded tabs of 200 pixels from x = 153 + 10, 5 apart.
-TAB_CENTRE_Y = 16
-TAB_CLOSE = [(349, 16), (554, 16)]
-TAB_MIDDLE = [(263, 16), (468, 16)]
-# Page pixels of the game page's new-window controls (1280-wide window).
-BLANK_LINK = (116, 325)
-BLANK_FILE_LINK = (116, 349)
-OPEN_HTTP = (106, 284)
-OPEN_FILE = (281, 284)
-RETITLE_LINK = (116, 397)
-
-
-def grab(tmp, name):
-    return screenshot(tmp / name)
-
-
-def keep_for_docs(shot, name):
-    # The pictures in docs/ are refreshed only when asked, so a test run
-    # leaves the checkout as it was.
-    if os.environ.get("BREKMOOR_UPDATE_DOCS"):
-        (ROOT / "docs").mkdir(exist_ok=True)
-        (ROOT / "docs" / name).write_bytes(shot.read_bytes())
-
-
-class MainWindowDriver:
-    """What drives the login and main windows as a player does, for a test
-    case that holds the client (`self.client`, with `proc.pid`) and, once
-    logged in, its main window (`self.main`)."""
-
-    def login_window(self, timeout=20):
-        def find():
-            for w in visible_windows(CAPTION):
-                if window_geometry(w)[2:] == (1237, 696):
-                    return w
-            # The login window has no caption of its own: the one lying on the background.
-            bgs = [w for w in visible_windows(CAPTION) if window_geometry(w)[2:] == (1191, 700)]
-            if not bgs:
-                return None
-            out = xdotool("search", "--onlyvisible", "--pid", self.client.proc.pid)
-            for w in (int(x) for x in out.split()):
-                if window_geometry(w)[2:] == (1237, 696):
-                    return w
-            return None
-        w = wait_for(find, timeout=timeout)
-        self.assertIsNotNone(w, "the login window is shown")
-        return w
-
-    def main_window(self):
-        def find():
-            for w in visible_windows(CAPTION):
-                if window_geometry(w)[2:] not in ((1191, 700), (1237, 696)):
-                    return w
-            return None
-        return wait_for(find, timeout=20)
-
-    def log_in(self, account):
-        login = self.login_window()
-        # The page has arrived once the background shows.
-        backgrounds = wait_for(lambda: [w for w in visible_windows(CAPTION)
-                                        if window_geometry(w)[2:] == (1191, 700)], timeout=20)
-        self.assertTrue(backgrounds)
-        time.sleep(0.7)
-        # The login window lies on top: above its background (shown after it
-        # when opened over a running game) and above the game.
-        below = backgrounds + ([self.main] if getattr(self, "main", None) else [])
-        stack = stacking_order()
-        self.assertIn(login, stack)
-        for w in below:
-            self.assertIn(w, stack)
-            self.assertGreater(stack.index(login), stack.index(w),
-                               f"login window {login:#x} above {w:#x}: {[hex(s) for s in stack]}")
-        # On the background's top-left corner, at every login, wherever the
-        # window manager first put either window.
-        corner = window_geometry(backgrounds[0])[:2]
-        self.assertTrue(wait_for(lambda: window_geometry(login)[:2] == corner, timeout=3),
-                        f"login window at {window_geometry(login)[:2]}, its background at {corner}")
-        x, y, _, _ = window_geometry(login)
-        xdotool("mousemove", x + PAGE_IN_LOGIN[0] + account[0], y + PAGE_IN_LOGIN[1] + account[1])
-        time.sleep(0.2)
-        xdotool("click", 1)
-        main = self.main_window()
-        self.assertIsNotNone(main, "the main window is shown")
-        self.assertTrue(wait_for(lambda: not [w for w in visible_windows(CAPTION)
-                                              if window_geometry(w)[2:] == (1191, 700)], timeout=5))
-        time.sleep(1.5)  # the page loads
-        return main
-
-    def geometry(self):
-        return window_geometry(self.main)
-
-    def click_at(self, x, y, button=1):
-        xdotool("mousemove", x, y)
-        time.sleep(0.15)
-        xdotool("click", button)
-
-    def click_window(self, point):
-        x, y, _, _ = self.geometry()
-        self.click_at(x + point[0], y + point[1])
-
-    def click_page(self, point):
-        # The page area starts 4 pixels in and at the strip's height (32).
-        self.click_window((4 + point[0], 32 + point[1]))
-
-    def drag(self, start, end, steps=5):
-        xdotool("mousemove", *start)
-        time.sleep(0.2)
-        xdotool("mousedown", 1)
-        for step in range(1, steps + 1):
-            xdotool("mousemove", start[0] + (end[0] - start[0]) * step // steps,
-                    start[1] + (end[1] - start[1]) * step // steps)
-            time.sleep(0.05)
-        xdotool("mouseup", 1)
-
-    def minmax(self):
-        x, y, w, _ = self.geometry()
-        self.click_at(x + (w * 15 - 1105) // 15 + 12, y + 10)
-        time.sleep(0.6)
-
-    def dialog(self, timeout=5):
-        def find():
-            out = xdotool("search", "--onlyvisible", "--pid", self.client.proc.pid)
-            for w in (int(x) for x in out.split()) if out else []:
-                if window_geometry(w)[2:] == DIALOG:
-                    return w
-            return None
-        return wait_for(find, timeout=timeout)
-
-    def tab_pixel(self, index, shot):
-        x, y, _, _ = self.geometry()
-        return pixel(shot, x + TAB_MIDDLE[index][0], y + TAB_MIDDLE[index][1])
-
-    def tool_menu(self, downs):
-        """Opens the tool button's menu (刷新, 隐藏/恢复, 清除缓存, a line, 更新,
-        ...) and chooses the item `downs` steps down."""
-        # The tool button sits 1825 twips left of the right edge.
-        x, y, w, _ = self.geometry()
-        self.click_at(x + (w * 15 - 1825) // 15 + 12, y + 10)
-        time.sleep(0.6)
-        for _ in range(downs):
-            xdotool("key", "Down")
-            time.sleep(0.1)
-        xdotool("key", "Return")
-
-
-@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class MainWindowSession(MainWindowDriver, unittest.TestCase):
-    """A logged-in main window and the helpers that drive it."""
-
-    client_env = {}  # what a test class changes in the client's environment
-
-    def setUp(self):
-        self.server = DevServer.on_build_ports()
-        self.game = f"http://127.0.0.1:{self.server.ports['game']}"
-        self.addCleanup(self.server.stop)
-        self.tmp = Path(tempfile.mkdtemp(prefix="brek-main-e2e-"))
-        self.record = self.tmp / "opened.txt"
-        env = recording_browser_env(self.tmp, self.record, schemes=("http", "https", "file"))
-        env["TMPDIR"] = str(self.tmp)
-        # The browser's cache stays with the test, not in the user's home.
-        env["XDG_CACHE_HOME"] = str(self.tmp / "cache")
-        env.update(self.client_env)
-        self.client = Client([str(LINUX_CLIENT)], env=env)
-        self.addCleanup(self.client.stop)
-        self.screen = screen_size()
-        self.main = self.log_in(ACCOUNTS[0])
-
-    def opened(self):
-        return self.record.read_text().split() if self.record.exists() else []
-
+from brekmoor_e2e import LINUX_CLIENT, pixel, wait_for, window_geometry, xdotool
+from main_window_e2e import (ACCOUNTS, BLANK_FILE_LINK, BLANK_LINK, DESIGN, DIALOG, OPEN_FILE, OPEN_HTTP, RETITLE_LINK,
+                             TAB_CLOSE, MainWindowSession, grab, keep_for_docs)
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
 class LinuxMainWindow(MainWindowSession):
@@ -208,12 +30,15 @@ class LinuxMainWindow(MainWindowSession):
     def test_the_tab_caption_follows_the_page_title(self):
         before = grab(self.tmp, "t0.png")
         self.click_page(RETITLE_LINK)
-        time.sleep(2.0)
-        after = grab(self.tmp, "t1.png")
         x, y, _, _ = self.geometry()
         strip = [(x + px, y + 16) for px in range(180, 340, 4)]
-        self.assertNotEqual([pixel(before, *p) for p in strip], [pixel(after, *p) for p in strip],
-                            "the caption on the tab changed")
+        shown = [pixel(before, *p) for p in strip]
+
+        def changed():
+            shot = grab(self.tmp, "t1.png")
+            return shot if [pixel(shot, *p) for p in strip] != shown else None
+        after = wait_for(changed, timeout=10) or grab(self.tmp, "t1.png")
+        self.assertNotEqual(shown, [pixel(after, *p) for p in strip], "the caption on the tab changed")
 
     def test_a_second_login_selects_its_tab_and_another_address_adds_one(self):
         empty = self.tab_pixel(1, grab(self.tmp, "one.png"))
@@ -233,11 +58,14 @@ class LinuxMainWindow(MainWindowSession):
         self.assertTrue(wait_for(lambda: len(self.opened()) >= 2, timeout=5), "window.open")
         self.click_page(BLANK_FILE_LINK)
         self.click_page(OPEN_FILE)
-        time.sleep(1.5)
-        self.assertEqual(len(self.opened()), 2, self.opened())
+        # The web link once more: once its window has come, the file ones had their chance.
+        self.click_page(BLANK_LINK)
+        self.assertTrue(wait_for(lambda: len(self.opened()) >= 3, timeout=5), "the link's window again")
+        self.assertEqual(len(self.opened()), 3, self.opened())
         self.assertTrue(all(a.startswith("http://127.0.0.1:") for a in self.opened()), self.opened())
         self.assertTrue(self.opened()[0].endswith("/?from=game"), self.opened())
         self.assertTrue(self.opened()[1].endswith("/news.html"), self.opened())
+        self.assertTrue(self.opened()[2].endswith("/?from=game"), self.opened())
         self.assertFalse(any("file:" in a for a in self.opened()))
         self.assertEqual(self.tab_pixel(1, grab(self.tmp, "after.png")), empty, "no tab added")
 

@@ -18,7 +18,7 @@ from brekmoor_e2e import (LINUX_CLIENT, Client, DevServer, pixel, screenshot, wa
                           xdotool)
 from test_around_linux import LINK, gdbus_call, variant_string
 from test_login_linux import PAGE_IN_LOGIN
-from test_main_linux import ACCOUNTS, TAB_MIDDLE, MainWindowDriver
+from main_window_e2e import ACCOUNTS, TAB_MIDDLE, MainWindowDriver
 
 # The client's error page at the top of its page (the skin's title blue).
 ERROR_TOP = (100, 143, 230)

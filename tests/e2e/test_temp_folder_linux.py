@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 from brekmoor_e2e import LINUX_CLIENT, Client, DevServer
-from test_main_linux import MainWindowDriver
+from main_window_e2e import MainWindowDriver
 
 FIXED_NAMES = ("update.txt", "update.txt.minisig", "brekmoor-update", "brekmoor-update.lock", "brek2.ico")
 OTHER_USER = 4242

@@ -12,15 +12,12 @@ import unittest
 from pathlib import Path
 
 from brekmoor_e2e import LINUX_CLIENT, DevServer, press_in, visible_windows, wait_for
-import test_main_linux
+from main_window_e2e import ACCOUNTS, MANIFEST, QUESTION, MainWindowDriver
 from updater_e2e import MARK, LoggedProcess, kill_marked, new_mark
-
-QUESTION = "^提示$"
-MANIFEST = "/gamehome/brek2/update.txt"
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
-class LinuxMenuUpdate(test_main_linux.MainWindowDriver, unittest.TestCase):
+class LinuxMenuUpdate(MainWindowDriver, unittest.TestCase):
 
     def start(self, *server_args, answer_startup=None):
         self.server = DevServer.on_build_ports(*server_args)
@@ -41,13 +38,10 @@ class LinuxMenuUpdate(test_main_linux.MainWindowDriver, unittest.TestCase):
             box = wait_for(lambda: visible_windows(QUESTION), timeout=30)
             self.assertTrue(box, "the start-up check asks first")
             self.answer(box[0], answer_startup)
-        self.main = self.log_in(test_main_linux.ACCOUNTS[0])
+        self.main = self.log_in(ACCOUNTS[0])
 
     def answer(self, box, key):
         press_in(box, key)
-
-    def pick_update(self):
-        self.tool_menu(4)  # 更新
 
     def test_equal_versions_report_that_the_client_is_up_to_date(self):
         self.start()

@@ -6,7 +6,6 @@ import os
 import re
 import shutil
 import stat
-import subprocess
 import tempfile
 import time
 import unittest
@@ -14,9 +13,9 @@ import urllib.parse
 import urllib.request
 from pathlib import Path
 
-from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, WINE_ENV, DevServer, press_in, visible_windows,
+from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, DevServer, press_in, visible_windows,
                           wait_for, wine_argv)
-from updater_e2e import MARK, LoggedProcess, kill_marked, new_mark
+from updater_e2e import MARK, LoggedProcess, WineTempFolder, kill_marked, new_mark
 
 QUESTION = "^提示$"
 # The splash ("Brekmoor") or, once the login page is in, the login windows.
@@ -233,25 +232,12 @@ class LinuxUpdate(UpdateCase, unittest.TestCase):
         self.assertTrue(updater.stat().st_mode & stat.S_IXUSR, "the updater is executable")
 
 
-def wine_output(*argv):
-    out = subprocess.run([str(WINE_ENV), "--", *argv], capture_output=True, text=True,
-                         errors="replace").stdout
-    return out.strip().replace("\r", "")
-
-
 @unittest.skipUnless(WIN32_CLIENT.exists(), "Windows build missing")
-class WindowsUpdate(UpdateCase, unittest.TestCase):
+class WindowsUpdate(UpdateCase, WineTempFolder, unittest.TestCase):
     build = WIN32_CLIENT.parents[1]
     updater_name = "Update.exe"
     yes_key = "y"
     no_key = "n"
-    _temp = None
-
-    def temp_folder(self):
-        if WindowsUpdate._temp is None:
-            windows = wine_output("wine", "cmd", "/c", "echo %TEMP%").splitlines()[-1]
-            WindowsUpdate._temp = Path(wine_output("winepath", "-u", windows).splitlines()[-1])
-        return WindowsUpdate._temp
 
     client_file = WIN32_CLIENT
     client_files = ["Brekmoor.exe"]

@@ -4,12 +4,10 @@ client of version 1.0.0 installed in a folder of the test's own to the
 with Linux are in updater_e2e.UpdaterCase). The programs' event-log lines
 are collected in the test's log file."""
 import os
-import subprocess
 import unittest
-from pathlib import Path
 
-from brekmoor_e2e import WIN32_CLIENT, WINE_ENV, wine_argv
-from updater_e2e import UpdaterCase
+from brekmoor_e2e import WIN32_CLIENT, wine_argv
+from updater_e2e import UpdaterCase, WineTempFolder
 
 WIN32_UPDATER = WIN32_CLIENT.parent / "Update.exe"
 
@@ -18,13 +16,8 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
-def wine_output(*argv):
-    out = subprocess.run([str(WINE_ENV), "--", *argv], capture_output=True, text=True, errors="replace").stdout
-    return out.strip().replace("\r", "")
-
-
 @unittest.skipUnless(WIN32_CLIENT.exists() and WIN32_UPDATER.exists(), "Windows build missing")
-class WindowsUpdater(UpdaterCase, unittest.TestCase):
+class WindowsUpdater(WineTempFolder, UpdaterCase, unittest.TestCase):
     platform = "windows"
     client_file = WIN32_CLIENT
     client_name = "Brekmoor.exe"
@@ -35,7 +28,6 @@ class WindowsUpdater(UpdaterCase, unittest.TestCase):
     root_names = ["client.log", "install"]
     yes_key = "y"
     no_key = "n"
-    _temp = None
 
     def kill_steps(self, steps):
         # Under Wine a few: the journal put in place, each replacement, the
@@ -45,20 +37,6 @@ class WindowsUpdater(UpdaterCase, unittest.TestCase):
             return steps
         first, last = int(chosen[0][0]), int(chosen[-1][0])
         return sorted([s for s in steps if int(s[0]) in (first - 1, last + 1)] + chosen, key=lambda s: int(s[0]))
-
-    def temp_folder(self):
-        # The prefix's own temporary folder, as the programs see it.
-        if WindowsUpdater._temp is None:
-            windows = wine_output("wine", "cmd", "/c", "echo %TEMP%").splitlines()[-1]
-            WindowsUpdater._temp = Path(wine_output("winepath", "-u", windows).splitlines()[-1])
-        return WindowsUpdater._temp
-
-    def clean_temp(self):
-        for name in ("update.txt", "update.txt.minisig", "Update.exe", "UpdateKillable.exe"):
-            try:
-                (self.temp_folder() / name).unlink()
-            except FileNotFoundError:
-                pass
 
     def platform_env(self):
         return dict(os.environ, BREKMOOR_EVENT_LOG=windows_path(self.log))

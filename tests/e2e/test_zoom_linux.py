@@ -7,8 +7,7 @@ import time
 import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, Client, recording_browser_env, wait_for, xdotool
-from test_around_linux import LINK, gdbus_call, variant_string
-from test_main_linux import ACCOUNTS, MainWindowSession
+from main_window_e2e import ACCOUNTS, LINK, MainWindowSession, gdbus_call, variant_string
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")

@@ -14,20 +14,19 @@ import time
 import uuid
 from pathlib import Path
 
-from brekmoor_e2e import BUILD_LINUX, PY, ROOT, build_ports
+from brekmoor_e2e import BUILD_LINUX, PY, QUESTION, ROOT, build_ports
 
 RELEASE_VERSION = "1.0.1"
 MARK = "BREKMOOR_E2E_MARK"
+RELEASE_VARIABLE = "BREKMOOR_E2E_RELEASE"
 _release = None
 
 
-def release():
-    """The folder with OUTDIR/linux and OUTDIR/windows of a 1.0.1 release,
-    for the build's hosts, built on the first call of a run."""
-    global _release
-    if _release is None:
-        root = Path(tempfile.mkdtemp(prefix="brek-e2e-release-"))
-        atexit.register(shutil.rmtree, root, True)
+def build_release(out):
+    """Builds the 1.0.1 release for the build's hosts: OUT/linux and
+    OUT/windows, for the platforms whose builds are there."""
+    build_root = Path(tempfile.mkdtemp(prefix="brek-e2e-release-build-"))
+    try:
         ports = build_ports()
         platforms = []
         if (BUILD_LINUX / "bin/brekmoor").exists():
@@ -36,16 +35,36 @@ def release():
             platforms += ["--platform", "windows"]
         started = time.monotonic()
         result = subprocess.run(
-            [PY, str(ROOT / "tools/make-release"), RELEASE_VERSION, str(root / "out"), "--build-root",
-             str(root / "build"), *platforms, "--static-host", "127.0.0.1:%d" % ports["static"],
+            [PY, str(ROOT / "tools/make-release"), RELEASE_VERSION, str(out), "--build-root", str(build_root),
+             *platforms, "--static-host", "127.0.0.1:%d" % ports["static"],
              "--game-host", "127.0.0.1:%d" % ports["game"], "--portal-host", "127.0.0.1:%d" % ports["portal"]],
             capture_output=True, text=True)
         if result.returncode != 0:
             raise RuntimeError("make-release failed:\n" + result.stderr[-3000:])
         print("\n[the %s release for the update tests built in %.0f s]" % (RELEASE_VERSION, time.monotonic() - started),
               file=sys.stderr, flush=True)
-        shutil.rmtree(root / "build", ignore_errors=True)
-        _release = root / "out"
+    finally:
+        shutil.rmtree(build_root, ignore_errors=True)
+
+
+def release():
+    """The folder with OUTDIR/linux and OUTDIR/windows of a 1.0.1 release,
+    for the build's hosts: the one named by BREKMOOR_E2E_RELEASE (built
+    before the run, for every part of it at once), else one built on the
+    first call of a run."""
+    global _release
+    if _release is None:
+        given = os.environ.get(RELEASE_VARIABLE)
+        if given:
+            if not any((Path(given) / p / "update.txt").exists() for p in ("linux", "windows")):
+                raise RuntimeError("%s names %s, which holds no release (its build failed?)" % (RELEASE_VARIABLE,
+                                                                                              given))
+            _release = Path(given)
+        else:
+            root = Path(tempfile.mkdtemp(prefix="brek-e2e-release-"))
+            atexit.register(shutil.rmtree, root, True)
+            build_release(root / "out")
+            _release = root / "out"
     return _release
 
 
@@ -143,12 +162,36 @@ class Adopted:
         from brekmoor_e2e import wait_for
         return wait_for(lambda: self.proc.poll() is not None, timeout=timeout)
 
-QUESTION = "^提示$"
 UPDATER_WINDOW = "^Brekmoor客户端 更新$"
 # The client's own windows: the splash, then the login windows.
 CLIENT_WINDOW = "^Brekmoor(客户端)?$"
 FILES = "/gamehome/brek2/files/"
 CANCEL_BUTTON = (190, 111)  # client pixels of the updater window's cancel button
+
+
+def wine_output(*argv):
+    from brekmoor_e2e import WINE_ENV
+    out = subprocess.run([str(WINE_ENV), "--", *argv], capture_output=True, text=True, errors="replace").stdout
+    return out.strip().replace("\r", "")
+
+
+class WineTempFolder:
+    """The Wine prefix's own temporary folder, as the Windows programs see
+    it, and the update's files taken out of it."""
+    _temp = None
+
+    def temp_folder(self):
+        if WineTempFolder._temp is None:
+            windows = wine_output("wine", "cmd", "/c", "echo %TEMP%").splitlines()[-1]
+            WineTempFolder._temp = Path(wine_output("winepath", "-u", windows).splitlines()[-1])
+        return WineTempFolder._temp
+
+    def clean_temp(self):
+        for name in ("update.txt", "update.txt.minisig", "Update.exe", "UpdateKillable.exe"):
+            try:
+                (self.temp_folder() / name).unlink()
+            except FileNotFoundError:
+                pass
 
 
 class UpdaterCase:
@@ -491,3 +534,13 @@ class UpdaterCase:
         self.assertIn("Updater: another copy is running; this one ends", self.logged())
         self.assertEqual(len(visible_windows(UPDATER_WINDOW)), 1)
         self.assertIsNone(first.proc.poll(), "the first one goes on")
+
+
+if __name__ == "__main__":
+    # python3 tests/e2e/updater_e2e.py OUTDIR: the release the update tests
+    # take, built ahead (BREKMOOR_E2E_RELEASE=OUTDIR then names it).
+    try:
+        build_release(Path(sys.argv[1]))
+    except RuntimeError as e:
+        print(e, file=sys.stderr)
+        sys.exit(1)

@@ -18,6 +18,7 @@
 #include "backend/common/std_file_service.h"
 #include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/message_hooks.h"
+#include "backend/gtk/session_bus.h"
 #include "backend/gtk/status_notifier.h"
 #include "backend/gtk/website_cache.h"
 #include "backend/gtk/x11_hot_keys.h"
@@ -77,12 +78,20 @@ class HotKeyTest : public ::testing::Test {
     gtk_widget_destroy(window);
   }
   WindowHandle Handle() const { return reinterpret_cast<WindowHandle>(window); }
-  int HotKeysSeen() {
+  int HotKeysSeen(int id = 1000, int virtualKey = plat::kVkF10) {
     int n = 0;
     for (const auto& m : seen.messages)
-      if (m.kind == Kind::HotKey && m.id == 1000 && m.virtualKey == plat::kVkF10) ++n;
+      if (m.kind == Kind::HotKey && m.id == id && m.virtualKey == virtualKey) ++n;
     return n;
   }
+  // Presses `keys`, then F11 (hot key 1001), and waits for that F11: the
+  // keys before it have been handled by then.
+  bool PressThenF11(const std::string& keys) {
+    const int before = HotKeysSeen(1001, kVkF11);
+    test::RunX("xdotool key " + keys + " F11");
+    return test::PumpUntil([&] { return HotKeysSeen(1001, kVkF11) > before; }, 3000);
+  }
+  static constexpr int kVkF11 = plat::kVkF10 + 1;
   bool PressUntil(const char* key, int count) {
     test::RunX(std::string("xdotool key ") + key);
     return test::PumpUntil([&] { return HotKeysSeen() >= count; }, 3000);
@@ -98,6 +107,7 @@ TEST_F(HotKeyTest, F10ReachesTheWindowsHooksFromAnywhereAlsoWithLockKeysUntilRel
   gtk::GtkHotKeys keys(hooks);
   ASSERT_TRUE(keys.RegisterHotKey(Handle(), 1000, 0, plat::kVkF10));
   EXPECT_FALSE(keys.RegisterHotKey(Handle(), 1000, 0, plat::kVkF10)) << "the identifier is taken";
+  ASSERT_TRUE(keys.RegisterHotKey(Handle(), 1001, 0, kVkF11));
   EXPECT_TRUE(PressUntil("F10", 1));
   // Num Lock and Caps Lock held as locks.
   test::RunX("xdotool key Num_Lock");
@@ -106,8 +116,7 @@ TEST_F(HotKeyTest, F10ReachesTheWindowsHooksFromAnywhereAlsoWithLockKeysUntilRel
   EXPECT_TRUE(PressUntil("F10", 3));
   test::RunX("xdotool key Caps_Lock");
   // A modifier makes it another key.
-  test::RunX("xdotool key ctrl+F10");
-  test::PumpFor(200);
+  ASSERT_TRUE(PressThenF11("ctrl+F10"));
   EXPECT_EQ(HotKeysSeen(), 3);
 
   OtherXClient other;
@@ -115,8 +124,7 @@ TEST_F(HotKeyTest, F10ReachesTheWindowsHooksFromAnywhereAlsoWithLockKeysUntilRel
   ASSERT_TRUE(keys.UnregisterHotKey(Handle(), 1000));
   EXPECT_TRUE(other.Grab(XK_F10)) << "released at unregistering";
   other.Ungrab(XK_F10);
-  test::RunX("xdotool key F10");
-  test::PumpFor(200);
+  ASSERT_TRUE(PressThenF11("F10"));
   EXPECT_EQ(HotKeysSeen(), 3);
 }
 
@@ -139,19 +147,22 @@ TEST_F(HotKeyTest, RepeatedPressesAreEachReported) {
 
 TEST_F(HotKeyTest, AWindowLocalKeyActsOnlyWhileItsWindowHasTheFocus) {
   gtk::GtkHotKeys keys(hooks);
-  int pressed = 0;
+  int pressed = 0, marks = 0;
   auto watch = keys.WatchKey(Handle(), plat::kVkF5, [&] { ++pressed; });
   ASSERT_NE(watch, nullptr);
+  // F7 marks that the keys pressed before it have been handled.
+  auto mark = keys.WatchKey(Handle(), plat::kVkF5 + 2, [&] { ++marks; });
+  ASSERT_NE(mark, nullptr);
   gtk_window_present(GTK_WINDOW(window));
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(window)) == TRUE; }));
   test::RunX("xdotool key F5");
   EXPECT_TRUE(test::PumpUntil([&] { return pressed == 1; }, 3000));
-  test::RunX("xdotool key F6");
-  test::PumpFor(150);
+  test::RunX("xdotool key F6 F7");
+  ASSERT_TRUE(test::PumpUntil([&] { return marks == 1; }, 3000));
   EXPECT_EQ(pressed, 1);
   watch.reset();
-  test::RunX("xdotool key F5");
-  test::PumpFor(200);
+  test::RunX("xdotool key F5 F7");
+  ASSERT_TRUE(test::PumpUntil([&] { return marks == 2; }, 3000));
   EXPECT_EQ(pressed, 1);
 }
 
@@ -160,7 +171,10 @@ TEST_F(HotKeyTest, KeyChordsNeedTheirModifiersAndTakeTheKeyWithOrWithoutShift) {
   int plus = 0, reset = 0;
   auto a = keys.WatchKeyChord(Handle(), plat::kModControl, plat::kVkOemPlus, [&] { ++plus; });
   auto b = keys.WatchKeyChord(Handle(), plat::kModControl, plat::kVk0, [&] { ++reset; });
-  ASSERT_TRUE(a && b);
+  // Ctrl+F7 marks that the keys pressed before it have been handled.
+  int marks = 0;
+  auto mark = keys.WatchKeyChord(Handle(), plat::kModControl, plat::kVkF5 + 2, [&] { ++marks; });
+  ASSERT_TRUE(a && b && mark);
   gtk_window_present(GTK_WINDOW(window));
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(window)) == TRUE; }));
   struct Press {
@@ -171,8 +185,9 @@ TEST_F(HotKeyTest, KeyChordsNeedTheirModifiersAndTakeTheKeyWithOrWithoutShift) {
       {"ctrl+alt+equal", 3, 0}, {"ctrl+0", 3, 1},           {"0", 3, 1},         {"ctrl+KP_0", 3, 1},
   };
   for (const Press& p : presses) {
-    test::RunX(std::string("xdotool key ") + p.keys);
-    test::PumpFor(150);
+    const int before = marks;
+    test::RunX(std::string("xdotool key ") + p.keys + " ctrl+F7");
+    ASSERT_TRUE(test::PumpUntil([&] { return marks > before; }, 3000)) << p.keys;
     EXPECT_EQ(plus, p.plus) << p.keys;
     EXPECT_EQ(reset, p.reset) << p.keys;
   }
@@ -566,7 +581,13 @@ TEST_F(LinkTopicTest, ASecondClientFindingTheNameOwnedGoesOnWithoutIt) {
   int calls = 0;
   auto served = topics.ServeLinkTopic("VornithDDE", [&](std::string_view) { return ++calls, true; });
   EXPECT_NE(served, nullptr);
-  test::PumpFor(200);
+  // The bus answers this connection's calls in turn: once a later call is
+  // answered, the name was asked for and refused.
+  GVariant* id = g_dbus_connection_call_sync(
+      gtk::SessionBus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+      nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  ASSERT_NE(id, nullptr);
+  g_variant_unref(id);
   // The call goes to the first client, which serves no such object.
   EXPECT_FALSE(Execute("http://127.0.0.1/game").value_or(false));
   EXPECT_EQ(calls, 0);

@@ -67,6 +67,11 @@ class Recorder : public plat::BrowserEvents {
   }
 };
 
+bool Seen(const std::vector<std::string>& urls, std::string_view part) {
+  return std::any_of(urls.begin(), urls.end(),
+                     [&](const std::string& u) { return u.find(part) != std::string::npos; });
+}
+
 constexpr Rect kHolder{20, 20, 20 + 731, 20 + 369};
 
 class WebKitBrowserTest : public ::testing::Test {
@@ -132,7 +137,8 @@ TEST_F(WebKitBrowserTest, NavigateReturnsAtOnceAndEveryFrameIsReportedBeforeAndA
 TEST_F(WebKitBrowserTest, ACancelledFrameNavigationNeverCompletes) {
   events.cancelContaining = "frame-c.html";
   ASSERT_TRUE(Load(server.Game("/micro/frames.html")));
-  test::PumpFor(300);
+  ASSERT_TRUE(Seen(events.navigations, "frame-c.html"));
+  // Every frame completes before the top-level document: the refused one had its chance.
   for (const auto& c : events.completions) EXPECT_EQ(c.url.find("frame-c.html"), std::string::npos);
   EXPECT_EQ(events.completions.size(), 3u);
 }
@@ -142,7 +148,14 @@ TEST_F(WebKitBrowserTest, ACancelledTopNavigationKeepsThePage) {
   events.cancelContaining = "commands.html";
   events.completions.clear();
   browser->Navigate(server.Game("/micro/commands.html"));
-  test::PumpFor(800);
+  ASSERT_TRUE(test::PumpUntil([&] { return Seen(events.navigations, "commands.html"); }, 10000));
+  // A second browser asked for the same page afterwards has it complete: the
+  // refused one, asked first, would have completed by then.
+  Recorder witness;
+  auto second = factory.CreateBrowser(holder, &witness);
+  witness.browser = second.get();
+  second->Navigate(server.Game("/micro/commands.html"));
+  ASSERT_TRUE(test::PumpUntil([&] { return witness.TopCompleted(); }, 10000));
   EXPECT_TRUE(events.completions.empty());
   EXPECT_EQ(browser->Document()->URL(), server.Game("/micro/"));
 }
@@ -252,10 +265,12 @@ TEST_F(WebKitBrowserTest, TheBrowserMayBeDestroyedFromItsOwnNavigationEvent) {
   };
   browser->Navigate(server.Game("/micro/commands.html"));
   ASSERT_TRUE(test::PumpUntil([&] { return !browser; }));
-  test::PumpFor(300);  // the view's teardown runs from the main loop
-  GList* kids = gtk_container_get_children(GTK_CONTAINER(reinterpret_cast<GtkWidget*>(holder)));
-  EXPECT_EQ(kids, nullptr) << "the view left its holder";
-  g_list_free(kids);
+  // The view's teardown runs from the main loop.
+  EXPECT_TRUE(test::PumpUntil([&] {
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(reinterpret_cast<GtkWidget*>(holder)));
+    g_list_free(kids);
+    return kids == nullptr;
+  })) << "the view left its holder";
 }
 
 // The client's handler failing is the same as no handler: the page loads,
@@ -287,9 +302,10 @@ TEST_F(WebKitBrowserTest, TheHolderCutsTheBrowserOffAtItsEdges) {
       Load("data:text/html,<style>html,body{margin:0;background:rgb(200,30,40)}"
            "#m{position:absolute;left:0;top:0;width:1px;height:1px;background:rgb(30,40,200)}"
            "</style><div id=m></div>"));
-  test::PumpFor(300);
   const Rect b = form->Bounds();
   const int left = b.left + kHolder.left, top = b.top + kHolder.top;
+  // Drawn once the page's colour is on the screen.
+  ASSERT_TRUE(test::PumpUntil([&] { return test::ScreenPixel(left + 730, top + 368) == 0xC81E28u; }));
   EXPECT_EQ(test::ScreenPixel(left, top), 0xC81E28u) << "page pixel (1, 1) at the holder's corner";
   EXPECT_EQ(test::ScreenPixel(left + 730, top + 368), 0xC81E28u);
   EXPECT_EQ(test::ScreenPixel(left + 731, top + 100), 0x0AC81Eu) << "the form's colour right of the holder";
@@ -424,9 +440,10 @@ TEST_F(WebKitBrowserTest, CtrlWheelOverThePageReachesTheWindow) {
   EXPECT_EQ(sum, 1) << "two notches away, one back";
   // Without Ctrl the page scrolls and the window hears nothing.
   turns.clear();
-  test::RunX("xdotool click 5");
-  test::PumpFor(300);
-  EXPECT_TRUE(turns.empty());
+  // Then a notch with Ctrl: once it has arrived, so would the one before.
+  test::RunX("xdotool click 5 keydown ctrl click 4 keyup ctrl");
+  ASSERT_TRUE(test::PumpUntil([&] { return !turns.empty(); }, 3000));
+  EXPECT_EQ(turns, std::vector<int>{1}) << "the notch without Ctrl was not heard";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,21 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
 
 inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
+}
+
+// Runs the main loop until it has nothing else to do (a source of the
+// lowest priority runs only then): what the events so far set off in this
+// process has happened.
+inline bool PumpUntilSettled(int timeoutMs = 5000) {
+  auto ran = std::make_shared<bool>(false);
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer p) {
+        *static_cast<std::shared_ptr<bool>*>(p)->get() = true;
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<bool>(ran), [](gpointer p) { delete static_cast<std::shared_ptr<bool>*>(p); });
+  return PumpUntil([&] { return *ran; }, timeoutMs);
 }
 
 // Runs an X command line (xdotool and friends) on the test display.

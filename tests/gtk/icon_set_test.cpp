@@ -90,7 +90,7 @@ TEST(IconSet, AWindowWithTheIconFileCarriesItsWholeSet) {
   auto form = ShownForm();
   form->SetIconFromFile(path.string(), 16, false);
   form->SetIconFromFile(path.string(), 32, true);
-  test::PumpFor(100);
+  EXPECT_TRUE(test::PumpUntil([&] { return WindowManagerIconSizes(*form) == kSizes; }, 3000));
   EXPECT_EQ(WindowManagerIconSizes(*form), kSizes);
   std::filesystem::remove(path);
 }

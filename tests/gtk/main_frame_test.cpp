@@ -172,8 +172,8 @@ TEST_F(MainFrameTest, DraggingTheCornerShowsAnOutlineAndResizesOnRelease) {
   Xdo("xdotool mouseup 1");
   EXPECT_TRUE(WaitBounds({100, 80, 1250, 830})) << Describe(Bounds());
   EXPECT_FALSE(style->IsSizing());
-  test::PumpFor(100);
-  EXPECT_NE(test::ScreenPixel(700, 828), dark) << "the outline is gone";
+  EXPECT_TRUE(test::PumpUntil([&] { return test::ScreenPixel(700, 828) != dark; }, 3000))
+      << "the outline is gone";
 }
 
 TEST_F(MainFrameTest, SizingNeverGoesBelowTheSmallestSize) {
@@ -214,7 +214,7 @@ TEST_F(MainFrameTest, MaximisingFillsTheWorkAreaAndFollowsAPanel) {
 TEST_F(MainFrameTest, TheSystemCloseCommandRaisesCloseClickOnly) {
   SendClose();
   EXPECT_TRUE(test::PumpUntil([&] { return recorder.closeClicks == 1; }, 3000));
-  test::PumpFor(100);
+  ASSERT_TRUE(test::PumpUntilSettled());
   EXPECT_EQ(recorder.queryCloses, 0) << "the window's own close handling would ask a second time";
 }
 
@@ -225,9 +225,10 @@ TEST_F(MainFrameTest, AFailingCloseCommandIsLoggedOnceAndTheWindowStays) {
   testing::internal::CaptureStderr();
   SendClose();
   const bool clicked = test::PumpUntil([&] { return recorder.closeClicks == 1; }, 3000);
-  test::PumpFor(100);
+  const bool settled = test::PumpUntilSettled();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(clicked);
+  EXPECT_TRUE(settled);
   EXPECT_EQ(log, "Frame.WindowEvent: close command failed\n");
   EXPECT_EQ(recorder.queryCloses, 0);
   EXPECT_TRUE(form->IsVisible());

@@ -54,13 +54,19 @@ class MoveFollowerTest : public ::testing::TestWithParam<FollowCase> {
     leader->Move({15, 37});
     leader->SetMoveFollower(follower->Handle());
     follower->SetOwner(leader->Handle());
+    // The first one is on the screen before the second is shown.
+    const auto shownFirst = [](plat::Form& form) {
+      form.Show();
+      ASSERT_TRUE(test::PumpUntil([&] {
+        GdkWindow* w = GdkOf(form);
+        return w && gdk_window_is_viewable(w);
+      }));
+    };
     if (GetParam().followerFirst) {
-      follower->Show();
-      test::PumpFor(300);
+      shownFirst(*follower);
       leader->Show();
     } else {
-      leader->Show();
-      test::PumpFor(300);
+      shownFirst(*leader);
       follower->Show();
     }
     ASSERT_TRUE(test::PumpUntil([&] { return Aligned() && RealOrigin(*leader).x == 15; }, 5000))

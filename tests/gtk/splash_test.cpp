@@ -22,6 +22,7 @@ constexpr unsigned kBelowColour = 0x20C040;
 struct Below {
   GtkWidget* window = nullptr;
   int presses = 0;
+  std::vector<Point> at;  // where on the screen each press was
 };
 
 gboolean DrawBelow(GtkWidget*, cairo_t* cr, gpointer) {
@@ -30,8 +31,9 @@ gboolean DrawBelow(GtkWidget*, cairo_t* cr, gpointer) {
   return TRUE;
 }
 
-gboolean PressBelow(GtkWidget*, GdkEventButton*, gpointer data) {
+gboolean PressBelow(GtkWidget*, GdkEventButton* event, gpointer data) {
   ++static_cast<Below*>(data)->presses;
+  static_cast<Below*>(data)->at.push_back({static_cast<int>(event->x_root), static_cast<int>(event->y_root)});
   return TRUE;
 }
 
@@ -108,12 +110,14 @@ TEST_F(SplashTest, PressesOnTransparentPixelsReachTheWindowBelow) {
   char command[160];
   std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1", b.left + 178, b.top + 61);
   ASSERT_EQ(test::RunX(command), 0);
-  test::PumpFor(300);
-  EXPECT_EQ(below.presses, 0) << "the opaque picture takes the press";
-
+  // A press on a transparent pixel after it: once that one has arrived below,
+  // so would the first have.
   std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1", b.left, b.top);
   ASSERT_EQ(test::RunX(command), 0);
-  EXPECT_TRUE(test::PumpUntil([&] { return below.presses == 1; }, 3000));
+  const Point corner{b.left, b.top};
+  EXPECT_TRUE(test::PumpUntil(
+      [&] { return std::find(below.at.begin(), below.at.end(), corner) != below.at.end(); }, 3000));
+  EXPECT_EQ(below.presses, 1) << "the opaque picture takes the press";
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, RestoresToTheCentredDesignRectangleAndBack) {
   EXPECT_EQ(Bounds(), (Rect{left, top, left + kDesignW, top + kDesignH}));
   EXPECT_EQ(main->WebBForm()->frmHwnd(), main->hWnd());
   main->web_minmax_Click();
-  test::PumpFor(100);
+  EXPECT_TRUE(test::PumpUntil([&] { return Bounds() == Maximised(); }, 3000));
   EXPECT_EQ(Bounds(), Maximised());
   EXPECT_EQ(main->WebBForm()->frmHwnd(), 0u);
 }
@@ -272,7 +272,7 @@ TEST_F(MainWindowTest, AMaximisedWindowFollowsAChangedWorkArea) {
     ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0));
     // What the system announces to every window when the taskbar changes.
     SendMessageA(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    test::PumpFor(100);
+    EXPECT_TRUE(test::PumpUntil([&] { return Bounds() == c.expected; }, 3000));
     EXPECT_EQ(Bounds(), c.expected);
   }
   SystemParametersInfoA(SPI_SETWORKAREA, 0, &original, 0);
@@ -331,7 +331,8 @@ TEST_F(MainWindowTest, TheTabsLieAboveTheTitleFrameWhereThePlayerPointsAtThem) {
 TEST_F(MainWindowTest, SetURLTwiceWithOneAddressLeavesOneTab) {
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
-  test::PumpFor(100);
+  // Whatever the second address would have posted has run.
+  EXPECT_TRUE(test::PumpUntilPostedRuns());
   EXPECT_EQ(main->WebuTab()->TabItems().Count(), 1);
   EXPECT_EQ(main->WebuTab()->Selected(), 0);
   EXPECT_FALSE(main->Picture1()->IsVisible());
@@ -348,7 +349,7 @@ TEST_F(MainWindowTest, CancelKeepsTheWindowAndTheSystemCloseAsksOnce) {
     // Alt+F4 or the taskbar's close: the frame object reports it.
     PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     test::PumpUntil([&] { return player.Seen() == 1 && !FindDialog(GetCurrentThreadId()); }, 8000);
-    test::PumpFor(600);
+    EXPECT_TRUE(test::PumpUntilPostedRuns());
     EXPECT_EQ(player.Seen(), 1);
   }
   EXPECT_FALSE(FindDialog(GetCurrentThreadId())) << "not asked a second time";
@@ -408,8 +409,7 @@ TEST_F(MainWindowTest, F10TheIconAndTheMenuCommandToggleTheSameVisibility) {
 TEST_F(MainWindowTest, ALinkCommandFromAnotherProcessOpensATabAndAnythingElseIsRefused) {
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
   main->web_min_Click();
-  test::PumpFor(100);
-  ASSERT_TRUE(IsIconic(hwnd));
+  ASSERT_TRUE(test::PumpUntil([&] { return IsIconic(hwnd) != FALSE; }, 3000));
   const std::string service = TheEnv().app.ExeName();
   EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1:1/game/?account=linked"), 0);
   EXPECT_FALSE(IsIconic(hwnd)) << "the window returns to its normal state";

@@ -14,9 +14,14 @@ namespace brek {
 namespace {
 
 int g_belowPresses = 0;
+POINT g_belowPressedAt{-1, -1};  // on the screen, the last press
 
 LRESULT CALLBACK BelowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-  if (msg == WM_LBUTTONDOWN) ++g_belowPresses;
+  if (msg == WM_LBUTTONDOWN) {
+    ++g_belowPresses;
+    g_belowPressedAt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(hwnd, &g_belowPressedAt);
+  }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
@@ -36,6 +41,7 @@ class SplashTest : public ::testing::Test {
     ASSERT_TRUE(below);
     test::PumpFor(100);
     g_belowPresses = 0;
+    g_belowPressedAt = {-1, -1};
 
     plat::FormOptions options;
     options.clientSize = {356, 122};
@@ -72,11 +78,12 @@ TEST_F(SplashTest, PressesOnTransparentPixelsReachTheWindowBelow) {
   RECT r{};
   GetWindowRect(hwnd, &r);
   test::ClickAt(r.left + 178, r.top + 61);
-  test::PumpFor(300);
-  EXPECT_EQ(g_belowPresses, 0) << "the opaque picture takes the press";
-
-  test::ClickAt(r.left, r.top);  // the corner pixel is fully transparent
-  EXPECT_TRUE(test::PumpUntil([] { return g_belowPresses == 1; }, 3000));
+  // Then the corner, whose pixel is fully transparent: once that press has
+  // arrived below, so would the first have.
+  test::ClickAt(r.left, r.top);
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return g_belowPressedAt.x == r.left && g_belowPressedAt.y == r.top; }, 3000));
+  EXPECT_EQ(g_belowPresses, 1) << "the opaque picture takes the press";
 }
 
 TEST_F(SplashTest, ReleasingAndShowingAgainKeepsThePicture) {

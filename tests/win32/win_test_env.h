@@ -46,6 +46,34 @@ inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+inline LRESULT CALLBACK MarkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  if (msg == WM_APP) *reinterpret_cast<bool*>(lp) = true;
+  return DefWindowProcA(w, msg, wp, lp);
+}
+
+// Posts a message to a mark window of this thread and lets window messages run
+// until it has been handled: every message posted before it has been too,
+// and what those set off on this thread has run.
+inline bool PumpUntilPostedRuns(int timeoutMs = 5000) {
+  static const char* const kClass = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = MarkProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "BrekmoorTestMark";
+    RegisterClassA(&wc);
+    return wc.lpszClassName;
+  }();
+  HWND mark = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                              nullptr);
+  if (!mark) return false;
+  bool ran = false;
+  PostMessageA(mark, WM_APP, 0, reinterpret_cast<LPARAM>(&ran));
+  const bool ok = PumpUntil([&] { return ran; }, timeoutMs);
+  // A mark not handled in time goes with its window, never to a flag that is gone.
+  DestroyWindow(mark);
+  return ok;
+}
+
 // A left click at a screen position, as the player's mouse gives it.
 inline void ClickAt(int x, int y) {
   SetCursorPos(x, y);

@@ -55,20 +55,20 @@ TEST_F(ZoomKeysWin, KeyChordsActOnlyWithControlHeldInTheWindowOrItsChildren) {
   auto chord = keys.WatchKeyChord(H(), plat::kModControl, plat::kVkOemPlus, [&] { ++plus; });
   auto f5 = keys.WatchKey(H(), plat::kVkF5, [&] { ++refresh; });
   PostMessageA(child, WM_KEYDOWN, plat::kVkOemPlus, 0);
-  test::PumpFor(50);
+  ASSERT_TRUE(test::PumpUntilPostedRuns());
   EXPECT_EQ(plus, 0) << "without Control the key is the page's";
   SetControlDown(true);
   PostMessageA(child, WM_KEYDOWN, plat::kVkOemPlus, 0);
   PostMessageA(w, WM_KEYDOWN, plat::kVkOemPlus, 0);
   PostMessageA(w, WM_KEYDOWN, plat::kVkOemMinus, 0);
-  test::PumpFor(50);
+  ASSERT_TRUE(test::PumpUntilPostedRuns());
   EXPECT_EQ(plus, 2);
   PostMessageA(w, WM_KEYDOWN, VK_F5, 0);
-  test::PumpFor(50);
+  ASSERT_TRUE(test::PumpUntilPostedRuns());
   EXPECT_EQ(refresh, 1) << "F5 beside the chords works as before";
   chord.reset();
   PostMessageA(w, WM_KEYDOWN, plat::kVkOemPlus, 0);
-  test::PumpFor(50);
+  ASSERT_TRUE(test::PumpUntilPostedRuns());
   EXPECT_EQ(plus, 2);
 }
 

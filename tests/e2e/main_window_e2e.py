@@ -1,0 +1,286 @@
+"""The driver of the Linux client's windows in the end-to-end tests: what a
+player does to the login and main windows, the places on them that are
+clicked, the login page's faults, the menu's update command and the link
+topic on the session bus. The test modules take it from here, never from
+one another."""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.parse
+import urllib.request
+from pathlib import Path
+
+from brekmoor_e2e import (LINUX_CLIENT, ROOT, Client, DevServer, pixel, recording_browser_env, screen_size,
+                          screenshot, stacking_order, visible_windows, wait_for, window_geometry, xdotool)
+# The update check's, for the tests that drive it.
+from brekmoor_e2e import MANIFEST, QUESTION  # noqa: F401
+
+BG_SIZE = (1191, 700)
+LOGIN_SIZE = (1237, 696)
+# Page pixels of the login page's links (see tools/devserver/README.md);
+# the page's (1, 1) lies at (389, 152) of the login window.
+PAGE_IN_LOGIN = (388, 151)
+# The link topic on the session bus: name, object and interface.
+LINK = ("io.brekmoor.Client", "/io/brekmoor/Client", "io.brekmoor.LinkTopic")
+
+CAPTION = "^Brekmoor客户端$"
+DESIGN = (1036, 639)
+DIALOG = (242, 140)
+ACCOUNTS = [(551, 127), (551, 199)]  # page pixels of the first two account cards
+# In the window, rounded tabs of 200 pixels from x = 153 + 10, 5 apart.
+TAB_CENTRE_Y = 16
+TAB_CLOSE = [(349, 16), (554, 16)]
+TAB_MIDDLE = [(263, 16), (468, 16)]
+# Page pixels of the game page's new-window controls (1280-wide window).
+BLANK_LINK = (116, 325)
+BLANK_FILE_LINK = (116, 349)
+OPEN_HTTP = (106, 284)
+OPEN_FILE = (281, 284)
+RETITLE_LINK = (116, 397)
+
+
+def set_fault(server, path, kind):
+    data = urllib.parse.urlencode({"path": path, "kind": kind}).encode()
+    url = f"http://127.0.0.1:{server.ports['static']}/__devserver/fault"
+    with urllib.request.urlopen(url, data=data, timeout=5) as r:
+        r.read()
+
+
+def gdbus_call(dest, path, method, *args, timeout=10):
+    proc = subprocess.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
+                           "--method", method, *args], capture_output=True, text=True, timeout=timeout)
+    return proc.returncode, proc.stdout.strip(), proc.stderr.strip()
+
+
+def variant_string(text):
+    # GVariant text form of a string: quoted, with the quote and backslash escaped.
+    return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
+
+
+def grab(tmp, name):
+    return screenshot(tmp / name)
+
+
+def keep_for_docs(shot, name):
+    # The pictures in docs/ are refreshed only when asked, so a test run
+    # leaves the checkout as it was.
+    if os.environ.get("BREKMOOR_UPDATE_DOCS"):
+        (ROOT / "docs").mkdir(exist_ok=True)
+        (ROOT / "docs" / name).write_bytes(shot.read_bytes())
+
+
+class MainWindowDriver:
+    """What drives the login and main windows as a player does, for a test
+    case that holds the client (`self.client`, with `proc.pid`) and, once
+    logged in, its main window (`self.main`)."""
+
+    def login_window(self, timeout=20):
+        def find():
+            for w in visible_windows(CAPTION):
+                if window_geometry(w)[2:] == (1237, 696):
+                    return w
+            # The login window has no caption of its own: the one lying on the background.
+            bgs = [w for w in visible_windows(CAPTION) if window_geometry(w)[2:] == (1191, 700)]
+            if not bgs:
+                return None
+            out = xdotool("search", "--onlyvisible", "--pid", self.client.proc.pid)
+            for w in (int(x) for x in out.split()):
+                if window_geometry(w)[2:] == (1237, 696):
+                    return w
+            return None
+        w = wait_for(find, timeout=timeout)
+        self.assertIsNotNone(w, "the login window is shown")
+        return w
+
+    def main_window(self):
+        def find():
+            for w in visible_windows(CAPTION):
+                if window_geometry(w)[2:] not in ((1191, 700), (1237, 696)):
+                    return w
+            return None
+        return wait_for(find, timeout=20)
+
+    def log_in(self, account):
+        login = self.login_window()
+        # The page has arrived once the background shows.
+        backgrounds = wait_for(lambda: [w for w in visible_windows(CAPTION)
+                                        if window_geometry(w)[2:] == (1191, 700)], timeout=20)
+        self.assertTrue(backgrounds)
+        time.sleep(0.7)
+        # The login window lies on top: above its background (shown after it
+        # when opened over a running game) and above the game.
+        below = backgrounds + ([self.main] if getattr(self, "main", None) else [])
+        stack = stacking_order()
+        self.assertIn(login, stack)
+        for w in below:
+            self.assertIn(w, stack)
+            self.assertGreater(stack.index(login), stack.index(w),
+                               f"login window {login:#x} above {w:#x}: {[hex(s) for s in stack]}")
+        # On the background's top-left corner, at every login, wherever the
+        # window manager first put either window.
+        corner = window_geometry(backgrounds[0])[:2]
+        self.assertTrue(wait_for(lambda: window_geometry(login)[:2] == corner, timeout=3),
+                        f"login window at {window_geometry(login)[:2]}, its background at {corner}")
+        x, y, _, _ = window_geometry(login)
+        xdotool("mousemove", x + PAGE_IN_LOGIN[0] + account[0], y + PAGE_IN_LOGIN[1] + account[1])
+        time.sleep(0.2)
+        xdotool("click", 1)
+        main = self.main_window()
+        self.assertIsNotNone(main, "the main window is shown")
+        self.assertTrue(wait_for(lambda: not [w for w in visible_windows(CAPTION)
+                                              if window_geometry(w)[2:] == (1191, 700)], timeout=5))
+        time.sleep(1.5)  # the page loads
+        return main
+
+    def geometry(self):
+        return window_geometry(self.main)
+
+    def click_at(self, x, y, button=1):
+        xdotool("mousemove", x, y)
+        time.sleep(0.15)
+        xdotool("click", button)
+
+    def click_window(self, point):
+        x, y, _, _ = self.geometry()
+        self.click_at(x + point[0], y + point[1])
+
+    def click_page(self, point):
+        # The page area starts 4 pixels in and at the strip's height (32).
+        self.click_window((4 + point[0], 32 + point[1]))
+
+    def drag(self, start, end, steps=5):
+        xdotool("mousemove", *start)
+        time.sleep(0.2)
+        xdotool("mousedown", 1)
+        for step in range(1, steps + 1):
+            xdotool("mousemove", start[0] + (end[0] - start[0]) * step // steps,
+                    start[1] + (end[1] - start[1]) * step // steps)
+            time.sleep(0.05)
+        xdotool("mouseup", 1)
+
+    def minmax(self):
+        x, y, w, _ = self.geometry()
+        self.click_at(x + (w * 15 - 1105) // 15 + 12, y + 10)
+        time.sleep(0.6)
+
+    def dialog(self, timeout=5):
+        def find():
+            out = xdotool("search", "--onlyvisible", "--pid", self.client.proc.pid)
+            for w in (int(x) for x in out.split()) if out else []:
+                if window_geometry(w)[2:] == DIALOG:
+                    return w
+            return None
+        return wait_for(find, timeout=timeout)
+
+    def tab_pixel(self, index, shot):
+        x, y, _, _ = self.geometry()
+        return pixel(shot, x + TAB_MIDDLE[index][0], y + TAB_MIDDLE[index][1])
+
+    def tool_menu(self, downs):
+        """Opens the tool button's menu (刷新, 隐藏/恢复, 清除缓存, a line, 更新,
+        ...) and chooses the item `downs` steps down."""
+        # The tool button sits 1825 twips left of the right edge.
+        x, y, w, _ = self.geometry()
+        self.click_at(x + (w * 15 - 1825) // 15 + 12, y + 10)
+        time.sleep(0.6)
+        for _ in range(downs):
+            xdotool("key", "Down")
+            time.sleep(0.1)
+        xdotool("key", "Return")
+
+    def pick_update(self):
+        self.tool_menu(4)  # 更新
+
+
+class LoginDriver:
+    """What drives the login windows of a client the test case starts
+    (`self.client`) against its servers (`self.server`), with its temporary
+    folder `self.tmp`."""
+
+    def serve_login(self, path):
+        """Puts another page at the login address."""
+        set_fault(self.server, "game:/micro/", "serve:" + path)
+
+    def auto_to(self, address, after=1500, via="link"):
+        # Late enough for a loaded machine to have shown both login windows
+        # before the command takes them away.
+        # By a link: WebKit refuses "app://loadgame|..." as a script's location.
+        query = urllib.parse.urlencode({"to": address, "after": after, "via": via})
+        self.serve_login("/micro/auto.html?" + query)
+
+    def start(self):
+        env = dict(os.environ, TMPDIR=str(self.tmp))
+        self.client = Client([str(LINUX_CLIENT)], env=env)
+        self.addCleanup(self.client.stop)
+        return self.client
+
+    def login_windows(self, timeout=20):
+        """(background, login) once both are visible."""
+        def both():
+            # The main window has the same caption: the size tells the background.
+            bg = [w for w in visible_windows("^Brekmoor客户端$") if window_geometry(w)[2:] == BG_SIZE]
+            if not bg:
+                return None
+            pid = self.client.proc.pid
+            out = xdotool("search", "--onlyvisible", "--pid", pid)
+            for w in (int(x) for x in out.split()):
+                if w != bg[0] and window_geometry(w)[2:] == LOGIN_SIZE:
+                    return bg[0], w
+            return None
+        found = wait_for(both, timeout=timeout)
+        self.assertIsNotNone(found, "both login windows are shown")
+        return found
+
+
+class AccountSessions:
+    """Each account's session as a logged-in test case (`self.server`) reads
+    it from the game server's log, and a tab's page reloaded."""
+
+    def requests(self, path):
+        return [e for e in self.server.log() if e["server"] == "game" and e["path"] == path]
+
+    def session_cookie(self, entry):
+        """The account the request's session cookie names, or None."""
+        for part in (entry["cookie"] or "").split(";"):
+            name, _, value = part.strip().partition("=")
+            if name == "brek_account":
+                return value
+        return None
+
+    def refresh_tab(self, index, path):
+        before = len(self.requests(path))
+        self.click_window(TAB_MIDDLE[index])
+        time.sleep(0.5)
+        self.click_page((600, 500))  # the page has the focus
+        time.sleep(0.3)
+        xdotool("key", "F5")
+        self.assertTrue(wait_for(lambda: len(self.requests(path)) > before, timeout=5), f"{path} reloads")
+        return self.requests(path)[-1]
+
+
+@unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
+class MainWindowSession(MainWindowDriver, unittest.TestCase):
+    """A logged-in main window and the helpers that drive it."""
+
+    client_env = {}  # what a test class changes in the client's environment
+
+    def setUp(self):
+        self.server = DevServer.on_build_ports()
+        self.game = f"http://127.0.0.1:{self.server.ports['game']}"
+        self.addCleanup(self.server.stop)
+        self.tmp = Path(tempfile.mkdtemp(prefix="brek-main-e2e-"))
+        self.record = self.tmp / "opened.txt"
+        env = recording_browser_env(self.tmp, self.record, schemes=("http", "https", "file"))
+        env["TMPDIR"] = str(self.tmp)
+        # The browser's cache stays with the test, not in the user's home.
+        env["XDG_CACHE_HOME"] = str(self.tmp / "cache")
+        env.update(self.client_env)
+        self.client = Client([str(LINUX_CLIENT)], env=env)
+        self.addCleanup(self.client.stop)
+        self.screen = screen_size()
+        self.main = self.log_in(ACCOUNTS[0])
+
+    def opened(self):
+        return self.record.read_text().split() if self.record.exists() else []
