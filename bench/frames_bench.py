@@ -4,8 +4,8 @@
 The devserver's canvas-and-DOM animation page (/anim/) counts the animation
 frames it draws in a fixed time and reports them. The client shows it as its
 login page (the login window), the plain program (bench/startup/minimal_login.c,
-every WebKit setting as WebKit chooses it) in a window of the login window's
-size; the two run in interleaved pairs, each alone on the display. Prints the
+every WebKit setting as WebKit chooses it) in a window of the size of the
+login window's page area; the two run in interleaved pairs, each alone on the display. Prints the
 medians, ranges and the ratio client / plain. Run it on a display and a
 loopback of its own (the game servers use the build's fixed ports):
 
@@ -27,6 +27,8 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE / "startup"))
 from startup_bench import CLIENT, ROOT, compile_c, end_group, game_port, summary  # noqa: E402
+
+PAGE_AREA = (731, 369)  # the login window's page, where the client shows it
 
 
 class Servers:
@@ -100,7 +102,8 @@ def main():
                 page = f"/anim/?warm=1500&ms={span}&tag=client-{run}"
                 servers.post("fault", path="game:/micro/", kind="serve:" + page)
                 rows["client"].append(frames_of(servers, [str(CLIENT)], f"client-{run}", env, span / 1000 + 30))
-                rows["plain"].append(frames_of(servers, [str(plain), f"{game}/anim/?warm=1500&ms={span}&tag=plain-{run}"],
+                rows["plain"].append(frames_of(servers, [str(plain), f"{game}/anim/?warm=1500&ms={span}&tag=plain-{run}",
+                                                         *map(str, PAGE_AREA)],
                                                f"plain-{run}", env, span / 1000 + 30))
         finally:
             servers.stop()

@@ -350,7 +350,8 @@ setInterval(function () {
 def anim_page(ctx, query):
     """A canvas-and-DOM animation, as a game draws: a canvas of moving
     particles and a field of moving, rotating boxes, a frame counter, all
-    redrawn on every animation frame. After ?warm=<ms> (default 1000) it
+    redrawn on every animation frame, within the login window's page area
+    (731 x 369). After ?warm=<ms> (default 1000) it
     counts the frames drawn in ?ms=<ms> (default 5000) and reports them to
     /anim/report?frames=N&ms=M&tag=<tag>, then keeps drawing."""
     def number(name, default):
@@ -365,7 +366,7 @@ var canvas = document.getElementById("c"), g = canvas.getContext("2d");
 var field = document.getElementById("field"), counter = document.getElementById("n");
 var dots = [], boxes = [];
 for (var i = 0; i < 400; i++)
-  dots.push({x: Math.random() * 640, y: Math.random() * 360, vx: Math.random() * 4 - 2, vy: Math.random() * 4 - 2});
+  dots.push({x: Math.random() * 640, y: Math.random() * 240, vx: Math.random() * 4 - 2, vy: Math.random() * 4 - 2});
 for (var j = 0; j < 120; j++) {
   var b = document.createElement("div");
   b.className = "box";
@@ -376,18 +377,18 @@ for (var j = 0; j < 120; j++) {
 var first = 0, frames = 0, told = false;
 function frame(t) {
   g.fillStyle = "rgba(10,10,30,0.35)";
-  g.fillRect(0, 0, 640, 360);
+  g.fillRect(0, 0, 640, 240);
   for (var i = 0; i < dots.length; i++) {
     var d = dots[i];
     d.x += d.vx; d.y += d.vy;
     if (d.x < 0 || d.x > 640) d.vx = -d.vx;
-    if (d.y < 0 || d.y > 360) d.vy = -d.vy;
+    if (d.y < 0 || d.y > 240) d.vy = -d.vy;
     g.fillStyle = "hsl(" + ((i + t / 10) %% 360) + ",80%%,60%%)";
     g.beginPath(); g.arc(d.x, d.y, 3, 0, 6.283); g.fill();
   }
   for (var j = 0; j < boxes.length; j++) {
     var a = t / 600 + j;
-    boxes[j].style.transform = "translate(" + (300 + Math.cos(a) * 260) + "px," + (60 + Math.sin(a * 1.3) * 50) +
+    boxes[j].style.transform = "translate(" + (300 + Math.cos(a) * 260) + "px," + (40 + Math.sin(a * 1.3) * 35) +
         "px) rotate(" + (a * 40 %% 360) + "deg)";
   }
   if (!first) first = t;
@@ -405,9 +406,9 @@ function frame(t) {
 requestAnimationFrame(frame);
 </script>""" % (number("warm", 1000), number("ms", 5000), _js_string(tag))
     style = ("body{margin:0;background:#112;color:#eee;font:14px sans-serif}"
-             "#c{display:block}#field{position:relative;height:140px;overflow:hidden}"
+             "#c{display:block}#field{position:relative;height:100px;overflow:hidden}"
              ".box{position:absolute;left:0;top:0;width:24px;height:24px;border-radius:4px}")
-    body = '<canvas id="c" width="640" height="360"></canvas><div id="field"></div><p>帧数：<span id="n">0</span></p>'
+    body = '<canvas id="c" width="640" height="240"></canvas><div id="field"></div><p>帧数：<span id="n">0</span></p>'
     return _page("Brekmoor - anim", body + script, style)
 
 
