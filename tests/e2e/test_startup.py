@@ -93,14 +93,16 @@ class LinuxStartup(StartupCase):
 
     def test_the_browser_gets_the_hardware_acceleration_of_a_plain_webkit_program(self):
         # Games draw with the GPU wherever a plain WebKitGTK program on the
-        # same display would; a GDK_GL the player gives decides for both, and
-        # the browser's processes see exactly what the player gave.
+        # same display would; a GDK_GL or WEBKIT_* setting the player gives
+        # decides for both, and the browser's processes see exactly what the
+        # player gave.
         plain = compile_gpu_state_program(self.tmp)
-        for given in (None, "disable"):
-            with self.subTest(GDK_GL=given):
+        names = ("GDK_GL", "WEBKIT_DISABLE_COMPOSITING_MODE")
+        for given in ({}, {"GDK_GL": "disable"}, {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}):
+            with self.subTest(**given):
                 mark = new_mark()
-                env = {k: v for k, v in os.environ.items() if k != "GDK_GL"}
-                env.update(TMPDIR=str(self.tmp), **{MARK: mark}, **({"GDK_GL": given} if given else {}))
+                env = {k: v for k, v in os.environ.items() if k not in names}
+                env.update(TMPDIR=str(self.tmp), **{MARK: mark}, **given)
                 expected = [line for line in subprocess.run([str(plain)], env=env, capture_output=True, text=True,
                                                             timeout=60).stdout.splitlines()
                             if line.startswith(GPU_LINE)]
@@ -114,9 +116,10 @@ class LinuxStartup(StartupCase):
                 # The login page never completes: its web process waits for it.
                 web = wait_for(web_processes, timeout=20)
                 self.assertTrue(web, "the login page's web process")
-                told = [v for v in Path(f"/proc/{web[0]}/environ").read_bytes().split(b"\0")
-                        if v.startswith(b"GDK_GL=")]
-                self.assertEqual(told, [f"GDK_GL={given}".encode()] if given else [])
+                told = {k: v for k, _, v in (e.decode(errors="replace").partition("=") for e in
+                                             Path(f"/proc/{web[0]}/environ").read_bytes().split(b"\0"))
+                        if k in names}
+                self.assertEqual(told, given)
                 client.stop()
 
     def test_offline_only_the_message_appears_and_closing_it_ends_the_process(self):
