@@ -4,8 +4,9 @@
 Builds what it needs (the linux preset with the benchmarks, the win32 preset,
 the packages through tools/package), then measures in this one run: start-up
 against the minimal programs (bench/startup/startup_bench.py), memory and
-idle wake-ups of the running client (bench/client_figures.py), the sizes of
-the executables and of the packages, and the download, tab-strip and
+idle wake-ups of the running client (bench/client_figures.py), the frames an
+animation page draws against a plain WebKitGTK program (bench/frames_bench.py),
+the sizes of the executables and of the packages, and the download, tab-strip and
 subclassing benchmarks. Runs itself on a loopback of its own and each part on
 a private display of its own:
 
@@ -118,6 +119,16 @@ def table(f):
             label = "process start → splash mapped" if what == "splash" else "process start → login page shown"
             rows.append((label, ms_range(client), f"{minimal}: {ms_range(other)}{ratio}",
                          f"median (min–max) of {s['runs']} interleaved runs"))
+    fr = f.get("frames")
+    if fr and fr.get("fps"):
+        client, plain = fr["fps"]["client"], fr["fps"]["plain"]
+
+        def fps(x):
+            return f"{x['median']:.1f} /s ({x['min']:.1f}–{x['max']:.1f})" if x.get("median") else "no report"
+        ratio = f", ratio {fr['ratio']:.2f}" if fr.get("ratio") else ""
+        rows.append(("frames drawn by a canvas-and-DOM animation (/draw/)", fps(client),
+                     f"plain WebKitGTK window: {fps(plain)}{ratio}",
+                     f"median (min–max) of {fr['runs']} interleaved runs of {fr['seconds']:g} s (bench/frames_bench.py)"))
     c = f.get("client")
     if c:
         how = "sum of Pss (/proc/PID/smaps_rollup) of the client and every process below it"
@@ -224,6 +235,9 @@ def gather(args, packages):
     log("start-up")
     f["startup"] = last_json(run([WITH_DISPLAY, "--dbus", "--", sys.executable,
                                   str(ROOT / "bench/startup/startup_bench.py"), "--runs", str(args.runs), "--json"]))
+    log("frames of an animation")
+    f["frames"] = last_json(run([WITH_DISPLAY, "--dbus", "--", sys.executable, str(ROOT / "bench/frames_bench.py"),
+                                 "--json"]))
     log("memory and wake-ups")
     f["client"] = last_json(run([WITH_DISPLAY, "--wm", "--dbus", "--", sys.executable,
                                  str(ROOT / "bench/client_figures.py"), "--window", str(args.window)]))

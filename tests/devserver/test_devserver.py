@@ -497,6 +497,18 @@ class ContentTest(unittest.TestCase):
         self.assertIn("app://minimize", page.hrefs)
         self.assertIn("app://exitgame", page.hrefs)
 
+    def test_animation_page_counts_what_it_is_asked_and_tags_its_report_safely(self):
+        status, _, body = SERVER.get("/draw/?warm=250&ms=2000&tag=client-3%22%3B%3Cx", "game")
+        self.assertEqual(status, 200)
+        text = body.decode("utf-8")
+        self.assertIn("var warm = 250, span = 2000, tag = \"client-3x\";", text, "the tag keeps only safe letters")
+        self.assertIn('<canvas id="c"', text)
+        self.assertLess(text.index('<canvas id="c"'), text.index("getElementById(\"c\")"),
+                        "the script runs after the elements it draws into")
+        self.assertIn("/draw/report?frames=", text)
+        status, _, body = SERVER.get("/draw/report?frames=300&ms=5000&tag=client-3", "game")
+        self.assertEqual((status, body), (200, b""))
+
     def test_login_pages_avoid_the_key_colour(self):
         # RGB(254, 254, 254) is transparent in the login window.
         for path in ("/micro/", "/micro/commands.html", "/micro/frames.html", "/micro/auto.html"):

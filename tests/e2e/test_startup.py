@@ -1,6 +1,8 @@
 """Start-up as a player meets it: the splash, the offline message, and the
 "/web" switch, on both builds."""
 import os
+import select
+import subprocess
 import tempfile
 import time
 import unittest
@@ -12,8 +14,42 @@ from brekmoor_e2e import (LINUX_CLIENT, WIN32_CLIENT, Client, DevServer, pixel, 
 from updater_e2e import MARK, marked_pids, new_mark
 
 SPLASH = (356, 122)
+GPU_LINE = "Browser: hardware acceleration "
 PORTAL = "http://127.0.0.1:18733/"
 BACKDROP = (0x20, 0xC0, 0x40)
+
+
+def compile_gpu_state_program(folder):
+    """The plain WebKitGTK program that prints the hardware acceleration
+    WebKit gives a view on this display."""
+    exe = folder / "webkit_gpu_state"
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    subprocess.run(["cc", "-o", str(exe), str(Path(__file__).with_name("webkit_gpu_state.c")), *flags],
+                   check=True)
+    return exe
+
+
+def client_line(client, prefix, timeout):
+    """The first line of the running client's output that starts with
+    prefix, or None when none came within timeout or the client ended. Reads
+    the pipe itself: a buffered reader would keep lines select() no longer
+    sees."""
+    fd = client.proc.stdout.fileno()
+    pending = b""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            if line.startswith(prefix.encode()):
+                return line.decode(errors="replace")
+        ready, _, _ = select.select([fd], [], [], max(0.0, min(0.5, end - time.monotonic())))
+        if ready:
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                return None
+            pending += chunk
+    return None
 
 
 class StartupCase(unittest.TestCase):
@@ -55,35 +91,35 @@ class LinuxStartup(StartupCase):
         self.start()
         self.assert_splash_centred_and_see_through()
 
-    def test_gdk_probes_no_gl_driver_and_the_browser_gets_the_players_environment(self):
-        # Nothing in the client draws with GDK's GL, so GDK is not to load
-        # and probe the GL driver as it opens the display (a cost of every
-        # start); a GDK_GL the player gave is kept, and the browser's
-        # processes see exactly what the player gave.
-        for given in (None, "legacy"):
-            with self.subTest(GDK_GL=given):
+    def test_the_browser_gets_the_hardware_acceleration_of_a_plain_webkit_program(self):
+        # Games draw with the GPU wherever a plain WebKitGTK program on the
+        # same display would; a GDK_GL or WEBKIT_* setting the player gives
+        # decides for both, and the browser's processes see exactly what the
+        # player gave.
+        plain = compile_gpu_state_program(self.tmp)
+        names = ("GDK_GL", "WEBKIT_DISABLE_COMPOSITING_MODE")
+        for given in ({}, {"GDK_GL": "disable"}, {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}):
+            with self.subTest(**given):
                 mark = new_mark()
-                env = {k: v for k, v in os.environ.items() if k != "GDK_GL"}
-                env.update(TMPDIR=str(self.tmp), **{MARK: mark}, **({"GDK_GL": given} if given else {}))
+                env = {k: v for k, v in os.environ.items() if k not in names}
+                env.update(TMPDIR=str(self.tmp), **{MARK: mark}, **given)
+                expected = [line for line in subprocess.run([str(plain)], env=env, capture_output=True, text=True,
+                                                            timeout=60).stdout.splitlines()
+                            if line.startswith(GPU_LINE)]
+                self.assertEqual(len(expected), 1, "the plain program says what it was given")
                 client = self.start(env=env)
-                self.assertTrue(wait_for(lambda: visible_windows("^Brekmoor$"), timeout=20), "the splash")
-
-                def name(pid):
-                    try:
-                        return Path(f"/proc/{pid}/comm").read_text().strip()
-                    except OSError:  # ended since it was listed
-                        return None
+                self.assertEqual(client_line(client, GPU_LINE, timeout=30), expected[0])
 
                 def web_processes():
-                    return [p for p in marked_pids(mark) if name(p) == "WebKitWebProces"]
+                    return [p for p in marked_pids(mark) if Path(f"/proc/{p}/comm").read_text().strip()
+                            == "WebKitWebProces"]
                 # The login page never completes: its web process waits for it.
                 web = wait_for(web_processes, timeout=20)
                 self.assertTrue(web, "the login page's web process")
-                told = [v for v in Path(f"/proc/{web[0]}/environ").read_bytes().split(b"\0")
-                        if v.startswith(b"GDK_GL=")]
-                self.assertEqual(told, [f"GDK_GL={given}".encode()] if given else [])
-                probed = "/libGLX_" in Path(f"/proc/{client.proc.pid}/maps").read_text()
-                self.assertEqual(probed, given is not None, "GDK loaded the GL driver's GLX")
+                told = {k: v for k, _, v in (e.decode(errors="replace").partition("=") for e in
+                                             Path(f"/proc/{web[0]}/environ").read_bytes().split(b"\0"))
+                        if k in names}
+                self.assertEqual(told, given)
                 client.stop()
 
     def test_offline_only_the_message_appears_and_closing_it_ends_the_process(self):

@@ -295,19 +295,22 @@ TEST_F(WebKitBrowserTest, AFailingNavigationHandlerIsLoggedOnceAndThePageStillLo
   EXPECT_NE(log.find("Browser.BeforeNavigate2: navigation handler failed\n"), std::string::npos) << log;
 }
 
-// The holder cuts off the browser's first row and column and everything
-// beyond its size.
-TEST_F(WebKitBrowserTest, TheHolderCutsTheBrowserOffAtItsEdges) {
+// The view has no border to cut off: bounds beyond the holder's edges give
+// it the holder's whole area, the page's first pixel at the holder's
+// corner, and nothing of it beyond the holder. (A "#" would end a data
+// address: the marker's rule is written "%23m".)
+TEST_F(WebKitBrowserTest, BoundsBeyondTheHolderFillItToItsEdges) {
   ASSERT_TRUE(
       Load("data:text/html,<style>html,body{margin:0;background:rgb(200,30,40)}"
-           "#m{position:absolute;left:0;top:0;width:1px;height:1px;background:rgb(30,40,200)}"
+           "%23m{position:absolute;left:0;top:0;width:1px;height:1px;background:rgb(30,40,200)}"
            "</style><div id=m></div>"));
   const Rect b = form->Bounds();
   const int left = b.left + kHolder.left, top = b.top + kHolder.top;
   // Drawn once the page's colour is on the screen.
   ASSERT_TRUE(test::PumpUntil([&] { return test::ScreenPixel(left + 730, top + 368) == 0xC81E28u; }));
-  EXPECT_EQ(test::ScreenPixel(left, top), 0xC81E28u) << "page pixel (1, 1) at the holder's corner";
-  EXPECT_EQ(test::ScreenPixel(left + 730, top + 368), 0xC81E28u);
+  EXPECT_EQ(test::ScreenPixel(left, top), 0x1E28C8u) << "page pixel (0, 0) at the holder's corner";
+  EXPECT_EQ(test::ScreenPixel(left + 1, top + 1), 0xC81E28u);
+  EXPECT_EQ(test::ScreenPixel(left + 730, top + 368), 0xC81E28u) << "the holder's last pixel shows the page";
   EXPECT_EQ(test::ScreenPixel(left + 731, top + 100), 0x0AC81Eu) << "the form's colour right of the holder";
   EXPECT_EQ(test::ScreenPixel(left + 100, top + 369), 0x0AC81Eu) << "and below it";
 }

@@ -86,6 +86,9 @@ class TableTest(unittest.TestCase):
                        "wakeups_shown": {"voluntary_per_s": 120.0, "involuntary_per_s": 3.0, "threads": 40,
                                          "per_s": {"brekmoor": [20.0, 1.0], "WebKitWebProcess": [100.0, 2.0]}},
                        "wakeups_hidden": {"voluntary_per_s": 20.0, "involuntary_per_s": 1.0, "threads": 40}},
+            "frames": {"runs": 4, "seconds": 5.0, "ratio": None, "fps": {
+                "client": {"median": 41.7, "min": 31.4, "max": 50.8, "missing": 0},
+                "plain": {"median": None, "min": None, "max": None, "missing": 4}}},
             "linux_sizes": {"brekmoor": (3 << 20, 1 << 20)},
             "win32_sizes": {"Update.exe": None},
             "subclass": figures.subclass_rows(SUBCLASS_OUT),
@@ -111,6 +114,11 @@ class TableTest(unittest.TestCase):
         self.assertIn("120 MiB (WebKitWebProcess ×2 80 MiB, brekmoor 40 MiB)", rows["memory, 1 game tab"])
         self.assertIn("123 /s (120 voluntary + 3 involuntary, WebKitWebProcess 102, brekmoor 21; 40 threads)",
                       rows["wake-ups idle, window shown (4 tabs)"])
+        frames = rows["frames drawn by a canvas-and-DOM animation (/draw/)"]
+        self.assertIn("41.7 /s (31.4–50.8)", frames)
+        self.assertIn("plain WebKitGTK window: no report", frames)
+        self.assertNotIn("ratio", frames)
+        self.assertIn("4 interleaved runs of 5 s", frames)
         self.assertIn("418 MiB/s", rows["download of 256 MiB, with the UI pump"])
         self.assertIn("curl -o: 531 MiB/s, ratio 0.79", rows["download of 256 MiB, with the UI pump"])
         self.assertNotIn("download of 256 MiB, without the pump", rows)

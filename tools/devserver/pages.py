@@ -11,6 +11,7 @@ below 254, so that no blend of text and background can produce the key.
 """
 
 import html
+import re
 import urllib.parse
 import json
 from string import Template
@@ -396,6 +397,71 @@ setInterval(function () {
     return _page("Brekmoor - zoom", "<h1>缩放</h1><p>页面宽度会报告给服务器。</p>", PLAIN_STYLE, script)
 
 
+def draw_page(ctx, query):
+    """A canvas-and-DOM animation, as a game draws: a canvas of moving
+    particles and a field of moving, rotating boxes, a frame counter, all
+    redrawn on every animation frame, within the login window's page area
+    (731 x 369). After ?warm=<ms> (default 1000) it
+    counts the frames drawn in ?ms=<ms> (default 5000) and reports them to
+    /draw/report?frames=N&ms=M&tag=<tag>, then keeps drawing."""
+    def number(name, default):
+        try:
+            return max(0, min(600000, int(query.get(name, [str(default)])[0])))
+        except ValueError:
+            return default
+    tag = re.sub(r"[^A-Za-z0-9_-]", "", query.get("tag", [""])[0])[:40]
+    script = """<script>
+var warm = %d, span = %d, tag = %s;
+var canvas = document.getElementById("c"), g = canvas.getContext("2d");
+var field = document.getElementById("field"), counter = document.getElementById("n");
+var dots = [], boxes = [];
+for (var i = 0; i < 400; i++)
+  dots.push({x: Math.random() * 640, y: Math.random() * 240, vx: Math.random() * 4 - 2, vy: Math.random() * 4 - 2});
+for (var j = 0; j < 120; j++) {
+  var b = document.createElement("div");
+  b.className = "box";
+  b.style.background = "hsl(" + (j * 3) + ",70%%,55%%)";
+  field.appendChild(b);
+  boxes.push(b);
+}
+var first = 0, frames = 0, told = false;
+function frame(t) {
+  g.fillStyle = "rgba(10,10,30,0.35)";
+  g.fillRect(0, 0, 640, 240);
+  for (var i = 0; i < dots.length; i++) {
+    var d = dots[i];
+    d.x += d.vx; d.y += d.vy;
+    if (d.x < 0 || d.x > 640) d.vx = -d.vx;
+    if (d.y < 0 || d.y > 240) d.vy = -d.vy;
+    g.fillStyle = "hsl(" + ((i + t / 10) %% 360) + ",80%%,60%%)";
+    g.beginPath(); g.arc(d.x, d.y, 3, 0, 6.283); g.fill();
+  }
+  for (var j = 0; j < boxes.length; j++) {
+    var a = t / 600 + j;
+    boxes[j].style.transform = "translate(" + (300 + Math.cos(a) * 260) + "px," + (40 + Math.sin(a * 1.3) * 35) +
+        "px) rotate(" + (a * 40 %% 360) + "deg)";
+  }
+  if (!first) first = t;
+  if (t - first >= warm) {
+    if (!frames) first = t - warm;
+    frames++;
+    counter.textContent = frames;
+    if (!told && t - first - warm >= span) {
+      told = true;
+      new Image().src = "/draw/report?frames=" + frames + "&ms=" + Math.round(t - first - warm) + "&tag=" + tag;
+    }
+  }
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script>""" % (number("warm", 1000), number("ms", 5000), _js_string(tag))
+    style = ("body{margin:0;background:#112;color:#eee;font:14px sans-serif}"
+             "#c{display:block}#field{position:relative;height:100px;overflow:hidden}"
+             ".box{position:absolute;left:0;top:0;width:24px;height:24px;border-radius:4px}")
+    body = '<canvas id="c" width="640" height="240"></canvas><div id="field"></div><p>帧数：<span id="n">0</span></p>'
+    return _page("Brekmoor - draw", body + script, style)
+
+
 def simple_page(title, text):
     return _page(title, "<h1>%s</h1><p>%s</p>" % (html.escape(title), text), PLAIN_STYLE)
 
@@ -424,12 +490,11 @@ def render(server, path, query, ctx):
             "/game/cached.html": lambda: cached_page(ctx, query),
             "/game/zoom.html": lambda: zoom_page(ctx),
             "/anim/": lambda: anim_page(ctx, query),
+            "/draw/": lambda: draw_page(ctx, query),
             "/": lambda: simple_page("Brekmoor 官方网站", "游戏官网。"),
             "/x": lambda: simple_page("Brekmoor - x", "普通页面。"),
         }
-        if path == "/anim/report":
-            return "text/plain; charset=utf-8", b""
-        if path == "/game/zoom-report":
+        if path in ("/game/zoom-report", "/anim/report", "/draw/report"):
             return "text/plain; charset=utf-8", b""
         if path == "/game/cached.js":
             return "text/javascript; charset=utf-8", CACHED_SCRIPT.encode("utf-8")

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -420,9 +421,16 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events,
   // each request reaches NewWindow.
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-  // The composited path draws a view that reaches beyond its holder shifted
-  // by the part cut off; the plain path places it exactly.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Hardware acceleration is left as WebKit decides it for this display
+  // (and as the player's GDK_GL and WEBKIT_* settings make it): games draw
+  // with the GPU where there is one. Said once, for whoever reads the log.
+  static const bool told = [settings] {
+    const bool gpu = webkit_settings_get_hardware_acceleration_policy(settings) !=
+                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    TheApp().LogEvent(gpu ? "Browser: hardware acceleration on" : "Browser: hardware acceleration off");
+    return true;
+  }();
+  (void)told;
 
   g_signal_connect(c.content.Get(), "script-message-received::brekFrameLoaded",
                    G_CALLBACK(Core::OnFrameLoaded), &c);
@@ -477,9 +485,22 @@ bool WebKitBrowser::Silent() const {
 void WebKitBrowser::Move(Rect bounds) {
   if (m_core->closed) return;
   GtkWidget* view = m_core->view.Get();
-  if (GtkWidget* parent = gtk_widget_get_parent(view); parent && GTK_IS_LAYOUT(parent))
-    gtk_layout_move(GTK_LAYOUT(parent), view, bounds.left, bounds.top);
-  gtk_widget_set_size_request(view, bounds.Width(), bounds.Height());
+  // The system's control is placed beyond its holder's edges to cut off its
+  // border. The view has no border, and the composited path draws a view
+  // that its holder cuts off shifted by the part cut off: the view takes
+  // the part of those bounds that lies in its holder.
+  Rect place = bounds;
+  GtkWidget* parent = gtk_widget_get_parent(view);
+  if (parent && GTK_IS_LAYOUT(parent)) {
+    int width = -1, height = -1;
+    gtk_widget_get_size_request(parent, &width, &height);
+    place.left = std::max(place.left, 0);
+    place.top = std::max(place.top, 0);
+    if (width > 0) place.right = std::min(place.right, width);
+    if (height > 0) place.bottom = std::min(place.bottom, height);
+    gtk_layout_move(GTK_LAYOUT(parent), view, place.left, place.top);
+  }
+  gtk_widget_set_size_request(view, std::max(1, place.Width()), std::max(1, place.Height()));
 }
 
 std::shared_ptr<plat::HtmlDocument> WebKitBrowser::Document() {

@@ -20,22 +20,24 @@
 
 namespace {
 
-// GDK loads and probes the GL driver as it opens the display, to choose
-// visuals fit for GL drawing. Nothing here draws with GDK's GL (pictures are
-// cairo's; the browser makes its own), and the probe costs every start some
-// tens of milliseconds before the login page. A GDK_GL the player gave is
-// kept as given, and the browser's processes, started later, never see ours.
-void InitGtkWithoutGl(int* argc, char*** argv) {
-  const bool given = g_getenv("GDK_GL") != nullptr;
-  if (!given) g_setenv("GDK_GL", "disable", TRUE);
+// The client's windows are placed by the client (the login window on its
+// background, the splash centred), shaped, and F10 is a grab on the X root
+// window: all of that is X11's. On a Wayland desktop GDK therefore takes the
+// X11 display its XWayland offers, and opens Wayland itself only where no X
+// display is at hand. A GDK_BACKEND the player set chooses instead. The
+// choice is this process's own: the browser's processes see the environment
+// as the player gave it and follow the display the client shows them on.
+// GDK probes the GL driver as it opens the display, as any GTK program does:
+// WebKit's hardware acceleration depends on it.
+void InitGtk(int* argc, char*** argv) {
+  if (g_getenv("GDK_BACKEND") == nullptr) gdk_set_allowed_backends("x11,wayland");
   gtk_init(argc, argv);
-  if (!given) g_unsetenv("GDK_GL");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitGtkWithoutGl(&argc, &argv);
+  InitGtk(&argc, &argv);
   brek::gtk::GtkApp app(argc, argv);
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;

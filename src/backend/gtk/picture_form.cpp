@@ -38,6 +38,11 @@ GtkPictureForm::GtkPictureForm(const plat::FormOptions& options) : m_window(NewT
   GdkWindow* window = m_window.Get();
   if (options.frameless) gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(0));
   gdk_window_set_skip_taskbar_hint(window, !options.taskbarButton);
+  // A picture that takes no input and has no taskbar button needs nothing
+  // of a window manager, and some place every window they manage by their
+  // own rule (an XWayland desktop's may well): the window lies where it is
+  // put, on every desktop, outside the manager's care.
+  if (!options.taskbarButton) gdk_window_set_override_redirect(window, TRUE);
   // The program's icon, which GTK gives its own windows.
   if (GList* icons = gtk_window_get_default_icon_list()) {
     gdk_window_set_icon_list(window, icons);
