@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/public_data.h"
+#include "base/go_on.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {
@@ -310,10 +311,7 @@ void WebMainFrm::Form_Resize(Size px) {
   for (const LayoutStep& step : m_lastLayout.steps) {
     // Each step on its own: one that cannot be carried out is skipped.
     if (step.geometry) {
-      try {
-        PlaceTwips(step.control, *step.geometry);
-      } catch (const std::exception&) {
-      }
+      GoOn("WebMainFrm.Resize", [&] { PlaceTwips(step.control, *step.geometry); });
     }
     if (!shaped) {
       shaped = true;  // the shape comes right after the title frame

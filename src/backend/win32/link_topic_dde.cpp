@@ -64,7 +64,7 @@ class DdeServer {
     DdeServer* s = t_server;
     if (!s) return nullptr;
     HDDEDATA result = type == XTYP_EXECUTE ? reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED) : nullptr;
-    Guarded(&s->m_app, "LinkTopic", [&] {
+    Guarded("LinkTopic", [&] {
       switch (type) {
         case XTYP_CONNECT:
           // hsz1 the topic, hsz2 the service.
