@@ -376,8 +376,8 @@ void WebMainFrm::RequestClose() {
   // closing sequence may unload the control that raised the event.
   if (m_closePosted || !m_form) return;
   m_closePosted = true;
-  m_parts.extras.Post([this, alive = std::weak_ptr<bool>(m_alive)] {
-    if (alive.expired()) return;  // the window object went first
+  m_parts.extras.Post([this, life = m_life.Watch()] {
+    if (!life.Alive()) return;  // the window object went first
     m_closePosted = false;
     QueryUnload();
   });

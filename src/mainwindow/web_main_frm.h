@@ -13,6 +13,7 @@
 #include "app/game_window.h"
 #include "app/new_window_gate.h"
 #include "app/zoom_settings.h"
+#include "base/life_token.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
@@ -181,7 +182,7 @@ class WebMainFrm final : public IGameWindow,
   MainLayout m_lastLayout{};
   bool m_closing = false;
   bool m_closePosted = false;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // for posted tasks
+  LifeToken m_life;  // for posted tasks
 };
 
 }  // namespace brek

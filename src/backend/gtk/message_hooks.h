@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/life_token.h"
 #include "platform/window_hook.h"
 
 namespace brek::gtk {
@@ -30,7 +31,7 @@ class GtkMessageHooks final : public plat::MessageHooks {
     bool live = true;
   };
   std::vector<std::shared_ptr<Hook>> m_hooks;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  LifeToken m_life;
 };
 
 }  // namespace brek::gtk
