@@ -130,7 +130,7 @@ void MsgFrm::BForm1_MouseDown() {
 }
 
 void MsgFrm::Unload() {
-  m_sizeWatch.reset();
+  m_sizeWatch.Reset();
   m_iButton2.reset();
   m_iButton1.reset();
   m_closebtn.reset();

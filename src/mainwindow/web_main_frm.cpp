@@ -418,12 +418,12 @@ void WebMainFrm::Unload() {
   if (!m_form) return;
   const WindowHandle hwnd = m_form->Handle();
   if (m_hooks.unhookMainWindow) m_hooks.unhookMainWindow(hwnd);
-  m_linkTopic.reset();
-  m_refreshKey.reset();
+  m_linkTopic.Reset();
+  m_refreshKey.Reset();
   m_zoomKeys.clear();
   if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
   m_objStyle.reset();
-  m_sizeWatch.reset();
+  m_sizeWatch.Reset();
   m_WebBrowser1.reset();
   m_Picture1.reset();
   m_web_close.reset();

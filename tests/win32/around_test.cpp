@@ -234,7 +234,7 @@ TEST_F(ModMsgWinTest, F5IsAKeyOfTheWindowAndItsChildren) {
   PostMessageA(other, WM_KEYDOWN, VK_F5, 0);
   test::PumpFor(50);
   EXPECT_EQ(pressed, 2) << "another window's F5 is its own";
-  watch.reset();
+  watch.Reset();
   PostMessageA(w, WM_KEYDOWN, VK_F5, 0);
   test::PumpFor(50);
   EXPECT_EQ(pressed, 2);
@@ -251,7 +251,7 @@ TEST(WinLinkTopic, AnotherProcessExecutesCommandsAndHearsWhichWereTaken) {
     got.emplace_back(text);
     return text.rfind("http://", 0) == 0;
   });
-  ASSERT_NE(served, nullptr);
+  ASSERT_TRUE(served);
   const std::string service = app.ExeName();
   EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1/game"), 0);
   EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "file:///c:/windows/win.ini"), 1);
@@ -260,7 +260,7 @@ TEST(WinLinkTopic, AnotherProcessExecutesCommandsAndHearsWhichWereTaken) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "http://127.0.0.1/game");
   EXPECT_EQ(got[2].size(), 20000u);
-  served.reset();
+  served.Reset();
   EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1/game"), 2)
       << "not served after unload";
 }

@@ -66,7 +66,7 @@ TEST_F(ZoomKeysWin, KeyChordsActOnlyWithControlHeldInTheWindowOrItsChildren) {
   PostMessageA(w, WM_KEYDOWN, VK_F5, 0);
   test::PumpFor(50);
   EXPECT_EQ(refresh, 1) << "F5 beside the chords works as before";
-  chord.reset();
+  chord.Reset();
   PostMessageA(w, WM_KEYDOWN, plat::kVkOemPlus, 0);
   test::PumpFor(50);
   EXPECT_EQ(plus, 2);

@@ -139,8 +139,8 @@ std::unique_ptr<plat::WindowSurface> GtkWindowExtras::PersistentSurface(WindowHa
   return std::make_unique<GtkSurface>(ContainerFor(window), m_graphics, backColor);
 }
 
-std::shared_ptr<void> GtkWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
-  return std::make_shared<SizeWatch>(ContainerFor(window), std::move(onSize));
+Subscription GtkWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
+  return Subscription::Holding(std::make_shared<SizeWatch>(ContainerFor(window), std::move(onSize)));
 }
 
 Size GtkWindowExtras::ClientSize(WindowHandle window) {

@@ -6,12 +6,12 @@
 
 namespace brek::gtk {
 
-std::shared_ptr<void> GtkMessageHooks::HookWindow(WindowHandle window,
-                                                  std::function<void(const plat::HookedMessage&)> onMessage) {
-  if (!window) return nullptr;
+Subscription GtkMessageHooks::HookWindow(WindowHandle window,
+                                         std::function<void(const plat::HookedMessage&)> onMessage) {
+  if (!window) return {};
   auto hook = std::make_shared<Hook>(Hook{window, std::move(onMessage)});
   m_hooks.push_back(hook);
-  return std::shared_ptr<void>(nullptr, [this, life = m_life.Watch(), hook](void*) {
+  return Subscription([this, life = m_life.Watch(), hook] {
     hook->live = false;
     if (!life.Alive()) return;
     m_hooks.erase(std::remove(m_hooks.begin(), m_hooks.end(), hook), m_hooks.end());

@@ -178,12 +178,12 @@ struct KeyWatch {
   }
 };
 
-std::shared_ptr<void> Watch(WindowHandle window, int vk, std::optional<unsigned> modifiers,
-                            std::function<void()> onKey) {
+Subscription Watch(WindowHandle window, int vk, std::optional<unsigned> modifiers,
+                   std::function<void()> onKey) {
   GtkWidget* w = reinterpret_cast<GtkWidget*>(window);
   std::vector<guint> keys = KeyvalsOfVirtualKey(vk);
-  if (!w || !GTK_IS_WIDGET(w) || keys.empty()) return nullptr;
-  return std::make_shared<KeyWatch>(w, std::move(keys), modifiers, std::move(onKey));
+  if (!w || !GTK_IS_WIDGET(w) || keys.empty()) return {};
+  return Subscription::Holding(std::make_shared<KeyWatch>(w, std::move(keys), modifiers, std::move(onKey)));
 }
 
 struct WheelWatch {
@@ -223,19 +223,19 @@ struct WheelWatch {
 
 }  // namespace
 
-std::shared_ptr<void> GtkHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
+Subscription GtkHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
   return Watch(window, vk, std::nullopt, std::move(onKey));
 }
 
-std::shared_ptr<void> GtkHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
-                                                std::function<void()> onKey) {
+Subscription GtkHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
+                                       std::function<void()> onKey) {
   return Watch(window, vk, modifiers, std::move(onKey));
 }
 
-std::shared_ptr<void> GtkHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
+Subscription GtkHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
   GtkWidget* w = reinterpret_cast<GtkWidget*>(window);
-  if (!w || !GTK_IS_WIDGET(w)) return nullptr;
-  return std::make_shared<WheelWatch>(w, std::move(onWheel));
+  if (!w || !GTK_IS_WIDGET(w)) return {};
+  return Subscription::Holding(std::make_shared<WheelWatch>(w, std::move(onWheel)));
 }
 
 }  // namespace brek::gtk

@@ -103,11 +103,11 @@ class DdeServer {
 
 }  // namespace
 
-std::shared_ptr<void> WinLinkTopics::ServeLinkTopic(std::string_view topic,
-                                                    std::function<bool(std::string_view)> onExecute) {
+Subscription WinLinkTopics::ServeLinkTopic(std::string_view topic,
+                                           std::function<bool(std::string_view)> onExecute) {
   auto server = std::make_shared<DdeServer>(m_app, m_app.ExeName(), std::string(topic), std::move(onExecute));
-  if (!server->Start()) return nullptr;
-  return server;
+  if (!server->Start()) return {};
+  return Subscription::Holding(std::move(server));
 }
 
 }  // namespace brek::win32
