@@ -2,9 +2,22 @@
 // One move-only owner for every native handle. A traits type names the
 // handle, its empty value and how to free it:
 //   struct Traits { using Handle = HBITMAP; static Handle Invalid(); static void Close(Handle); };
+// Traits that also name the system's last error (`static unsigned long
+// LastError();`) let an owner keep the error of the call that made its
+// handle, read right after it: why the call failed, or what a success
+// reported (a named object that already existed).
+//   auto mutex = UniqueMutex::Made(CreateMutexW(...));
+//   if (!mutex || mutex.LastError() == ERROR_ALREADY_EXISTS) ...
+#include <concepts>
+#include <type_traits>
 #include <utility>
 
 namespace brek {
+
+template <typename Traits>
+concept KeepsLastError = requires {
+  { Traits::LastError() } -> std::convertible_to<unsigned long>;
+};
 
 template <typename Traits>
 class UniqueHandle {
@@ -15,19 +28,45 @@ class UniqueHandle {
   explicit UniqueHandle(Handle h) noexcept : m_handle(h) {}
   ~UniqueHandle() { Reset(); }
 
+  // Takes the handle a call has just returned, with that call's last error.
+  static UniqueHandle Made(Handle h) noexcept requires KeepsLastError<Traits> {
+    UniqueHandle owner(h);
+    owner.m_error = Traits::LastError();
+    return owner;
+  }
+
   UniqueHandle(const UniqueHandle&) = delete;
   UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept : m_handle(other.Release()) {}
+  UniqueHandle(UniqueHandle&& other) noexcept
+      : m_handle(std::exchange(other.m_handle, Traits::Invalid())),
+        m_error(std::exchange(other.m_error, {})) {}
   UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) Reset(other.Release());
+    if (this != &other) {
+      Reset(std::exchange(other.m_handle, Traits::Invalid()));
+      m_error = std::exchange(other.m_error, {});
+    }
     return *this;
   }
 
   Handle Get() const noexcept { return m_handle; }
   explicit operator bool() const noexcept { return m_handle != Traits::Invalid(); }
+  // The last error kept by Made (0 for a handle given any other way).
+  unsigned long LastError() const noexcept requires KeepsLastError<Traits> { return m_error; }
 
-  Handle Release() noexcept { return std::exchange(m_handle, Traits::Invalid()); }
+  // Hands the handle over to the caller, who must free it or give it on.
+  [[nodiscard]] Handle Release() noexcept {
+    m_error = {};
+    return std::exchange(m_handle, Traits::Invalid());
+  }
+  // Lets go of the handle without freeing it: it is freed elsewhere (a
+  // source that ended itself, a window the system destroys) or was never
+  // one (what a failed call left in an out-parameter).
+  void Forget() noexcept {
+    m_error = {};
+    m_handle = Traits::Invalid();
+  }
   void Reset(Handle h = Traits::Invalid()) noexcept {
+    m_error = {};
     Handle old = std::exchange(m_handle, h);
     if (old != Traits::Invalid()) Traits::Close(old);
   }
@@ -40,7 +79,11 @@ class UniqueHandle {
   }
 
  private:
+  struct NoError {};
+  using Error = std::conditional_t<KeepsLastError<Traits>, unsigned long, NoError>;
+
   Handle m_handle = Traits::Invalid();
+  [[no_unique_address]] Error m_error{};
 };
 
 }  // namespace brek

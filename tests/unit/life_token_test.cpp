@@ -1,11 +1,11 @@
 // A watch outlives its owner and sees it gone, also when a handler
 // destroys the object it runs on.
+#include "base/life_token.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-
-#include "base/life_token.h"
 
 namespace brek {
 namespace {

@@ -1,12 +1,12 @@
 // A subscription ends exactly once: when its last holder destroys or
 // resets it, or when another one is moved into it.
+#include "base/subscription.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include "base/subscription.h"
 
 namespace brek {
 namespace {

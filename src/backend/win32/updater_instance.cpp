@@ -1,20 +1,14 @@
 #include "backend/win32/updater_instance.h"
 
-namespace brek::win32 {
+#include <utility>
 
-UpdaterInstanceMutex::~UpdaterInstanceMutex() {
-  if (m_mutex) CloseHandle(m_mutex);
-}
+namespace brek::win32 {
 
 bool UpdaterInstanceMutex::Claim() {
   if (m_mutex) return true;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\BrekmoorUpdater");
-  if (!mutex) return false;
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return false;
-  }
-  m_mutex = mutex;
+  auto mutex = UniqueKernelObject::Made(CreateMutexW(nullptr, FALSE, L"Local\\BrekmoorUpdater"));
+  if (!mutex || mutex.LastError() == ERROR_ALREADY_EXISTS) return false;
+  m_mutex = std::move(mutex);
   return true;
 }
 

@@ -3,12 +3,14 @@
 // object lives (the system releases it when the process ends in any way).
 #include "backend/win32/win.h"
 
+#include "backend/win32/handles.h"
+
 namespace brek::win32 {
 
 class UpdaterInstanceMutex {
  public:
   UpdaterInstanceMutex() = default;
-  ~UpdaterInstanceMutex();
+  ~UpdaterInstanceMutex() = default;
   UpdaterInstanceMutex(const UpdaterInstanceMutex&) = delete;
   UpdaterInstanceMutex& operator=(const UpdaterInstanceMutex&) = delete;
 
@@ -16,7 +18,7 @@ class UpdaterInstanceMutex {
   bool Claim();
 
  private:
-  HANDLE m_mutex = nullptr;
+  UniqueKernelObject m_mutex;
 };
 
 }  // namespace brek::win32
