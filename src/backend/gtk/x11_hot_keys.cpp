@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/guard.h"
 
 namespace brek::gtk {
@@ -150,11 +151,11 @@ struct KeyWatch {
   KeyWatch(GtkWidget* w, std::vector<guint> keys, std::optional<unsigned> mods, std::function<void()> on)
       : window(GTK_WIDGET(g_object_ref(w))), keyvals(std::move(keys)), modifiers(mods), onKey(std::move(on)) {
     // Before the window hands the key to the widget with the focus (a page).
-    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(window.Get(), "key-press-event", G_CALLBACK(OnKey), this);
   }
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;
-  GtkWidget* window;
+  GObjectPtr<GtkWidget> window;  // held while watched
   std::vector<guint> keyvals;
   std::optional<unsigned> modifiers;  // nothing: no modifier at all
   std::function<void()> onKey;
@@ -172,10 +173,7 @@ struct KeyWatch {
     Guarded("key", [w] { w->onKey(); });
     return TRUE;
   }
-  ~KeyWatch() {
-    g_signal_handlers_disconnect_by_data(window, this);
-    g_object_unref(window);
-  }
+  ~KeyWatch() { g_signal_handlers_disconnect_by_data(window.Get(), this); }
 };
 
 Subscription Watch(WindowHandle window, int vk, std::optional<unsigned> modifiers,
@@ -189,12 +187,12 @@ Subscription Watch(WindowHandle window, int vk, std::optional<unsigned> modifier
 struct WheelWatch {
   WheelWatch(GtkWidget* w, std::function<void(int)> on)
       : window(GTK_WIDGET(g_object_ref(w))), onWheel(std::move(on)) {
-    gtk_widget_add_events(window, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
-    g_signal_connect(window, "scroll-event", G_CALLBACK(OnScroll), this);
+    gtk_widget_add_events(window.Get(), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(window.Get(), "scroll-event", G_CALLBACK(OnScroll), this);
   }
   WheelWatch(const WheelWatch&) = delete;
   WheelWatch& operator=(const WheelWatch&) = delete;
-  GtkWidget* window;
+  GObjectPtr<GtkWidget> window;  // held while watched
   std::function<void(int)> onWheel;
   double smooth = 0;  // smooth scrolling's part of a notch so far
 
@@ -215,10 +213,7 @@ struct WheelWatch {
     if (notches) Guarded("wheel", [&] { w->onWheel(notches); });
     return TRUE;
   }
-  ~WheelWatch() {
-    g_signal_handlers_disconnect_by_data(window, this);
-    g_object_unref(window);
-  }
+  ~WheelWatch() { g_signal_handlers_disconnect_by_data(window.Get(), this); }
 };
 
 }  // namespace
