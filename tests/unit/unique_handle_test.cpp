@@ -67,7 +67,7 @@ TEST(UniqueHandle, KeepsTheLastErrorOfTheCallThatMadeIt) {
   ErrorOwner moved(std::move(existing));
   EXPECT_EQ(moved.LastError(), 183u);
   EXPECT_EQ(existing.LastError(), 0u);  // NOLINT(bugprone-use-after-move)
-  moved.Reset(6);  // another handle, not made by that call
+  moved.Reset(6);                       // another handle, not made by that call
   EXPECT_EQ(moved.LastError(), 0u);
   EXPECT_EQ(ErrorOwner(8).LastError(), 0u);
   EXPECT_EQ(Closed(), (std::vector<int>{5, 8}));
