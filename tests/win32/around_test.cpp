@@ -113,6 +113,49 @@ TEST(WinNotifyIcon, TheIconIsAddedChangedAndDeleted) {
   DestroyWindow(w);
 }
 
+// What the shell does when it starts again: the registered message to every
+// top-level window, answered before the send returns.
+void AnnounceNewTaskbar() {
+  const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+  ASSERT_NE(taskbarCreated, 0u);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+}
+
+TEST(WinNotifyIcon, TheIconComesBackWhenTheShellStartsAgainAndADeletedOneDoesNot) {
+  test::WinTestApp();
+  const std::string ico = TempFile("brek-around-again.ico");
+  win32::WinFileService files;
+  ASSERT_TRUE(SaveResourceToFile(test::WinTestApp(), files, 101, "ICON", ico));
+  HWND w = PlainWindow();
+  WinNotifyArea area;
+  {
+    TrxNotifyIcon icon(area);
+    icon.AddNotifyIcon(reinterpret_cast<WindowHandle>(w), ico, ClientCaption);
+    icon.ModifyNotifyIcon(reinterpret_cast<WindowHandle>(w), ico, "改过的提示");
+    plat::NotifyIconData probe = icon.Record();
+    ASSERT_TRUE(area.NotifyIcon(plat::NotifyIconOp::Modify, probe)) << "the icon is there";
+
+    // The shell loses its icons as it goes down.
+    NOTIFYICONDATAA lost = NotifyIconRecord(probe, nullptr);
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));
+    NOTIFYICONDATAA check = NotifyIconRecord(probe, nullptr);
+    check.uFlags = 0;
+    ASSERT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &check)) << "the shell has no icon now";
+
+    AnnounceNewTaskbar();
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &check)) << "added again when the shell came back";
+  }
+  // Deleted with its object: a later new shell does not bring it back.
+  AnnounceNewTaskbar();
+  plat::NotifyIconData gone;
+  gone.window = reinterpret_cast<WindowHandle>(w);
+  gone.id = 1000;
+  NOTIFYICONDATAA check = NotifyIconRecord(gone, nullptr);
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &check));
+  DestroyWindow(w);
+}
+
 struct Recorder : ModMsgTarget {
   HWND window = nullptr;
   std::vector<std::string> log;

@@ -32,7 +32,8 @@ std::int16_t ShiftOf(WPARAM keys) {
 }
 
 std::int16_t ShiftNow() {
-  return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+  return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) |
+                                   (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
                                    (GetKeyState(VK_MENU) < 0 ? 4 : 0));
 }
 
