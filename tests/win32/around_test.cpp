@@ -90,11 +90,17 @@ TEST(WinNotifyIcon, LongTextsAreCutAtTheirFieldWithoutSplittingACharacter) {
   EXPECT_EQ(std::string(field), std::string(7, 'z'));
 }
 
-TEST(WinNotifyIcon, TheIconIsAddedChangedAndDeleted) {
-  test::WinTestApp();
-  const std::string ico = TempFile("brek-around.ico");
+// The program's icon saved as a file, as the main window hands it over;
+// empty when it could not be saved.
+std::string ProgramIconFile(const char* name) {
+  const std::string ico = TempFile(name);
   win32::WinFileService files;
-  ASSERT_TRUE(SaveResourceToFile(test::WinTestApp(), files, 101, "ICON", ico));
+  return SaveResourceToFile(test::WinTestApp(), files, 101, "ICON", ico) ? ico : std::string();
+}
+
+TEST(WinNotifyIcon, TheIconIsAddedChangedAndDeleted) {
+  const std::string ico = ProgramIconFile("brek-around.ico");
+  ASSERT_FALSE(ico.empty());
   HWND w = PlainWindow();
   WinNotifyArea area;
   {
@@ -123,10 +129,8 @@ void AnnounceNewTaskbar() {
 }
 
 TEST(WinNotifyIcon, TheIconComesBackWhenTheShellStartsAgainAndADeletedOneDoesNot) {
-  test::WinTestApp();
-  const std::string ico = TempFile("brek-around-again.ico");
-  win32::WinFileService files;
-  ASSERT_TRUE(SaveResourceToFile(test::WinTestApp(), files, 101, "ICON", ico));
+  const std::string ico = ProgramIconFile("brek-around-again.ico");
+  ASSERT_FALSE(ico.empty());
   HWND w = PlainWindow();
   WinNotifyArea area;
   {
