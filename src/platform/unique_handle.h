@@ -9,7 +9,6 @@
 //   auto mutex = UniqueMutex::Made(CreateMutexW(...));
 //   if (!mutex || mutex.LastError() == ERROR_ALREADY_EXISTS) ...
 #include <concepts>
-#include <type_traits>
 #include <utility>
 
 namespace brek {
@@ -19,8 +18,19 @@ concept KeepsLastError = requires {
   { Traits::LastError() } -> std::convertible_to<unsigned long>;
 };
 
+namespace unique_handle_detail {
+// Where the last error is kept: in an empty base for traits without one,
+// so that such an owner stays the size of its handle.
+template <bool Keeps>
+struct ErrorSlot {
+  unsigned long m_error = 0;
+};
+template <>
+struct ErrorSlot<false> {};
+}  // namespace unique_handle_detail
+
 template <typename Traits>
-class UniqueHandle {
+class UniqueHandle : private unique_handle_detail::ErrorSlot<KeepsLastError<Traits>> {
  public:
   using Handle = typename Traits::Handle;
 
@@ -31,19 +41,17 @@ class UniqueHandle {
   // Takes the handle a call has just returned, with that call's last error.
   static UniqueHandle Made(Handle h) noexcept requires KeepsLastError<Traits> {
     UniqueHandle owner(h);
-    owner.m_error = Traits::LastError();
+    owner.SetError(Traits::LastError());
     return owner;
   }
 
   UniqueHandle(const UniqueHandle&) = delete;
   UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept
-      : m_handle(std::exchange(other.m_handle, Traits::Invalid())),
-        m_error(std::exchange(other.m_error, {})) {}
+  UniqueHandle(UniqueHandle&& other) noexcept { TakeFrom(other); }
   UniqueHandle& operator=(UniqueHandle&& other) noexcept {
     if (this != &other) {
-      Reset(std::exchange(other.m_handle, Traits::Invalid()));
-      m_error = std::exchange(other.m_error, {});
+      Reset();
+      TakeFrom(other);
     }
     return *this;
   }
@@ -51,22 +59,22 @@ class UniqueHandle {
   Handle Get() const noexcept { return m_handle; }
   explicit operator bool() const noexcept { return m_handle != Traits::Invalid(); }
   // The last error kept by Made (0 for a handle given any other way).
-  unsigned long LastError() const noexcept requires KeepsLastError<Traits> { return m_error; }
+  unsigned long LastError() const noexcept requires KeepsLastError<Traits> { return this->m_error; }
 
   // Hands the handle over to the caller, who must free it or give it on.
   [[nodiscard]] Handle Release() noexcept {
-    m_error = {};
+    SetError(0);
     return std::exchange(m_handle, Traits::Invalid());
   }
   // Lets go of the handle without freeing it: it is freed elsewhere (a
   // source that ended itself, a window the system destroys) or was never
   // one (what a failed call left in an out-parameter).
   void Forget() noexcept {
-    m_error = {};
+    SetError(0);
     m_handle = Traits::Invalid();
   }
   void Reset(Handle h = Traits::Invalid()) noexcept {
-    m_error = {};
+    SetError(0);
     Handle old = std::exchange(m_handle, h);
     if (old != Traits::Invalid()) Traits::Close(old);
   }
@@ -79,11 +87,15 @@ class UniqueHandle {
   }
 
  private:
-  struct NoError {};
-  using Error = std::conditional_t<KeepsLastError<Traits>, unsigned long, NoError>;
+  void SetError(unsigned long error) noexcept {
+    if constexpr (KeepsLastError<Traits>) this->m_error = error;
+  }
+  void TakeFrom(UniqueHandle& other) noexcept {
+    if constexpr (KeepsLastError<Traits>) this->m_error = std::exchange(other.m_error, 0);
+    m_handle = std::exchange(other.m_handle, Traits::Invalid());
+  }
 
   Handle m_handle = Traits::Invalid();
-  [[no_unique_address]] Error m_error{};
 };
 
 }  // namespace brek
