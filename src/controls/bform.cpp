@@ -57,7 +57,7 @@ BForm::BForm(std::unique_ptr<BFormSite> site) : m_site(std::move(site)) {
 }
 
 BForm::~BForm() {
-  *m_alive = false;
+  m_life.End();
 }
 
 std::string BForm::BackColor() const {
@@ -209,8 +209,8 @@ void BForm::WriteProperties(plat::PropertyBag& bag) {
 
 void BForm::OnMouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
   m_site->SetCursor(SystemCursor::Arrow);
-  auto raise = [this, alive = m_alive, button, shift, x, y]() mutable {
-    if (!*alive) return;
+  auto raise = [this, life = m_life.Watch(), button, shift, x, y]() mutable {
+    if (!life.Alive()) return;
     if (!events.MouseDown) return;
     const auto handler = events.MouseDown;
     handler(button, shift, x, y);
@@ -220,8 +220,8 @@ void BForm::OnMouseDown(std::int16_t button, std::int16_t shift, float x, float 
     raise();
     return;
   }
-  m_site->MoveWindowByDrag(m_frmHwnd, [this, alive = m_alive, raise]() mutable {
-    if (!*alive) return;
+  m_site->MoveWindowByDrag(m_frmHwnd, [this, life = m_life.Watch(), raise]() mutable {
+    if (!life.Alive()) return;
     m_site->SetCursor(SystemCursor::Arrow);
     raise();
   });

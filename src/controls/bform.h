@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/life_token.h"
 #include "controls/ibutton.h"
 #include "controls/property_bag.h"
 #include "platform/canvas.h"
@@ -116,7 +117,7 @@ class BForm {
   void Changed(std::string_view name) { m_site->PropertyChanged(name); }
 
   std::unique_ptr<BFormSite> m_site;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  LifeToken m_life;
   std::unique_ptr<plat::Image> m_pp;
   // A newly placed control keeps the surface's design values.
   Color m_backColor = Rgb(222, 222, 222);

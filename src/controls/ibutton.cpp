@@ -61,7 +61,7 @@ iButton::iButton(std::unique_ptr<iButtonSite> site, PictureLoader* pictures)
 }
 
 iButton::~iButton() {
-  *m_alive = false;
+  m_life.End();
   m_site->EnableHoverTimer(false);
   m_pictures.clear();
   m_picturesReady = false;
@@ -72,10 +72,10 @@ template <typename F, typename... A>
 bool iButton::Raise(const F& event, A&... args) {
   if (!event) return true;
   // The handler may destroy this button: keep the token and the handler.
-  const std::shared_ptr<bool> alive = m_alive;
+  const LifeWatch life = m_life.Watch();
   const F handler = event;
   handler(args...);
-  return *alive;
+  return life.Alive();
 }
 
 Color iButton::Resolve(Color c) const {

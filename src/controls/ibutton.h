@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/life_token.h"
 #include "controls/ibutton_picture.h"
 #include "controls/property_bag.h"
 #include "platform/canvas.h"
@@ -203,7 +204,7 @@ class iButton {
 
   std::unique_ptr<iButtonSite> m_site;
   PictureLoader* m_loader;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  LifeToken m_life;
 
   ControlPicture m_backPicture;
   ControlPicture m_icon;

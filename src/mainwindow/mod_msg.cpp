@@ -25,7 +25,7 @@ void ModMsg::HookMainWindow(WindowHandle hWnd) {
 
 void ModMsg::UnhookMainWindow(WindowHandle hWnd) {
   m_hotKeys.UnregisterHotKey(hWnd, kHotKeyId);
-  m_hook.reset();
+  m_hook.Reset();
   m_hwnd = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/subscription.h"
 #include "platform/app.h"
 #include "platform/hot_key.h"
 #include "platform/window_hook.h"
@@ -36,7 +37,7 @@ class ModMsg {
   void HookMainWindow(WindowHandle hWnd);
   // Releases the hot key, then the hook.
   void UnhookMainWindow(WindowHandle hWnd);
-  bool IsHooked() const { return m_hook != nullptr; }
+  bool IsHooked() const { return static_cast<bool>(m_hook); }
 
   void MainWindowProc(WindowHandle hWnd, const plat::HookedMessage& msg);
 
@@ -46,7 +47,7 @@ class ModMsg {
   ModMsgTarget& m_target;
   plat::App* m_app;
   WindowHandle m_hwnd = 0;
-  std::shared_ptr<void> m_hook;
+  Subscription m_hook;
   bool m_inMenu = false;
 };
 

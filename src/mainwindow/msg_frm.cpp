@@ -1,12 +1,12 @@
 #include "mainwindow/msg_frm.h"
 
 #include "app/public_data.h"
+#include "controls/twips.h"
 #include "mainwindow/web_main_layout.h"
 
 namespace brek {
 namespace {
 
-constexpr int kTwips = 15;  // twips per pixel of the design
 constexpr Rect kLabel1{24, 56, 24 + 209, 56 + 41};
 constexpr int kCloseFromRight = 730;  // twips
 
@@ -18,7 +18,8 @@ std::unique_ptr<iButton> MakeSkinnedButton(iButtonFactory& buttons, PictureLoade
   if (!b) return b;
   if (pictures) b->BackPicture(pictures->LoadPicture("BITMAP", bitmap));
   b->Caption("");
-  b->Move(px.left * kTwips, px.top * kTwips, px.Width() * kTwips, px.Height() * kTwips);
+  b->Move(px.left * twips::kPerPixel, px.top * twips::kPerPixel, px.Width() * twips::kPerPixel,
+          px.Height() * twips::kPerPixel);
   return b;
 }
 
@@ -46,7 +47,7 @@ void MsgFrm::Load() {
   const WindowHandle hwnd = m_form->Handle();
   m_surface = m_parts.extras.PersistentSurface(hwnd, kBackColor);
 
-  const int width = kClientSize.cx * kTwips;
+  const int width = kClientSize.cx * twips::kPerPixel;
   m_BForm1 = m_parts.titleFrames.CreateBForm(hwnd);
   if (m_BForm1) {
     m_BForm1->BackColor("14606046");  // RGB(222, 222, 222)
@@ -57,9 +58,9 @@ void MsgFrm::Load() {
     m_BForm1->Move(0, 0, width, BForm::kHeight);
     m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) { BForm1_MouseDown(); };
   }
-  m_closebtn = MakeSkinnedButton(
-      m_parts.buttons, &m_parts.pictures, hwnd, kCloseBitmap,
-      {kClientSize.cx - kCloseFromRight / kTwips, 1, kClientSize.cx - kCloseFromRight / kTwips + 43, 19});
+  m_closebtn = MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kCloseBitmap,
+                                 {kClientSize.cx - kCloseFromRight / twips::kPerPixel, 1,
+                                  kClientSize.cx - kCloseFromRight / twips::kPerPixel + 43, 19});
   m_iButton1 =
       MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
   m_iButton2 = MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kCancelBitmap,
@@ -90,7 +91,7 @@ void MsgFrm::Form_Resize(Size px) {
     canvas.DrawText(kQuestion, kLabel1, plat::FontSpec{"宋体", 9, 400}, Rgb(0, 0, 0), plat::kTextLeft);
     m_surface->Present();
   }
-  if (m_closebtn) m_closebtn->Move(px.cx * kTwips - kCloseFromRight, m_closebtn->Position().y);
+  if (m_closebtn) m_closebtn->Move(px.cx * twips::kPerPixel - kCloseFromRight, m_closebtn->Position().y);
 }
 
 void MsgFrm::ShowModal(WindowHandle disabled) {
@@ -130,7 +131,7 @@ void MsgFrm::BForm1_MouseDown() {
 }
 
 void MsgFrm::Unload() {
-  m_sizeWatch.reset();
+  m_sizeWatch.Reset();
   m_iButton2.reset();
   m_iButton1.reset();
   m_closebtn.reset();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/subscription.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "controls/ibutton_picture.h"
@@ -88,7 +89,7 @@ class MsgFrm final : public plat::FormEvents {
   IExitOwner& m_owner;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;
-  std::shared_ptr<void> m_sizeWatch;
+  Subscription m_sizeWatch;
   std::unique_ptr<BForm> m_BForm1;
   std::unique_ptr<iButton> m_closebtn;
   std::unique_ptr<iButton> m_iButton1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/public_data.h"
+#include "base/go_on.h"
 #include "tabstrip/tab_item.h"
 
 namespace brek {
@@ -314,10 +315,7 @@ void WebMainFrm::Form_Resize(Size px) {
   for (const LayoutStep& step : m_lastLayout.steps) {
     // Each step on its own: one that cannot be carried out is skipped.
     if (step.geometry) {
-      try {
-        PlaceTwips(step.control, *step.geometry);
-      } catch (const std::exception&) {
-      }
+      GoOn("WebMainFrm.Resize", [&] { PlaceTwips(step.control, *step.geometry); });
     }
     if (!shaped) {
       shaped = true;  // the shape comes right after the title frame
@@ -384,8 +382,8 @@ void WebMainFrm::RequestClose() {
   // closing sequence may unload the control that raised the event.
   if (m_closePosted || !m_form) return;
   m_closePosted = true;
-  m_parts.extras.Post([this, alive = std::weak_ptr<bool>(m_alive)] {
-    if (alive.expired()) return;  // the window object went first
+  m_parts.extras.Post([this, life = m_life.Watch()] {
+    if (!life.Alive()) return;  // the window object went first
     m_closePosted = false;
     QueryUnload();
   });
@@ -426,12 +424,12 @@ void WebMainFrm::Unload() {
   if (!m_form) return;
   const WindowHandle hwnd = m_form->Handle();
   if (m_hooks.unhookMainWindow) m_hooks.unhookMainWindow(hwnd);
-  m_linkTopic.reset();
-  m_refreshKey.reset();
+  m_linkTopic.Reset();
+  m_refreshKey.Reset();
   m_zoomKeys.clear();
   if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
   m_objStyle.reset();
-  m_sizeWatch.reset();
+  m_sizeWatch.Reset();
   m_WebBrowser1.reset();
   m_Picture1.reset();
   m_web_close.reset();

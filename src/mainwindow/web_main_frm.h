@@ -14,6 +14,8 @@
 #include "app/game_window.h"
 #include "app/new_window_gate.h"
 #include "app/zoom_settings.h"
+#include "base/life_token.h"
+#include "base/subscription.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "mainwindow/main_parts.h"
@@ -171,7 +173,7 @@ class WebMainFrm final : public IGameWindow,
   NewWindowGate m_newWindows;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;
-  std::shared_ptr<void> m_sizeWatch;
+  Subscription m_sizeWatch;
   std::unique_ptr<cSetStyle> m_objStyle;
   std::unique_ptr<BForm> m_WebBForm;
   std::unique_ptr<plat::ChildWindow> m_PicLogo;
@@ -186,15 +188,15 @@ class WebMainFrm final : public IGameWindow,
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_WebBrowser1;
   std::vector<plat::MenuItem> m_appmenu;
-  std::shared_ptr<void> m_refreshKey;  // F5
-  std::vector<std::shared_ptr<void>> m_zoomKeys;
+  Subscription m_refreshKey;  // F5
+  std::vector<Subscription> m_zoomKeys;
   ZoomSettings m_zooms;
   bool m_muted = false;
-  std::shared_ptr<void> m_linkTopic;
+  Subscription m_linkTopic;
   MainLayout m_lastLayout{};
   bool m_closing = false;
   bool m_closePosted = false;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // for posted tasks
+  LifeToken m_life;  // for posted tasks
 };
 
 }  // namespace brek

@@ -85,7 +85,7 @@ void WebUrl::RefreshPage() {
 }
 
 void WebUrl::Unload() {
-  m_sizeWatch.reset();
+  m_sizeWatch.Reset();
   m_wb.reset();
   // The account's space ends with its last page.
   m_space.reset();

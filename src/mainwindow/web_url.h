@@ -14,6 +14,7 @@
 #include "app/new_window_gate.h"
 #include "app/web_address.h"  // IsWebAddress: what may go to the system's browser
 #include "app/zoom_settings.h"
+#include "base/subscription.h"
 #include "mainwindow/main_parts.h"
 #include "platform/app.h"
 #include "platform/browser.h"
@@ -83,7 +84,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::ChildWindow> m_Picture1;
   std::unique_ptr<plat::Browser> m_wb;
-  std::shared_ptr<void> m_sizeWatch;
+  Subscription m_sizeWatch;
   IuTab* m_strip = nullptr;
   std::shared_ptr<CTabItem> m_item;
   std::string m_gameUrl;  // the address the tab was opened with (retry goes there)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/subscription.h"
 #include "platform/types.h"
 
 namespace brek::plat {
@@ -30,16 +31,15 @@ class HotKeys {
   virtual bool UnregisterHotKey(WindowHandle window, int id) = 0;
   // Calls onKey when the key goes down while the window or one of its
   // children has the focus, until the returned object is released.
-  virtual std::shared_ptr<void> WatchKey(WindowHandle window, int virtualKey,
-                                         std::function<void()> onKey) = 0;
+  virtual Subscription WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) = 0;
   // The same for the key with modifiers: Control and Alt held as given,
   // Shift not looked at (Ctrl + "+" needs Shift on many keyboards).
-  virtual std::shared_ptr<void> WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
-                                              std::function<void()> onKey) = 0;
+  virtual Subscription WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
+                                     std::function<void()> onKey) = 0;
   // Calls onWheel with +1 per notch turned away from the player (-1 towards)
   // while Ctrl is held and the pointer is over the window or one of its
   // children; a page under the pointer neither scrolls nor zooms itself.
-  virtual std::shared_ptr<void> WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) = 0;
+  virtual Subscription WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) = 0;
 };
 
 }  // namespace brek::plat

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/subscription.h"
+
 namespace brek::plat {
 
 class LinkTopics {
@@ -13,8 +15,8 @@ class LinkTopics {
   // Serves the topic under the program's name until the returned object is
   // released. onExecute returns whether the command was accepted. Null (the
   // reason logged) when the topic cannot be served.
-  virtual std::shared_ptr<void> ServeLinkTopic(std::string_view topic,
-                                               std::function<bool(std::string_view command)> onExecute) = 0;
+  virtual Subscription ServeLinkTopic(std::string_view topic,
+                                      std::function<bool(std::string_view command)> onExecute) = 0;
 };
 
 }  // namespace brek::plat

@@ -16,8 +16,12 @@ class Screen {
   virtual Rect ScreenRect() const = 0;
   // The work area of the primary monitor, in screen pixels.
   virtual Rect WorkArea() const = 0;
-  // Twips per pixel of the screen across and down (15 at 96 dots per inch,
-  // 12 at 120).
+  // Twips per pixel across and down, in the pixels the forms are laid out
+  // in: 1,440 over the dots per inch those pixels stand for. Linux lays out
+  // in the display's pixels, so it follows the display's resolution (15 at
+  // 96 dots per inch, 12 at 120); Windows lays out in pixels of 96 per inch
+  // at every scale, so it is always 15 there (a window's own device pixels
+  // have their twips in that window's scale).
   virtual double TwipsPerPixelX() const = 0;
   virtual double TwipsPerPixelY() const = 0;
   // The pointer's position in screen pixels.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/subscription.h"
 #include "platform/canvas.h"
 #include "platform/form.h"
 #include "platform/types.h"
@@ -39,7 +40,7 @@ class WindowExtras {
   virtual std::unique_ptr<WindowSurface> PersistentSurface(WindowHandle window, Color backColor) = 0;
   // Calls onSize with the new client size (pixels) after every size change
   // of the window, until the returned object is released.
-  virtual std::shared_ptr<void> WatchSize(WindowHandle window, std::function<void(Size)> onSize) = 0;
+  virtual Subscription WatchSize(WindowHandle window, std::function<void(Size)> onSize) = 0;
   virtual Size ClientSize(WindowHandle window) = 0;
   // The window becomes the rectangle (0, 0)-(right, bottom) in window pixels
   // with corners rounded by an ellipse of the given size. The window keeps

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/subscription.h"
 #include "platform/types.h"
 
 namespace brek::plat {
@@ -27,8 +28,8 @@ class MessageHooks {
   virtual ~MessageHooks() = default;
   // Hooks the window until the returned object is released; null when the
   // window cannot be hooked.
-  virtual std::shared_ptr<void> HookWindow(WindowHandle window,
-                                           std::function<void(const HookedMessage&)> onMessage) = 0;
+  virtual Subscription HookWindow(WindowHandle window,
+                                  std::function<void(const HookedMessage&)> onMessage) = 0;
 };
 
 }  // namespace brek::plat

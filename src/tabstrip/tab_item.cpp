@@ -1,15 +1,15 @@
 #include "tabstrip/tab_item.h"
 
+#include "base/go_on.h"
 #include "tabstrip/itab.h"
 
 namespace brek {
 
 CTabItem::~CTabItem() {
   // Destructors must not throw; an unload that fails leaves the page as it is.
-  try {
+  GoOn("CTabItem.Unload", [&] {
     if (m_form) m_form->Unload();
-  } catch (...) {
-  }
+  });
 }
 
 void CTabItem::SetCaption(const std::string& caption) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/go_on.h"
 #include "platform/tab_host.h"
 #include "tabstrip/itab.h"
 #include "tabstrip/tab_error.h"
@@ -111,7 +112,7 @@ bool CTabItems::Clear() {
 }
 
 std::int32_t CTabItems::FindItem(const TabArg& index) const noexcept {
-  try {
+  return GoOn("CTabItems.FindItem", -1, [&]() -> std::int32_t {
     if (m_items.empty()) return -1;
     const auto& value = index.Get();
     if (const auto* key = std::get_if<std::string>(&value)) return PositionOfKey(*key);
@@ -129,9 +130,8 @@ std::int32_t CTabItems::FindItem(const TabArg& index) const noexcept {
         if (m_items[i].get() == *item) return static_cast<std::int32_t>(i);
       return -1;
     }
-  } catch (...) {
-  }
-  return -1;
+    return -1;
+  });
 }
 
 std::shared_ptr<CTabItem> CTabItems::Item(const TabArg& index) const {

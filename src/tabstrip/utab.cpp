@@ -2,6 +2,7 @@
 // utab_paint.cpp.
 #include "tabstrip/utab.h"
 
+#include "base/go_on.h"
 #include "tabstrip/tab_error.h"
 #include "tabstrip/tab_item.h"
 #include "tabstrip/tab_paint.h"
@@ -85,26 +86,11 @@ void uTab::WriteProperties(plat::PropertyBag& bag) const {
 
 void uTab::OnResize() {
   // Each step runs even when an earlier one failed.
-  try {
-    m_host.SetStripHeight(StripHeight());
-  } catch (...) {
-  }
-  try {
-    CreateBuffers();
-  } catch (...) {
-  }
-  try {
-    ComputeStandardWidth();
-  } catch (...) {
-  }
-  try {
-    LayoutItems();
-  } catch (...) {
-  }
-  try {
-    Repaint(true);
-  } catch (...) {
-  }
+  GoOn("uTab.Resize: height", [&] { m_host.SetStripHeight(StripHeight()); });
+  GoOn("uTab.Resize: buffers", [&] { CreateBuffers(); });
+  GoOn("uTab.Resize: standard width", [&] { ComputeStandardWidth(); });
+  GoOn("uTab.Resize: layout", [&] { LayoutItems(); });
+  GoOn("uTab.Resize: paint", [&] { Repaint(true); });
 }
 
 TabLayoutInput uTab::LayoutInput() const {
@@ -272,22 +258,12 @@ void uTab::Redraw(bool) {
 void uTab::ChangeForm(CTabItem&, ITabForm& form) {
   // Each step runs even when the other fails (a page without a window is
   // simply not adopted).
-  try {
-    AttachPage(form.hWnd());
-  } catch (...) {
-  }
-  try {
-    FitSelectedPage();
-  } catch (...) {
-  }
+  GoOn("uTab.ChangeForm: attach", [&] { AttachPage(form.hWnd()); });
+  GoOn("uTab.ChangeForm: fit", [&] { FitSelectedPage(); });
 }
 
 WindowHandle uTab::hParent() const {
-  try {
-    return m_host.ParentForm();
-  } catch (...) {
-    return 0;
-  }
+  return GoOn("uTab.hParent", WindowHandle{0}, [&] { return m_host.ParentForm(); });
 }
 
 void uTab::SetItemCaption(const TabArg& index, const std::string& caption) {

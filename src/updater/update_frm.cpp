@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "controls/twips.h"
+
 namespace brek {
 namespace {
 
-constexpr int kTwips = 15;                            // twips per pixel of the design
 constexpr int kCloseFromRight = 730;                  // twips, as on the exit dialog
 constexpr Rect kLogoRect{7, 2, 36, 31};               // the crest, as on the main window
 constexpr Color kLogoBackColor = Rgb(222, 222, 222);  // the title frame it lies on
@@ -38,7 +39,7 @@ void UpdateFrm::Show() {
       m_BForm1->BackColor("14606046");  // RGB(222, 222, 222), as every frame of the client
       m_BForm1->HasLogo(true);
       m_BForm1->frmHwnd(0);  // the window drags itself (BForm1_MouseDown)
-      m_BForm1->Move(0, 0, kClientSize.cx * kTwips, BForm::kHeight);
+      m_BForm1->Move(0, 0, kClientSize.cx * twips::kPerPixel, BForm::kHeight);
       m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) {
         BForm1_MouseDown();
       };
@@ -48,11 +49,11 @@ void UpdateFrm::Show() {
   m_PicLogo =
       m_form->AddPicture(kLogoRect, kLogoBitmap, kLogoBackColor, {[this] { BForm1_MouseDown(); }, {}});
   if (m_parts.buttons) {
-    const int closeLeft = kClientSize.cx - kCloseFromRight / kTwips;
+    const int closeLeft = kClientSize.cx - kCloseFromRight / twips::kPerPixel;
     m_closebtn = MakeSkinnedButton(m_parts, hwnd, kCloseBitmap, {closeLeft, 1, closeLeft + 43, 19});
     m_cancelbtn = MakeSkinnedButton(m_parts, hwnd, kCancelBitmap, kCancelRect);
     if (m_closebtn) {
-      m_closebtn->Move(kClientSize.cx * kTwips - kCloseFromRight, m_closebtn->Position().y);
+      m_closebtn->Move(kClientSize.cx * twips::kPerPixel - kCloseFromRight, m_closebtn->Position().y);
       m_closebtn->events.Click = [this] { closebtn_Click(); };
     }
     if (m_cancelbtn) m_cancelbtn->events.Click = [this] { cancelbtn_Click(); };

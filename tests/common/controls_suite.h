@@ -214,6 +214,21 @@ TEST_F(ControlsTest, KeyboardSpaceClicksOnReleaseAndEnterOnPress) {
   EXPECT_EQ(clicks, 2) << "Enter clicks on key down";
 }
 
+// A key handler may unload the button it runs on: the key ends there, and
+// nothing of the gone button (its click, its key press) is reached.
+TEST_F(ControlsTest, AKeyDownHandlerThatUnloadsItsButtonEndsTheKeyThere) {
+  iButton& b = MakeButton(kMinStrip);
+  const WindowHandle control = b.hWnd();
+  int clicks = 0, presses = 0;
+  b.events.Click = [&] { ++clicks; };
+  b.events.KeyPress = [&](std::int16_t&) { ++presses; };
+  b.events.KeyDown = [&](std::int16_t&, std::int16_t&) { button.reset(); };
+  h->SendKey(control, ControlsHarness::kEnter, true);
+  EXPECT_FALSE(button);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(presses, 0);
+}
+
 TEST_F(ControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) {
   frame = h->CreateFrame();
   frame->frmHwnd(h->Host());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/subscription.h"
 #include "platform/hot_key.h"
 #include "platform/link_topic.h"
 #include "platform/tray.h"
@@ -47,20 +48,19 @@ class FakeHotKeys : public plat::HotKeys {
     journal.push_back("unregister " + std::to_string(id));
     return true;
   }
-  std::shared_ptr<void> WatchKey(WindowHandle, int vk, std::function<void()> onKey) override {
+  Subscription WatchKey(WindowHandle, int vk, std::function<void()> onKey) override {
     watched[vk] = std::move(onKey);
-    return std::shared_ptr<void>(nullptr, [this, vk](void*) { watched.erase(vk); });
+    return Subscription([this, vk] { watched.erase(vk); });
   }
   std::map<std::pair<unsigned, int>, std::function<void()>> chords;  // by modifiers and key
   std::function<void(int)> wheel;
-  std::shared_ptr<void> WatchKeyChord(WindowHandle, unsigned modifiers, int vk,
-                                      std::function<void()> onKey) override {
+  Subscription WatchKeyChord(WindowHandle, unsigned modifiers, int vk, std::function<void()> onKey) override {
     chords[{modifiers, vk}] = std::move(onKey);
-    return std::shared_ptr<void>(nullptr, [this, modifiers, vk](void*) { chords.erase({modifiers, vk}); });
+    return Subscription([this, modifiers, vk] { chords.erase({modifiers, vk}); });
   }
-  std::shared_ptr<void> WatchControlWheel(WindowHandle, std::function<void(int)> onWheel) override {
+  Subscription WatchControlWheel(WindowHandle, std::function<void(int)> onWheel) override {
     wheel = std::move(onWheel);
-    return std::shared_ptr<void>(nullptr, [this](void*) { wheel = nullptr; });
+    return Subscription([this] { wheel = nullptr; });
   }
   // The player presses a key with modifiers.
   bool PressChord(unsigned modifiers, int vk) {
@@ -88,11 +88,10 @@ class FakeMessageHooks : public plat::MessageHooks {
  public:
   std::map<WindowHandle, std::function<void(const plat::HookedMessage&)>> hooks;
   int installed = 0;
-  std::shared_ptr<void> HookWindow(WindowHandle w,
-                                   std::function<void(const plat::HookedMessage&)> on) override {
+  Subscription HookWindow(WindowHandle w, std::function<void(const plat::HookedMessage&)> on) override {
     ++installed;
     hooks[w] = std::move(on);
-    return std::shared_ptr<void>(nullptr, [this, w](void*) { hooks.erase(w); });
+    return Subscription([this, w] { hooks.erase(w); });
   }
   // The system delivers a message to the window; false when nothing hooks it.
   bool Deliver(WindowHandle w, const plat::HookedMessage& m) {
@@ -122,11 +121,10 @@ class FakeMessageHooks : public plat::MessageHooks {
 class FakeLinkTopics : public plat::LinkTopics {
  public:
   std::map<std::string, std::function<bool(std::string_view)>> served;
-  std::shared_ptr<void> ServeLinkTopic(std::string_view topic,
-                                       std::function<bool(std::string_view)> on) override {
+  Subscription ServeLinkTopic(std::string_view topic, std::function<bool(std::string_view)> on) override {
     const std::string name(topic);
     served[name] = std::move(on);
-    return std::shared_ptr<void>(nullptr, [this, name](void*) { served.erase(name); });
+    return Subscription([this, name] { served.erase(name); });
   }
   // Another program sends an execute command; nullopt when nobody serves the topic.
   std::optional<bool> Execute(const std::string& topic, std::string_view command) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/life_token.h"
 #include "platform/browser.h"
 #include "platform/form.h"
 
@@ -31,11 +32,11 @@ class FakeBrowserFactory;
 class FakeBrowser : public plat::Browser {
  public:
   FakeBrowser(WindowHandle holderIn, plat::BrowserEvents* eventsIn, std::vector<std::string>* journal)
-      : holder(holderIn), events(eventsIn), m_journal(journal), m_alive(std::make_shared<bool>(true)) {
+      : holder(holderIn), events(eventsIn), m_journal(journal) {
     Note("browser create");
   }
   ~FakeBrowser() override {
-    *m_alive = false;
+    m_life.End();
     Note("browser destroy");
   }
   FakeBrowser(const FakeBrowser&) = delete;
@@ -78,21 +79,21 @@ class FakeBrowser : public plat::Browser {
 
   // Whether the browser still exists: a handler may destroy it, as the real
   // backends allow.
-  std::shared_ptr<bool> AliveToken() const { return m_alive; }
+  LifeWatch AliveToken() const { return m_life.Watch(); }
 
  private:
   void Note(const std::string& what) {
     if (m_journal) m_journal->push_back(what);
   }
   std::vector<std::string>* m_journal;
-  std::shared_ptr<bool> m_alive;
+  LifeToken m_life;
 };
 
 class FakeBrowserFactory : public plat::BrowserFactory {
  public:
   std::vector<std::string>* journal = nullptr;  // shared with the forms when set
   FakeBrowser* current = nullptr;               // the newest browser while it exists
-  std::shared_ptr<bool> currentAlive;
+  LifeWatch currentAlive;
   int created = 0;
   // Spaces of their own, numbered from 1 in the order they were made.
   struct Space : plat::BrowserSpace {
@@ -131,7 +132,7 @@ class FakeBrowserFactory : public plat::BrowserFactory {
     return n >= 1 && n <= static_cast<int>(madeSpaces.size()) && !madeSpaces[n - 1].expired();
   }
 
-  bool Alive() const { return current && currentAlive && *currentAlive; }
+  bool Alive() const { return current && currentAlive.Alive(); }
 
   // A navigation as the browser reports it; returns whether it was cancelled.
   bool Navigate(std::string_view url) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/subscription.h"
 #include "fakes/fake_app.h"
 #include "fakes/fake_browser.h"
 #include "fakes/fake_frame.h"
@@ -97,9 +98,9 @@ class FakeWindowExtras : public plat::WindowExtras {
     surfaces[w] = s.get();
     return s;
   }
-  std::shared_ptr<void> WatchSize(WindowHandle w, std::function<void(Size)> onSize) override {
+  Subscription WatchSize(WindowHandle w, std::function<void(Size)> onSize) override {
     sizeWatchers[w] = std::move(onSize);
-    return std::shared_ptr<void>(nullptr, [this, w](void*) { sizeWatchers.erase(w); });
+    return Subscription([this, w] { sizeWatchers.erase(w); });
   }
   Size ClientSize(WindowHandle w) override {
     if (auto it = children.find(w); it != children.end()) return it->second->ClientSize();

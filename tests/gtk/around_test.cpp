@@ -74,7 +74,7 @@ class HotKeyTest : public ::testing::Test {
     hook = hooks.HookWindow(Handle(), [this](const plat::HookedMessage& m) { seen.messages.push_back(m); });
   }
   void TearDown() override {
-    hook.reset();
+    hook.Reset();
     gtk_widget_destroy(window);
   }
   WindowHandle Handle() const { return reinterpret_cast<WindowHandle>(window); }
@@ -99,7 +99,7 @@ class HotKeyTest : public ::testing::Test {
 
   GtkWidget* window = nullptr;
   gtk::GtkMessageHooks hooks;
-  std::shared_ptr<void> hook;
+  Subscription hook;
   Seen seen;
 };
 
@@ -149,10 +149,10 @@ TEST_F(HotKeyTest, AWindowLocalKeyActsOnlyWhileItsWindowHasTheFocus) {
   gtk::GtkHotKeys keys(hooks);
   int pressed = 0, marks = 0;
   auto watch = keys.WatchKey(Handle(), plat::kVkF5, [&] { ++pressed; });
-  ASSERT_NE(watch, nullptr);
+  ASSERT_TRUE(watch);
   // F7 marks that the keys pressed before it have been handled.
   auto mark = keys.WatchKey(Handle(), plat::kVkF5 + 2, [&] { ++marks; });
-  ASSERT_NE(mark, nullptr);
+  ASSERT_TRUE(mark);
   gtk_window_present(GTK_WINDOW(window));
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(window)) == TRUE; }));
   test::RunX("xdotool key F5");
@@ -160,7 +160,7 @@ TEST_F(HotKeyTest, AWindowLocalKeyActsOnlyWhileItsWindowHasTheFocus) {
   test::RunX("xdotool key F6 F7");
   ASSERT_TRUE(test::PumpUntil([&] { return marks == 1; }, 3000));
   EXPECT_EQ(pressed, 1);
-  watch.reset();
+  watch.Reset();
   test::RunX("xdotool key F5 F7");
   ASSERT_TRUE(test::PumpUntil([&] { return marks == 2; }, 3000));
   EXPECT_EQ(pressed, 1);
@@ -556,7 +556,7 @@ TEST_F(LinkTopicTest, ExecuteHandsTheTextOverAndAnswersWhetherItWasTaken) {
     got.emplace_back(text);
     return text.rfind("http", 0) == 0;
   });
-  ASSERT_NE(served, nullptr);
+  ASSERT_TRUE(served);
   ASSERT_TRUE(test::PumpUntil([&] { return other.HasOwner(gtk::GtkLinkTopics::kBusName); }));
   EXPECT_EQ(Execute("http://127.0.0.1/game"), true);
   EXPECT_EQ(Execute("file:///etc/passwd"), false);
@@ -570,7 +570,7 @@ TEST_F(LinkTopicTest, ExecuteHandsTheTextOverAndAnswersWhetherItWasTaken) {
   EXPECT_STREQ(g_variant_get_string(topic, nullptr), "VornithDDE");
   g_variant_unref(topic);
 
-  served.reset();
+  served.Reset();
   EXPECT_TRUE(test::PumpUntil([&] { return !other.HasOwner(gtk::GtkLinkTopics::kBusName); }));
   EXPECT_FALSE(Execute("http://127.0.0.1/game").has_value());
 }
@@ -580,7 +580,7 @@ TEST_F(LinkTopicTest, ASecondClientFindingTheNameOwnedGoesOnWithoutIt) {
   ASSERT_TRUE(first.Own(gtk::GtkLinkTopics::kBusName));
   int calls = 0;
   auto served = topics.ServeLinkTopic("VornithDDE", [&](std::string_view) { return ++calls, true; });
-  EXPECT_NE(served, nullptr);
+  EXPECT_TRUE(served);
   // The bus answers this connection's calls in turn: once a later call is
   // answered, the name was asked for and refused.
   GVariant* id = g_dbus_connection_call_sync(

@@ -432,7 +432,7 @@ TEST_F(WebKitBrowserTest, CtrlWheelOverThePageReachesTheWindow) {
   gtk::GtkHotKeys keys(hooks);
   std::vector<int> turns;
   auto watch = keys.WatchControlWheel(form->Handle(), [&](int notches) { turns.push_back(notches); });
-  ASSERT_NE(watch, nullptr);
+  ASSERT_TRUE(watch);
   const Rect b = form->Bounds();
   test::RunX("xdotool mousemove " + std::to_string(b.left + 300) + " " + std::to_string(b.top + 200));
   test::PumpFor(200);

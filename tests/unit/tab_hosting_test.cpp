@@ -2,7 +2,11 @@
 // removals, the container and the persisted properties.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fakes/fake_tab_host.h"
+#include "fakes/recorded_failures.h"
 #include "tabstrip/tab_error.h"
 #include "tabstrip/tab_item.h"
 
@@ -119,7 +123,9 @@ TEST(TabHosting, ParentFormFailureGivesZero) {
   StripFixture f;
   EXPECT_EQ(f.strip->hParent(), 700u);
   f.host.parentFails = true;
+  const test::RecordedFailures log;
   EXPECT_EQ(f.strip->hParent(), 0u);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"uTab.hParent: no parent"}));
 }
 
 TEST(TabProperties, ReadInOrderWithTheCurrentValuesAsDefaults) {

@@ -90,11 +90,17 @@ TEST(WinNotifyIcon, LongTextsAreCutAtTheirFieldWithoutSplittingACharacter) {
   EXPECT_EQ(std::string(field), std::string(7, 'z'));
 }
 
-TEST(WinNotifyIcon, TheIconIsAddedChangedAndDeleted) {
-  test::WinTestApp();
-  const std::string ico = TempFile("brek-around.ico");
+// The program's icon saved as a file, as the main window hands it over;
+// empty when it could not be saved.
+std::string ProgramIconFile(const char* name) {
+  const std::string ico = TempFile(name);
   win32::WinFileService files;
-  ASSERT_TRUE(SaveResourceToFile(test::WinTestApp(), files, 101, "ICON", ico));
+  return SaveResourceToFile(test::WinTestApp(), files, 101, "ICON", ico) ? ico : std::string();
+}
+
+TEST(WinNotifyIcon, TheIconIsAddedChangedAndDeleted) {
+  const std::string ico = ProgramIconFile("brek-around.ico");
+  ASSERT_FALSE(ico.empty());
   HWND w = PlainWindow();
   WinNotifyArea area;
   {
@@ -110,6 +116,47 @@ TEST(WinNotifyIcon, TheIconIsAddedChangedAndDeleted) {
   gone.window = reinterpret_cast<WindowHandle>(w);
   gone.id = 1000;
   EXPECT_FALSE(area.NotifyIcon(plat::NotifyIconOp::Modify, gone));
+  DestroyWindow(w);
+}
+
+// What the shell does when it starts again: the registered message to every
+// top-level window, answered before the send returns.
+void AnnounceNewTaskbar() {
+  const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+  ASSERT_NE(taskbarCreated, 0u);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+}
+
+TEST(WinNotifyIcon, TheIconComesBackWhenTheShellStartsAgainAndADeletedOneDoesNot) {
+  const std::string ico = ProgramIconFile("brek-around-again.ico");
+  ASSERT_FALSE(ico.empty());
+  HWND w = PlainWindow();
+  WinNotifyArea area;
+  {
+    TrxNotifyIcon icon(area);
+    icon.AddNotifyIcon(reinterpret_cast<WindowHandle>(w), ico, ClientCaption);
+    icon.ModifyNotifyIcon(reinterpret_cast<WindowHandle>(w), ico, "改过的提示");
+    plat::NotifyIconData probe = icon.Record();
+    ASSERT_TRUE(area.NotifyIcon(plat::NotifyIconOp::Modify, probe)) << "the icon is there";
+
+    // The shell loses its icons as it goes down.
+    NOTIFYICONDATAA lost = NotifyIconRecord(probe, nullptr);
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));
+    NOTIFYICONDATAA check = NotifyIconRecord(probe, nullptr);
+    check.uFlags = 0;
+    ASSERT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &check)) << "the shell has no icon now";
+
+    AnnounceNewTaskbar();
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &check)) << "added again when the shell came back";
+  }
+  // Deleted with its object: a later new shell does not bring it back.
+  AnnounceNewTaskbar();
+  plat::NotifyIconData gone;
+  gone.window = reinterpret_cast<WindowHandle>(w);
+  gone.id = 1000;
+  NOTIFYICONDATAA check = NotifyIconRecord(gone, nullptr);
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &check));
   DestroyWindow(w);
 }
 
@@ -234,7 +281,7 @@ TEST_F(ModMsgWinTest, F5IsAKeyOfTheWindowAndItsChildren) {
   PostMessageA(other, WM_KEYDOWN, VK_F5, 0);
   test::PumpFor(50);
   EXPECT_EQ(pressed, 2) << "another window's F5 is its own";
-  watch.reset();
+  watch.Reset();
   PostMessageA(w, WM_KEYDOWN, VK_F5, 0);
   test::PumpFor(50);
   EXPECT_EQ(pressed, 2);
@@ -251,7 +298,7 @@ TEST(WinLinkTopic, AnotherProcessExecutesCommandsAndHearsWhichWereTaken) {
     got.emplace_back(text);
     return text.rfind("http://", 0) == 0;
   });
-  ASSERT_NE(served, nullptr);
+  ASSERT_TRUE(served);
   const std::string service = app.ExeName();
   EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1/game"), 0);
   EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "file:///c:/windows/win.ini"), 1);
@@ -260,7 +307,7 @@ TEST(WinLinkTopic, AnotherProcessExecutesCommandsAndHearsWhichWereTaken) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "http://127.0.0.1/game");
   EXPECT_EQ(got[2].size(), 20000u);
-  served.reset();
+  served.Reset();
   EXPECT_EQ(test::RunDdeClient(service, "VornithDDE", "http://127.0.0.1/game"), 2)
       << "not served after unload";
 }

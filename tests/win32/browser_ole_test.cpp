@@ -292,7 +292,7 @@ std::optional<bool> FireNewWindow3(IUnknown* control, const std::string& url) {
     // here.
     IUnknown* sink = data.pUnk;
     ComPtr<IDispatch> dispatch;
-    if (FAILED(sink->QueryInterface(IID_IDispatch, dispatch.PutVoid()))) dispatch.Release();
+    if (FAILED(sink->QueryInterface(IID_IDispatch, dispatch.PutVoid()))) dispatch.Forget();
     if (!dispatch) continue;
     const std::wstring wide = win32::Utf8ToWide(url);
     BSTR address = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));

@@ -135,7 +135,8 @@ TEST_F(WinDpi, FormsAndChildrenKeepTheirLogicalSizeInDevicePixels) {
   // are those of the forms' layout.
   EXPECT_EQ(win32::TheScreen().ScreenRect().Width(),
             win32::DpiScale{ExpectedDpi()}.ToLogical(GetSystemMetrics(SM_CXSCREEN)));
-  EXPECT_DOUBLE_EQ(win32::TheScreen().TwipsPerPixelX(), 15.0);
+  EXPECT_DOUBLE_EQ(win32::TheScreen().TwipsPerPixelX(), 15.0) << "at every scale";
+  EXPECT_DOUBLE_EQ(win32::TheScreen().TwipsPerPixelY(), 15.0);
 }
 
 TEST_F(WinDpi, PressesArriveInLogicalPixelsAndTwips) {

@@ -66,7 +66,7 @@ TEST_F(ZoomKeysWin, KeyChordsActOnlyWithControlHeldInTheWindowOrItsChildren) {
   PostMessageA(w, WM_KEYDOWN, VK_F5, 0);
   ASSERT_TRUE(test::PumpUntilPostedRuns());
   EXPECT_EQ(refresh, 1) << "F5 beside the chords works as before";
-  chord.reset();
+  chord.Reset();
   PostMessageA(w, WM_KEYDOWN, plat::kVkOemPlus, 0);
   ASSERT_TRUE(test::PumpUntilPostedRuns());
   EXPECT_EQ(plus, 2);

@@ -62,7 +62,7 @@ gboolean GtkFrameSite::OnDragPoll(gpointer self) {
     if (pointer)
       gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &mask);
     if (pointer && (mask & GDK_BUTTON1_MASK)) return G_SOURCE_CONTINUE;
-    site->m_dragPoll.Release();  // this source ends here
+    site->m_dragPoll.Forget();  // this source ends here
     // The handler may destroy the frame and this site.
     auto ended = std::move(site->m_dragEnded);
     if (ended) ended();

@@ -102,7 +102,7 @@ void GtkForm::ShowLayeredPng(int pngId) {
 gboolean GtkForm::OnPrepareIdle(gpointer self) {
   Guarded("Form.PreparePicture", [&] {
     auto* form = static_cast<GtkForm*>(self);
-    form->m_prepareIdle.Release();  // this source ends here
+    form->m_prepareIdle.Forget();  // this source ends here
     form->PrepareLayeredPicture();
   });
   return G_SOURCE_REMOVE;

@@ -1,21 +1,8 @@
 #include "backend/gtk/guard.h"
 
-#include <cstdio>
 #include <memory>
-#include <string>
-
-#include "backend/gtk/gtk_app.h"
 
 namespace brek::gtk {
-
-void ReportEscaped(const char* where, const char* what) noexcept {
-  try {
-    LogLine(std::string(where) + ": " + (what ? what : "unknown error"));
-  } catch (...) {
-    // Out of memory for the line itself: the fixed part still says where.
-    std::fprintf(stderr, "%s: error\n", where);
-  }
-}
 
 namespace {
 

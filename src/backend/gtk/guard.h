@@ -6,39 +6,26 @@
 // toolkit's C frames.
 #include <glib.h>
 
-#include <exception>
 #include <functional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "base/go_on.h"
+
 namespace brek::gtk {
 
-// Writes "<where>: <what>" as one line of the client's log; never throws.
-void ReportEscaped(const char* where, const char* what) noexcept;
-
+// Runs body; false when it threw (the failure is one line of the log).
 template <typename F>
-void Guarded(const char* where, F&& body) noexcept {
-  try {
-    std::forward<F>(body)();
-  } catch (const std::exception& e) {
-    ReportEscaped(where, e.what());
-  } catch (...) {
-    ReportEscaped(where, "unknown error");
-  }
+bool Guarded(std::string_view where, F&& body) noexcept {
+  return GoOn(where, std::forward<F>(body));
 }
 
 // For handlers that answer the toolkit: `unhandled` is the answer given when
 // the body fails, the one the handler gives when it has nothing to do.
 template <typename F, typename R = std::invoke_result_t<F>>
-R Guarded(const char* where, std::type_identity_t<R> unhandled, F&& body) noexcept {
-  try {
-    return std::forward<F>(body)();
-  } catch (const std::exception& e) {
-    ReportEscaped(where, e.what());
-  } catch (...) {
-    ReportEscaped(where, "unknown error");
-  }
-  return unhandled;
+R Guarded(std::string_view where, std::type_identity_t<R> unhandled, F&& body) noexcept {
+  return GoOn(where, unhandled, std::forward<F>(body));
 }
 
 // Runs task once from the main loop, through the barrier. The task is freed

@@ -189,10 +189,9 @@ gboolean GtkButtonSite::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
 }
 
 gboolean GtkButtonSite::OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
-  // The button (and with it this site) may be gone after an event: the
-  // widget is held until the handler is over.
+  // The button (and with it this site) may be gone after an event.
   auto* site = static_cast<GtkButtonSite*>(self);
-  GObjectPtr<GtkWidget> widget(GTK_WIDGET(g_object_ref(site->m_widget.Get())));
+  const LifeWatch life = site->m_life.Watch();
   return Guarded("iButton.Key", FALSE, [&]() -> gboolean {
     if (!site->m_button) return FALSE;
     const std::int16_t code = KeyCodeOf(e->keyval);
@@ -203,10 +202,7 @@ gboolean GtkButtonSite::OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
     }
     const std::int16_t ascii = KeyAsciiOf(e->keyval);
     site->m_button->OnKeyDown(code, shift);
-    // Still attached: the site's widget owner disconnects the handlers.
-    const bool alive =
-        g_signal_handler_find(widget.Get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self) != 0;
-    if (alive && ascii != 0 && site->m_button) site->m_button->OnKeyPress(ascii);
+    if (life.Alive() && ascii != 0 && site->m_button) site->m_button->OnKeyPress(ascii);
     return TRUE;
   });
 }

@@ -10,6 +10,7 @@
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/input.h"
 #include "backend/gtk/owned_widget.h"
+#include "base/life_token.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "controls/ibutton_picture.h"
@@ -62,6 +63,7 @@ class GtkButtonSite final : public iButtonSite {
   iButton* m_button = nullptr;
   SourceId m_timer;
   DoubleClickTracker m_clicks;
+  LifeToken m_life;
 };
 
 class GtkFrameSite final : public BFormSite {

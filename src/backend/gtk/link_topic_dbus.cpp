@@ -84,17 +84,17 @@ class Service {
 
 }  // namespace
 
-std::shared_ptr<void> GtkLinkTopics::ServeLinkTopic(std::string_view topic,
-                                                    std::function<bool(std::string_view)> onExecute) {
+Subscription GtkLinkTopics::ServeLinkTopic(std::string_view topic,
+                                           std::function<bool(std::string_view)> onExecute) {
   GDBusConnection* bus = SessionBus();
   if (!bus) {
     g_printerr("link topic: no session bus; %.*s is not served\n", static_cast<int>(topic.size()),
                topic.data());
-    return nullptr;
+    return {};
   }
   auto service = std::make_shared<Service>(bus, std::string(topic), std::move(onExecute));
-  if (!service->Start()) return nullptr;
-  return service;
+  if (!service->Start()) return {};
+  return Subscription::Holding(std::move(service));
 }
 
 }  // namespace brek::gtk

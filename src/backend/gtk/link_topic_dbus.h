@@ -4,6 +4,7 @@
 // io.brekmoor.LinkTopic.Execute(s address) -> (b accepted) at the object
 // /io/brekmoor/Client. A second program that finds the name owned goes on
 // without it.
+#include "base/subscription.h"
 #include "platform/link_topic.h"
 
 namespace brek::gtk {
@@ -14,8 +15,8 @@ class GtkLinkTopics final : public plat::LinkTopics {
   static constexpr char kObjectPath[] = "/io/brekmoor/Client";
   static constexpr char kInterface[] = "io.brekmoor.LinkTopic";
 
-  std::shared_ptr<void> ServeLinkTopic(std::string_view topic,
-                                       std::function<bool(std::string_view)> onExecute) override;
+  Subscription ServeLinkTopic(std::string_view topic,
+                              std::function<bool(std::string_view)> onExecute) override;
 };
 
 }  // namespace brek::gtk

@@ -116,7 +116,7 @@ class SizeWatch {
   static gboolean Notify(gpointer self) {
     Guarded("Window.Resize", [&] {
       auto* w = static_cast<SizeWatch*>(self);
-      w->m_idle.Release();  // this source ends here
+      w->m_idle.Forget();  // this source ends here
       GtkWidget* widget = w->m_widget.Get();
       const Size s{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
       if (s == w->m_last) return;
@@ -139,8 +139,8 @@ std::unique_ptr<plat::WindowSurface> GtkWindowExtras::PersistentSurface(WindowHa
   return std::make_unique<GtkSurface>(ContainerFor(window), m_graphics, backColor);
 }
 
-std::shared_ptr<void> GtkWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
-  return std::make_shared<SizeWatch>(ContainerFor(window), std::move(onSize));
+Subscription GtkWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
+  return Subscription::Holding(std::make_shared<SizeWatch>(ContainerFor(window), std::move(onSize)));
 }
 
 Size GtkWindowExtras::ClientSize(WindowHandle window) {

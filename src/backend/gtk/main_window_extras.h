@@ -5,6 +5,7 @@
 // and posted tasks.
 #include <gtk/gtk.h>
 
+#include "base/subscription.h"
 #include "platform/canvas.h"
 #include "platform/window_extras.h"
 
@@ -15,7 +16,7 @@ class GtkWindowExtras final : public plat::WindowExtras {
   explicit GtkWindowExtras(plat::Graphics& graphics) : m_graphics(graphics) {}
 
   std::unique_ptr<plat::WindowSurface> PersistentSurface(WindowHandle window, Color backColor) override;
-  std::shared_ptr<void> WatchSize(WindowHandle window, std::function<void(Size)> onSize) override;
+  Subscription WatchSize(WindowHandle window, std::function<void(Size)> onSize) override;
   Size ClientSize(WindowHandle window) override;
   void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth,
                           int ellipseHeight) override;

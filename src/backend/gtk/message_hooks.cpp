@@ -6,23 +6,22 @@
 
 namespace brek::gtk {
 
-std::shared_ptr<void> GtkMessageHooks::HookWindow(WindowHandle window,
-                                                  std::function<void(const plat::HookedMessage&)> onMessage) {
-  if (!window) return nullptr;
+Subscription GtkMessageHooks::HookWindow(WindowHandle window,
+                                         std::function<void(const plat::HookedMessage&)> onMessage) {
+  if (!window) return {};
   auto hook = std::make_shared<Hook>(Hook{window, std::move(onMessage)});
   m_hooks.push_back(hook);
-  std::weak_ptr<bool> alive = m_alive;
-  return std::shared_ptr<void>(nullptr, [this, alive, hook](void*) {
+  return Subscription([this, life = m_life.Watch(), hook] {
     hook->live = false;
-    if (alive.expired()) return;
+    if (!life.Alive()) return;
     m_hooks.erase(std::remove(m_hooks.begin(), m_hooks.end(), hook), m_hooks.end());
   });
 }
 
 void GtkMessageHooks::Post(WindowHandle window, const plat::HookedMessage& msg) {
   PostIdle(
-      [this, alive = std::weak_ptr<bool>(m_alive), window, msg] {
-        if (!alive.expired()) Deliver(window, msg);
+      [this, life = m_life.Watch(), window, msg] {
+        if (life.Alive()) Deliver(window, msg);
       },
       "message hook");
 }

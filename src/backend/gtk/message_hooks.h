@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/life_token.h"
+#include "base/subscription.h"
 #include "platform/window_hook.h"
 
 namespace brek::gtk {
@@ -16,8 +18,8 @@ class GtkMessageHooks final : public plat::MessageHooks {
   GtkMessageHooks(const GtkMessageHooks&) = delete;
   GtkMessageHooks& operator=(const GtkMessageHooks&) = delete;
 
-  std::shared_ptr<void> HookWindow(WindowHandle window,
-                                   std::function<void(const plat::HookedMessage&)> onMessage) override;
+  Subscription HookWindow(WindowHandle window,
+                          std::function<void(const plat::HookedMessage&)> onMessage) override;
   // Queues the message for the window's hooks (after the current event).
   void Post(WindowHandle window, const plat::HookedMessage& msg);
   // Hands it to the hooks at once.
@@ -30,7 +32,7 @@ class GtkMessageHooks final : public plat::MessageHooks {
     bool live = true;
   };
   std::vector<std::shared_ptr<Hook>> m_hooks;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+  LifeToken m_life;
 };
 
 }  // namespace brek::gtk

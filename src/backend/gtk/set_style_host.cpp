@@ -242,7 +242,7 @@ GdkFilterReturn GtkWindowFrame::RootFilter(GdkXEvent* xevent, GdkEvent*, gpointe
 gboolean GtkWindowFrame::OnWorkAreaSettled(gpointer data) {
   Guarded("Frame.SettingChange", [&] {
     auto* self = static_cast<GtkWindowFrame*>(data);
-    self->m_workAreaTimer.Release();  // this source ends here
+    self->m_workAreaTimer.Forget();  // this source ends here
     self->m_events->OnSettingChange();
   });
   return G_SOURCE_REMOVE;

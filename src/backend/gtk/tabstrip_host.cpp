@@ -103,7 +103,7 @@ void GtkTabStripHost::SetStripHeight(int height) {
 gboolean GtkTabStripHost::OnResizeIdle(gpointer self) {
   Guarded("TabStrip.Relayout", [&] {
     auto* host = static_cast<GtkTabStripHost*>(self);
-    host->m_resizeIdle.Release();  // this source ends here
+    host->m_resizeIdle.Forget();  // this source ends here
     gtk_widget_queue_resize(host->m_widget.Get());
   });
   return G_SOURCE_REMOVE;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/guard.h"
 
 namespace brek::gtk {
@@ -150,11 +151,11 @@ struct KeyWatch {
   KeyWatch(GtkWidget* w, std::vector<guint> keys, std::optional<unsigned> mods, std::function<void()> on)
       : window(GTK_WIDGET(g_object_ref(w))), keyvals(std::move(keys)), modifiers(mods), onKey(std::move(on)) {
     // Before the window hands the key to the widget with the focus (a page).
-    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(window.Get(), "key-press-event", G_CALLBACK(OnKey), this);
   }
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;
-  GtkWidget* window;
+  GObjectPtr<GtkWidget> window;  // held while watched
   std::vector<guint> keyvals;
   std::optional<unsigned> modifiers;  // nothing: no modifier at all
   std::function<void()> onKey;
@@ -172,29 +173,26 @@ struct KeyWatch {
     Guarded("key", [w] { w->onKey(); });
     return TRUE;
   }
-  ~KeyWatch() {
-    g_signal_handlers_disconnect_by_data(window, this);
-    g_object_unref(window);
-  }
+  ~KeyWatch() { g_signal_handlers_disconnect_by_data(window.Get(), this); }
 };
 
-std::shared_ptr<void> Watch(WindowHandle window, int vk, std::optional<unsigned> modifiers,
-                            std::function<void()> onKey) {
+Subscription Watch(WindowHandle window, int vk, std::optional<unsigned> modifiers,
+                   std::function<void()> onKey) {
   GtkWidget* w = reinterpret_cast<GtkWidget*>(window);
   std::vector<guint> keys = KeyvalsOfVirtualKey(vk);
-  if (!w || !GTK_IS_WIDGET(w) || keys.empty()) return nullptr;
-  return std::make_shared<KeyWatch>(w, std::move(keys), modifiers, std::move(onKey));
+  if (!w || !GTK_IS_WIDGET(w) || keys.empty()) return {};
+  return Subscription::Holding(std::make_shared<KeyWatch>(w, std::move(keys), modifiers, std::move(onKey)));
 }
 
 struct WheelWatch {
   WheelWatch(GtkWidget* w, std::function<void(int)> on)
       : window(GTK_WIDGET(g_object_ref(w))), onWheel(std::move(on)) {
-    gtk_widget_add_events(window, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
-    g_signal_connect(window, "scroll-event", G_CALLBACK(OnScroll), this);
+    gtk_widget_add_events(window.Get(), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(window.Get(), "scroll-event", G_CALLBACK(OnScroll), this);
   }
   WheelWatch(const WheelWatch&) = delete;
   WheelWatch& operator=(const WheelWatch&) = delete;
-  GtkWidget* window;
+  GObjectPtr<GtkWidget> window;  // held while watched
   std::function<void(int)> onWheel;
   double smooth = 0;  // smooth scrolling's part of a notch so far
 
@@ -215,27 +213,24 @@ struct WheelWatch {
     if (notches) Guarded("wheel", [&] { w->onWheel(notches); });
     return TRUE;
   }
-  ~WheelWatch() {
-    g_signal_handlers_disconnect_by_data(window, this);
-    g_object_unref(window);
-  }
+  ~WheelWatch() { g_signal_handlers_disconnect_by_data(window.Get(), this); }
 };
 
 }  // namespace
 
-std::shared_ptr<void> GtkHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
+Subscription GtkHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
   return Watch(window, vk, std::nullopt, std::move(onKey));
 }
 
-std::shared_ptr<void> GtkHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
-                                                std::function<void()> onKey) {
+Subscription GtkHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
+                                       std::function<void()> onKey) {
   return Watch(window, vk, modifiers, std::move(onKey));
 }
 
-std::shared_ptr<void> GtkHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
+Subscription GtkHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
   GtkWidget* w = reinterpret_cast<GtkWidget*>(window);
-  if (!w || !GTK_IS_WIDGET(w)) return nullptr;
-  return std::make_shared<WheelWatch>(w, std::move(onWheel));
+  if (!w || !GTK_IS_WIDGET(w)) return {};
+  return Subscription::Holding(std::make_shared<WheelWatch>(w, std::move(onWheel)));
 }
 
 }  // namespace brek::gtk

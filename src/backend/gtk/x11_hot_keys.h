@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/gtk/message_hooks.h"
+#include "base/subscription.h"
 #include "platform/hot_key.h"
 
 namespace brek::gtk {
@@ -21,10 +22,10 @@ class GtkHotKeys final : public plat::HotKeys {
 
   bool RegisterHotKey(WindowHandle window, int id, unsigned modifiers, int virtualKey) override;
   bool UnregisterHotKey(WindowHandle window, int id) override;
-  std::shared_ptr<void> WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
-  std::shared_ptr<void> WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
-                                      std::function<void()> onKey) override;
-  std::shared_ptr<void> WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) override;
+  Subscription WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
+  Subscription WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
+                             std::function<void()> onKey) override;
+  Subscription WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) override;
 
  private:
   struct Grab {

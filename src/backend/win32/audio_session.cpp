@@ -8,27 +8,26 @@
 namespace brek::win32 {
 namespace {
 
+// A call that succeeded without giving the interface counts as failed.
+template <typename T>
+HRESULT Got(HRESULT hr, const ComPtr<T>& out) {
+  return FAILED(hr) ? hr : (out ? S_OK : E_POINTER);
+}
+
 HRESULT SessionVolume(ComPtr<ISimpleAudioVolume>& volume) {
-  IMMDeviceEnumerator* enumerator = nullptr;
+  ComPtr<IMMDeviceEnumerator> devices;
   HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
-                                __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator));
-  if (FAILED(hr) || !enumerator) return FAILED(hr) ? hr : E_POINTER;
-  ComPtr<IMMDeviceEnumerator> devices(enumerator);
-  IMMDevice* device = nullptr;
-  hr = devices.Get()->GetDefaultAudioEndpoint(eRender, eConsole, &device);
-  if (FAILED(hr) || !device) return FAILED(hr) ? hr : E_POINTER;
-  ComPtr<IMMDevice> output(device);
-  IAudioSessionManager* manager = nullptr;
-  hr = output.Get()->Activate(__uuidof(IAudioSessionManager), CLSCTX_INPROC_SERVER, nullptr,
-                              reinterpret_cast<void**>(&manager));
-  if (FAILED(hr) || !manager) return FAILED(hr) ? hr : E_POINTER;
-  ComPtr<IAudioSessionManager> sessions(manager);
-  ISimpleAudioVolume* raw = nullptr;
+                                __uuidof(IMMDeviceEnumerator), devices.PutVoid());
+  if (FAILED(hr = Got(hr, devices))) return hr;
+  ComPtr<IMMDevice> output;
+  hr = devices->GetDefaultAudioEndpoint(eRender, eConsole, output.Put());
+  if (FAILED(hr = Got(hr, output))) return hr;
+  ComPtr<IAudioSessionManager> sessions;
+  hr = output->Activate(__uuidof(IAudioSessionManager), CLSCTX_INPROC_SERVER, nullptr, sessions.PutVoid());
+  if (FAILED(hr = Got(hr, sessions))) return hr;
   // The process's default session (no session identifier, not cross-process).
-  hr = sessions.Get()->GetSimpleAudioVolume(nullptr, FALSE, &raw);
-  if (FAILED(hr) || !raw) return FAILED(hr) ? hr : E_POINTER;
-  volume = ComPtr<ISimpleAudioVolume>(raw);
-  return S_OK;
+  hr = sessions->GetSimpleAudioVolume(nullptr, FALSE, volume.Put());
+  return Got(hr, volume);
 }
 
 thread_local int t_count = 0;

@@ -8,20 +8,16 @@
 
 namespace brek::win32 {
 
-void LogEscapedException(plat::App* log, std::string_view where, const char* what) noexcept {
+void LogToApp(std::string_view line) noexcept {
   try {
-    std::string line(where);
-    line.append(": ").append(what && *what ? what : "unknown exception");
-    if (!log) log = CurrentApp();
-    if (log) {
-      log->LogEvent(line);
-    } else {
-      line += '\n';
-      OutputDebugStringA(line.c_str());
+    if (WinApp* app = CurrentApp()) {
+      app->LogEvent(line);
+      return;
     }
+    OutputDebugStringA((std::string(line) + '\n').c_str());
   } catch (...) {
     // Out of memory while logging: the event still ends quietly.
-    OutputDebugStringA("exception while logging an exception\n");
+    OutputDebugStringA("a failure could not be logged\n");
   }
 }
 

@@ -3,46 +3,37 @@
 // procedures, timer procedures, hooks and COM events. An exception from the
 // code behind it is caught and logged in one line; the caller then answers
 // the system as if the event had not been handled. Nothing crosses a C frame.
+// The same shape as the Linux backend's (gtk/guard.h).
 //
 //   LRESULT result = 0;
 //   if (Guarded("BrekmoorForm.WindowProc", [&] { result = Handle(msg, wParam, lParam); })) return result;
 //   return DefWindowProcA(hwnd, msg, wParam, lParam);
 #include "backend/win32/win.h"
 
-#include <exception>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
-namespace brek::plat {
-class App;
-}  // namespace brek::plat
+#include "base/go_on.h"
 
 namespace brek::win32 {
 
-// Writes "<where>: <what>" to the event log of log, or of the application
-// object when log is nullptr (the debugger output when there is none).
-// Never throws.
-void LogEscapedException(plat::App* log, std::string_view where, const char* what) noexcept;
-
-// Runs body; false when it threw (the exception is logged through log, or
-// the application object when log is nullptr).
-template <typename Body>
-bool Guarded(plat::App* log, std::string_view where, Body&& body) noexcept {
-  try {
-    body();
-    return true;
-  } catch (const std::exception& e) {
-    LogEscapedException(log, where, e.what());
-  } catch (...) {
-    LogEscapedException(log, where, nullptr);
-  }
-  return false;
-}
-
+// Runs body; false when it threw (the failure is one line of the log).
 template <typename Body>
 bool Guarded(std::string_view where, Body&& body) noexcept {
-  return Guarded(nullptr, where, std::forward<Body>(body));
+  return GoOn(where, std::forward<Body>(body));
 }
+
+// For entries that answer the system: `unhandled` is the answer given when
+// the body fails.
+template <typename Body, typename R = std::invoke_result_t<Body>>
+R Guarded(std::string_view where, std::type_identity_t<R> unhandled, Body&& body) noexcept {
+  return GoOn(where, unhandled, std::forward<Body>(body));
+}
+
+// The failure log of the process while an application object exists: its
+// event log (the debugger output when there is none).
+void LogToApp(std::string_view line) noexcept;
 
 // A close request whose handler failed keeps the window and asks nothing
 // else: the default handling would destroy a window that its owner still

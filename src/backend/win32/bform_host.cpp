@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backend/win32/ibutton_host.h"
+#include "backend/win32/input.h"
 #include "backend/win32/win_app.h"
 #include "controls/twips.h"
 
@@ -60,10 +61,7 @@ LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      f.OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
-                    : msg == WM_RBUTTONDOWN ? 2
-                                            : 4,
-                    ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
+      f.OnMouseDown(ButtonOf(msg), ShiftOf(wParam), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
@@ -71,7 +69,7 @@ LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       f.OnDblClick();
       return 0;
     case WM_MOUSEMOVE:
-      f.OnMouseMove(ButtonsHeld(wParam), ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
+      f.OnMouseMove(ButtonsHeld(wParam), ShiftOf(wParam), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     default:
       return DefaultHandling(msg, wParam, lParam);

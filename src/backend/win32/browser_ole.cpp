@@ -64,7 +64,7 @@ bool BoolRef(const VARIANT& arg) {
 template <typename T>
 ComPtr<T> Query(IUnknown* from, REFIID iid) {
   ComPtr<T> out;
-  if (from && FAILED(from->QueryInterface(iid, out.PutVoid()))) out.Release();  // nothing to release
+  if (from && FAILED(from->QueryInterface(iid, out.PutVoid()))) out.Forget();  // nothing to release
   return out;
 }
 
@@ -314,7 +314,7 @@ bool BrowserSite::Create() {
   if (!host) return false;
   if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                               oleObject.PutVoid()))) {
-    oleObject.Release();  // nothing to release
+    oleObject.Forget();  // nothing to release
     TheApp().LogEvent("Browser: the WebBrowser control cannot be created");
     return false;
   }

@@ -6,11 +6,14 @@
 
 namespace brek::win32 {
 
+// The system's objects keep the last error of the call that made them
+// (UniqueHandle::Made): why it failed, or what its success reported.
 template <typename H, BOOL(WINAPI* Free)(H)>
 struct WinTraits {
   using Handle = H;
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { Free(h); }
+  static unsigned long LastError() { return GetLastError(); }
 };
 
 template <typename H>
@@ -28,11 +31,14 @@ using UniqueRgn = UniqueHandle<GdiTraits<HRGN>>;
 using UniqueBrush = UniqueHandle<GdiTraits<HBRUSH>>;
 using UniqueIcon = UniqueHandle<WinTraits<HICON, DestroyIcon>>;
 using UniqueMenu = UniqueHandle<WinTraits<HMENU, DestroyMenu>>;
+// Mutexes, events, processes, threads.
+using UniqueKernelObject = UniqueHandle<WinTraits<HANDLE, CloseHandle>>;
 
 struct FileHandleTraits {
   using Handle = HANDLE;
   static Handle Invalid() { return INVALID_HANDLE_VALUE; }
   static void Close(Handle h) { CloseHandle(h); }
+  static unsigned long LastError() { return GetLastError(); }
 };
 using UniqueFile = UniqueHandle<FileHandleTraits>;
 
@@ -116,7 +122,7 @@ class ComPtr : public UniqueHandle<ComTraits<T>> {
   ComPtr<U> As(REFIID iid) const {
     ComPtr<U> other;
     // A failed query leaves nothing to release.
-    if (this->Get() && FAILED(this->Get()->QueryInterface(iid, other.PutVoid()))) other.Release();
+    if (this->Get() && FAILED(this->Get()->QueryInterface(iid, other.PutVoid()))) other.Forget();
     return other;
   }
 };

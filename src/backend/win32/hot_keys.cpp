@@ -72,11 +72,11 @@ LRESULT CALLBACK GetMessageProc(int code, WPARAM removed, LPARAM lParam) noexcep
   return CallNextHookEx(nullptr, code, removed, lParam);
 }
 
-std::shared_ptr<void> Watch(const std::shared_ptr<KeyWatch>& watch) {
+Subscription Watch(const std::shared_ptr<KeyWatch>& watch) {
   if (!t_watches.hook)
     t_watches.hook = SetWindowsHookExA(WH_GETMESSAGE, GetMessageProc, nullptr, GetCurrentThreadId());
   t_watches.list.push_back(watch);
-  return std::shared_ptr<void>(nullptr, [watch](void*) {
+  return Subscription([watch] {
     auto& list = t_watches.list;
     list.erase(std::remove(list.begin(), list.end(), watch), list.end());
     if (list.empty() && t_watches.hook) {
@@ -88,15 +88,15 @@ std::shared_ptr<void> Watch(const std::shared_ptr<KeyWatch>& watch) {
 
 }  // namespace
 
-std::shared_ptr<void> WinHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
-  if (!window) return nullptr;
+Subscription WinHotKeys::WatchKey(WindowHandle window, int vk, std::function<void()> onKey) {
+  if (!window) return {};
   return Watch(std::make_shared<KeyWatch>(
       KeyWatch{reinterpret_cast<HWND>(window), static_cast<WPARAM>(vk), -1, std::move(onKey), {}}));
 }
 
-std::shared_ptr<void> WinHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
-                                                std::function<void()> onKey) {
-  if (!window) return nullptr;
+Subscription WinHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
+                                       std::function<void()> onKey) {
+  if (!window) return {};
   return Watch(std::make_shared<KeyWatch>(KeyWatch{reinterpret_cast<HWND>(window),
                                                    static_cast<WPARAM>(vk),
                                                    static_cast<int>(modifiers & 3),
@@ -104,8 +104,8 @@ std::shared_ptr<void> WinHotKeys::WatchKeyChord(WindowHandle window, unsigned mo
                                                    {}}));
 }
 
-std::shared_ptr<void> WinHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
-  if (!window) return nullptr;
+Subscription WinHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {
+  if (!window) return {};
   return Watch(
       std::make_shared<KeyWatch>(KeyWatch{reinterpret_cast<HWND>(window), 0, 0, {}, std::move(onWheel)}));
 }

@@ -4,6 +4,7 @@
 // before they are dispatched, whichever child of the window has the focus.
 #include "backend/win32/win.h"
 
+#include "base/subscription.h"
 #include "platform/hot_key.h"
 
 namespace brek::win32 {
@@ -17,10 +18,10 @@ class WinHotKeys final : public plat::HotKeys {
 
   bool RegisterHotKey(WindowHandle window, int id, unsigned modifiers, int virtualKey) override;
   bool UnregisterHotKey(WindowHandle window, int id) override;
-  std::shared_ptr<void> WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
-  std::shared_ptr<void> WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
-                                      std::function<void()> onKey) override;
-  std::shared_ptr<void> WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) override;
+  Subscription WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
+  Subscription WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
+                             std::function<void()> onKey) override;
+  Subscription WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) override;
 };
 
 }  // namespace brek::win32

@@ -5,6 +5,7 @@
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
+#include "backend/win32/input.h"
 #include "backend/win32/shape_region.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_screen.h"
@@ -27,17 +28,6 @@ float TwipsX(HWND hwnd, LPARAM lParam) {
 }
 float TwipsY(HWND hwnd, LPARAM lParam) {
   return ScaleOf(hwnd).TwipsFromDevice(static_cast<short>(HIWORD(lParam)));
-}
-
-std::int16_t ButtonsHeld(WPARAM wParam) {
-  return static_cast<std::int16_t>(((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |
-                                   ((wParam & MK_MBUTTON) ? 4 : 0));
-}
-
-std::int16_t ShiftNow() {
-  return static_cast<std::int16_t>((GetKeyState(VK_SHIFT) < 0 ? 1 : 0) |
-                                   (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
-                                   (GetKeyState(VK_MENU) < 0 ? 4 : 0));
 }
 
 void PaintSurface(HDC dc, const plat::Canvas& surface, const DpiScale& scale) {
@@ -100,17 +90,14 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_MOUSEMOVE:
-      b.OnMouseMove(ButtonsHeld(wParam), ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
+      b.OnMouseMove(ButtonsHeld(wParam), ShiftOf(wParam), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       if (GetFocus() != hwnd) SetFocus(hwnd);
       SetCapture(hwnd);
-      b.OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
-                    : msg == WM_RBUTTONDOWN ? 2
-                                            : 4,
-                    ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
+      b.OnMouseDown(ButtonOf(msg), ShiftOf(wParam), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
@@ -122,10 +109,7 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
       if (GetCapture() == hwnd) ReleaseCapture();
-      b.OnMouseUp(msg == WM_LBUTTONUP   ? 1
-                  : msg == WM_RBUTTONUP ? 2
-                                        : 4,
-                  ShiftNow(), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
+      b.OnMouseUp(ButtonOf(msg), ShiftOf(wParam), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
     case WM_KEYDOWN:
       b.OnKeyDown(static_cast<std::int16_t>(wParam), ShiftNow());

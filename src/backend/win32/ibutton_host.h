@@ -17,14 +17,10 @@
 
 namespace brek::win32 {
 
-// 1 left, 2 right, 4 middle held, from a mouse message's wParam.
 // The pointer position of a mouse message in the twips the controls'
 // events carry.
 float TwipsX(HWND hwnd, LPARAM lParam);
 float TwipsY(HWND hwnd, LPARAM lParam);
-std::int16_t ButtonsHeld(WPARAM wParam);
-// 1 Shift, 2 Ctrl, 4 Alt.
-std::int16_t ShiftNow();
 // Copies a control's surface (a GDI buffer in logical pixels) onto the
 // paint context of a window at the scale.
 void PaintSurface(HDC dc, const plat::Canvas& surface, const DpiScale& scale);

@@ -64,7 +64,7 @@ class DdeServer {
     DdeServer* s = t_server;
     if (!s) return nullptr;
     HDDEDATA result = type == XTYP_EXECUTE ? reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED) : nullptr;
-    Guarded(&s->m_app, "LinkTopic", [&] {
+    Guarded("LinkTopic", [&] {
       switch (type) {
         case XTYP_CONNECT:
           // hsz1 the topic, hsz2 the service.
@@ -103,11 +103,11 @@ class DdeServer {
 
 }  // namespace
 
-std::shared_ptr<void> WinLinkTopics::ServeLinkTopic(std::string_view topic,
-                                                    std::function<bool(std::string_view)> onExecute) {
+Subscription WinLinkTopics::ServeLinkTopic(std::string_view topic,
+                                           std::function<bool(std::string_view)> onExecute) {
   auto server = std::make_shared<DdeServer>(m_app, m_app.ExeName(), std::string(topic), std::move(onExecute));
-  if (!server->Start()) return nullptr;
-  return server;
+  if (!server->Start()) return {};
+  return Subscription::Holding(std::move(server));
 }
 
 }  // namespace brek::win32

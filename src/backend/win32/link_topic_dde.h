@@ -5,6 +5,7 @@
 // program does not take is answered "not processed".
 #include "backend/win32/win.h"
 
+#include "base/subscription.h"
 #include "platform/app.h"
 #include "platform/link_topic.h"
 
@@ -13,8 +14,8 @@ namespace brek::win32 {
 class WinLinkTopics final : public plat::LinkTopics {
  public:
   explicit WinLinkTopics(plat::App& app) : m_app(app) {}
-  std::shared_ptr<void> ServeLinkTopic(std::string_view topic,
-                                       std::function<bool(std::string_view)> onExecute) override;
+  Subscription ServeLinkTopic(std::string_view topic,
+                              std::function<bool(std::string_view)> onExecute) override;
 
  private:
   plat::App& m_app;

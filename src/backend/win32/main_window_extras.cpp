@@ -148,8 +148,8 @@ std::unique_ptr<plat::WindowSurface> WinWindowExtras::PersistentSurface(WindowHa
   return std::make_unique<WinSurface>(AsHwnd(window), m_graphics, backColor);
 }
 
-std::shared_ptr<void> WinWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
-  return std::make_shared<SizeWatch>(AsHwnd(window), std::move(onSize));
+Subscription WinWindowExtras::WatchSize(WindowHandle window, std::function<void(Size)> onSize) {
+  return Subscription::Holding(std::make_shared<SizeWatch>(AsHwnd(window), std::move(onSize)));
 }
 
 Size WinWindowExtras::ClientSize(WindowHandle window) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "backend/win32/handles.h"
+#include "base/subscription.h"
 #include "platform/canvas.h"
 #include "platform/window_extras.h"
 
@@ -23,7 +24,7 @@ class WinWindowExtras final : public plat::WindowExtras {
   WinWindowExtras& operator=(const WinWindowExtras&) = delete;
 
   std::unique_ptr<plat::WindowSurface> PersistentSurface(WindowHandle window, Color backColor) override;
-  std::shared_ptr<void> WatchSize(WindowHandle window, std::function<void(Size)> onSize) override;
+  Subscription WatchSize(WindowHandle window, std::function<void(Size)> onSize) override;
   Size ClientSize(WindowHandle window) override;
   void SetRoundRectRegion(WindowHandle window, int right, int bottom, int ellipseWidth,
                           int ellipseHeight) override;

@@ -56,11 +56,11 @@ class Hook final : public ISubclassEvents {
 
 }  // namespace
 
-std::shared_ptr<void> WinMessageHooks::HookWindow(WindowHandle window,
-                                                  std::function<void(const plat::HookedMessage&)> onMessage) {
+Subscription WinMessageHooks::HookWindow(WindowHandle window,
+                                         std::function<void(const plat::HookedMessage&)> onMessage) {
   auto hook = std::make_shared<Hook>(reinterpret_cast<HWND>(window), std::move(onMessage));
-  if (!hook->Install()) return nullptr;
-  return hook;
+  if (!hook->Install()) return {};
+  return Subscription::Holding(std::move(hook));
 }
 
 }  // namespace brek::win32

@@ -5,6 +5,7 @@
 // can be removed in any order and the others keep working.
 #include "backend/win32/win.h"
 
+#include "base/subscription.h"
 #include "platform/window_hook.h"
 
 namespace brek::win32 {
@@ -16,8 +17,8 @@ plat::HookedMessage TranslateHookedMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
 
 class WinMessageHooks final : public plat::MessageHooks {
  public:
-  std::shared_ptr<void> HookWindow(WindowHandle window,
-                                   std::function<void(const plat::HookedMessage&)> onMessage) override;
+  Subscription HookWindow(WindowHandle window,
+                          std::function<void(const plat::HookedMessage&)> onMessage) override;
 };
 
 }  // namespace brek::win32

@@ -1,9 +1,12 @@
 #include "backend/win32/notify_area.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "backend/win32/text.h"
 #include "backend/win32/win_file_service.h"
+#include "backend/win32/window_base.h"
+#include "base/go_on.h"
 
 namespace brek::win32 {
 
@@ -35,6 +38,40 @@ NOTIFYICONDATAA NotifyIconRecord(const plat::NotifyIconData& data, HICON icon) {
   return nid;
 }
 
+// A hidden top-level window: the shell's message goes to top-level windows
+// only (a message-only window hears no broadcast).
+class WinNotifyArea::ShellWatch final : public WindowBase<ShellWatch> {
+ public:
+  static constexpr char kWindowClass[] = "BrekmoorShellWatch";
+  explicit ShellWatch(WinNotifyArea& area) : m_area(area) {
+    CreateOwnWindow(WS_EX_TOOLWINDOW, WS_POPUP, 0, 0, 0, 0, nullptr);
+  }
+
+ private:
+  friend WindowBase;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    static const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    if (msg == taskbarCreated && taskbarCreated != 0) {
+      m_area.AddAgain();
+      return 0;
+    }
+    return DefaultHandling(msg, wParam, lParam);
+  }
+  WinNotifyArea& m_area;
+};
+
+WinNotifyArea::WinNotifyArea() = default;
+WinNotifyArea::~WinNotifyArea() = default;
+
+void WinNotifyArea::AddAgain() {
+  for (const plat::NotifyIconData& data : m_shown) {
+    NOTIFYICONDATAA nid = NotifyIconRecord(data, m_icon.Get());
+    nid.uFlags &= ~static_cast<UINT>(NIF_INFO);  // a balloon shown once is not shown again
+    if (!Shell_NotifyIconA(NIM_ADD, &nid))
+      LogFailure("NotifyArea.TaskbarCreated", "the icon was not added again");
+  }
+}
+
 bool WinNotifyArea::NotifyIcon(plat::NotifyIconOp op, const plat::NotifyIconData& data) {
   if (op != plat::NotifyIconOp::Delete && data.iconFile != m_iconFile) {
     m_iconFile = data.iconFile;
@@ -50,9 +87,19 @@ bool WinNotifyArea::NotifyIcon(plat::NotifyIconOp op, const plat::NotifyIconData
                         : op == plat::NotifyIconOp::Modify ? NIM_MODIFY
                                                            : NIM_DELETE;
   const bool ok = Shell_NotifyIconA(message, &nid) != FALSE;
+  const auto same = std::find_if(m_shown.begin(), m_shown.end(), [&](const plat::NotifyIconData& shown) {
+    return shown.window == data.window && shown.id == data.id;
+  });
   if (op == plat::NotifyIconOp::Delete) {
+    if (same != m_shown.end()) m_shown.erase(same);
     m_icon.Reset();
     m_iconFile.clear();
+  } else if (same != m_shown.end()) {
+    *same = data;  // as it was last set, also while the shell is away
+  } else if (op == plat::NotifyIconOp::Add) {
+    // Kept even when the shell is not there yet: it comes when the shell does.
+    m_shown.push_back(data);
+    if (!m_shellWatch) m_shellWatch = std::make_unique<ShellWatch>(*this);
   }
   return ok;
 }

@@ -6,6 +6,10 @@
 
 #include <shellapi.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "backend/win32/handles.h"
 #include "platform/tray.h"
 
@@ -22,13 +26,27 @@ NOTIFYICONDATAA NotifyIconRecord(const plat::NotifyIconData& data, HICON icon);
 // cutting before a double-byte character that would not fit.
 void CopyAnsiField(char* field, std::size_t size, const std::string& ansi);
 
+// Keeps what it shows: when the shell starts again (Explorer restarted, or
+// started after the program), it sends every top-level window the
+// registered message "TaskbarCreated", and the icons asked for are added
+// again, as they were last set (without their balloon).
 class WinNotifyArea final : public plat::NotifyArea {
  public:
+  WinNotifyArea();
+  ~WinNotifyArea() override;
+  WinNotifyArea(const WinNotifyArea&) = delete;
+  WinNotifyArea& operator=(const WinNotifyArea&) = delete;
+
   bool NotifyIcon(plat::NotifyIconOp op, const plat::NotifyIconData& data) override;
 
  private:
+  class ShellWatch;
+  void AddAgain();
+
   UniqueIcon m_icon;  // the picture of the icon on show
   std::string m_iconFile;
+  std::vector<plat::NotifyIconData> m_shown;  // added (even if the shell was not there) and not deleted
+  std::unique_ptr<ShellWatch> m_shellWatch;   // made with the first icon
 };
 
 }  // namespace brek::win32

@@ -66,11 +66,11 @@ UniquePng Decode(std::span<const std::byte> bytes) {
   if (png.Get()->session && png.Get()->memory) {
     std::memcpy(png.Get()->memory.Get(), bytes.data(), bytes.size());
     if (FAILED(CreateStreamOnHGlobal(png.Get()->memory.Get(), FALSE, png.Get()->stream.Put())))
-      png.Get()->stream.Release();  // nothing to release
+      png.Get()->stream.Forget();  // nothing to release
   }
   if (!png.Get()->stream ||
       GdipLoadImageFromStream(png.Get()->stream.Get(), png.Get()->image.Put()) != Gdiplus::Ok) {
-    png.Get()->image.Release();  // nothing was loaded
+    png.Get()->image.Forget();  // nothing was loaded
     return {};
   }
   return png;

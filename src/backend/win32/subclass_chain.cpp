@@ -1,6 +1,7 @@
 #include "backend/win32/subclass_chain.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -15,20 +16,22 @@ constexpr UINT kQuietPeriodMs = 100;
 
 struct WindowRecord {
   HWND hwnd = nullptr;
-  WNDPROC prev = nullptr;          // the window's procedure before the record
-  bool unicode = false;            // the record uses the wide functions
-  bool installed = false;          // the record's procedure is set and not yet put back
-  bool destroyed = false;          // WM_NCDESTROY has passed
-  int inUse = 0;                   // dispatches of the window under way
-  UINT_PTR timer = 0;              // pending release, 0 when none
-  bool probed = false;             // the probe message reached the record
-  std::vector<HookRecord*> hooks;  // oldest first; the newest is outermost
+  WNDPROC prev = nullptr;                          // the window's procedure before the record
+  bool unicode = false;                            // the record uses the wide functions
+  bool installed = false;                          // the record's procedure is set and not yet put back
+  bool destroyed = false;                          // WM_NCDESTROY has passed
+  int inUse = 0;                                   // dispatches of the window under way
+  UINT_PTR timer = 0;                              // pending release, 0 when none
+  bool probed = false;                             // the probe message reached the record
+  std::vector<std::unique_ptr<HookRecord>> hooks;  // oldest first; the newest is outermost
 };
 
 // Windows live on the one user-interface thread, so nothing is locked. The
-// map is never destroyed: a window may still send messages during exit.
-std::unordered_map<HWND, WindowRecord*>& Windows() {
-  static auto* windows = new std::unordered_map<HWND, WindowRecord*>();
+// map owns the records; it is never destroyed (made once and left to the
+// end of the process), since a window may still send messages during exit.
+using WindowRecords = std::unordered_map<HWND, std::unique_ptr<WindowRecord>>;
+WindowRecords& Windows() {
+  static auto* windows = new WindowRecords();
   return *windows;
 }
 std::size_t g_hookCount = 0;
@@ -39,15 +42,13 @@ void CALLBACK ReleaseTimerProc(HWND, UINT, UINT_PTR id, DWORD) noexcept;
 WindowRecord* Find(HWND hwnd) {
   auto& windows = Windows();
   const auto it = windows.find(hwnd);
-  return it == windows.end() ? nullptr : it->second;
+  return it == windows.end() ? nullptr : it->second.get();
 }
 
 void Forget(WindowRecord* w) {
   if (w->timer) KillTimer(nullptr, w->timer);
-  for (HookRecord* h : w->hooks) delete h;
   g_hookCount -= w->hooks.size();
-  Windows().erase(w->hwnd);
-  delete w;
+  Windows().erase(w->hwnd);  // the record and its hooks go with it
 }
 
 bool OnTop(const WindowRecord& w) {
@@ -131,7 +132,7 @@ void RunHook(HookRecord& h, bool bBefore, bool& bHandled, LRESULT& lReturn, HWND
 // under way, never removed, so positions stay valid whatever a handler does.
 LRESULT Inward(WindowRecord& w, std::size_t pos, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   while (pos > 0) {
-    HookRecord* h = w.hooks[--pos];
+    HookRecord* h = w.hooks[--pos].get();
     if (h->state != ReleaseState::Active) continue;
     if (h->handlerGone) {
       Detach(*h, ReleaseState::HandlerGone);
@@ -159,10 +160,9 @@ LRESULT Inward(WindowRecord& w, std::size_t pos, HWND hwnd, UINT uMsg, WPARAM wP
 // outermost dispatch of the window just ended (so the record is reachable).
 void Settle(WindowRecord* w, bool atDispatchEnd) {
   bool destroyOrphan = false;
-  std::erase_if(w->hooks, [&](HookRecord* h) {
+  std::erase_if(w->hooks, [&](const std::unique_ptr<HookRecord>& h) {
     if (h->state == ReleaseState::Active) return false;
     destroyOrphan |= h->state == ReleaseState::HandlerGone && h->destroyIfOrphaned;
-    delete h;
     --g_hookCount;
     return true;
   });
@@ -226,7 +226,7 @@ LRESULT Dispatch(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   const LRESULT lReturn = Inward(*w, w->hooks.size(), hwnd, uMsg, wParam, lParam);
   if (uMsg == WM_NCDESTROY) {
     w->destroyed = true;
-    for (HookRecord* h : w->hooks)
+    for (const auto& h : w->hooks)
       if (h->state == ReleaseState::Active) Detach(*h, ReleaseState::WindowDestroyed);
   }
   return lReturn;
@@ -246,7 +246,7 @@ void CALLBACK ReleaseTimerProc(HWND, UINT, UINT_PTR id, DWORD) noexcept {
     for (auto& [hwnd, w] : Windows()) {
       if (w->timer != id) continue;
       w->timer = 0;
-      if (w->hooks.empty() && !w->installed && w->inUse == 0) Forget(w);
+      if (w->hooks.empty() && !w->installed && w->inUse == 0) Forget(w.get());
       return;
     }
   });
@@ -259,9 +259,10 @@ InstallResult Install(HWND hwnd, HookOwner* owner, bool wantUnicode) {
   if (w && w->destroyed) return {nullptr, w->unicode, ERROR_INVALID_WINDOW_HANDLE};
   const bool fresh = w == nullptr;
   if (fresh) {
-    w = new WindowRecord();
-    w->hwnd = hwnd;
-    Windows()[hwnd] = w;
+    auto record = std::make_unique<WindowRecord>();
+    record->hwnd = hwnd;
+    w = record.get();
+    Windows()[hwnd] = std::move(record);
   }
   // A record cut out of the chain goes back on top, with its hooks.
   if (w->installed && w->inUse == 0 && !Reachable(*w)) w->installed = false;
@@ -284,10 +285,9 @@ InstallResult Install(HWND hwnd, HookOwner* owner, bool wantUnicode) {
     w->prev = reinterpret_cast<WNDPROC>(prev);
     w->installed = true;
   }
-  auto* hook = new HookRecord();
+  HookRecord* hook = w->hooks.emplace_back(std::make_unique<HookRecord>()).get();
   hook->owner = owner;
   hook->hwnd = hwnd;
-  w->hooks.push_back(hook);
   ++g_hookCount;
   return {hook, w->unicode, 0};
 }
@@ -306,7 +306,8 @@ void Release(HookRecord* hook) {
 LRESULT CallInner(HookRecord* hook, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   WindowRecord* w = hook ? Find(hook->hwnd) : nullptr;
   if (!w) return 0;
-  const auto it = std::find(w->hooks.begin(), w->hooks.end(), hook);
+  const auto it = std::find_if(w->hooks.begin(), w->hooks.end(),
+                               [&](const std::unique_ptr<HookRecord>& h) { return h.get() == hook; });
   if (it == w->hooks.end()) return 0;
   DispatchScope dispatch(w);
   return Inward(*w, static_cast<std::size_t>(it - w->hooks.begin()), w->hwnd, uMsg, wParam, lParam);

@@ -6,6 +6,7 @@
 
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
+#include "backend/win32/input.h"
 #include "backend/win32/win_screen.h"
 
 namespace brek::win32 {
@@ -13,33 +14,6 @@ namespace {
 
 HWND AsHwnd(WindowHandle handle) {
   return reinterpret_cast<HWND>(handle);
-}
-
-// The strip numbers buttons 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.
-std::int16_t ButtonsOf(WPARAM keys) {
-  return static_cast<std::int16_t>(((keys & MK_LBUTTON) ? 1 : 0) | ((keys & MK_RBUTTON) ? 2 : 0) |
-                                   ((keys & MK_MBUTTON) ? 4 : 0));
-}
-
-std::int16_t ShiftOf(WPARAM keys) {
-  return static_cast<std::int16_t>(((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0) |
-                                   ((GetKeyState(VK_MENU) < 0) ? 4 : 0));
-}
-
-std::int16_t ButtonOfMessage(UINT msg) {
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      return 1;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      return 2;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-      return 4;
-    default:
-      return 0;
-  }
 }
 
 }  // namespace
@@ -97,13 +71,13 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
       // Releases outside the strip still reach it, as a control's do.
       SetCapture(Window());
-      m_strip->HandleMouseDown(ButtonOfMessage(msg), ShiftOf(wParam), x, y);
+      m_strip->HandleMouseDown(ButtonOf(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      if (ButtonsOf(wParam) == 0 && GetCapture() == Window()) ReleaseCapture();
-      m_strip->HandleMouseUp(ButtonOfMessage(msg), ShiftOf(wParam), x, y);
+      if (ButtonsHeld(wParam) == 0 && GetCapture() == Window()) ReleaseCapture();
+      m_strip->HandleMouseUp(ButtonOf(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
@@ -112,7 +86,7 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       m_strip->HandleDblClick();
       return 0;
     case WM_MOUSEMOVE:
-      m_strip->HandleMouseMove(ButtonsOf(wParam), ShiftOf(wParam), x, y);
+      m_strip->HandleMouseMove(ButtonsHeld(wParam), ShiftOf(wParam), x, y);
       return 0;
     default:
       return DefaultHandling(msg, wParam, lParam);

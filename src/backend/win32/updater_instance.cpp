@@ -1,21 +1,16 @@
 #include "backend/win32/updater_instance.h"
 
-namespace brek::win32 {
+#include <utility>
 
-UpdaterInstanceMutex::~UpdaterInstanceMutex() {
-  if (m_mutex) CloseHandle(m_mutex);
-}
+namespace brek::win32 {
 
 InstanceClaim UpdaterInstanceMutex::Claim() {
   if (m_mutex) return InstanceClaim::Claimed;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\BrekmoorUpdater");
+  auto mutex = UniqueKernelObject::Made(CreateMutexW(nullptr, FALSE, L"Local\\BrekmoorUpdater"));
   if (!mutex)
-    return GetLastError() == ERROR_ACCESS_DENIED ? InstanceClaim::AnotherRuns : InstanceClaim::Unavailable;
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return InstanceClaim::AnotherRuns;
-  }
-  m_mutex = mutex;
+    return mutex.LastError() == ERROR_ACCESS_DENIED ? InstanceClaim::AnotherRuns : InstanceClaim::Unavailable;
+  if (mutex.LastError() == ERROR_ALREADY_EXISTS) return InstanceClaim::AnotherRuns;
+  m_mutex = std::move(mutex);
   return InstanceClaim::Claimed;
 }
 

@@ -3,6 +3,7 @@
 // object lives (the system releases it when the process ends in any way).
 #include "backend/win32/win.h"
 
+#include "backend/win32/handles.h"
 #include "updater/update_journal.h"
 
 namespace brek::win32 {
@@ -10,7 +11,7 @@ namespace brek::win32 {
 class UpdaterInstanceMutex {
  public:
   UpdaterInstanceMutex() = default;
-  ~UpdaterInstanceMutex();
+  ~UpdaterInstanceMutex() = default;
   UpdaterInstanceMutex(const UpdaterInstanceMutex&) = delete;
   UpdaterInstanceMutex& operator=(const UpdaterInstanceMutex&) = delete;
 
@@ -19,7 +20,7 @@ class UpdaterInstanceMutex {
   InstanceClaim Claim();
 
  private:
-  HANDLE m_mutex = nullptr;
+  UniqueKernelObject m_mutex;
 };
 
 }  // namespace brek::win32

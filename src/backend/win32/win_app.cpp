@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/web_address.h"
+#include "backend/win32/barrier.h"
 #include "backend/win32/text.h"
 #include "build_config.h"
 
@@ -31,6 +32,7 @@ std::string ArgumentsOf(std::string_view line) {
 
 WinApp::WinApp(HINSTANCE instance) : m_instance(instance) {
   g_app = this;
+  SetFailureLog(LogToApp);
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   const std::string self = AnsiToUtf8(path);
@@ -43,7 +45,10 @@ WinApp::WinApp(HINSTANCE instance) : m_instance(instance) {
 }
 
 WinApp::~WinApp() {
-  if (g_app == this) g_app = nullptr;
+  if (g_app == this) {
+    g_app = nullptr;
+    SetFailureLog(nullptr);
+  }
 }
 
 WinApp& TheApp() {

@@ -55,11 +55,11 @@ LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
+      const PaintScope paint(hwnd);
+      const HDC dc = paint.Dc();
       const DpiScale scale = ScaleOf(hwnd);
       if (const SourcePixels pixels = m_picture ? m_picture->PixelsFor(scale.dpi) : SourcePixels{};
-          pixels.dc) {
+          dc && pixels.dc) {
         BITMAP bm{};
         GetObjectA(GetCurrentObject(pixels.dc, OBJ_BITMAP), sizeof bm, &bm);
         // Pixel for pixel when the set is the window's scale; otherwise
@@ -69,7 +69,6 @@ LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         SetStretchBltMode(dc, COLORONCOLOR);
         StretchBlt(dc, 0, 0, d.cx, d.cy, pixels.dc, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
       }
-      EndPaint(hwnd, &ps);
       return 0;
     }
     case kRescaleMessage:

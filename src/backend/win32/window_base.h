@@ -102,7 +102,7 @@ class WindowBase {
     if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      static_cast<WindowBase*>(self)->m_hwnd.Release();  // the system frees the handle
+      static_cast<WindowBase*>(self)->m_hwnd.Forget();  // the system frees the handle
       return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
     LRESULT result = 0;
