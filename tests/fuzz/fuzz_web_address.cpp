@@ -50,7 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view host = brek::HostOf(url);
   FUZZ_CHECK(!host.empty());
   FUZZ_CHECK(host.find_first_of("@/?#") == std::string_view::npos);
-  FUZZ_CHECK(shell.has_value());
+  if (!shell) {
+    // Only a name that its ASCII form makes longer than a name may be
+    // refused here: the conversion lengthens labels in another script.
+    const std::optional<std::string> converted = idna(host);
+    FUZZ_CHECK(converted && !brek::fuzz::IsPrintableAscii(host));
+    std::string_view ascii = *converted;
+    if (ascii.ends_with('.')) ascii.remove_suffix(1);
+    FUZZ_CHECK(ascii.size() > 253);
+    return 0;
+  }
   FUZZ_CHECK(brek::fuzz::IsPrintableAscii(*shell));
   FUZZ_CHECK(brek::IsWebAddress(*shell));
   FUZZ_CHECK(brek::ShellAddress(*shell, nullptr) == shell);  // already in its final form
