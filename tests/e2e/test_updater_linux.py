@@ -147,8 +147,8 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
         # Room for the manifest and its signature, not for the updater; and
         # room for the updater too but no inode left for its lock file.
         self.serve()
-        for options, who in (("size=64k", "CheckForUpdate: the updater could not be written"),
-                             ("size=64m,nr_inodes=4", "Updater: cannot claim the one running copy")):
+        for options, who in (("size=64k,mode=0700", "CheckForUpdate: the updater could not be written"),
+                             ("size=64m,nr_inodes=4,mode=0700", "Updater: cannot claim the one running copy")):
             with self.subTest(options=options):
                 enter = self.mount_namespace('mount -t tmpfs -o %s tmpfs "%s"' % (options, self.temp_folder()))
                 self.start_client(prefix=enter)
