@@ -71,7 +71,8 @@ std::unique_ptr<plat::Sha256> NewCngSha256() {
     return nullptr;
   // The hash object's memory is the provider's own (Windows 7 and later).
   Hash hash;
-  if (!BCRYPT_SUCCESS(BCryptCreateHash(provider.Get(), hash.Put(), nullptr, 0, nullptr, 0, 0))) return nullptr;
+  if (!BCRYPT_SUCCESS(BCryptCreateHash(provider.Get(), hash.Put(), nullptr, 0, nullptr, 0, 0)))
+    return nullptr;
   return std::make_unique<CngSha256>(std::move(provider), std::move(hash));
 }
 
