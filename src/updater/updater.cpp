@@ -1,5 +1,6 @@
 #include "updater/updater.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 
@@ -203,10 +204,12 @@ bool Updater::AlreadyInPlace(Planned& file) {
     return false;
   }
   if (*digest != file.sha256) return false;
-  // Done as far as the player can tell: the bar shows it whole.
+  // Done as far as the player can tell: the bar shows it whole (an empty
+  // file too).
   file.inPlace = true;
-  m_frm.SetRange(size);
-  m_frm.SetPosition(size);
+  const std::uint64_t whole = std::max<std::uint64_t>(size, 1);
+  m_frm.SetRange(whole);
+  m_frm.SetPosition(whole);
   m_parts.services.app->DoEvents();
   return true;
 }

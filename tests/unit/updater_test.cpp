@@ -190,11 +190,11 @@ TEST_F(UpdaterTest, AFileNewToTheInstallationIsAddedAndTheGivenClientStartsWhate
 // the others are requested, swapped in and counted as replaced.
 TEST_F(UpdaterTest, FetchesOnlyTheFilesWhoseInstalledCopyDiffersFromTheRelease) {
   WriteInstalled("same.dat", "unchanged data");
+  WriteInstalled("empty.dat", "");
   WriteInstalled("stale.dat", "an older version of the data");  // the wrong digest
-  release = {{"same.dat", "unchanged data"},
-             {"stale.dat", "the new data"},
-             {"added.dat", "not installed before"},  // missing
-             {"readme.txt", "old readme"},           // in place too
+  release = {{"same.dat", "unchanged data"}, {"empty.dat", ""},
+             {"stale.dat", "the new data"},  {"added.dat", "not installed before"},  // missing
+             {"readme.txt", "old readme"},                                           // in place too
              {"brekmoor", "new client"}};
   Publish();
   Updater updater(Parts());
@@ -204,15 +204,16 @@ TEST_F(UpdaterTest, FetchesOnlyTheFilesWhoseInstalledCopyDiffersFromTheRelease) 
   EXPECT_EQ(http.opened,
             (std::vector<std::string>{kBase + "stale.dat", kBase + "added.dat", kBase + "brekmoor"}));
   for (const ReleaseFile& file : release) EXPECT_EQ(Installed(file.name), file.content) << file.name;
-  EXPECT_THAT(InstallNames(), ElementsAre("added.dat", "brekmoor", "readme.txt", "same.dat", "stale.dat"));
+  EXPECT_THAT(InstallNames(),
+              ElementsAre("added.dat", "brekmoor", "empty.dat", "readme.txt", "same.dat", "stale.dat"));
   EXPECT_EQ(files.replaces, 3);  // the files in place were not swapped
   EXPECT_THAT(files.madeExecutable, ElementsAre(Install("brekmoor")));
   // Each file fills the bar, checked in place or downloaded, in the release's order.
   std::vector<std::string> full;
   for (const auto& [status, percent] : seen)
     if (percent == 100 && (full.empty() || full.back() != status)) full.push_back(status);
-  EXPECT_THAT(full, ElementsAre("正在校验：same.dat", "正在下载：stale.dat", "正在下载：added.dat",
-                                "正在校验：readme.txt", "正在下载：brekmoor"));
+  EXPECT_THAT(full, ElementsAre("正在校验：same.dat", "正在校验：empty.dat", "正在下载：stale.dat",
+                                "正在下载：added.dat", "正在校验：readme.txt", "正在下载：brekmoor"));
   EXPECT_THAT(Messages(), ElementsAre("软件已升至最新版本！"));
   EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
 }
