@@ -1,6 +1,6 @@
 # Linux backend: GTK 3 on X11, WebKitGTK 4.1, libcurl.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gio-2.0 x11 xext libcurl)
+pkg_check_modules(BREKMOOR_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gio-2.0 x11 xext libcurl libcrypto)
 pkg_check_modules(BREKMOOR_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 
 file(GLOB BREKMOOR_GTK_SOURCES CONFIGURE_DEPENDS src/backend/gtk/*.cpp)

@@ -8,7 +8,7 @@ add_library(brekmoor_win32 STATIC ${BREKMOOR_WIN32_SOURCES})
 target_compile_definitions(brekmoor_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_definitions(brekmoor_core PUBLIC NOMINMAX)
 target_link_libraries(brekmoor_win32 PUBLIC brekmoor_core brekmoor_files
-  user32 gdi32 msimg32 gdiplus wininet shell32 ole32 oleaut32 uuid comctl32 advapi32 normaliz)
+  user32 gdi32 msimg32 gdiplus wininet shell32 ole32 oleaut32 uuid comctl32 advapi32 normaliz bcrypt)
 target_link_libraries(brekmoor_win32 PUBLIC brekmoor_verify)
 
 set(BREKMOOR_RC_DIR "${CMAKE_BINARY_DIR}/generated")

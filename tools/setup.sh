@@ -9,7 +9,7 @@ packages=(
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick openbox dbus-x11 x11-xserver-utils
   weston xwayland
-  libgtk-3-dev libxext-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+  libgtk-3-dev libxext-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev
   minisign
   fonts-wqy-zenhei python3 python3-pil
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "updater/updater.h"
 
+#include <algorithm>
 #include <exception>
 #include <set>
 
@@ -79,6 +80,7 @@ UpdateResult Updater::Run() {
   }
   for (Planned& file : *plan) {
     if (m_cancelled) break;
+    if (AlreadyInPlace(file)) continue;
     if (!Download(file)) {
       if (m_cancelled) break;
       Discard(*plan);
@@ -104,9 +106,16 @@ UpdateResult Updater::Run() {
   }
   // The client given on the command line starts, now in its new version;
   // a release that replaced it keeps it a program.
-  for (const Planned& file : *plan)
-    if (file.target == m_command.clientPath) m_parts.services.files->MarkExecutable(file.target);
-  Log("updated " + std::to_string(plan->size()) + " files");
+  std::size_t kept = 0;
+  for (const Planned& file : *plan) {
+    if (file.inPlace) {
+      ++kept;
+    } else if (file.target == m_command.clientPath) {
+      m_parts.services.files->MarkExecutable(file.target);
+    }
+  }
+  Log("updated " + std::to_string(plan->size() - kept) + " files, " + std::to_string(kept) +
+      " already in place");
   app.MessageBox(kUpdatedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Information, kUpdaterTitle);
   return EndWith(UpdateResult::Updated);
 }
@@ -184,6 +193,27 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
   return plan;
 }
 
+bool Updater::AlreadyInPlace(Planned& file) {
+  if (!m_parts.services.files->Exists(file.target)) return false;
+  m_frm.SetStatus(std::string(kCheckingPrefix) + file.name);
+  m_frm.SetRange(0);
+  std::uint64_t size = 0;
+  const std::optional<std::string> digest = DigestOf(file.target, &size);
+  if (!digest) {
+    Log("cannot read the installed " + file.target + ", so it is fetched");
+    return false;
+  }
+  if (*digest != file.sha256) return false;
+  // Done as far as the player can tell: the bar shows it whole (an empty
+  // file too).
+  file.inPlace = true;
+  const std::uint64_t whole = std::max<std::uint64_t>(size, 1);
+  m_frm.SetRange(whole);
+  m_frm.SetPosition(whole);
+  m_parts.services.app->DoEvents();
+  return true;
+}
+
 bool Updater::Download(Planned& file) {
   file.staged = plat::TemporaryNameBeside(file.target);
   m_frm.SetStatus(std::string(kDownloadingPrefix) + file.name);
@@ -194,19 +224,25 @@ bool Updater::Download(Planned& file) {
   return false;
 }
 
-bool Updater::Verify(const Planned& file) {
+std::optional<std::string> Updater::DigestOf(const std::string& path, std::uint64_t* size) {
   std::unique_ptr<plat::Sha256> sha = m_parts.services.signatures->NewSha256();
-  const bool read = m_parts.services.files->ReadBlocks(file.staged, [&](std::span<const std::byte> block) {
+  const bool read = m_parts.services.files->ReadBlocks(path, [&](std::span<const std::byte> block) {
     sha->Update(block);
+    if (size) *size += block.size();
     return true;
   });
-  if (!read) {
+  if (!read) return std::nullopt;
+  return sha->FinalHex();
+}
+
+bool Updater::Verify(const Planned& file) {
+  const std::optional<std::string> digest = DigestOf(file.staged);
+  if (!digest) {
     Log("cannot read back " + file.staged);
     return false;
   }
-  const std::string digest = sha->FinalHex();
-  if (digest == file.sha256) return true;
-  Log("the SHA-256 of " + file.name + " is " + digest + ", the manifest names " + file.sha256);
+  if (*digest == file.sha256) return true;
+  Log("the SHA-256 of " + file.name + " is " + *digest + ", the manifest names " + file.sha256);
   return false;
 }
 
@@ -217,10 +253,12 @@ bool Updater::ReplaceAll(std::vector<Planned>& plan) {
   };
   std::vector<JournalEntry> journal;
   for (Planned& file : plan) {
+    if (file.inPlace) continue;  // left where it stands: not part of the swap
     file.aside = files.Exists(file.target) ? plat::TemporaryNameBeside(file.target) : std::string();
     journal.push_back({file.name, nameIn(file.staged, m_command.installFolder),
                        file.aside.empty() ? std::string() : nameIn(file.aside, m_command.installFolder)});
   }
+  if (journal.empty()) return true;  // every file was already in place
   std::string error;
   if (!WriteJournal(files, m_command.installFolder, journal, error)) {
     Log("cannot write the update journal, so nothing is replaced: " + error);
@@ -228,6 +266,7 @@ bool Updater::ReplaceAll(std::vector<Planned>& plan) {
     return false;
   }
   for (Planned& file : plan) {
+    if (file.inPlace) continue;
     std::string aside = file.aside;
     if (!files.Replace(file.staged, file.target, aside, error)) {
       Log(error);

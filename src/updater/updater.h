@@ -6,7 +6,9 @@
 // Nothing is installed that was not proven: the manifest's signature is
 // verified again, every file name must be a plain name in the install
 // folder, and every file's SHA-256 must match the manifest before it
-// replaces anything. Each file is downloaded beside its target; only when
+// replaces anything. A file whose installed copy already has the digest the
+// manifest names is verified where it stands and left in place: only what
+// changed is fetched. Each other file is downloaded beside its target; only when
 // all of them arrived and verified do they take their targets' places, each
 // in one step, the old contents kept aside until the last one is in (a
 // failure puts every old file back). The swap is written down first in the
@@ -29,6 +31,7 @@
 namespace brek {
 
 inline constexpr std::string_view kDownloadingPrefix = "正在下载：";
+inline constexpr std::string_view kCheckingPrefix = "正在校验：";
 inline constexpr std::string_view kUpdatedMessage = "软件已升至最新版本！";
 inline constexpr std::string_view kQuitUpdateQuestion = "您是否要退出更新！";
 inline constexpr std::string_view kUpdaterTitle = "提示";
@@ -81,13 +84,16 @@ class Updater final : public DownloadEvents {
     std::string name;
     std::string sha256;  // lower case
     std::string target;
-    std::string staged;  // the downloaded file beside the target
-    std::string aside;   // the old content once replaced
+    std::string staged;    // the downloaded file beside the target
+    std::string aside;     // the old content once replaced
+    bool inPlace = false;  // the installed copy already has the digest
   };
 
   std::optional<std::vector<Planned>> ReadPlan();
   bool FinishJournal();
+  bool AlreadyInPlace(Planned& file);
   bool Download(Planned& file);
+  std::optional<std::string> DigestOf(const std::string& path, std::uint64_t* size = nullptr);
   bool Verify(const Planned& file);
   bool ReplaceAll(std::vector<Planned>& plan);
   void Discard(std::vector<Planned>& plan);

@@ -8,12 +8,13 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import unittest
 import urllib.parse
 from pathlib import Path
 
 from brekmoor_e2e import LINUX_CLIENT, visible_windows, wait_for
-from updater_e2e import CLIENT_WINDOW, QUESTION, UpdaterCase, kill_marked
+from updater_e2e import CLIENT_WINDOW, FILES, QUESTION, RELEASE_VERSION, UpdaterCase, kill_marked
 
 LINUX_UPDATER = LINUX_CLIENT.parent / "brekmoor-update"
 
@@ -107,6 +108,23 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
         self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "the client goes on")
         self.assertEqual(self.logged().count(refusal), 1)
 
+    def test_a_file_the_install_already_has_is_not_fetched(self):
+        # A release that shares the installed browser module byte for byte
+        # and brings a new client; the devserver signs its manifest.
+        shared = Path(tempfile.mkdtemp(prefix="brek-e2e-shared-release-"))
+        self.addCleanup(shutil.rmtree, shared, True)
+        shutil.copy2(self.install / "brekmoor-webkit.so", shared)
+        shutil.copy2(self.release / "brekmoor", shared)
+        self.release = shared
+        self.new = self.contents(shared)
+        self.assertNotEqual(self.new["brekmoor"], self.old["brekmoor"])
+        server = self.serve("--manifest-version", RELEASE_VERSION)
+        self.update_to_the_new_client()
+        requested = [r["path"] for r in server.log() if r["path"].startswith(FILES)]
+        self.assertEqual(requested, [FILES + "brekmoor"])
+        self.assertIn("Updater: updated 1 files, 1 already in place", self.logged())
+        self.assert_nothing_written_outside()
+
     @unittest.skipUnless(can_make_mount_namespaces(), "no mount namespaces here")
     def test_a_full_disk_keeps_the_old_client(self):
         # Room for the old client and a little more, not for the new one.
@@ -129,8 +147,8 @@ class LinuxUpdater(UpdaterCase, unittest.TestCase):
         # Room for the manifest and its signature, not for the updater; and
         # room for the updater too but no inode left for its lock file.
         self.serve()
-        for options, who in (("size=64k", "CheckForUpdate: the updater could not be written"),
-                             ("size=64m,nr_inodes=4", "Updater: cannot claim the one running copy")):
+        for options, who in (("size=64k,mode=0700", "CheckForUpdate: the updater could not be written"),
+                             ("size=64m,nr_inodes=4,mode=0700", "Updater: cannot claim the one running copy")):
             with self.subTest(options=options):
                 enter = self.mount_namespace('mount -t tmpfs -o %s tmpfs "%s"' % (options, self.temp_folder()))
                 self.start_client(prefix=enter)

@@ -308,6 +308,18 @@ class UpdaterCase:
         self.assertEqual(names, sorted(self.client_files))
         self.assert_nothing_written_outside()
 
+    def update_to_the_new_client(self):
+        """The player accepts the update and confirms its end: the new
+        client runs from the install folder, which holds the release."""
+        from brekmoor_e2e import visible_windows, wait_for
+        first = self.start_client()
+        self.accept_update()
+        self.assertEqual(first.wait(timeout=30), 0, "the old client ended for the update")
+        self.answer(self.box(), "Return")  # 软件已升至最新版本！
+        self.assertTrue(wait_for(self.clients_running, timeout=40), "the new client started")
+        self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "its windows")
+        self.assert_new_client_installed()
+
     def assert_new_client_installed(self):
         self.assertTrue(self.contents(self.install) == self.new, "the release, byte for byte")
         self.assertEqual(sorted(p.name for p in self.install.iterdir()), sorted(self.client_files))
@@ -323,15 +335,9 @@ class UpdaterCase:
     # The cases ---------------------------------------------------------------
 
     def test_the_update_installs_the_release_byte_for_byte_and_starts_the_new_client(self):
-        from brekmoor_e2e import visible_windows, wait_for
+        from brekmoor_e2e import visible_windows
         self.serve()
-        first = self.start_client()
-        self.accept_update()
-        self.assertEqual(first.wait(timeout=30), 0, "the old client ended for the update")
-        self.answer(self.box(), "Return")  # 软件已升至最新版本！
-        self.assertTrue(wait_for(self.clients_running, timeout=40), "the new client started")
-        self.assertTrue(wait_for(lambda: visible_windows(CLIENT_WINDOW), timeout=40), "its windows")
-        self.assert_new_client_installed()
+        self.update_to_the_new_client()
         self.assertIn("Updater: updated %d files" % len(self.client_files), self.logged())
         # 1.0.1 against a 1.0.1 manifest: nothing more is asked.
         time.sleep(1.5)

@@ -186,6 +186,62 @@ TEST_F(UpdaterTest, AFileNewToTheInstallationIsAddedAndTheGivenClientStartsWhate
   EXPECT_THAT(files.madeExecutable, ElementsAre(Install("brekmoor")));
 }
 
+// A release where some files are already installed as it has them: only
+// the others are requested, swapped in and counted as replaced.
+TEST_F(UpdaterTest, FetchesOnlyTheFilesWhoseInstalledCopyDiffersFromTheRelease) {
+  WriteInstalled("same.dat", "unchanged data");
+  WriteInstalled("empty.dat", "");
+  WriteInstalled("stale.dat", "an older version of the data");  // the wrong digest
+  release = {{"same.dat", "unchanged data"}, {"empty.dat", ""},
+             {"stale.dat", "the new data"},  {"added.dat", "not installed before"},  // missing
+             {"readme.txt", "old readme"},                                           // in place too
+             {"brekmoor", "new client"}};
+  Publish();
+  Updater updater(Parts());
+  std::vector<std::pair<std::string, int>> seen;  // status, percent
+  f.app.duringDoEvents = [&] { seen.emplace_back(updater.Window().Status(), updater.Window().Percent()); };
+  ASSERT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_EQ(http.opened,
+            (std::vector<std::string>{kBase + "stale.dat", kBase + "added.dat", kBase + "brekmoor"}));
+  for (const ReleaseFile& file : release) EXPECT_EQ(Installed(file.name), file.content) << file.name;
+  EXPECT_THAT(InstallNames(),
+              ElementsAre("added.dat", "brekmoor", "empty.dat", "readme.txt", "same.dat", "stale.dat"));
+  EXPECT_EQ(files.replaces, 3);  // the files in place were not swapped
+  EXPECT_THAT(files.madeExecutable, ElementsAre(Install("brekmoor")));
+  // Each file fills the bar, checked in place or downloaded, in the release's order.
+  std::vector<std::string> full;
+  for (const auto& [status, percent] : seen)
+    if (percent == 100 && (full.empty() || full.back() != status)) full.push_back(status);
+  EXPECT_THAT(full, ElementsAre("正在校验：same.dat", "正在校验：empty.dat", "正在下载：stale.dat",
+                                "正在下载：added.dat", "正在校验：readme.txt", "正在下载：brekmoor"));
+  EXPECT_THAT(Messages(), ElementsAre("软件已升至最新版本！"));
+  EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
+}
+
+TEST_F(UpdaterTest, AReleaseAlreadyInstalledReplacesNothingAndStillSucceeds) {
+  release = {{"readme.txt", "old readme"}, {"brekmoor", "old client"}};
+  Publish();
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::Updated);
+  EXPECT_THAT(http.opened, IsEmpty());
+  EXPECT_EQ(files.replaces, 0);
+  EXPECT_THAT(files.staged, IsEmpty());  // not even a journal
+  EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt"));
+  EXPECT_EQ(Installed("brekmoor"), "old client");
+  EXPECT_THAT(Messages(), ElementsAre("软件已升至最新版本！"));
+  EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
+}
+
+TEST_F(UpdaterTest, AFileInPlaceStaysAsItWasWhenAnotherFileOfTheReleaseIsRefused) {
+  release = {{"readme.txt", "old readme"}, {"brekmoor", "new client"}};
+  Publish();
+  http.scripts[kBase + "brekmoor"].body = "a tampered client";  // same length, other digest
+  http.scripts[kBase + "brekmoor"].body.resize(release[1].content.size());
+  Updater updater(Parts());
+  EXPECT_EQ(updater.Run(), UpdateResult::Unverified);
+  ExpectOldClientKeptAndStarted(std::string(kUnverifiedMessage));
+}
+
 struct FaultCase {
   const char* name;
   std::function<void(UpdaterTest&)> arrange;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/common/verify_primitives.h"
+#include "platform/app.h"
 
 namespace brek::crypto {
 namespace {
@@ -139,15 +140,7 @@ class FileSha256 final : public plat::Sha256 {
   void Update(std::span<const std::byte> bytes) override {
     m_hash.Update({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   }
-  std::string FinalHex() override {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t b : m_hash.Final()) {
-      hex.push_back(kHex[b >> 4]);
-      hex.push_back(kHex[b & 15]);
-    }
-    return hex;
-  }
+  std::string FinalHex() override { return DigestHex(m_hash.Final()); }
 
  private:
   Sha256Hash m_hash;
@@ -215,8 +208,27 @@ std::optional<std::string> MinisignVerifier::VerifyMinisign(std::string_view pub
   return std::string(comment);
 }
 
-std::unique_ptr<plat::Sha256> MinisignVerifier::NewSha256() {
+std::unique_ptr<plat::Sha256> NewOwnSha256() {
   return std::make_unique<FileSha256>();
+}
+
+std::string DigestHex(std::span<const std::uint8_t> digest) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const std::uint8_t b : digest) {
+    hex.push_back(kHex[b >> 4]);
+    hex.push_back(kHex[b & 15]);
+  }
+  return hex;
+}
+
+std::unique_ptr<plat::Sha256> MinisignVerifier::NewSha256() {
+  if (m_systemSha256) {
+    if (std::unique_ptr<plat::Sha256> sha = m_systemSha256()) return sha;
+    if (m_app && !m_saidOwn) m_app->LogEvent("the system gives no SHA-256; the program's own is used");
+    m_saidOwn = true;
+  }
+  return NewOwnSha256();
 }
 
 }  // namespace brek::crypto

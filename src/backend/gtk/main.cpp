@@ -15,6 +15,7 @@
 #include "backend/gtk/http_curl.h"
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/main_window_parts.h"
+#include "backend/gtk/sha256_libcrypto.h"
 #include "backend/gtk/updater_instance.h"
 #include "platform/services.h"
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     brek::gtk::UpdaterInstanceLock lock;
     brek::FinishUpdateAtClientStart(app, files, [&] { return brek::gtk::ClaimUpdaterInstance(lock, app); });
   }
-  brek::crypto::MinisignVerifier signatures;
+  brek::crypto::MinisignVerifier signatures(brek::gtk::NewLibcryptoSha256, app);
   brek::gtk::ModuleBrowserFactory browsers(app, app.ProgramFolder() + "/" + brek::gtk::kBrowserModuleFile);
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);

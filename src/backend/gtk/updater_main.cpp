@@ -13,6 +13,7 @@
 #include "backend/gtk/http_curl.h"
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/sha256_libcrypto.h"
 #include "backend/gtk/updater_instance.h"
 #include "updater/updater.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
 #else
   brek::plat::FileService& files = diskFiles;
 #endif
-  brek::crypto::MinisignVerifier signatures;
+  brek::crypto::MinisignVerifier signatures(brek::gtk::NewLibcryptoSha256, app);
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
   brek::gtk::GtkWindowExtras extras(graphics);

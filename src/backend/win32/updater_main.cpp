@@ -8,6 +8,7 @@
 #include "backend/win32/http_wininet.h"
 #include "backend/win32/ibutton_host.h"
 #include "backend/win32/main_window_extras.h"
+#include "backend/win32/sha256_cng.h"
 #include "backend/win32/updater_instance.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_file_service.h"
@@ -22,7 +23,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 #else
   brek::plat::FileService& files = diskFiles;
 #endif
-  brek::crypto::MinisignVerifier signatures;
+  brek::crypto::MinisignVerifier signatures(brek::win32::NewCngSha256, app);
   brek::win32::GdiGraphics graphics(instance);
   brek::win32::WinControlFactory controls(graphics);
   brek::win32::WinWindowExtras extras(graphics);
