@@ -18,10 +18,10 @@ std::vector<WebKitWebView*>& Views() {
   return views;
 }
 
-// WebKit's processes check the machine's free memory on a timer, each
-// check reading /proc/meminfo a little at a time; a game, whose window may
-// stay hidden for hours, needs that only now and then.
-constexpr double kMemoryCheckSeconds = 30;
+// WebKit's web and network processes check their memory on a timer (by
+// default every 30 s); a game, whose window may stay hidden for hours,
+// needs that only now and then.
+constexpr double kMemoryCheckSeconds = 60;
 
 struct MemorySettings {
   WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
