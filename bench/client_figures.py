@@ -3,16 +3,20 @@
 
 Logs in with the local game servers (an automatic login page), then measures
 the client together with every process below it (WebKit's web and network
-processes): memory as the sum of Pss from /proc/<pid>/smaps_rollup, with one
-game tab and with four (the other three opened over the link topic), and
-wake-ups as the context switches of all their threads over a fixed window,
-with the main window shown and hidden (F10). Prints one JSON object.
+processes): memory as the sum of Pss from /proc/<pid>/smaps_rollup and as
+the tree's resident pages counted once (the union of the page frames that
+/proc/<pid>/pagemap shows present; as root, since others read no frames),
+with one game tab, four and sixteen (the others opened over the link topic,
+in the first account's space), and wake-ups as the context switches of all
+their threads over a fixed window, with the main window shown and hidden
+(F10). Prints one JSON object.
 Runs on a display with a window manager and a session bus, on a loopback of
 its own (the servers use the build's fixed ports):
 
     tools/with-private-net -- tools/with-display --wm --dbus -- python3 bench/client_figures.py
 """
 import argparse
+import array
 import json
 import os
 import subprocess
@@ -106,6 +110,51 @@ def memory(pid):
     return parts, sum(kib for kib, _ in parts.values())
 
 
+PAGE = os.sysconf("SC_PAGE_SIZE")
+PRESENT = 1 << 63
+FRAME_MASK = (1 << 55) - 1
+
+
+def mapped_ranges(smaps_text):
+    """(start, end) of every mapping of a smaps text that has resident pages."""
+    ranges, current = [], None
+    for line in smaps_text.splitlines():
+        head = line.split(None, 1)[0] if line else ""
+        if "-" in head and not head.endswith(":"):
+            start, _, end = head.partition("-")
+            current = (int(start, 16), int(end, 16))
+        elif head == "Rss:" and current and int(line.split()[1]) > 0:
+            ranges.append(current)
+    return ranges
+
+
+def present_frames(pagemap, ranges):
+    """The page frame numbers present in memory over the ranges, from an open
+    /proc/PID/pagemap (frames read as 0 without the rights for them)."""
+    frames = set()
+    for start, end in ranges:
+        pagemap.seek(start // PAGE * 8)
+        entries = array.array("Q", pagemap.read((end - start) // PAGE * 8))
+        frames.update(e & FRAME_MASK for e in entries if e & PRESENT)
+    return frames
+
+
+def resident_once(pid):
+    """KiB of the tree's resident pages each counted once however many of its
+    processes map them (None without the rights to read page frames)."""
+    frames = set()
+    for p in process_tree(pid):
+        try:
+            ranges = mapped_ranges(Path(f"/proc/{p}/smaps").read_text())
+            with open(f"/proc/{p}/pagemap", "rb") as pagemap:
+                frames |= present_frames(pagemap, ranges)
+        except OSError:
+            continue
+    if frames and frames <= {0}:
+        return None
+    return len(frames) * PAGE // 1024
+
+
 def switch_counts(pid):
     """(pid, tid) -> (voluntary, involuntary, program) of every thread of the tree."""
     counts = {}
@@ -165,7 +214,7 @@ def serve_instead(server, path, page):
         r.read()
 
 
-def measure(settle, hidden_settle, window):
+def measure(settle, hidden_settle, window, tabs_16):
     server = DevServer.on_build_ports()
     game = f"http://127.0.0.1:{server.ports['game']}"
     tmp = Path(tempfile.mkdtemp(prefix="brek-figures-"))
@@ -183,12 +232,13 @@ def measure(settle, hidden_settle, window):
         if not main:
             raise RuntimeError("the main window never showed")
         time.sleep(settle)
-        figures = {"memory_1": memory(client.proc.pid)}
+        figures = {"memory_1": memory(client.proc.pid), "once_1": resident_once(client.proc.pid)}
         for account in ACCOUNTS[1:]:
             open_link(f"{game}/game/?account={account}")
             time.sleep(1.0)
         time.sleep(settle)
         figures["memory_4"] = memory(client.proc.pid)
+        figures["once_4"] = resident_once(client.proc.pid)
         figures["wakeups_shown"] = wakeups(client.proc.pid, window)
         xdotool("key", "F10")
         if not wait_for(lambda: not main_windows(), timeout=5):
@@ -197,6 +247,14 @@ def measure(settle, hidden_settle, window):
         time.sleep(hidden_settle)
         figures["wakeups_hidden"] = wakeups(client.proc.pid, window)
         figures["window_seconds"] = window
+        # Last, so that the wake-ups above are the four tabs'.
+        if tabs_16:
+            for n in range(4, 16):
+                open_link(f"{game}/game/?account={ACCOUNTS[0]}&tab={n + 1}")
+                time.sleep(1.0)
+            time.sleep(settle)
+            figures["memory_16"] = memory(client.proc.pid)
+            figures["once_16"] = resident_once(client.proc.pid)
         return figures
     finally:
         if client:
@@ -209,10 +267,11 @@ def main():
     parser.add_argument("--settle", type=float, default=5.0, help="seconds before each measurement")
     parser.add_argument("--hidden-settle", type=float, default=10.0, help="seconds after hiding before counting")
     parser.add_argument("--window", type=float, default=20.0, help="seconds over which wake-ups are counted")
+    parser.add_argument("--no-16", action="store_true", help="leave out the memory with 16 tabs")
     args = parser.parse_args()
     if not LINUX_CLIENT.exists():
         sys.exit(f"client_figures: {LINUX_CLIENT} missing; build the linux preset first")
-    print(json.dumps(measure(args.settle, args.hidden_settle, args.window)))
+    print(json.dumps(measure(args.settle, args.hidden_settle, args.window, not args.no_16)))
     return 0
 
 

@@ -98,6 +98,22 @@ def wakeup_text(w):
             f"{detail}; {w['threads']} threads)")
 
 
+def tab_memory_rows(c):
+    """Memory with 1, 4 and 16 tabs of one account: Pss, with the tree's
+    resident pages counted once beside it."""
+    rows = []
+    how = ("sum of Pss (/proc/PID/smaps_rollup) of the client and every process below it; beside it the "
+           "resident page frames of that tree counted once (/proc/PID/pagemap, as root)")
+    for n in (1, 4, 16):
+        if f"memory_{n}" not in c:
+            continue
+        once = c.get(f"once_{n}")
+        beside = f"counted once: {mib(once)}" if once is not None else "counted once: — (not root)"
+        rows.append((f"memory, {n} game tab{'' if n == 1 else 's'} of one account", memory_text(c[f"memory_{n}"]),
+                     beside, how))
+    return rows
+
+
 def entry(benchmarks, name):
     """A benchmark's entry by its name without the suffixes of its options."""
     for full, b in benchmarks.items():
@@ -131,9 +147,7 @@ def table(f):
                      f"median (min–max) of {fr['runs']} interleaved runs of {fr['seconds']:g} s (bench/frames_bench.py)"))
     c = f.get("client")
     if c:
-        how = "sum of Pss (/proc/PID/smaps_rollup) of the client and every process below it"
-        rows.append(("memory, 1 game tab", memory_text(c["memory_1"]), "", how))
-        rows.append(("memory, 4 game tabs", memory_text(c["memory_4"]), "", how))
+        rows += tab_memory_rows(c)
         how = (f"context switches of every thread of those processes over {c['window_seconds']:.0f} s "
                "(/proc/PID/task/TID/status), ")
         rows.append(("wake-ups idle, window shown (4 tabs)", wakeup_text(c["wakeups_shown"]), "",

@@ -22,6 +22,11 @@ struct NavigateFailure {
   bool emptyBody = false;
 };
 
+// The domain of a failure that is no load's: the engine's process that
+// served the page ended (crashed, or was ended for its memory), and the
+// page with it. Its code is the engine's reason.
+inline constexpr char kPageProcessEnded[] = "page-process-ended";
+
 // The browser's top-level document at the time it was taken.
 class HtmlDocument {
  public:

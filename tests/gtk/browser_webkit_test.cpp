@@ -21,6 +21,7 @@
 #include "backend/gtk/x11_hot_keys.h"
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
+#include "mainwindow/error_page.h"
 
 namespace brek {
 namespace {
@@ -42,6 +43,8 @@ class Recorder : public plat::BrowserEvents {
   std::string cancelContaining;  // navigations whose address contains this are cancelled
   std::function<void()> onNavigate;
   plat::Browser* browser = nullptr;
+  std::vector<plat::NavigateFailure> failures;
+  bool showErrorPage = false;  // the client's own page for a failure, as a tab shows it
 
   void BeforeNavigate2(std::string_view url, bool& cancel) override {
     navigations.emplace_back(url);
@@ -55,6 +58,11 @@ class Recorder : public plat::BrowserEvents {
     emptyAtCompletion.push_back(!doc || doc->RootMarkupEmpty());
   }
   void TitleChange(std::string_view title) override { titles.emplace_back(title); }
+  void NavigateError(std::string_view url, const plat::NavigateFailure& failure) override {
+    failures.push_back(failure);
+    if (showErrorPage && browser)
+      ShowErrorPage(test::GtkTestApp(), *browser, url, ClassifyFailure(failure), "Recorder");
+  }
   void NewWindow(std::string_view url, bool userGesture, bool& processed) override {
     newWindows.emplace_back(url);
     newWindowGestures.push_back(userGesture);
@@ -73,6 +81,50 @@ bool Seen(const std::vector<std::string>& urls, std::string_view part) {
 }
 
 constexpr Rect kHolder{20, 20, 20 + 731, 20 + 369};
+
+// A browser of its own with its events.
+struct Page {
+  Recorder events;
+  std::unique_ptr<plat::Browser> browser;
+  WebKitWebView* View() const {
+    return WEBKIT_WEB_VIEW(static_cast<gtk::WebKitBrowser*>(browser.get())->View());
+  }
+};
+
+// What a script gives back in the page's own world, as text ("(failed)"
+// when the page cannot answer).
+std::string Evaluate(WebKitWebView* view, const char* script) {
+  struct Answer {
+    bool done = false;
+    std::string text = "(failed)";
+  } answer;
+  GCancellable* cancellable = g_cancellable_new();
+  webkit_web_view_evaluate_javascript(
+      view, script, -1, nullptr, nullptr, cancellable,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* a = static_cast<Answer*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          gchar* text = jsc_value_to_string(value);
+          a->text = text ? text : "";
+          g_free(text);
+          g_object_unref(value);
+        }
+        if (error) g_error_free(error);
+        a->done = true;
+      },
+      &answer);
+  // The answer, or the page's failure, within the bound; else the call is
+  // cancelled, which also ends it, before the answer leaves this frame.
+  if (!test::PumpUntil([&] { return answer.done; }, 10000)) {
+    ADD_FAILURE() << "no answer to " << script;
+    g_cancellable_cancel(cancellable);
+    while (!answer.done) g_main_context_iteration(nullptr, TRUE);
+  }
+  g_object_unref(cancellable);
+  return answer.text;
+}
 
 class WebKitBrowserTest : public ::testing::Test {
  protected:
@@ -100,6 +152,16 @@ class WebKitBrowserTest : public ::testing::Test {
     events.completions.clear();
     browser->Navigate(url);
     return test::PumpUntil([&] { return events.TopCompleted(); }, 10000);
+  }
+  // A browser of the space (nothing: the default one) that has loaded url.
+  std::unique_ptr<Page> Open(const std::shared_ptr<plat::BrowserSpace>& space, const std::string& url) {
+    auto page = std::make_unique<Page>();
+    page->browser = space ? factory.CreateBrowserIn(space, holder, &page->events)
+                          : factory.CreateBrowser(holder, &page->events);
+    page->events.browser = page->browser.get();
+    page->browser->Navigate(url);
+    EXPECT_TRUE(test::PumpUntil([&] { return page->events.TopCompleted(); }, 10000)) << url;
+    return page;
   }
 
   test::BrowserDevServer server;
@@ -319,17 +381,8 @@ TEST_F(WebKitBrowserTest, BoundsBeyondTheHolderFillItToItsEdges) {
 // and the default one, see none of it. A space ends with its last browser
 // and a new one starts signed out.
 TEST_F(WebKitBrowserTest, BrowsersOfOneSpaceShareCookiesAndOtherSpacesSeeNone) {
-  struct Page {
-    Recorder events;
-    std::unique_ptr<plat::Browser> browser;
-  };
   auto open = [&](const std::shared_ptr<plat::BrowserSpace>& space, const std::string& url) {
-    auto page = std::make_unique<Page>();
-    page->browser = space ? factory.CreateBrowserIn(space, holder, &page->events)
-                          : factory.CreateBrowser(holder, &page->events);
-    page->browser->Navigate(url);
-    EXPECT_TRUE(test::PumpUntil([&] { return page->events.TopCompleted(); }, 10000)) << url;
-    return page;
+    return Open(space, url);
   };
   // Whose session a new browser of the space finds.
   auto session = [&](const std::shared_ptr<plat::BrowserSpace>& space) {
@@ -364,6 +417,42 @@ TEST_F(WebKitBrowserTest, BrowsersOfOneSpaceShareCookiesAndOtherSpacesSeeNone) {
   EXPECT_EQ(gtk::WebKitSpace::LiveContexts().size(), 2u) << "the default context and the first space's";
   EXPECT_EQ(session(factory.NewSpace()), "session: none");
   EXPECT_EQ(session(first), "session: aldric");
+}
+
+// Tabs of one account are served by one web process: when it ends, every
+// one of them hears of it and shows the client's error page with its retry.
+// A tab of another account has a process of its own and keeps its page.
+TEST_F(WebKitBrowserTest, TabsOfOneSpaceShareAWebProcessThatOtherSpacesDoNot) {
+  struct Case {
+    const char* what;
+    bool ownSpace;
+  };
+  for (const Case& c : {Case{"the default space", false}, Case{"a space of its own", true}}) {
+    SCOPED_TRACE(c.what);
+    auto space = c.ownSpace ? factory.NewSpace() : nullptr;
+    auto other = factory.NewSpace();
+    auto first = Open(space, server.Game("/game/?account=aldric"));
+    auto second = Open(space, server.Game("/game/?account=aldric&tab=2"));
+    auto apart = Open(other, server.Game("/game/?account=brenna"));
+    ASSERT_EQ(Evaluate(apart->View(), "window.brekMark = 'kept'"), "kept");
+    for (Page* p : {first.get(), second.get()}) p->events.showErrorPage = true;
+
+    webkit_web_view_terminate_web_process(first->View());
+    for (Page* p : {first.get(), second.get()}) {
+      ASSERT_TRUE(test::PumpUntil([&] { return !p->events.failures.empty(); }, 10000))
+          << "every tab of the process hears that it ended";
+      EXPECT_EQ(p->events.failures.front().domain, plat::kPageProcessEnded);
+      EXPECT_TRUE(test::PumpUntil(
+          [&] {
+            return Evaluate(p->View(), "document.body ? document.body.innerText : ''").find("重试") !=
+                   std::string::npos;
+          },
+          10000))
+          << "the error page with its retry, not a blank";
+    }
+    EXPECT_EQ(Evaluate(apart->View(), "window.brekMark"), "kept") << "the other account's page lives on";
+    EXPECT_TRUE(apart->events.failures.empty());
+  }
 }
 
 // Clearing the cache reaches a further account's space too: its cached

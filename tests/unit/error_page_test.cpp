@@ -51,6 +51,9 @@ TEST(ErrorPage, EngineReportsMeanWhatWentWrong) {
       {"WebKitNetworkError", 300, LoadFailure::Other},
       {"WebKitPolicyError", 102, LoadFailure::None},
       {"WebKitPluginError", 204, LoadFailure::None},
+      // The page's process ended under it: a crash, or ended for its memory.
+      {plat::kPageProcessEnded, 0, LoadFailure::Other},
+      {plat::kPageProcessEnded, 1, LoadFailure::Other},
       {"", 0, LoadFailure::Other},
   };
   for (const Case& c : cases)

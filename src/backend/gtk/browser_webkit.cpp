@@ -98,6 +98,7 @@ struct WebKitBrowser::Core : std::enable_shared_from_this<Core> {
                                  WebKitPolicyDecisionType type, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+  static void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void OnTitle(GObject* view, GParamSpec*, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
   static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
@@ -163,6 +164,7 @@ void WebKitBrowser::Core::Close() {
   if (closed) return;
   closed = true;
   events = nullptr;
+  WebKitSpace::ViewClosed(View());
   g_cancellable_cancel(cancellable.Get());
   g_signal_handlers_disconnect_by_data(content.Get(), this);
   webkit_user_content_manager_unregister_script_message_handler_in_world(content.Get(), kFrameLoaded, kWorld);
@@ -330,6 +332,24 @@ gboolean WebKitBrowser::Core::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gcha
   });
 }
 
+// The web process that served the page ended: the view stays empty until
+// it loads again, and that is reported as a failure of the page it showed,
+// for every view the process served.
+void WebKitBrowser::Core::OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                         gpointer self) {
+  Guarded("Browser.NavigateError", [&] {
+    auto* core = static_cast<Core*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string url = uri ? uri : "";
+    TheApp().LogEvent("Browser: the web process of " + url + " ended (" +
+                      std::to_string(static_cast<int>(reason)) + ")");
+    const plat::NavigateFailure failure{plat::kPageProcessEnded, static_cast<std::int32_t>(reason)};
+    auto keep = core->shared_from_this();
+    core->htmlShown = false;
+    core->Deliver("Browser.NavigateError", [&](plat::BrowserEvents& e) { e.NavigateError(url, failure); });
+  });
+}
+
 void WebKitBrowser::Core::OnFrameLoaded(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                         gpointer self) {
   Guarded("Browser.FrameComplete", [&] {
@@ -413,19 +433,26 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events,
   webkit_user_content_manager_add_script(c.content.Get(), script);
   webkit_user_script_unref(script);
 
-  GtkWidget* view =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebKitSpace::ContextOf(c.space.get()),
-                              "user-content-manager", c.content.Get(), nullptr));
-  c.view = OwnedWidget(view);
   // Pages may open windows from script, as in the system's browser control;
-  // each request reaches NewWindow.
-  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-  // Hardware acceleration is left as WebKit decides it for this display
-  // (and as the player's GDK_GL and WEBKIT_* settings make it): games draw
-  // with the GPU where there is one. Said once, for whoever reads the log.
-  static const bool told = [settings] {
-    const bool gpu = webkit_settings_get_hardware_acceleration_policy(settings) !=
+  // each request reaches NewWindow. The settings are the view's from its
+  // making: changed later, they would reach a page that shares its web
+  // process mid-way. Hardware acceleration is left as WebKit decides it for
+  // this display (and as the player's GDK_GL and WEBKIT_* settings make it):
+  // games draw with the GPU where there is one.
+  GObjectPtr<WebKitSettings> settings(
+      webkit_settings_new_with_settings("javascript-can-open-windows-automatically", TRUE, nullptr));
+  WebKitWebContext* context = WebKitSpace::ContextOf(c.space.get());
+  WebKitWebView* related = WebKitSpace::RelatedView(context);
+  GtkWidget* view =
+      GTK_WIDGET(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                        c.content.Get(), "settings", settings.Get(), nullptr)
+                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                        c.content.Get(), "settings", settings.Get(), nullptr));
+  c.view = OwnedWidget(view);
+  WebKitSpace::ViewMade(WEBKIT_WEB_VIEW(view));
+  // Said once, for whoever reads the log.
+  static const bool told = [&settings] {
+    const bool gpu = webkit_settings_get_hardware_acceleration_policy(settings.Get()) !=
                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
     TheApp().LogEvent(gpu ? "Browser: hardware acceleration on" : "Browser: hardware acceleration off");
     return true;
@@ -437,6 +464,7 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events,
   c.view.Connect("decide-policy", G_CALLBACK(Core::OnDecidePolicy), &c);
   c.view.Connect("load-changed", G_CALLBACK(Core::OnLoadChanged), &c);
   c.view.Connect("load-failed", G_CALLBACK(Core::OnLoadFailed), &c);
+  c.view.Connect("web-process-terminated", G_CALLBACK(Core::OnProcessEnded), &c);
   c.view.Connect("notify::title", G_CALLBACK(Core::OnTitle), &c);
   c.view.Connect("create", G_CALLBACK(Core::OnCreate), &c);
   c.view.Connect("context-menu", G_CALLBACK(Core::OnContextMenu), &c);
