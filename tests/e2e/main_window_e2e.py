@@ -59,6 +59,12 @@ def variant_string(text):
     return "'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'"
 
 
+def main_windows_shown():
+    """The main windows on screen, by their caption."""
+    out = xdotool("search", "--onlyvisible", "--name", CAPTION)
+    return [int(w) for w in out.split()] if out else []
+
+
 def grab(tmp, name):
     return screenshot(tmp / name)
 

@@ -11,12 +11,7 @@ import unittest
 import uuid
 
 from brekmoor_e2e import LINUX_CLIENT, wait_for, window_geometry, xdotool
-from main_window_e2e import CAPTION, LINK, MainWindowSession, gdbus_call, variant_string
-
-def main_windows_shown():
-    out = xdotool("search", "--onlyvisible", "--name", CAPTION)
-    return [int(w) for w in out.split()] if out else []
-
+from main_window_e2e import LINK, MainWindowSession, gdbus_call, main_windows_shown, variant_string
 
 def has_owner(name):
     _, out, _ = gdbus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",

@@ -4,8 +4,7 @@ and an address sent while the player has hidden the window shows it again."""
 import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, wait_for, xdotool
-from test_around_linux import LINK, gdbus_call, main_windows_shown, variant_string
-from main_window_e2e import MainWindowSession
+from main_window_e2e import LINK, MainWindowSession, gdbus_call, main_windows_shown, variant_string
 
 LIMIT = 8 * 1024  # bytes of an address the link topic takes
 

@@ -16,9 +16,7 @@ from pathlib import Path
 
 from brekmoor_e2e import (LINUX_CLIENT, Client, DevServer, pixel, screenshot, wait_for, window_geometry,
                           xdotool)
-from test_around_linux import LINK, gdbus_call, variant_string
-from test_login_linux import PAGE_IN_LOGIN
-from main_window_e2e import ACCOUNTS, TAB_MIDDLE, MainWindowDriver
+from main_window_e2e import ACCOUNTS, LINK, MainWindowDriver, PAGE_IN_LOGIN, TAB_MIDDLE, gdbus_call, variant_string
 
 # The client's error page at the top of its page (the skin's title blue).
 ERROR_TOP = (100, 143, 230)

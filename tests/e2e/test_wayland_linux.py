@@ -15,15 +15,13 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 import urllib.parse
 from pathlib import Path
 
 from brekmoor_e2e import (LINUX_CLIENT, Client, DevServer, screen_size, visible_windows, wait_for,
                           window_geometry, xdotool)
-from test_login_linux import BG_SIZE, LOGIN_SIZE, set_fault
-from test_main_linux import CAPTION
+from main_window_e2e import BG_SIZE, CAPTION, LOGIN_SIZE, set_fault
 from updater_e2e import MARK, marked_pids, new_mark
 
 SPLASH = (356, 122)
