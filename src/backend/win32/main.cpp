@@ -6,8 +6,10 @@
 #include <functional>
 #include <utility>
 
+#include "app/browser_features.h"
 #include "app/client.h"
 #include "backend/common/minisign_verifier.h"
+#include "backend/win32/browser_features.h"
 #include "backend/win32/browser_ole.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
@@ -20,6 +22,11 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinApp app(instance);
+  {
+    // The control reads its feature settings when the first one is made.
+    brek::win32::RegistryFeatureStore features;
+    brek::ApplyBrowserFeatures(features, brek::win32::RunningFileName(), app);
+  }
   brek::win32::OleBrowserFactory browsers;
   brek::win32::WinInetHttpClient http;
   brek::win32::WinFileService files;
