@@ -19,6 +19,9 @@
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_file_service.h"
 #include "platform/services.h"
+#ifdef BREKMOOR_TEST_DRIVE
+#include "win32/tools/driven_browsers.h"
+#endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinApp app(instance);
@@ -27,7 +30,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     brek::win32::RegistryFeatureStore features;
     brek::ApplyBrowserFeatures(features, brek::win32::RunningFileName(), app);
   }
-  brek::win32::OleBrowserFactory browsers;
+  brek::win32::OleBrowserFactory oleBrowsers;
+#ifdef BREKMOOR_TEST_DRIVE
+  brek::test::DrivenBrowserFactory browsers(oleBrowsers);
+#else
+  brek::plat::BrowserFactory& browsers = oleBrowsers;
+#endif
   brek::win32::WinInetHttpClient http;
   brek::win32::WinFileService files;
   {
@@ -45,6 +53,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   hooks.settingsFile = brek::win32::SettingsFile(app);
   // The splash is a layered window: it is on screen as soon as it is shown.
   const auto post = [&pieces](std::function<void()> task) { pieces.Extras().Post(std::move(task)); };
+#ifdef BREKMOOR_TEST_DRIVE
+  browsers.SetPost(post);
+#endif
   return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post,
                          [&app] { return app.Run(); });
 }
