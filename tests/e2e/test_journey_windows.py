@@ -9,9 +9,10 @@ hook) sends its hidden login browser to "app://loadgame|<game address>|"
 through the control's own Navigate2, the control reports that navigation
 in BeforeNavigate2 as it reports a page's, and the client unloads the login
 windows and opens the main window with the game's tab, whose control asks
-the game server for the address. No page renders here, so what a page
-shows, and what comes after (the link topic, more tabs, hot key, icon and
-exit dialog driven by clicks on pages), is part of the Linux journey.
+the game server for the address; the close button's question, confirmed,
+ends the process. No page renders here, so what a page shows, and what a
+page drives (a second login, links, new windows), is part of the Linux
+journey.
 Every step leaves a screenshot (StepShots)."""
 import os
 import shutil
@@ -31,6 +32,7 @@ LOGIN_WINDOW = (1237, 696)
 CAPTION = "^Brekmoor客户端$"
 DRIVEN_CLIENT = WIN32_CLIENT.parent / "driven" / WIN32_CLIENT.name
 GAME_PATH = "/game/?account=aldric"
+EXIT_DIALOG = (242, 140)
 
 
 @unittest.skipUnless(WIN32_CLIENT.exists(), "Windows build missing")
@@ -135,8 +137,22 @@ class WindowsJourney(WineTempFolder, unittest.TestCase):
         self.assertIsNone(client.proc.poll(), "the client runs on")
         self.shot("main-window-with-the-games-tab")
 
-        client.stop()
-        self.assertTrue(wait_for(lambda: not visible_windows("^Brekmoor"), timeout=15), "no window left")
+        # The player leaves: the close button, the skinned question, its confirmation.
+        x, y, w, _ = window_geometry(main[0])
+        xdotool("mousemove", x + w - 28, y + 10)
+        xdotool("click", 1)
+
+        def dialog():
+            out = xdotool("search", "--onlyvisible", "--name", "")
+            return [int(d) for d in out.split() if window_geometry(int(d))[2:] == EXIT_DIALOG] if out else []
+        boxes = wait_for(dialog, timeout=10)
+        self.assertTrue(boxes, "the exit question")
+        self.shot("the-exit-question")
+        dx, dy, _, _ = window_geometry(boxes[0])
+        xdotool("mousemove", dx + 56 + 32, dy + 88 + 12)
+        xdotool("click", 1)
+        self.assertEqual(client.wait(timeout=20), 0, "the process ends with its last window")
+        self.assertEqual(visible_windows("^Brekmoor"), [], "no window left")
 
 
 if __name__ == "__main__":

@@ -46,8 +46,8 @@ class DrivenBrowserFactory final : public plat::BrowserFactory {
     return browser;
   }
   std::shared_ptr<plat::BrowserSpace> NewSpace() override { return m_inner.NewSpace(); }
-  std::unique_ptr<plat::Browser> CreateBrowserIn(const std::shared_ptr<plat::BrowserSpace>& space, WindowHandle holder,
-                                                 plat::BrowserEvents* events) override {
+  std::unique_ptr<plat::Browser> CreateBrowserIn(const std::shared_ptr<plat::BrowserSpace>& space,
+                                                 WindowHandle holder, plat::BrowserEvents* events) override {
     return m_inner.CreateBrowserIn(space, holder, events);
   }
 
@@ -56,7 +56,9 @@ class DrivenBrowserFactory final : public plat::BrowserFactory {
   class Relay final : public plat::BrowserEvents {
    public:
     Relay(DrivenBrowserFactory& owner, plat::BrowserEvents* inner) : m_owner(owner), m_inner(inner) {}
-    void BeforeNavigate2(std::string_view url, bool& cancel) override { m_inner->BeforeNavigate2(url, cancel); }
+    void BeforeNavigate2(std::string_view url, bool& cancel) override {
+      m_inner->BeforeNavigate2(url, cancel);
+    }
     void DownloadBegin() override { m_inner->DownloadBegin(); }
     void DocumentComplete(std::string_view url, bool topLevel) override {
       m_inner->DocumentComplete(url, topLevel);
