@@ -9,13 +9,15 @@ hook) sends its hidden login browser to "app://loadgame|<game address>|"
 through the control's own Navigate2, the control reports that navigation
 in BeforeNavigate2 as it reports a page's, and the client unloads the login
 windows and opens the main window with the game's tab, whose control asks
-the game server for the address; the close button's question, confirmed,
-ends the process. No page renders here, so what a page shows, and what a
+the game server for the address; a second program's link topic command
+(DDE) opens a second tab, F10 hides and shows the window, and the close
+button's question, confirmed, ends the process. No page renders here, so what a page shows, and what a
 page drives (a second login, links, new windows), is part of the Linux
 journey.
 Every step leaves a screenshot (StepShots)."""
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
@@ -136,6 +138,21 @@ class WindowsJourney(WineTempFolder, unittest.TestCase):
         self.assertEqual(visible_windows(QUESTION), [], "no message")
         self.assertIsNone(client.proc.poll(), "the client runs on")
         self.shot("main-window-with-the-games-tab")
+
+        # A second program hands the main window another account's address
+        # over the link topic (DDE): a second tab, whose control asks for it.
+        second = "/game/?account=brenna"
+        dde = subprocess.run(wine_argv(WIN32_CLIENT.parent / "dde_client.exe", "Brekmoor", "VornithDDE",
+                                       game + second), stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(dde.returncode, 0, "the command is accepted")
+        self.assertTrue(wait_for(lambda: self.asked("game", second), timeout=20), "the second tab's page asked for")
+        self.shot("a-second-tab-from-the-link-topic")
+
+        # F10 hides the main window and brings it back.
+        xdotool("key", "F10")
+        self.assertTrue(wait_for(lambda: main[0] not in visible_windows(CAPTION), timeout=10), "F10 hides it")
+        xdotool("key", "F10")
+        self.assertTrue(wait_for(lambda: main[0] in visible_windows(CAPTION), timeout=10), "F10 shows it again")
 
         # The player leaves: the close button, the skinned question, its confirmation.
         x, y, w, _ = window_geometry(main[0])
