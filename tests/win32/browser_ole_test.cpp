@@ -12,6 +12,7 @@
 #include <ocidl.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -250,6 +251,25 @@ TEST_F(OleBrowserTest, APageOutOfSightHasItsWindowHiddenAndTheKeysGoToThePageInF
   browser->Focus();
   const HWND focus = GetFocus();
   EXPECT_TRUE(focus == host || IsChild(host, focus)) << focus;
+}
+
+// Wine's control cannot even make a blank document, so the markup has
+// nowhere to go: that is not reported as a page's failure (the client would
+// show its page again, without end). A later navigation's failure, reported
+// after it, shows the first had its chance.
+TEST_F(OleBrowserTest, MarkupWithoutABlankDocumentIsNoNavigateError) {
+  browser->ShowHtml("<p>the client's page</p>", "");
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return std::find(events.navigations.begin(), events.navigations.end(), "about:blank") !=
+           events.navigations.end();
+  }));
+  browser->Navigate("http://127.0.0.1:9/brekmoor-nothing-here");
+  ASSERT_TRUE(test::PumpUntil([&] {
+    for (const auto& [url, failure] : events.errors)
+      if (url == "http://127.0.0.1:9/brekmoor-nothing-here") return true;
+    return false;
+  }));
+  for (const auto& [url, failure] : events.errors) EXPECT_NE(url, "about:blank");
 }
 
 TEST_F(OleBrowserTest, SilentIsTheControlsOwnProperty) {

@@ -580,6 +580,14 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
           SetBoolRef(a[0], true);
           break;
         }
+        if (!pendingHtml.empty() && TextOf(a[3]) == "about:blank") {
+          // The blank document that the markup goes into cannot be had: no
+          // page failed, and reporting it would have the client ask for
+          // its markup again and again.
+          pendingHtml.clear();
+          TheApp().LogEvent("Browser.ShowHtml: no blank document to write the page into");
+          break;
+        }
         htmlShown = false;
         events->NavigateError(TextOf(a[3]), plat::NavigateFailure{"inet", LongOf(a[1])});
         // Markup of the client's own replaces the control's error page.
