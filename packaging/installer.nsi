@@ -15,6 +15,20 @@ InstallDir "$LOCALAPPDATA\Programs\${TITLE}"
 InstallDirRegKey HKCU "Software\${TITLE}" "InstallDir"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${TITLE}"
+!define FEATURE_CONTROL "Software\Microsoft\Internet Explorer\Main\FeatureControl"
+
+; The client keeps these values for Brekmoor.exe in the user's settings when
+; none is there (the newest document mode, the GPU). The uninstaller takes
+; away a value only while it is what the client writes: one the player
+; changed stays, and so does whatever an administrator set for the machine.
+!macro RemoveClientFeature FEATURE VALUE
+  ClearErrors
+  ReadRegDWORD $0 HKCU "${FEATURE_CONTROL}\${FEATURE}" "Brekmoor.exe"
+  IfErrors +3
+  StrCmp $0 "${VALUE}" 0 +2
+  DeleteRegValue HKCU "${FEATURE_CONTROL}\${FEATURE}" "Brekmoor.exe"
+!macroend
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Brekmoor.exe"
@@ -64,4 +78,6 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   DeleteRegKey HKCU "Software\${TITLE}"
+  !insertmacro RemoveClientFeature "FEATURE_BROWSER_EMULATION" 11001
+  !insertmacro RemoveClientFeature "FEATURE_GPU_RENDERING" 1
 SectionEnd

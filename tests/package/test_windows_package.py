@@ -16,6 +16,7 @@ CLIENT = BUILD_WIN32 / "bin/Brekmoor.exe"
 UPDATER = BUILD_WIN32 / "bin/Update.exe"
 WINE_ENV = str(ROOT / "tools/wine-env")
 UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{GAME_TITLE}"
+FEATURE_CONTROL = r"Software\Microsoft\Internet Explorer\Main\FeatureControl"
 
 
 def imported_dlls(exe: Path):
@@ -51,6 +52,22 @@ class WindowsPackages(unittest.TestCase):
         proc = subprocess.run([WINE_ENV, "--", "wine", "reg", "query", key], env=self.env, capture_output=True)
         return proc.returncode == 0
 
+    def feature(self, root, name):
+        """The DWORD the control would read for Brekmoor.exe under the feature, or None."""
+        proc = subprocess.run([WINE_ENV, "--", "wine", "reg", "query", rf"{root}\{FEATURE_CONTROL}\{name}", "/v",
+                               "Brekmoor.exe"], env=self.env, capture_output=True, text=True, errors="replace")
+        if proc.returncode != 0:
+            return None
+        for line in proc.stdout.splitlines():
+            fields = line.split()
+            if len(fields) == 3 and fields[0].lower() == "brekmoor.exe" and fields[1] == "REG_DWORD":
+                return int(fields[2], 16)
+        raise AssertionError(f"unexpected answer of reg query:\n{proc.stdout}")
+
+    def set_feature(self, root, name, value):
+        self.wine("reg", "add", rf"{root}\{FEATURE_CONTROL}\{name}", "/v", "Brekmoor.exe", "/t", "REG_DWORD", "/d",
+                  str(value), "/f")
+
     def assert_splash(self, exe: Path):
         server(self)
         client = start_client(self, [WINE_ENV, "--", "wine", str(exe)], env=self.env)
@@ -77,6 +94,10 @@ class WindowsPackages(unittest.TestCase):
         self.assertTrue(link.is_file(), "a Start-menu link")
         self.assertTrue(self.reg_has(UNINSTALL_KEY), "listed among the user's programs")
 
+        # The player chose to keep the GPU off for the program before it first ran.
+        self.assertIsNone(self.feature("HKCU", "FEATURE_BROWSER_EMULATION"))
+        self.set_feature("HKCU", "FEATURE_GPU_RENDERING", 0)
+
         # Started as the Start menu starts it: the shell opens the link.
         server(self)
         # Not through a pipe: the client would hold it open.
@@ -91,12 +112,20 @@ class WindowsPackages(unittest.TestCase):
         self.assertIn(f"Programs\\{GAME_TITLE}\\Brekmoor.exe", Path(f"/proc/{pid}/cmdline").read_text())
         os.kill(pid, 15)
         self.assertTrue(wait_for(lambda: not Path(f"/proc/{pid}").exists(), timeout=10), "the client ends")
+        # The client wrote the document mode that was missing and kept the player's value.
+        self.assertEqual(self.feature("HKCU", "FEATURE_BROWSER_EMULATION"), 11001)
+        self.assertEqual(self.feature("HKCU", "FEATURE_GPU_RENDERING"), 0)
+        # An administrator's value for the machine, set afterwards.
+        self.set_feature("HKLM", "FEATURE_BROWSER_EMULATION", 11001)
 
         # The uninstaller copies itself away and goes on from there.
         self.wine(folder / "Uninstall.exe", "/S")
         self.assertTrue(wait_for(lambda: not folder.exists(), timeout=30), "the folder is gone")
         self.assertFalse(link.exists(), "the link is gone")
         self.assertFalse(self.reg_has(UNINSTALL_KEY))
+        self.assertIsNone(self.feature("HKCU", "FEATURE_BROWSER_EMULATION"), "what the client wrote is gone")
+        self.assertEqual(self.feature("HKCU", "FEATURE_GPU_RENDERING"), 0, "the player's value stays")
+        self.assertEqual(self.feature("HKLM", "FEATURE_BROWSER_EMULATION"), 11001, "the machine's value stays")
 
     def test_zip_holds_the_two_executables_and_its_client_runs_alone(self):
         with zipfile.ZipFile(self.zip) as z:

@@ -8,9 +8,11 @@
 
 #include <exdisp.h>
 #include <exdispid.h>
+#include <mshtmhst.h>
 #include <ocidl.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -251,11 +253,90 @@ TEST_F(OleBrowserTest, APageOutOfSightHasItsWindowHiddenAndTheKeysGoToThePageInF
   EXPECT_TRUE(focus == host || IsChild(host, focus)) << focus;
 }
 
+// Wine's control cannot even make a blank document, so the markup has
+// nowhere to go: that is not reported as a page's failure (the client would
+// show its page again, without end). A later navigation's failure, reported
+// after it, shows the first had its chance.
+TEST_F(OleBrowserTest, MarkupWithoutABlankDocumentIsNoNavigateError) {
+  browser->ShowHtml("<p>the client's page</p>", "");
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return std::find(events.navigations.begin(), events.navigations.end(), "about:blank") !=
+           events.navigations.end();
+  }));
+  browser->Navigate("http://127.0.0.1:9/brekmoor-nothing-here");
+  ASSERT_TRUE(test::PumpUntil([&] {
+    for (const auto& [url, failure] : events.errors)
+      if (url == "http://127.0.0.1:9/brekmoor-nothing-here") return true;
+    return false;
+  }));
+  for (const auto& [url, failure] : events.errors) EXPECT_NE(url, "about:blank");
+}
+
 TEST_F(OleBrowserTest, SilentIsTheControlsOwnProperty) {
   browser->SetSilent(true);
   EXPECT_TRUE(browser->Silent());
   browser->SetSilent(false);
   EXPECT_FALSE(browser->Silent());
+}
+
+// What the control asks of its host, asked the way the control asks it:
+// through the site's interfaces.
+template <typename T>
+win32::ComPtr<T> SiteInterface(win32::OleBrowser& browser, REFIID iid) {
+  win32::ComPtr<T> out;
+  if (FAILED(browser.EventSink()->QueryInterface(iid, out.PutVoid()))) out.Forget();
+  return out;
+}
+
+TEST_F(OleBrowserTest, TheHostTellsTheControlToLayPagesOutAtTheDisplaysScale) {
+  auto handler = SiteInterface<IDocHostUIHandler>(Ole(), IID_IDocHostUIHandler);
+  ASSERT_TRUE(handler);
+  DOCHOSTUIINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_EQ(handler->GetHostInfo(&info), S_OK);
+  EXPECT_EQ(info.dwFlags & DOCHOSTUIFLAG_DPI_AWARE, static_cast<DWORD>(DOCHOSTUIFLAG_DPI_AWARE));
+  // The control keeps its own border (the holder cuts it off) and its scroll bars.
+  EXPECT_EQ(info.dwFlags & (DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO), 0u);
+  EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT));
+}
+
+TEST_F(OleBrowserTest, APagesScriptErrorIsAnsweredWithoutADialogAndItsScriptsGoOn) {
+  auto target = SiteInterface<IOleCommandTarget>(Ole(), IID_IOleCommandTarget);
+  ASSERT_TRUE(target);
+  VARIANT out;
+  VariantInit(&out);
+  EXPECT_EQ(target->Exec(&win32::kDocHostCommandGroup, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &out), S_OK)
+      << "S_OK: the host has dealt with it, the control shows no dialog";
+  EXPECT_EQ(out.vt, VT_BOOL);
+  EXPECT_EQ(out.boolVal, VARIANT_TRUE) << "the page's scripts go on running";
+  OLECMD status{OLECMDID_SHOWSCRIPTERROR, 0};
+  EXPECT_EQ(target->QueryStatus(&win32::kDocHostCommandGroup, 1, &status, nullptr), S_OK);
+  EXPECT_NE(status.cmdf & OLECMDF_SUPPORTED, 0u);
+  // Other commands stay the control's own.
+  EXPECT_EQ(target->Exec(&win32::kDocHostCommandGroup, OLECMDID_SHOWMESSAGE, 0, nullptr, nullptr),
+            OLECMDERR_E_NOTSUPPORTED);
+  EXPECT_EQ(target->Exec(nullptr, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, nullptr), OLECMDERR_E_UNKNOWNGROUP);
+}
+
+TEST_F(OleBrowserTest, ASilentControlsPageShowsNoMessageBoxAndItIsAnsweredAsDismissed) {
+  auto showUi = SiteInterface<IDocHostShowUI>(Ole(), win32::kIidDocHostShowUI);
+  ASSERT_TRUE(showUi);
+  wchar_t text[] = L"from the page";
+  struct Case {
+    bool silent;
+    DWORD type;
+    HRESULT answer;
+    LRESULT result;
+  } cases[] = {{true, MB_OK | MB_ICONWARNING, S_OK, IDOK},
+               {true, MB_OKCANCEL | MB_ICONQUESTION, S_OK, IDCANCEL},
+               {false, MB_OK, S_FALSE, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    browser->SetSilent(c.silent);
+    LRESULT result = -1;
+    EXPECT_EQ(showUi->ShowMessage(Ole().HostWindow(), text, nullptr, c.type, nullptr, 0, &result), c.answer);
+    EXPECT_EQ(result, c.result);
+  }
 }
 
 TEST_F(OleBrowserTest, TheBrowserMayBeDestroyedFromItsOwnBeforeNavigate2) {

@@ -21,6 +21,7 @@ namespace brek::win32 {
 namespace {
 
 constexpr UINT kCloseLater = WM_APP + 0x42;
+constexpr DWORD kHostUiFlags = DOCHOSTUIFLAG_DPI_AWARE;
 // Navigating from inside the control's own events can hang it: the blank
 // document for markup is asked for from the host's queue.
 constexpr UINT kShowLater = WM_APP + 0x43;
@@ -111,13 +112,15 @@ bool WriteDocument(IWebBrowser2* browser, std::string_view html) {
 
 }  // namespace
 
-// The control's site (client, in-place site and frame, UI handler), the
-// sink of its DWebBrowserEvents2 and the window it lies in, as one COM
-// object.
+// The control's site (client, in-place site and frame, UI handler, the
+// host of its message boxes and commands), the sink of its DWebBrowserEvents2 and the window it lies in, as
+// one COM object.
 class BrowserSite final : public IOleClientSite,
                           public IOleInPlaceSite,
                           public IOleInPlaceFrame,
                           public IDocHostUIHandler,
+                          public IDocHostShowUI,
+                          public IOleCommandTarget,
                           public IDispatch,
                           public WindowBase<BrowserSite> {
  public:
@@ -140,6 +143,7 @@ class BrowserSite final : public IOleClientSite,
   DWORD cookie = 0;
   bool closed = false;
   bool suppressContextMenu = false;
+  bool scriptErrorLogged = false;
   int depth = 0;  // events being delivered
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   // Markup waiting for the blank document it is written into, and whether
@@ -213,7 +217,9 @@ class BrowserSite final : public IOleClientSite,
   }
   STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override {
     if (!info || info->cbSize < sizeof(DOCHOSTUIINFO)) return E_INVALIDARG;
-    info->dwFlags = 0;  // the control's own border: the holder cuts it off
+    // The control's own border stays (the holder cuts it off); pages are laid
+    // out at the window's DPI, as the program is DPI aware.
+    info->dwFlags = kHostUiFlags;
     info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
     return S_OK;
   }
@@ -233,6 +239,18 @@ class BrowserSite final : public IOleClientSite,
   STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* out) override { return Null(out, S_FALSE); }
   STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** out) override { return Null(out, S_FALSE); }
 
+  // IDocHostShowUI: a silent control's page shows no message box of its
+  // own (alert, confirm): it is answered as if dismissed.
+  STDMETHODIMP ShowMessage(HWND, LPOLESTR, LPOLESTR, DWORD type, LPOLESTR, DWORD, LRESULT* result) override;
+  STDMETHODIMP ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) override {
+    return SilentNow() ? S_OK : S_FALSE;
+  }
+
+  // IOleCommandTarget: the control asks its host before it shows a page's
+  // script error; the host answers it.
+  STDMETHODIMP QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT*) override;
+  STDMETHODIMP Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT* out) override;
+
   // IDispatch: DWebBrowserEvents2
   STDMETHODIMP GetTypeInfoCount(UINT* n) override {
     if (n) *n = 0;
@@ -251,6 +269,7 @@ class BrowserSite final : public IOleClientSite,
     return hr;
   }
   void Dispatch(DISPID id, DISPPARAMS& p);
+  bool SilentNow() const;
   static void CancelNewWindow(DISPID id, DISPPARAMS* params);
 
   LONG m_refs = 1;
@@ -403,6 +422,10 @@ HRESULT BrowserSite::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IOleInPlaceFrame*>(this);
   else if (IsEqualIID(iid, IID_IDocHostUIHandler))
     *out = static_cast<IDocHostUIHandler*>(this);
+  else if (IsEqualIID(iid, kIidDocHostShowUI))
+    *out = static_cast<IDocHostShowUI*>(this);
+  else if (IsEqualIID(iid, IID_IOleCommandTarget))
+    *out = static_cast<IOleCommandTarget*>(this);
   else if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID_DWebBrowserEvents2))
     *out = static_cast<IDispatch*>(this);
   if (!*out) return E_NOINTERFACE;
@@ -427,6 +450,42 @@ HRESULT BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
     info->haccel = nullptr;
     info->cAccelEntries = 0;
   }
+  return S_OK;
+}
+
+bool BrowserSite::SilentNow() const {
+  VARIANT_BOOL silent = VARIANT_FALSE;
+  return webBrowser && SUCCEEDED(webBrowser->get_Silent(&silent)) && silent != VARIANT_FALSE;
+}
+
+HRESULT BrowserSite::ShowMessage(HWND, LPOLESTR, LPOLESTR, DWORD type, LPOLESTR, DWORD, LRESULT* result) {
+  // S_FALSE lets the control show its own box.
+  if (!SilentNow()) return S_FALSE;
+  if (result) *result = (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+  return S_OK;
+}
+
+HRESULT BrowserSite::QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT*) {
+  if (!group || !IsEqualGUID(*group, kDocHostCommandGroup)) return OLECMDERR_E_UNKNOWNGROUP;
+  if (!commands) return E_POINTER;
+  for (ULONG i = 0; i < count; ++i)
+    commands[i].cmdf =
+        commands[i].cmdID == OLECMDID_SHOWSCRIPTERROR ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : 0;
+  return S_OK;
+}
+
+// A game page's script error shows no dialog, silent or not: the answer is
+// "handled, go on running the page's scripts". The first is logged.
+HRESULT BrowserSite::Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT* out) {
+  if (!group || !IsEqualGUID(*group, kDocHostCommandGroup)) return OLECMDERR_E_UNKNOWNGROUP;
+  if (id != OLECMDID_SHOWSCRIPTERROR) return OLECMDERR_E_NOTSUPPORTED;
+  if (out) {
+    VariantClear(out);
+    out->vt = VT_BOOL;
+    out->boolVal = VARIANT_TRUE;
+  }
+  if (!scriptErrorLogged) TheApp().LogEvent("Browser: a page's script errors are not shown");
+  scriptErrorLogged = true;
   return S_OK;
 }
 
@@ -519,6 +578,14 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
           // once its document completes.
           pendingAnswer = PendingAnswer{TextOf(a[3]), status};
           SetBoolRef(a[0], true);
+          break;
+        }
+        if (!pendingHtml.empty() && TextOf(a[3]) == "about:blank") {
+          // The blank document that the markup goes into cannot be had: no
+          // page failed, and reporting it would have the client ask for
+          // its markup again and again.
+          pendingHtml.clear();
+          TheApp().LogEvent("Browser.ShowHtml: no blank document to write the page into");
           break;
         }
         htmlShown = false;

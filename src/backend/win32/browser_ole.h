@@ -17,6 +17,14 @@ namespace brek::win32 {
 
 class BrowserSite;  // the control's site and event sink (browser_ole.cpp)
 
+// Identifiers that MinGW's import libraries lack.
+// The command group in which the control asks its host (script errors).
+inline constexpr GUID kDocHostCommandGroup = {
+    0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+// IDocHostShowUI: the host of the control's message boxes.
+inline constexpr GUID kIidDocHostShowUI = {
+    0xc4d244b0, 0xd43e, 0x11cf, {0x89, 0x3b, 0x00, 0xaa, 0x00, 0xbd, 0xce, 0x1a}};
+
 class OleBrowser final : public plat::Browser {
  public:
   OleBrowser(HWND holder, plat::BrowserEvents* events);

@@ -49,6 +49,13 @@ struct GlobalTraits {
 };
 using UniqueHGlobal = UniqueHandle<GlobalTraits>;
 
+struct RegKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { RegCloseKey(h); }
+};
+using UniqueHkey = UniqueHandle<RegKeyTraits>;
+
 // A window's device context for the duration of a scope.
 class WindowDc {
  public:

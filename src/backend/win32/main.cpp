@@ -6,8 +6,10 @@
 #include <functional>
 #include <utility>
 
+#include "app/browser_features.h"
 #include "app/client.h"
 #include "backend/common/minisign_verifier.h"
+#include "backend/win32/browser_features.h"
 #include "backend/win32/browser_ole.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
@@ -18,10 +20,23 @@
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_file_service.h"
 #include "platform/services.h"
+#ifdef BREKMOOR_TEST_DRIVE
+#include "win32/tools/driven_browsers.h"
+#endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinApp app(instance);
-  brek::win32::OleBrowserFactory browsers;
+  {
+    // The control reads its feature settings when the first one is made.
+    brek::win32::RegistryFeatureStore features;
+    brek::ApplyBrowserFeatures(features, brek::win32::RunningFileName(), app);
+  }
+  brek::win32::OleBrowserFactory oleBrowsers;
+#ifdef BREKMOOR_TEST_DRIVE
+  brek::test::DrivenBrowserFactory browsers(oleBrowsers);
+#else
+  brek::plat::BrowserFactory& browsers = oleBrowsers;
+#endif
   brek::win32::WinInetHttpClient http;
   brek::win32::WinFileService files;
   {
@@ -39,6 +54,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   hooks.settingsFile = brek::win32::SettingsFile(app);
   // The splash is a layered window: it is on screen as soon as it is shown.
   const auto post = [&pieces](std::function<void()> task) { pieces.Extras().Post(std::move(task)); };
+#ifdef BREKMOOR_TEST_DRIVE
+  browsers.SetPost(post);
+#endif
   return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post,
                          [&app] { return app.Run(); });
 }

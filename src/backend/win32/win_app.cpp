@@ -72,7 +72,9 @@ std::optional<std::string> WinApp::SystemTempPath() const {
 
 std::optional<std::span<const std::byte>> WinApp::FindResource(std::string_view type, int id) const {
   const std::string t(type);
-  LPCSTR rtype = t == "BITMAP" ? MAKEINTRESOURCEA(2) : t.c_str();
+  // The resource compiler files these type names under the system's
+  // numbered types (RT_BITMAP, RT_HTML), not by name.
+  LPCSTR rtype = t == "BITMAP" ? MAKEINTRESOURCEA(2) : t == "HTML" ? MAKEINTRESOURCEA(23) : t.c_str();
   HRSRC res = ::FindResourceA(m_instance, MAKEINTRESOURCEA(id), rtype);
   if (!res) return std::nullopt;
   HGLOBAL loaded = LoadResource(m_instance, res);
