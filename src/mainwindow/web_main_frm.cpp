@@ -171,6 +171,10 @@ void WebMainFrm::StartUp() {
   if (m_hooks.hotKeys)
     m_refreshKey = m_hooks.hotKeys->WatchKey(hwnd, plat::kVkF5, [this] { appmenu_Click(kMenuRefresh); });
   WatchZoomKeys(hwnd);
+  // Ctrl+Tab and the other tab keys, as a press on the tab.
+  if (m_hooks.hotKeys && m_WebuTab)
+    m_tabKeys = m_hooks.hotKeys->WatchKeys(
+        hwnd, [this](unsigned modifiers, int key) { return m_WebuTab->Strip().HandleKey(modifiers, key); });
   // Other programs hand the window game addresses on its link topic.
   if (m_hooks.linkTopics)
     m_linkTopic = m_hooks.linkTopics->ServeLinkTopic(
@@ -429,6 +433,7 @@ void WebMainFrm::Unload() {
   m_linkTopic.reset();
   m_refreshKey.reset();
   m_zoomKeys.clear();
+  m_tabKeys.reset();
   if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
   m_objStyle.reset();
   m_sizeWatch.reset();

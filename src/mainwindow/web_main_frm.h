@@ -188,6 +188,7 @@ class WebMainFrm final : public IGameWindow,
   std::vector<plat::MenuItem> m_appmenu;
   std::shared_ptr<void> m_refreshKey;  // F5
   std::vector<std::shared_ptr<void>> m_zoomKeys;
+  std::shared_ptr<void> m_tabKeys;  // Ctrl+Tab and the other tab keys
   ZoomSettings m_zooms;
   bool m_muted = false;
   std::shared_ptr<void> m_linkTopic;

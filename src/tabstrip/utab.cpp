@@ -4,6 +4,7 @@
 
 #include "tabstrip/tab_error.h"
 #include "tabstrip/tab_item.h"
+#include "tabstrip/tab_keys.h"
 #include "tabstrip/tab_paint.h"
 
 namespace brek {
@@ -168,6 +169,20 @@ void uTab::HandleDblClick() {
   std::int32_t ignored = 0;
   PressHandling(press.button, press.shift, press.x, press.y, ignored);
   Raise(OnDblClick, hit.index, press.button, press.shift, press.x, press.y);
+}
+
+bool uTab::HandleKey(unsigned modifiers, int virtualKey) {
+  if (!IsTabKey(modifiers, virtualKey)) return false;
+  const std::optional<std::int32_t> to = TabSelectedByKey(modifiers, virtualKey, m_selected, m_items.Count());
+  if (!to) return true;
+  // As a press on the tab: the page comes to the front, then TabChanged.
+  if (*to != m_selected) {
+    m_selected = *to;
+    FitSelectedPage();
+    DrawItems(true);
+  }
+  if (TabChanged) TabChanged();
+  return true;
 }
 
 void uTab::HandleMouseMove(std::int16_t button, std::int16_t shift, float x, float y) {

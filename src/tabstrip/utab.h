@@ -97,6 +97,10 @@ class uTab final : public IuTab {
   void HandleMouseMove(std::int16_t button, std::int16_t shift, float x, float y);
   void HandleMouseUp(std::int16_t button, std::int16_t shift, float x, float y);
   void HandleDblClick();
+  // A key the strip's window (or its page) was offered: a tab key (see
+  // tab_keys.h) selects as a press on the tab does and is taken (true),
+  // even when there is no tab for it to go to.
+  bool HandleKey(unsigned modifiers, int virtualKey);
   // The strip window's messages: nothing is erased; paint copies the
   // composite buffer; mouse leave clears the hover.
   void PaintWindow(plat::Canvas& window) const;

@@ -62,6 +62,14 @@ class FakeHotKeys : public plat::HotKeys {
     wheel = std::move(onWheel);
     return std::shared_ptr<void>(nullptr, [this](void*) { wheel = nullptr; });
   }
+  std::function<bool(unsigned, int)> keys;  // every key of the window
+  std::shared_ptr<void> WatchKeys(WindowHandle, std::function<bool(unsigned, int)> onKey) override {
+    keys = std::move(onKey);
+    return std::shared_ptr<void>(nullptr, [this](void*) { keys = nullptr; });
+  }
+  // The player presses a key the window offers to every-key watches:
+  // false when none watches or none took it.
+  bool PressKey(unsigned modifiers, int vk) { return keys && keys(modifiers, vk); }
   // The player presses a key with modifiers.
   bool PressChord(unsigned modifiers, int vk) {
     auto it = chords.find({modifiers, vk});

@@ -24,6 +24,8 @@ class GtkHotKeys final : public plat::HotKeys {
   std::shared_ptr<void> WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
   std::shared_ptr<void> WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
                                       std::function<void()> onKey) override;
+  std::shared_ptr<void> WatchKeys(WindowHandle window,
+                                  std::function<bool(unsigned modifiers, int virtualKey)> onKey) override;
   std::shared_ptr<void> WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) override;
 
  private:
