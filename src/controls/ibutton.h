@@ -141,8 +141,11 @@ class iButton {
   void cMouseAction(int cAction, bool vComplePaint);
 
   int DrawnState() const { return m_drawnState; }
-  // Derived from the enabled state, the pressed flag and the mouse position.
+  // Derived from the enabled state, the pressed flag, the mouse position and
+  // the keyboard focus: a button that has the focus shows its hover face,
+  // unless a mouse press gave it the focus and no key has reached it since.
   int CurrentState() const;
+  bool Focused() const { return m_focused; }
   bool Hovering() const { return m_hover; }
   bool Pressed() const { return m_pressed; }
   bool PicturesReady() const { return m_picturesReady; }
@@ -186,6 +189,8 @@ class iButton {
   bool Raise(const F& event, A&... args);
 
   bool MouseOver() const { return m_site->IsMouseOver(); }
+  // The face of a button neither pressed nor under the mouse.
+  int RestingState() const { return m_focused && !m_focusFromMouse ? kHover : kNormal; }
   Color Resolve(Color c) const;
   void OnResize();
   void Repaint() { cMouseAction(CurrentState(), true); }
@@ -214,6 +219,8 @@ class iButton {
   bool m_locked = false;
   bool m_hover = false;
   bool m_pressed = false;
+  bool m_focused = false;         // has the keyboard focus
+  bool m_focusFromMouse = false;  // ... from a press, no key since
   std::int16_t m_lastButton = 0;
   int m_drawnState = 0;
   bool m_clickArmed = false;     // a plain mouse-down began the current press

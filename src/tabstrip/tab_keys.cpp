@@ -17,12 +17,18 @@ struct TabKey {
 constexpr unsigned kCtrl = plat::kModControl, kCtrlShift = plat::kModControl | plat::kModShift;
 
 constexpr TabKey kTabKeys[] = {
-    {kCtrl, plat::kVkTab, Move::Step, 1},         {kCtrlShift, plat::kVkTab, Move::Step, -1},
-    {kCtrl, plat::kVkPageDown, Move::Step, 1},    {kCtrl, plat::kVkPageUp, Move::Step, -1},
-    {kCtrl, '1', Move::Index, 0},           {kCtrl, '2', Move::Index, 1},
-    {kCtrl, '3', Move::Index, 2},           {kCtrl, '4', Move::Index, 3},
-    {kCtrl, '5', Move::Index, 4},           {kCtrl, '6', Move::Index, 5},
-    {kCtrl, '7', Move::Index, 6},           {kCtrl, '8', Move::Index, 7},
+    {kCtrl, plat::kVkTab, Move::Step, 1},
+    {kCtrlShift, plat::kVkTab, Move::Step, -1},
+    {kCtrl, plat::kVkPageDown, Move::Step, 1},
+    {kCtrl, plat::kVkPageUp, Move::Step, -1},
+    {kCtrl, '1', Move::Index, 0},
+    {kCtrl, '2', Move::Index, 1},
+    {kCtrl, '3', Move::Index, 2},
+    {kCtrl, '4', Move::Index, 3},
+    {kCtrl, '5', Move::Index, 4},
+    {kCtrl, '6', Move::Index, 5},
+    {kCtrl, '7', Move::Index, 6},
+    {kCtrl, '8', Move::Index, 7},
     {kCtrl, '9', Move::Last, 0},
 };
 

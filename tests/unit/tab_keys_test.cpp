@@ -1,12 +1,13 @@
 // The tab keys: which tab each key selects, how the steps wrap round, and
 // that the strip selects by key as a press on the tab does.
+#include "tabstrip/tab_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fakes/fake_tab_host.h"
 #include "platform/hot_key.h"
-#include "tabstrip/tab_keys.h"
 
 namespace brek::tabtest {
 namespace {
