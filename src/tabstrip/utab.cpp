@@ -174,14 +174,31 @@ void uTab::HandleDblClick() {
 bool uTab::HandleKey(unsigned modifiers, int virtualKey) {
   if (!IsTabKey(modifiers, virtualKey)) return false;
   const std::optional<std::int32_t> to = TabSelectedByKey(modifiers, virtualKey, m_selected, m_items.Count());
-  if (!to) return true;
+  if (to) SelectAsPressed(*to);
+  return true;
+}
+
+void uTab::SelectAsPressed(std::int32_t index) {
   // As a press on the tab: the page comes to the front, then TabChanged.
-  if (*to != m_selected) {
-    m_selected = *to;
+  if (index != m_selected) {
+    m_selected = index;
     FitSelectedPage();
     DrawItems(true);
   }
   if (TabChanged) TabChanged();
+}
+
+bool uTab::SelectByAction(std::int32_t index) {
+  if (index < 0 || index >= m_items.Count()) return false;
+  SelectAsPressed(index);
+  return true;
+}
+
+bool uTab::CloseByAction(std::int32_t index) {
+  if (index < 0 || index >= m_items.Count() || m_items.Items()[static_cast<std::size_t>(index)]->HideButton())
+    return false;
+  m_items.Remove(index, true);
+  Repaint(true);
   return true;
 }
 

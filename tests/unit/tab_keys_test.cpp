@@ -8,6 +8,7 @@
 
 #include "fakes/fake_tab_host.h"
 #include "platform/hot_key.h"
+#include "tabstrip/tab_item.h"
 
 namespace brek::tabtest {
 namespace {
@@ -111,6 +112,32 @@ TEST(TabKeys, KeysThatAreNotTheStripsGoOnAndOnesWithNoTabChangeNothing) {
   EXPECT_TRUE(f.strip->HandleKey(kCtrl, '2'));
   EXPECT_EQ(f.events, std::vector<std::string>{"TabChanged"});
   EXPECT_TRUE(f.host.log.empty());
+}
+
+TEST(TabActions, SelectAndCloseActAsAPressAndAReleaseOnTheCloseGlyph) {
+  KeyFixture f;
+  std::vector<std::string> closing;
+  bool cancel = true;
+  f.strip->OnItemColose = [&](std::int32_t i, bool& c) {
+    closing.push_back(std::to_string(i));
+    c = cancel;
+  };
+  f.strip->SetSelected(2);
+  EXPECT_TRUE(f.strip->SelectByAction(0));
+  EXPECT_EQ(f.strip->Selected(), 0);
+  EXPECT_EQ(f.events, std::vector<std::string>{"TabChanged"});
+  EXPECT_FALSE(f.strip->SelectByAction(3));
+  EXPECT_FALSE(f.strip->SelectByAction(-1));
+  EXPECT_TRUE(f.strip->CloseByAction(1)) << "asked, and the user may keep it";
+  EXPECT_EQ(f.strip->TabItems().Count(), 3);
+  cancel = false;
+  EXPECT_TRUE(f.strip->CloseByAction(1));
+  EXPECT_EQ(f.strip->TabItems().Count(), 2);
+  EXPECT_EQ(closing, (std::vector<std::string>{"1", "1"}));
+  EXPECT_FALSE(f.strip->CloseByAction(2));
+  f.strip->TabItems().Item(0)->SetHideButton(true);
+  EXPECT_FALSE(f.strip->CloseByAction(0)) << "a tab without its close glyph";
+  EXPECT_EQ(f.strip->TabItems().Count(), 2);
 }
 
 }  // namespace
