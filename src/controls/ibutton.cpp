@@ -179,7 +179,13 @@ void iButton::cBackStyle(int backStyle) {
 void iButton::Caption(std::string caption) {
   m_caption = std::move(caption);
   Changed("Caption");
+  if (m_accessibleName.empty()) m_site->AccessibleNameChanged(m_caption);
   DrawButton(CurrentState());
+}
+
+void iButton::AccessibleName(std::string name) {
+  m_accessibleName = std::move(name);
+  m_site->AccessibleNameChanged(AccessibleName());
 }
 
 // ---- placement --------------------------------------------------------------

@@ -65,6 +65,9 @@ class iButtonSite {
   virtual void SetMaskPicture(const plat::Surface* picture) = 0;
   // A system colour (index 0-30) in 0x00BBGGRR form.
   virtual Color SystemColor(int index) const;
+  // What assistive technologies call the button from now on (a host that
+  // tells none ignores it).
+  virtual void AccessibleNameChanged(const std::string&) {}
 };
 
 // The events, in the order hosts number them (Click is the first). All
@@ -127,6 +130,14 @@ class iButton {
   void cBackStyle(int backStyle);
   const std::string& Caption() const { return m_caption; }
   void Caption(std::string caption);
+  // The name assistive technologies read: what the button does. A text
+  // button without one is named by its caption.
+  const std::string& AccessibleName() const {
+    return m_accessibleName.empty() ? m_caption : m_accessibleName;
+  }
+  void AccessibleName(std::string name);
+  // An assistive technology's press: as Enter on the focused button.
+  void PressByAction() { KeyboardClick(); }
 
   // Placement on the parent, in twips. A size change runs the resize
   // handling (AutoSize, repaint).
@@ -213,6 +224,7 @@ class iButton {
   ControlPicture m_backPicture;
   ControlPicture m_icon;
   std::string m_caption;
+  std::string m_accessibleName;
   std::int32_t m_style = 0;
   bool m_value = false;
   bool m_autoSize = false;  // a new control starts with every field zero

@@ -14,6 +14,10 @@ constexpr int kTextButtonBitmap = 203, kOtherUserIcon = 204, kGameSiteIcon = 205
 
 }  // namespace
 
+std::string MinMaxName(bool maximised) {
+  return maximised ? "还原" : "最大化";
+}
+
 std::string VersionCaption(Version v) {
   return "版本号:" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
          std::to_string(v.revision);
@@ -121,6 +125,11 @@ void WebMainFrm::CreateControls() {
     t.button->Caption(t.caption);
   }
   if (m_web_minmax) m_web_minmax->Style(1);
+  // What assistive technologies call the caption row's buttons (the text
+  // buttons are named by their captions; the maximise button by its face).
+  if (m_web_min) m_web_min->AccessibleName("最小化");
+  if (m_web_close) m_web_close->AccessibleName("关闭");
+  if (m_web_tool) m_web_tool->AccessibleName("菜单");
   if (m_OtherUserBtn) m_OtherUserBtn->events.Click = [this] { OtherUserBtn_Click(); };
   if (m_GameSpaceBtn) m_GameSpaceBtn->events.Click = [this] { GameSpaceBtn_Click(); };
   if (m_web_tool) m_web_tool->events.Click = [this] { web_tool_Click(); };
@@ -466,6 +475,7 @@ void WebMainFrm::web_min_Click() {
 void WebMainFrm::web_minmax_Click() {
   if (!m_objStyle) return;
   const bool maximised = m_objStyle->CallWindowStateChange();
+  if (m_web_minmax) m_web_minmax->AccessibleName(MinMaxName(maximised));
   // Only a restored window can be dragged by its title frame.
   if (m_WebBForm) m_WebBForm->frmHwnd(maximised ? 0 : hWnd());
 }

@@ -39,6 +39,8 @@ enum AppMenuId : int {
 
 // "版本号:" followed by major.minor.revision.
 std::string VersionCaption(Version v);
+// What assistive technologies call the maximise button: what it does next.
+std::string MinMaxName(bool maximised);
 
 class WebMainFrm final : public IGameWindow,
                          public IExitOwner,

@@ -1,6 +1,7 @@
 """What a screen reader sees of the main window on Linux, through AT-SPI: the
 drawn tab strip is a page-tab list with one page tab per game tab, named by
-its caption, the selected one marked; a tab's actions select and close it."""
+its caption, the selected one marked; a tab's actions select and close it;
+the skinned buttons are push buttons named by what they do."""
 import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, wait_for
@@ -92,6 +93,25 @@ class ScreenReaderView(AnimationTabs, unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.captions_are(["first", "third"], 1), timeout=10),
                         f"{self.tabs()}")
 
+
+    def push_buttons(self):
+        app = self.application()
+        if app is None:
+            return {}
+        return {node.name: node for node in walk(app) if node.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+
+    def test_the_skinned_buttons_are_push_buttons_named_by_what_they_do_and_their_press_works(self):
+        wanted = {"最小化", "还原", "关闭", "菜单", "登录其他帐号", "游戏官网"}
+        self.assertTrue(wait_for(lambda: wanted <= set(self.push_buttons()), timeout=20),
+                        f"push buttons: {sorted(self.push_buttons())}")
+        maximised = self.geometry()
+        restore = self.push_buttons()["还原"].queryAction()
+        self.assertEqual([restore.getName(i) for i in range(restore.nActions)], ["press"])
+        restore.doAction(0)
+        self.assertTrue(wait_for(lambda: "最大化" in self.push_buttons(), timeout=10),
+                        "restored, the button maximises next")
+        self.assertTrue(wait_for(lambda: self.geometry()[2:] != maximised[2:], timeout=10),
+                        f"the window is restored: {self.geometry()} (was {maximised})")
 
 if __name__ == "__main__":
     unittest.main()

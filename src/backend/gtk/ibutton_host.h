@@ -40,6 +40,7 @@ class GtkButtonSite final : public iButtonSite {
   void EnabledChanged(bool enabled) override;
   void SurfaceChanged() override;
   void PropertyChanged(std::string_view) override {}
+  void AccessibleNameChanged(const std::string& name) override;
   plat::Graphics& Graphics() override { return m_graphics; }
   const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;

@@ -92,8 +92,8 @@ AtkStateSet* TabStates(AtkObject* obj) {
     atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
     return set;
   }
-  for (AtkStateType s : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING,
-                         ATK_STATE_SELECTABLE})
+  for (AtkStateType s :
+       {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING, ATK_STATE_SELECTABLE})
     atk_state_set_add_state(set, s);
   const ListState* state = StateOfTab(obj);
   if (state && state->selected == tab->index) atk_state_set_add_state(set, ATK_STATE_SELECTED);
@@ -302,9 +302,9 @@ void TabStripChanged(GtkWidget* area) {
     added.push_back(static_cast<int>(now.size()) - 1);
   }
   const int before = state->selected;
-  const AtkObject* wasSelected =
-      before >= 0 && before < static_cast<int>(state->tabs.size()) ? state->tabs[static_cast<std::size_t>(before)].tab
-                                                                    : nullptr;
+  const AtkObject* wasSelected = before >= 0 && before < static_cast<int>(state->tabs.size())
+                                     ? state->tabs[static_cast<std::size_t>(before)].tab
+                                     : nullptr;
   state->tabs = std::move(now);
   for (std::size_t i = 0; i < state->tabs.size(); ++i) {
     auto* tab = reinterpret_cast<BrekTab*>(state->tabs[i].tab);
@@ -317,7 +317,8 @@ void TabStripChanged(GtkWidget* area) {
     g_signal_emit_by_name(list, "children-changed::add", i, state->tabs[static_cast<std::size_t>(i)].tab);
   const int selected = state->strip->Selected();
   state->selected = selected >= 0 && selected < static_cast<int>(state->tabs.size()) ? selected : -1;
-  AtkObject* isSelected = state->selected >= 0 ? state->tabs[static_cast<std::size_t>(state->selected)].tab : nullptr;
+  AtkObject* isSelected =
+      state->selected >= 0 ? state->tabs[static_cast<std::size_t>(state->selected)].tab : nullptr;
   if (wasSelected != isSelected) {
     if (wasSelected && !reinterpret_cast<const BrekTab*>(wasSelected)->gone)
       atk_object_notify_state_change(const_cast<AtkObject*>(wasSelected), ATK_STATE_SELECTED, FALSE);
