@@ -392,6 +392,22 @@ TEST_F(MainWindowTest, TheDialogIsCentredOnTheScreenAndTheWindowTakesNoInputMean
   EXPECT_FALSE(enabled);
 }
 
+TEST_F(MainWindowTest, TheButtonsWindowTextsNameWhatTheyDo) {
+  const auto text = [](const iButton* b) {
+    wchar_t buffer[64] = {};
+    GetWindowTextW(reinterpret_cast<HWND>(b->hWnd()), buffer, 64);
+    return win32::WideToUtf8(buffer);
+  };
+  EXPECT_EQ(text(main->Button(MainControl::web_min)), "最小化");
+  EXPECT_EQ(text(main->Button(MainControl::web_minmax)), "还原");
+  EXPECT_EQ(text(main->Button(MainControl::web_close)), "关闭");
+  EXPECT_EQ(text(main->Button(MainControl::web_tool)), "菜单");
+  EXPECT_EQ(text(main->Button(MainControl::OtherUserBtn)), "登录其他帐号");
+  EXPECT_EQ(text(main->Button(MainControl::GameSpaceBtn)), "游戏官网");
+  Restore();
+  EXPECT_EQ(text(main->Button(MainControl::web_minmax)), "最大化");
+}
+
 // The keys held while the next posted key is taken from the queue.
 void HoldKeys(bool control, bool shift) {
   BYTE state[256] = {};
