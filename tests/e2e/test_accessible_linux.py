@@ -1,7 +1,8 @@
 """What a screen reader sees of the main window on Linux, through AT-SPI: the
 drawn tab strip is a page-tab list with one page tab per game tab, named by
 its caption, the selected one marked; a tab's actions select and close it;
-the skinned buttons are push buttons named by what they do."""
+the skinned buttons are push buttons named by what they do, the title frame
+a title bar named by its caption."""
 import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, wait_for
@@ -100,10 +101,13 @@ class ScreenReaderView(AnimationTabs, unittest.TestCase):
             return {}
         return {node.name: node for node in walk(app) if node.getRole() == pyatspi.ROLE_PUSH_BUTTON}
 
-    def test_the_skinned_buttons_are_push_buttons_named_by_what_they_do_and_their_press_works(self):
+    def test_the_buttons_are_named_push_buttons_whose_press_works_and_the_title_frame_is_named(self):
         wanted = {"最小化", "还原", "关闭", "菜单", "登录其他帐号", "游戏官网"}
         self.assertTrue(wait_for(lambda: wanted <= set(self.push_buttons()), timeout=20),
                         f"push buttons: {sorted(self.push_buttons())}")
+        app = self.application()
+        titles = [node.name for node in walk(app) if node.getRole() == pyatspi.ROLE_TITLE_BAR]
+        self.assertEqual(titles, ["Brekmoor"], "the title frame, named by its caption")
         maximised = self.geometry()
         restore = self.push_buttons()["还原"].queryAction()
         self.assertEqual([restore.getName(i) for i in range(restore.nActions)], ["press"])
