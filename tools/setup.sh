@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-utils xdotool imagemagick openbox dbus-x11 x11-xserver-utils
-  weston xwayland
+  weston xwayland at-spi2-core python3-pyatspi
   libgtk-3-dev libxext-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libssl-dev
   minisign
   fonts-wqy-zenhei python3 python3-pil

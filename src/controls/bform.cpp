@@ -75,6 +75,7 @@ void BForm::BackColor(std::string_view text) {
 void BForm::Caption(std::string caption) {
   m_caption = std::move(caption);
   Changed("Caption");
+  m_site->CaptionChanged(m_caption);
   DrawTitleBar();
 }
 

@@ -40,6 +40,8 @@ class BFormSite {
   virtual void SurfaceChanged() = 0;
   virtual void PropertyChanged(std::string_view name) = 0;
   virtual plat::Graphics& Graphics() = 0;
+  // The caption, for assistive technologies (a host that tells none ignores it).
+  virtual void CaptionChanged(const std::string&) {}
 };
 
 // Events in the order hosts number them; CloseClick and MinClick are never

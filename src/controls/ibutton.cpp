@@ -88,8 +88,8 @@ void iButton::Changed(std::string_view persistedName) {
 
 int iButton::CurrentState() const {
   if (!m_enabled) return kDisabled;
-  if (m_pressed) return MouseOver() ? kPressed : kNormal;
-  return MouseOver() ? kHover : kNormal;
+  if (m_pressed) return MouseOver() ? kPressed : RestingState();
+  return MouseOver() ? kHover : RestingState();
 }
 
 void iButton::cMouseAction(int cAction, bool vComplePaint) {
@@ -179,7 +179,13 @@ void iButton::cBackStyle(int backStyle) {
 void iButton::Caption(std::string caption) {
   m_caption = std::move(caption);
   Changed("Caption");
+  if (m_accessibleName.empty()) m_site->AccessibleNameChanged(m_caption);
   DrawButton(CurrentState());
+}
+
+void iButton::AccessibleName(std::string name) {
+  m_accessibleName = std::move(name);
+  m_site->AccessibleNameChanged(AccessibleName());
 }
 
 // ---- placement --------------------------------------------------------------
@@ -266,16 +272,17 @@ void iButton::OnHoverTimer() {
     return;
   }
   if (m_pressed) {
-    cMouseAction(kNormal, false);  // the timer keeps running while pressed
+    cMouseAction(RestingState(), false);  // the timer keeps running while pressed
     return;
   }
   m_site->EnableHoverTimer(false);
   m_hover = false;
   if (!Raise(events.MouseOut)) return;
-  cMouseAction(kNormal, false);
+  cMouseAction(RestingState(), false);
 }
 
 void iButton::OnMouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
+  if (m_focused) m_focusFromMouse = true;  // the press brought the focus (or found it here)
   m_clickArmed = true;
   m_afterDblClick = false;
   if (!Raise(events.MouseDown, button, shift, x, y)) return;
@@ -307,7 +314,7 @@ void iButton::OnMouseUp(std::int16_t button, std::int16_t shift, float x, float 
       if (!endsDoubleClick) ToggleIfToggleButton();
       cMouseAction(kHover, true);
     } else {
-      cMouseAction(kNormal, true);
+      cMouseAction(RestingState(), true);
     }
   }
   m_pressed = false;
@@ -323,6 +330,7 @@ void iButton::OnClick() {
 // ---- keyboard and focus -----------------------------------------------------
 
 void iButton::OnKeyDown(std::int16_t keyCode, std::int16_t shift) {
+  m_focusFromMouse = false;  // the keyboard is in use: the focus shows
   if (!Raise(events.KeyDown, keyCode, shift)) return;
   if (keyCode == kKeyEnter) {
     KeyboardClick();
@@ -349,11 +357,15 @@ void iButton::OnKeyPress(std::int16_t keyAscii) {
 }
 
 void iButton::OnGotFocus() {
+  m_focused = true;
+  m_focusFromMouse = m_pressed || m_clickArmed;  // the press that is giving the focus
   Repaint();
   if (!m_pressed) DrawFocusRectangle();
 }
 
 void iButton::OnLostFocus() {
+  m_focused = false;
+  m_focusFromMouse = false;
   Repaint();
 }
 

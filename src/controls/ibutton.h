@@ -66,6 +66,9 @@ class iButtonSite {
   virtual void SetMaskPicture(const plat::Surface* picture) = 0;
   // A system colour (index 0-30) in 0x00BBGGRR form.
   virtual Color SystemColor(int index) const;
+  // What assistive technologies call the button from now on (a host that
+  // tells none ignores it).
+  virtual void AccessibleNameChanged(const std::string&) {}
 };
 
 // The events, in the order hosts number them (Click is the first). All
@@ -128,6 +131,14 @@ class iButton {
   void cBackStyle(int backStyle);
   const std::string& Caption() const { return m_caption; }
   void Caption(std::string caption);
+  // The name assistive technologies read: what the button does. A text
+  // button without one is named by its caption.
+  const std::string& AccessibleName() const {
+    return m_accessibleName.empty() ? m_caption : m_accessibleName;
+  }
+  void AccessibleName(std::string name);
+  // An assistive technology's press: as Enter on the focused button.
+  void PressByAction() { KeyboardClick(); }
 
   // Placement on the parent, in twips. A size change runs the resize
   // handling (AutoSize, repaint).
@@ -142,8 +153,11 @@ class iButton {
   void cMouseAction(int cAction, bool vComplePaint);
 
   int DrawnState() const { return m_drawnState; }
-  // Derived from the enabled state, the pressed flag and the mouse position.
+  // Derived from the enabled state, the pressed flag, the mouse position and
+  // the keyboard focus: a button that has the focus shows its hover face,
+  // unless a mouse press gave it the focus and no key has reached it since.
   int CurrentState() const;
+  bool Focused() const { return m_focused; }
   bool Hovering() const { return m_hover; }
   bool Pressed() const { return m_pressed; }
   bool PicturesReady() const { return m_picturesReady; }
@@ -187,6 +201,8 @@ class iButton {
   bool Raise(const F& event, A&... args);
 
   bool MouseOver() const { return m_site->IsMouseOver(); }
+  // The face of a button neither pressed nor under the mouse.
+  int RestingState() const { return m_focused && !m_focusFromMouse ? kHover : kNormal; }
   Color Resolve(Color c) const;
   void OnResize();
   void Repaint() { cMouseAction(CurrentState(), true); }
@@ -209,12 +225,15 @@ class iButton {
   ControlPicture m_backPicture;
   ControlPicture m_icon;
   std::string m_caption;
+  std::string m_accessibleName;
   std::int32_t m_style = 0;
   bool m_value = false;
   bool m_autoSize = false;  // a new control starts with every field zero
   bool m_locked = false;
   bool m_hover = false;
   bool m_pressed = false;
+  bool m_focused = false;         // has the keyboard focus
+  bool m_focusFromMouse = false;  // ... from a press, no key since
   std::int16_t m_lastButton = 0;
   int m_drawnState = 0;
   bool m_clickArmed = false;     // a plain mouse-down began the current press

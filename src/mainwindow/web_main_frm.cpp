@@ -15,6 +15,10 @@ constexpr int kTextButtonBitmap = 203, kOtherUserIcon = 204, kGameSiteIcon = 205
 
 }  // namespace
 
+std::string MinMaxName(bool maximised) {
+  return maximised ? "还原" : "最大化";
+}
+
 std::string VersionCaption(Version v) {
   return "版本号:" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
          std::to_string(v.revision);
@@ -122,6 +126,11 @@ void WebMainFrm::CreateControls() {
     t.button->Caption(t.caption);
   }
   if (m_web_minmax) m_web_minmax->Style(1);
+  // What assistive technologies call the caption row's buttons (the text
+  // buttons are named by their captions; the maximise button by its face).
+  if (m_web_min) m_web_min->AccessibleName("最小化");
+  if (m_web_close) m_web_close->AccessibleName("关闭");
+  if (m_web_tool) m_web_tool->AccessibleName("菜单");
   if (m_OtherUserBtn) m_OtherUserBtn->events.Click = [this] { OtherUserBtn_Click(); };
   if (m_GameSpaceBtn) m_GameSpaceBtn->events.Click = [this] { GameSpaceBtn_Click(); };
   if (m_web_tool) m_web_tool->events.Click = [this] { web_tool_Click(); };
@@ -172,6 +181,10 @@ void WebMainFrm::StartUp() {
   if (m_hooks.hotKeys)
     m_refreshKey = m_hooks.hotKeys->WatchKey(hwnd, plat::kVkF5, [this] { appmenu_Click(kMenuRefresh); });
   WatchZoomKeys(hwnd);
+  // Ctrl+Tab and the other tab keys, as a press on the tab.
+  if (m_hooks.hotKeys && m_WebuTab)
+    m_tabKeys = m_hooks.hotKeys->WatchKeys(
+        hwnd, [this](unsigned modifiers, int key) { return m_WebuTab->Strip().HandleKey(modifiers, key); });
   // Other programs hand the window game addresses on its link topic.
   if (m_hooks.linkTopics)
     m_linkTopic = m_hooks.linkTopics->ServeLinkTopic(
@@ -427,6 +440,7 @@ void WebMainFrm::Unload() {
   m_linkTopic.Reset();
   m_refreshKey.Reset();
   m_zoomKeys.clear();
+  m_tabKeys.Reset();
   if (m_WebuTab) m_WebuTab->Strip().TabItems().Clear();
   m_objStyle.reset();
   m_sizeWatch.Reset();
@@ -459,6 +473,7 @@ void WebMainFrm::web_min_Click() {
 void WebMainFrm::web_minmax_Click() {
   if (!m_objStyle) return;
   const bool maximised = m_objStyle->CallWindowStateChange();
+  if (m_web_minmax) m_web_minmax->AccessibleName(MinMaxName(maximised));
   // Only a restored window can be dragged by its title frame.
   if (m_WebBForm) m_WebBForm->frmHwnd(maximised ? 0 : hWnd());
 }

@@ -41,6 +41,8 @@ enum AppMenuId : int {
 
 // "版本号:" followed by major.minor.revision.
 std::string VersionCaption(Version v);
+// What assistive technologies call the maximise button: what it does next.
+std::string MinMaxName(bool maximised);
 
 class WebMainFrm final : public IGameWindow,
                          public IExitOwner,
@@ -190,6 +192,7 @@ class WebMainFrm final : public IGameWindow,
   std::vector<plat::MenuItem> m_appmenu;
   Subscription m_refreshKey;  // F5
   std::vector<Subscription> m_zoomKeys;
+  Subscription m_tabKeys;  // Ctrl+Tab and the other tab keys
   ZoomSettings m_zooms;
   bool m_muted = false;
   Subscription m_linkTopic;

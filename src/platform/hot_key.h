@@ -11,6 +11,9 @@
 namespace brek::plat {
 
 // Virtual key numbers the program uses (the system's numbers).
+constexpr int kVkTab = 9;
+constexpr int kVkPageUp = 33;
+constexpr int kVkPageDown = 34;
 constexpr int kVkF5 = 116;
 constexpr int kVkF10 = 121;
 constexpr int kVk0 = '0';
@@ -36,6 +39,12 @@ class HotKeys {
   // Shift not looked at (Ctrl + "+" needs Shift on many keyboards).
   virtual Subscription WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
                                      std::function<void()> onKey) = 0;
+  // Offers onKey every key that goes down while the window or one of its
+  // children has the focus, with the modifiers held (kModAlt, kModControl,
+  // kModShift bits), before the child with the focus sees it; a key onKey
+  // takes (returns true for) goes no further.
+  virtual Subscription WatchKeys(WindowHandle window,
+                                 std::function<bool(unsigned modifiers, int virtualKey)> onKey) = 0;
   // Calls onWheel with +1 per notch turned away from the player (-1 towards)
   // while Ctrl is held and the pointer is over the window or one of its
   // children; a page under the pointer neither scrolls nor zooms itself.

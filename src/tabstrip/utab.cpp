@@ -5,6 +5,7 @@
 #include "base/go_on.h"
 #include "tabstrip/tab_error.h"
 #include "tabstrip/tab_item.h"
+#include "tabstrip/tab_keys.h"
 #include "tabstrip/tab_paint.h"
 
 namespace brek {
@@ -154,6 +155,37 @@ void uTab::HandleDblClick() {
   std::int32_t ignored = 0;
   PressHandling(press.button, press.shift, press.x, press.y, ignored);
   Raise(OnDblClick, hit.index, press.button, press.shift, press.x, press.y);
+}
+
+bool uTab::HandleKey(unsigned modifiers, int virtualKey) {
+  if (!IsTabKey(modifiers, virtualKey)) return false;
+  const std::optional<std::int32_t> to = TabSelectedByKey(modifiers, virtualKey, m_selected, m_items.Count());
+  if (to) SelectAsPressed(*to);
+  return true;
+}
+
+void uTab::SelectAsPressed(std::int32_t index) {
+  // As a press on the tab: the page comes to the front, then TabChanged.
+  if (index != m_selected) {
+    m_selected = index;
+    FitSelectedPage();
+    DrawItems(true);
+  }
+  if (TabChanged) TabChanged();
+}
+
+bool uTab::SelectByAction(std::int32_t index) {
+  if (index < 0 || index >= m_items.Count()) return false;
+  SelectAsPressed(index);
+  return true;
+}
+
+bool uTab::CloseByAction(std::int32_t index) {
+  if (index < 0 || index >= m_items.Count() || m_items.Items()[static_cast<std::size_t>(index)]->HideButton())
+    return false;
+  m_items.Remove(index, true);
+  Repaint(true);
+  return true;
 }
 
 void uTab::HandleMouseMove(std::int16_t button, std::int16_t shift, float x, float y) {

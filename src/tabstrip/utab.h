@@ -97,6 +97,15 @@ class uTab final : public IuTab {
   void HandleMouseMove(std::int16_t button, std::int16_t shift, float x, float y);
   void HandleMouseUp(std::int16_t button, std::int16_t shift, float x, float y);
   void HandleDblClick();
+  // A key the strip's window (or its page) was offered: a tab key (see
+  // tab_keys.h) selects as a press on the tab does and is taken (true),
+  // even when there is no tab for it to go to.
+  bool HandleKey(unsigned modifiers, int virtualKey);
+  // An assistive technology's actions on tab `index`: selecting it as a
+  // press on it does, closing it as a release on its close glyph does.
+  // False when there is no such tab (or, to close, it has no close glyph).
+  bool SelectByAction(std::int32_t index);
+  bool CloseByAction(std::int32_t index);
   // The strip window's messages: nothing is erased; paint copies the
   // composite buffer; mouse leave clears the hover.
   void PaintWindow(plat::Canvas& window) const;
@@ -147,6 +156,7 @@ class uTab final : public IuTab {
   const plat::Image* Skin() const { return m_style == 0 ? m_skinFlat.get() : m_skinRounded.get(); }
   void AttachPage(WindowHandle page);
   void FitSelectedPage();
+  void SelectAsPressed(std::int32_t index);
   void PressHandling(std::int16_t button, std::int16_t shift, float x, float y, std::int32_t& hitIndex);
   void DrawTab(std::int32_t index, const CTabItem& item, bool selected);
   void Raise(const MouseEvent& event, std::int32_t index, std::int16_t button, std::int16_t shift, float x,

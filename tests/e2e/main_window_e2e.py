@@ -200,6 +200,40 @@ class MainWindowDriver:
         self.tool_menu(4)  # 更新
 
 
+class AnimationTabs(MainWindowDriver):
+    """A logged-in main window whose game pages are all the animation page
+    (the first tab's tag "first"), which reports its visibility and the
+    keys typed in it; more tabs open by the link topic."""
+
+    def start_animation_tabs(self, prefix, **env_changes):
+        self.tmp = Path(tempfile.mkdtemp(prefix=prefix))
+        self.server = DevServer.on_build_ports("--fault", "game:/game/=serve:/anim/?tag=first")
+        self.game = f"http://127.0.0.1:{self.server.ports['game']}"
+        self.addCleanup(self.server.stop)
+        env = dict(os.environ, TMPDIR=str(self.tmp), XDG_CACHE_HOME=str(self.tmp / "cache"),
+                   XDG_CONFIG_HOME=str(self.tmp / "config"), XDG_DATA_HOME=str(self.tmp / "data"))
+        env.update(env_changes)
+        self.client = Client([str(LINUX_CLIENT)], env={k: v for k, v in env.items() if v is not None})
+        self.addCleanup(self.client.stop)
+        self.main = self.log_in(ACCOUNTS[0])
+
+    def open_animation_tab(self, tag):
+        rc, out, err = gdbus_call(LINK[0], LINK[1], LINK[2] + ".Execute",
+                                  variant_string(f"{self.game}/anim/?tag={tag}"))
+        self.assertEqual((rc, out), (0, "(true,)"), err)
+
+    def animation_reports(self, tag):
+        found = []
+        for entry in self.server.log():
+            parts = urllib.parse.urlsplit(entry["path"])
+            if entry["server"] != "game" or parts.path != "/anim/report":
+                continue
+            fields = {k: v[-1] for k, v in urllib.parse.parse_qs(parts.query).items()}
+            if fields.get("tag") == tag:
+                found.append(fields)
+        return found
+
+
 class LoginDriver:
     """What drives the login windows of a client the test case starts
     (`self.client`) against its servers (`self.server`), with its temporary

@@ -62,6 +62,14 @@ class FakeHotKeys : public plat::HotKeys {
     wheel = std::move(onWheel);
     return Subscription([this] { wheel = nullptr; });
   }
+  std::function<bool(unsigned, int)> keys;  // every key of the window
+  Subscription WatchKeys(WindowHandle, std::function<bool(unsigned, int)> onKey) override {
+    keys = std::move(onKey);
+    return Subscription([this] { keys = nullptr; });
+  }
+  // The player presses a key the window offers to every-key watches:
+  // false when none watches or none took it.
+  bool PressKey(unsigned modifiers, int vk) { return keys && keys(modifiers, vk); }
   // The player presses a key with modifiers.
   bool PressChord(unsigned modifiers, int vk) {
     auto it = chords.find({modifiers, vk});

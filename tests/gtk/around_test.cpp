@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/public_data.h"
@@ -191,6 +192,30 @@ TEST_F(HotKeyTest, KeyChordsNeedTheirModifiersAndTakeTheKeyWithOrWithoutShift) {
     EXPECT_EQ(plus, p.plus) << p.keys;
     EXPECT_EQ(reset, p.reset) << p.keys;
   }
+}
+
+TEST_F(HotKeyTest, EveryKeyIsOfferedWithItsModifiersAndItsOwnSymbolWithoutShift) {
+  gtk::GtkHotKeys keys(hooks);
+  std::vector<std::pair<unsigned, int>> offered;
+  int marks = 0;  // F7 marks that the keys pressed before it have been handled
+  auto watch = keys.WatchKeys(Handle(), [&](unsigned modifiers, int key) {
+    if (key == plat::kVkF5 + 2) return ++marks, true;
+    offered.emplace_back(modifiers, key);
+    return true;
+  });
+  ASSERT_TRUE(watch);
+  gtk_window_present(GTK_WINDOW(window));
+  ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(window)) == TRUE; }));
+  test::RunX("xdotool key ctrl+Tab ctrl+shift+Tab ctrl+Next ctrl+Prior ctrl+1 ctrl+shift+9 alt+F5 F7");
+  ASSERT_TRUE(test::PumpUntil([&] { return marks == 1; }, 3000));
+  constexpr unsigned kCtrl = plat::kModControl, kShift = plat::kModShift;
+  EXPECT_EQ(offered, (std::vector<std::pair<unsigned, int>>{{kCtrl, plat::kVkTab},
+                                                            {kCtrl | kShift, plat::kVkTab},
+                                                            {kCtrl, plat::kVkPageDown},
+                                                            {kCtrl, plat::kVkPageUp},
+                                                            {kCtrl, '1'},
+                                                            {kCtrl | kShift, '9'},
+                                                            {plat::kModAlt, plat::kVkF5}}));
 }
 
 // ---- the session bus ------------------------------------------------------------

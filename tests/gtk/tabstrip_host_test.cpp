@@ -203,3 +203,68 @@ int StretchTolerance() {
 }
 
 }  // namespace brek::test
+
+namespace brek::test {
+namespace {
+
+// What assistive technologies are told of the strip through ATK.
+TEST(TabStripAccessible, TheListFollowsTheTabsAndSaysWhatChanged) {
+  GtkStripHarness h(0);
+  uTab& strip = h.Strip();
+  AtkObject* list = gtk_widget_get_accessible(reinterpret_cast<GtkWidget*>(strip.hWnd()));
+  ASSERT_EQ(atk_object_get_role(list), ATK_ROLE_PAGE_TAB_LIST);
+  std::vector<std::string> events;
+  const auto child = [&](int i) { return atk_object_ref_accessible_child(list, i); };
+  const auto name = [&](int i) {
+    AtkObject* c = child(i);
+    std::string n = c ? atk_object_get_name(c) : "";
+    if (c) g_object_unref(c);
+    return n;
+  };
+  const auto selected = [&](int i) {
+    AtkObject* c = child(i);
+    AtkStateSet* s = atk_object_ref_state_set(c);
+    const bool on = atk_state_set_contains_state(s, ATK_STATE_SELECTED);
+    g_object_unref(s);
+    g_object_unref(c);
+    return on;
+  };
+  using Log = std::vector<std::string>;
+  g_signal_connect(list, "children-changed::add", G_CALLBACK(+[](AtkObject*, guint i, gpointer, Log* log) {
+                     log->push_back("add " + std::to_string(i));
+                   }),
+                   &events);
+  g_signal_connect(list, "children-changed::remove", G_CALLBACK(+[](AtkObject*, guint i, gpointer, Log* log) {
+                     log->push_back("remove " + std::to_string(i));
+                   }),
+                   &events);
+  g_signal_connect(list, "selection-changed",
+                   G_CALLBACK(+[](AtkObject*, Log* log) { log->push_back("selection"); }), &events);
+
+  const int count = strip.TabItems().Count();
+  ASSERT_GE(count, 3);
+  EXPECT_EQ(atk_object_get_n_accessible_children(list), count);
+  EXPECT_EQ(name(0), "Tab1");
+  EXPECT_EQ(name(2), "Tab3");
+  AtkObject* first = child(0);
+  EXPECT_EQ(atk_object_get_role(first), ATK_ROLE_PAGE_TAB);
+  EXPECT_EQ(atk_action_get_n_actions(ATK_ACTION(first)), 2);
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(first), 1), "close");
+  g_object_unref(first);
+
+  strip.SetSelected(1);
+  EXPECT_TRUE(selected(1));
+  EXPECT_FALSE(selected(0));
+  EXPECT_TRUE(atk_selection_is_child_selected(ATK_SELECTION(list), 1));
+  EXPECT_EQ(events, Log{"selection"});
+  events.clear();
+  strip.SetItemCaption(TabArg(std::int32_t{0}), "Renamed");
+  EXPECT_EQ(name(0), "Renamed");
+  strip.TabItems().Remove(0, false);
+  EXPECT_EQ(atk_object_get_n_accessible_children(list), count - 1);
+  EXPECT_EQ(name(0), "Tab2");
+  EXPECT_EQ(events.front(), "remove 0");
+}
+
+}  // namespace
+}  // namespace brek::test

@@ -187,7 +187,52 @@ TEST_F(ButtonStateTest, SpaceShowsPressedWhileDownAndClicksOnRelease) {
   button->OnKeyPress(32);
   button->OnKeyUp(32, 0);
   EXPECT_EQ(events, Events({"KeyDown 32", "KeyPress 32", "KeyUP 32", "Click"}));
+  EXPECT_EQ(button->DrawnState(), iButton::kHover) << "the focused button's face";
+}
+
+TEST_F(ButtonStateTest, TheFocusedButtonShowsItsHoverFaceWhereverTheMouseGoes) {
+  ASSERT_EQ(button->DrawnState(), iButton::kNormal);
+  button->OnGotFocus();
+  EXPECT_TRUE(button->Focused());
+  EXPECT_EQ(button->DrawnState(), iButton::kHover);
+  EXPECT_EQ(Shown(), 1);
+  // The mouse comes and goes: the face stays.
+  Enter();
+  Leave();
+  EXPECT_EQ(button->DrawnState(), iButton::kHover);
+  EXPECT_EQ(events, Events({"MouseMove", "MouseOver", "MouseOut"}));
+  // Enter presses it as a click does.
+  events.clear();
+  button->OnKeyDown(13, 0);
+  EXPECT_EQ(events, Events({"KeyDown 13", "Click"}));
+  EXPECT_EQ(button->DrawnState(), iButton::kHover);
+  button->OnLostFocus();
+  EXPECT_FALSE(button->Focused());
   EXPECT_EQ(button->DrawnState(), iButton::kNormal);
+  EXPECT_EQ(Shown(), 0);
+  Enter();
+  Leave();
+  EXPECT_EQ(button->DrawnState(), iButton::kNormal) << "without the focus the mouse decides again";
+}
+
+TEST_F(ButtonStateTest, TheFocusAPressGaveShowsOnlyOnceAKeyReachesTheButton) {
+  // The system gives the focus before the press is reported, or after it.
+  for (const bool focusFirst : {true, false}) {
+    Enter();
+    if (focusFirst) button->OnGotFocus();
+    button->OnMouseDown(1, 0, 10, 10);
+    if (!focusFirst) button->OnGotFocus();
+    button->OnMouseUp(1, 0, 10, 10);
+    Leave();
+    EXPECT_EQ(button->DrawnState(), iButton::kNormal) << "a clicked button looks as before " << focusFirst;
+    button->OnKeyDown(9, 0);  // a key the button does not act on
+    EXPECT_EQ(button->DrawnState(), iButton::kNormal) << "drawn at the next change";
+    button->OnKeyDown(32, 0);
+    button->OnKeyUp(32, 0);
+    EXPECT_EQ(button->DrawnState(), iButton::kHover) << "the keyboard is in use " << focusFirst;
+    button->OnLostFocus();
+    EXPECT_EQ(button->DrawnState(), iButton::kNormal);
+  }
 }
 
 TEST_F(ButtonStateTest, EnterClicksOnKeyDownAndAgainOnEachRepeat) {

@@ -66,6 +66,24 @@ TEST_F(PageZoomAndSilence, TheZoomKeysAndTheWheelZoomTheCurrentTabOnly) {
   EXPECT_EQ(Browser(1).zoom, kZoomMin);
 }
 
+TEST_F(PageZoomAndSilence, TheTabKeysSelectATabAndItsPageGetsTheFocus) {
+  main->SetURL(kGame);
+  main->SetURL(kOther);
+  main->SetURL("http://127.0.0.1:18732/game/?account=c");  // selected
+  const int before = Browser(0).focused;
+  ASSERT_TRUE(keys.PressKey(plat::kModControl, plat::kVkTab));
+  EXPECT_EQ(main->WebuTab()->Selected(), 0) << "wrapped round";
+  EXPECT_GT(Browser(0).focused, before);
+  ASSERT_TRUE(keys.PressKey(plat::kModControl | plat::kModShift, plat::kVkTab));
+  EXPECT_EQ(main->WebuTab()->Selected(), 2);
+  ASSERT_TRUE(keys.PressKey(plat::kModControl, '2'));
+  EXPECT_EQ(main->WebuTab()->Selected(), 1);
+  EXPECT_GT(Browser(1).focused, 0);
+  EXPECT_FALSE(keys.PressKey(0, plat::kVkTab)) << "Tab alone is the page's";
+  main->Unload();
+  EXPECT_FALSE(keys.PressKey(plat::kModControl, plat::kVkTab)) << "the keys go with the window";
+}
+
 TEST_F(PageZoomAndSilence, TheLevelIsRememberedForTheHostAndReturnsInTheNextRun) {
   main->SetURL(kGame);
   Ctrl(plat::kVkOemPlus);

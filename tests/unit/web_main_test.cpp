@@ -120,6 +120,25 @@ TEST_F(WebMainTest, RestoreReturnsToTheCentredDesignRectangleAndAllowsDragging) 
   EXPECT_EQ(main->WebBForm()->frmHwnd(), 0u);
 }
 
+TEST_F(WebMainTest, TheButtonsAreNamedByWhatTheyDoAndTheMaximiseButtonByItsNextStep) {
+  main->Load();
+  const struct {
+    MainControl control;
+    const char* name;
+  } names[] = {{MainControl::web_min, "最小化"},
+               {MainControl::web_minmax, "还原"},
+               {MainControl::web_close, "关闭"},
+               {MainControl::web_tool, "菜单"},
+               {MainControl::OtherUserBtn, "登录其他帐号"},
+               {MainControl::GameSpaceBtn, "游戏官网"}};
+  for (const auto& n : names) EXPECT_EQ(main->Button(n.control)->AccessibleName(), n.name);
+  main->Button(MainControl::web_minmax)->Value(false);
+  main->web_minmax_Click();
+  EXPECT_EQ(main->Button(MainControl::web_minmax)->AccessibleName(), "最大化") << "restored";
+  main->web_minmax_Click();
+  EXPECT_EQ(main->Button(MainControl::web_minmax)->AccessibleName(), "还原");
+}
+
 TEST_F(WebMainTest, EveryResizeLaysOutTheControlsButNotWhileMinimised) {
   main->Load();
   Form().bounds = {0, 0, 1036, 639};

@@ -392,6 +392,57 @@ TEST_F(MainWindowTest, TheDialogIsCentredOnTheScreenAndTheWindowTakesNoInputMean
   EXPECT_FALSE(enabled);
 }
 
+TEST_F(MainWindowTest, TheButtonsWindowTextsNameWhatTheyDo) {
+  const auto text = [](const iButton* b) {
+    wchar_t buffer[64] = {};
+    GetWindowTextW(reinterpret_cast<HWND>(b->hWnd()), buffer, 64);
+    return win32::WideToUtf8(buffer);
+  };
+  EXPECT_EQ(text(main->Button(MainControl::web_min)), "最小化");
+  EXPECT_EQ(text(main->Button(MainControl::web_minmax)), "还原");
+  EXPECT_EQ(text(main->Button(MainControl::web_close)), "关闭");
+  EXPECT_EQ(text(main->Button(MainControl::web_tool)), "菜单");
+  EXPECT_EQ(text(main->Button(MainControl::OtherUserBtn)), "登录其他帐号");
+  EXPECT_EQ(text(main->Button(MainControl::GameSpaceBtn)), "游戏官网");
+  Restore();
+  EXPECT_EQ(text(main->Button(MainControl::web_minmax)), "最大化");
+}
+
+// The keys held while the next posted key is taken from the queue.
+void HoldKeys(bool control, bool shift) {
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  state[VK_CONTROL] = control ? 0x80 : 0;
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(state);
+}
+
+TEST_F(MainWindowTest, TheTabKeysSentToTheWindowOrAChildSelectTabs) {
+  for (const char* account : {"aldric", "brenna", "corwin"})
+    main->SetURL(std::string("http://127.0.0.1:1/game/?account=") + account);
+  ASSERT_TRUE(test::PumpUntilPostedRuns());
+  ASSERT_EQ(main->WebuTab()->Selected(), 2);
+  HWND strip = FindWindowExA(hwnd, nullptr, "BrekmoorTabStrip", nullptr);
+  ASSERT_TRUE(strip);
+  struct Press {
+    HWND to;
+    bool control, shift;
+    WPARAM key;
+    int selected;
+  } presses[] = {
+      {hwnd, true, false, VK_TAB, 0},    {strip, true, false, VK_NEXT, 1}, {hwnd, true, true, VK_TAB, 0},
+      {strip, true, false, VK_PRIOR, 2}, {hwnd, true, false, '1', 0},      {hwnd, true, false, '9', 2},
+      {hwnd, false, false, VK_TAB, 2},   {hwnd, true, false, '2', 1},
+  };
+  for (const Press& p : presses) {
+    HoldKeys(p.control, p.shift);
+    PostMessageA(p.to, WM_KEYDOWN, p.key, 0);
+    ASSERT_TRUE(test::PumpUntilPostedRuns());
+    EXPECT_EQ(main->WebuTab()->Selected(), p.selected) << p.key << (p.shift ? " with Shift" : "");
+  }
+  HoldKeys(false, false);
+}
+
 TEST_F(MainWindowTest, F10TheIconAndTheMenuCommandToggleTheSameVisibility) {
   ASSERT_TRUE(IsWindowVisible(hwnd));
   PostMessageA(hwnd, WM_HOTKEY, 1000, MAKELPARAM(0, VK_F10));

@@ -28,6 +28,13 @@ GtkFrameSite::GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics)
   gtk_widget_show(w);
 }
 
+void GtkFrameSite::CaptionChanged(const std::string& caption) {
+  // Screen readers find the title bar by its role and read the caption.
+  AtkObject* accessible = gtk_widget_get_accessible(m_widget.Get());
+  atk_object_set_role(accessible, ATK_ROLE_TITLE_BAR);
+  atk_object_set_name(accessible, caption.c_str());
+}
+
 GtkFrameSite::~GtkFrameSite() {
   m_frame = nullptr;
   m_dragPoll.Reset();

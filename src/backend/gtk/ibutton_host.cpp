@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "backend/gtk/button_accessible.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/device_scale.h"
 #include "backend/gtk/gtk_screen.h"
@@ -43,8 +44,11 @@ GdkCursor* SystemCursorFor(GtkWidget* widget, SystemCursor cursor) {
 // ---- button -----------------------------------------------------------------
 
 GtkButtonSite::GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics)
-    : m_widget(gtk_drawing_area_new()), m_graphics(graphics, WidgetScale(parent)) {
+    : m_widget(NewButtonArea()), m_graphics(graphics, WidgetScale(parent)) {
   GtkWidget* w = m_widget.Get();
+  SetButtonPress(w, [this] {
+    if (m_button) m_button->PressByAction();
+  });
   gtk_widget_add_events(w, kEvents);
   gtk_widget_set_can_focus(w, TRUE);
   m_widget.Connect("draw", G_CALLBACK(OnDraw), this);
@@ -63,7 +67,12 @@ GtkButtonSite::GtkButtonSite(GtkWidget* parent, plat::Graphics& graphics)
 
 GtkButtonSite::~GtkButtonSite() {
   m_button = nullptr;
+  SetButtonPress(m_widget.Get(), nullptr);
   m_timer.Reset();
+}
+
+void GtkButtonSite::AccessibleNameChanged(const std::string& name) {
+  SetButtonName(m_widget.Get(), name);
 }
 
 bool GtkButtonSite::IsMouseOver() const {

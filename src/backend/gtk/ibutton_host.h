@@ -41,6 +41,7 @@ class GtkButtonSite final : public iButtonSite {
   void EnabledChanged(bool enabled) override;
   void SurfaceChanged() override;
   void PropertyChanged(std::string_view) override {}
+  void AccessibleNameChanged(const std::string& name) override;
   plat::Graphics& Graphics() override { return m_graphics; }
   const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;
@@ -84,6 +85,7 @@ class GtkFrameSite final : public BFormSite {
   void SurfaceChanged() override { gtk_widget_queue_draw(m_widget.Get()); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
+  void CaptionChanged(const std::string& caption) override;
   // The window's scale is now `scale`: the title bar's buffer is made again
   // at it (nothing happens when it already is).
   void ScaleChanged(int scale);

@@ -8,6 +8,7 @@
 #include "backend/gtk/gtk_screen.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/scale_watch.h"
+#include "backend/gtk/tabstrip_accessible.h"
 
 namespace brek::gtk {
 namespace {
@@ -34,7 +35,7 @@ void Reparent(GtkWidget* child, GtkWidget* newParent) {
 }  // namespace
 
 GtkTabStripHost::GtkTabStripHost(plat::Graphics& graphics, bool runMode)
-    : m_graphics(graphics, DisplayScale()), m_runMode(runMode), m_widget(gtk_drawing_area_new()) {
+    : m_graphics(graphics, DisplayScale()), m_runMode(runMode), m_widget(NewTabStripArea()) {
   GtkWidget* w = m_widget.Get();
   g_object_set_data(G_OBJECT(w), kHostKey, this);
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -47,6 +48,7 @@ GtkTabStripHost::GtkTabStripHost(plat::Graphics& graphics, bool runMode)
   m_widget.Connect("size-allocate", G_CALLBACK(OnAllocate), this);
   WatchScale(m_widget, this);
   m_strip = std::make_unique<uTab>(*this);
+  SetAccessibleStrip(w, m_strip.get());
 }
 
 GtkTabStripHost::~GtkTabStripHost() {
@@ -54,6 +56,7 @@ GtkTabStripHost::~GtkTabStripHost() {
   // host from here on.
   g_object_set_data(G_OBJECT(m_widget.Get()), kHostKey, nullptr);
   m_resizeIdle.Reset();
+  SetAccessibleStrip(m_widget.Get(), nullptr);
   m_strip.reset();
   for (auto& [handle, page] : m_pages) {
     if (page.window)
@@ -111,6 +114,8 @@ gboolean GtkTabStripHost::OnResizeIdle(gpointer self) {
 
 void GtkTabStripHost::Present() {
   gtk_widget_queue_draw(m_widget.Get());
+  // Every change of the tabs is drawn: assistive technologies hear of it here.
+  TabStripChanged(m_widget.Get());
 }
 
 void GtkTabStripHost::WatchContainer(WindowHandle container) {

@@ -184,6 +184,63 @@ Subscription Watch(WindowHandle window, int vk, std::optional<unsigned> modifier
   return Subscription::Holding(std::make_shared<KeyWatch>(w, std::move(keys), modifiers, std::move(onKey)));
 }
 
+// The virtual key of a key press: the key's own symbol without Shift or
+// Lock (so Ctrl+Shift+Tab is the Tab key), or 0 for a key the program has
+// no number for.
+int VirtualKeyOfPress(const GdkEventKey* e) {
+  guint keyval = e->keyval;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(e->window));
+  guint plain = 0;
+  if (gdk_keymap_translate_keyboard_state(keymap, e->hardware_keycode, static_cast<GdkModifierType>(0),
+                                          e->group, &plain, nullptr, nullptr, nullptr))
+    keyval = plain;
+  keyval = gdk_keyval_to_lower(keyval);
+  switch (keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab:
+      return plat::kVkTab;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+      return plat::kVkPageUp;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+      return plat::kVkPageDown;
+    default:
+      break;
+  }
+  if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + static_cast<int>(keyval - GDK_KEY_0);
+  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return 'A' + static_cast<int>(keyval - GDK_KEY_a);
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24)
+    return plat::kVkF5 - 4 + static_cast<int>(keyval - GDK_KEY_F1);
+  return 0;
+}
+
+struct KeysWatch {
+  KeysWatch(GtkWidget* w, std::function<bool(unsigned, int)> on)
+      : window(GTK_WIDGET(g_object_ref(w))), onKey(std::move(on)) {
+    // Before the window hands the key to the widget with the focus (a page).
+    g_signal_connect(window.Get(), "key-press-event", G_CALLBACK(OnKey), this);
+  }
+  KeysWatch(const KeysWatch&) = delete;
+  KeysWatch& operator=(const KeysWatch&) = delete;
+  GObjectPtr<GtkWidget> window;  // held while watched
+  std::function<bool(unsigned, int)> onKey;
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+    auto* w = static_cast<KeysWatch*>(self);
+    const int vk = VirtualKeyOfPress(e);
+    if (!vk) return FALSE;
+    const unsigned modifiers = ((e->state & GDK_MOD1_MASK) ? plat::kModAlt : 0u) |
+                               ((e->state & GDK_CONTROL_MASK) ? plat::kModControl : 0u) |
+                               ((e->state & GDK_SHIFT_MASK) ? plat::kModShift : 0u);
+    bool taken = false;
+    Guarded("keys", [&] { taken = w->onKey(modifiers, vk); });
+    return taken ? TRUE : FALSE;
+  }
+  ~KeysWatch() { g_signal_handlers_disconnect_by_data(window.Get(), this); }
+};
+
 struct WheelWatch {
   WheelWatch(GtkWidget* w, std::function<void(int)> on)
       : window(GTK_WIDGET(g_object_ref(w))), onWheel(std::move(on)) {
@@ -225,6 +282,12 @@ Subscription GtkHotKeys::WatchKey(WindowHandle window, int vk, std::function<voi
 Subscription GtkHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, int vk,
                                        std::function<void()> onKey) {
   return Watch(window, vk, modifiers, std::move(onKey));
+}
+
+Subscription GtkHotKeys::WatchKeys(WindowHandle window, std::function<bool(unsigned, int)> onKey) {
+  GtkWidget* w = reinterpret_cast<GtkWidget*>(window);
+  if (!w || !GTK_IS_WIDGET(w)) return {};
+  return Subscription::Holding(std::make_shared<KeysWatch>(w, std::move(onKey)));
 }
 
 Subscription GtkHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {

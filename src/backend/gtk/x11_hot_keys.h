@@ -25,6 +25,8 @@ class GtkHotKeys final : public plat::HotKeys {
   Subscription WatchKey(WindowHandle window, int virtualKey, std::function<void()> onKey) override;
   Subscription WatchKeyChord(WindowHandle window, unsigned modifiers, int virtualKey,
                              std::function<void()> onKey) override;
+  Subscription WatchKeys(WindowHandle window,
+                         std::function<bool(unsigned modifiers, int virtualKey)> onKey) override;
   Subscription WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) override;
 
  private:

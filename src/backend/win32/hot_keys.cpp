@@ -23,17 +23,24 @@ struct KeyWatch {
   WPARAM key;
   int modifiers;  // -1: not looked at
   std::function<void()> onKey;
-  std::function<void(int)> onWheel;  // a Ctrl + wheel watch instead
-  int wheelDelta = 0;                // part of a notch so far
+  std::function<void(int)> onWheel;           // a Ctrl + wheel watch instead
+  std::function<bool(unsigned, int)> onKeys;  // a watch of every key instead
+  int wheelDelta = 0;                         // part of a notch so far
 
   bool MatchesKey(WPARAM vk) const {
-    if (onWheel || vk != key) return false;
+    if (!onKey || vk != key) return false;
     if (modifiers < 0) return true;
     const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
     return control == ((modifiers & plat::kModControl) != 0) && alt == ((modifiers & plat::kModAlt) != 0);
   }
 };
+
+unsigned HeldModifiers() {
+  const auto down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+  return (down(VK_MENU) ? plat::kModAlt : 0u) | (down(VK_CONTROL) ? plat::kModControl : 0u) |
+         (down(VK_SHIFT) ? plat::kModShift : 0u);
+}
 
 // The watches of this thread and the queue hook that serves them.
 struct Watches {
@@ -51,6 +58,13 @@ LRESULT CALLBACK GetMessageProc(int code, WPARAM removed, LPARAM lParam) noexcep
       const HWND root = GetAncestor(msg->hwnd, GA_ROOT);
       for (const auto& w : std::vector<std::shared_ptr<KeyWatch>>(t_watches.list)) {
         if (w->window != root) continue;
+        if (key && w->onKeys) {
+          bool taken = false;
+          Guarded("WindowKeys", [&] { taken = w->onKeys(HeldModifiers(), static_cast<int>(msg->wParam)); });
+          if (!taken) continue;
+          msg->message = WM_NULL;
+          break;
+        }
         if (key && w->MatchesKey(msg->wParam)) {
           // Only one of the message's own keys: the window does not see it.
           msg->message = WM_NULL;
@@ -102,6 +116,13 @@ Subscription WinHotKeys::WatchKeyChord(WindowHandle window, unsigned modifiers, 
                                                    static_cast<int>(modifiers & 3),
                                                    std::move(onKey),
                                                    {}}));
+}
+
+Subscription WinHotKeys::WatchKeys(WindowHandle window, std::function<bool(unsigned, int)> onKey) {
+  if (!window) return {};
+  auto watch = std::make_shared<KeyWatch>(KeyWatch{reinterpret_cast<HWND>(window), 0, 0, {}, {}});
+  watch->onKeys = std::move(onKey);
+  return Watch(watch);
 }
 
 Subscription WinHotKeys::WatchControlWheel(WindowHandle window, std::function<void(int)> onWheel) {

@@ -7,6 +7,7 @@
 #include "backend/win32/handles.h"
 #include "backend/win32/input.h"
 #include "backend/win32/shape_region.h"
+#include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_screen.h"
 #include "controls/shape_runs.h"
@@ -61,6 +62,10 @@ WinButtonSite::WinButtonSite(HWND parent, plat::Graphics& graphics) : m_graphics
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
   m_graphics.SetWindow(Window());
   RaiseAboveSiblings(Window());
+}
+
+void WinButtonSite::AccessibleNameChanged(const std::string& name) {
+  if (Window()) SetWindowTextW(Window(), Utf8ToWide(name).c_str());
 }
 
 WinButtonSite::~WinButtonSite() {

@@ -47,6 +47,8 @@ class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>
   void EnabledChanged(bool enabled) override { EnableWindow(Window(), enabled); }
   void SurfaceChanged() override { InvalidateRect(Window(), nullptr, FALSE); }
   void PropertyChanged(std::string_view) override {}
+  // The window's text: what the system's accessibility proxy reads.
+  void AccessibleNameChanged(const std::string& name) override;
   plat::Graphics& Graphics() override { return m_graphics; }
   const plat::Screen& Screen() const override;
   void SetMaskPicture(const plat::Surface* picture) override;
