@@ -1,11 +1,8 @@
 #pragma once
 // What a backend hands the portable code: one pointer per platform service.
 // The backend's start-up fills every field; a unit test fills those it uses.
-
-namespace brek {
-class iButtonFactory;
-class BFormFactory;
-}  // namespace brek
+#include "platform/button_site.h"
+#include "platform/frame_site.h"
 
 namespace brek::plat {
 
@@ -24,8 +21,8 @@ struct Services {
   HttpClient* http = nullptr;
   FileService* files = nullptr;
   SignatureVerifier* signatures = nullptr;
-  brek::iButtonFactory* buttons = nullptr;  // skinned buttons (controls/ibutton.h)
-  brek::BFormFactory* frames = nullptr;     // skinned title frames (controls/bform.h)
+  brek::iButtonFactory* buttons = nullptr;  // skinned buttons (platform/button_site.h)
+  brek::BFormFactory* frames = nullptr;     // skinned title frames (platform/frame_site.h)
   Clock* clock = nullptr;                   // nothing: the standard steady clock
 };
 
