@@ -8,7 +8,7 @@
 
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/ibutton_host.h"
-#include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/window_extras.h"
 #include "gtk_test_env.h"
 
 namespace brek::test {

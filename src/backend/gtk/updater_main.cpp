@@ -12,8 +12,8 @@
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/http_curl.h"
 #include "backend/gtk/ibutton_host.h"
-#include "backend/gtk/main_window_extras.h"
 #include "backend/gtk/updater_instance.h"
+#include "backend/gtk/window_extras.h"
 #include "updater/updater.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "backend/win32/main_window_extras.h"
+#include "backend/win32/window_extras.h"
 
 #include <commctrl.h>
 
