@@ -4,6 +4,7 @@
 
 #include "app/game_window.h"
 #include "backend/gtk/canvas_cairo.h"
+#include "backend/gtk/hot_keys.h"
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/message_hooks.h"
@@ -11,7 +12,6 @@
 #include "backend/gtk/tabstrip_host.h"
 #include "backend/gtk/window_extras.h"
 #include "backend/gtk/window_frame.h"
-#include "backend/gtk/x11_hot_keys.h"
 #include "mainwindow/main_window_slot.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
