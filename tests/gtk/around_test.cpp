@@ -19,8 +19,8 @@
 #include "backend/gtk/hot_keys.h"
 #include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/message_hooks.h"
+#include "backend/gtk/notify_area.h"
 #include "backend/gtk/session_bus.h"
-#include "backend/gtk/status_notifier.h"
 #include "backend/gtk/website_cache.h"
 #include "gtk/gtk_test_env.h"
 

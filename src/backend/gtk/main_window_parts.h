@@ -8,7 +8,7 @@
 #include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/message_hooks.h"
-#include "backend/gtk/status_notifier.h"
+#include "backend/gtk/notify_area.h"
 #include "backend/gtk/tabstrip_host.h"
 #include "backend/gtk/window_extras.h"
 #include "backend/gtk/window_frame.h"
