@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/picture_gdi.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/tabstrip_host.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/game_window.h"
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/hot_keys.h"
-#include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/message_hooks.h"
 #include "backend/gtk/notify_area.h"

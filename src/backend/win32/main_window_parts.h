@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/game_window.h"
+#include "backend/win32/button_host.h"
 #include "backend/win32/hot_keys.h"
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/link_topic_dde.h"
 #include "backend/win32/message_hooks.h"
 #include "backend/win32/notify_area.h"

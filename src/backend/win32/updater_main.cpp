@@ -4,9 +4,9 @@
 
 #include "backend/common/kill_point_files.h"
 #include "backend/common/minisign_verifier.h"
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/updater_instance.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_file_service.h"
