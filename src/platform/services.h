@@ -1,6 +1,8 @@
 #pragma once
 // What a backend hands the portable code: one pointer per platform service.
-// The backend's start-up fills every field; a unit test fills those it uses.
+// The client's start-up fills every field but `clock`. The updater shows no
+// web page and leaves `browsers` empty as well; nothing it runs asks for one.
+// A unit test fills the fields it uses.
 #include "platform/button_site.h"
 #include "platform/frame_site.h"
 
@@ -17,7 +19,7 @@ class Clock;
 struct Services {
   App* app = nullptr;
   FormFactory* forms = nullptr;
-  BrowserFactory* browsers = nullptr;
+  BrowserFactory* browsers = nullptr;  // empty in the updater
   HttpClient* http = nullptr;
   FileService* files = nullptr;
   SignatureVerifier* signatures = nullptr;
