@@ -17,8 +17,8 @@
 #include <string>
 
 #include "backend/gtk/browser_webkit.h"
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
-#include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/main_window_parts.h"
 #include "fakes/test_files.h"
 #include "gtk/browser_devserver.h"

@@ -22,27 +22,10 @@
 #include "controls/ibutton.h"
 #include "controls/property_bag.h"
 #include "platform/canvas.h"
+#include "platform/frame_site.h"
 #include "platform/types.h"
 
 namespace brek {
-
-class BFormSite {
- public:
-  virtual ~BFormSite() = default;
-  virtual WindowHandle Hwnd() const = 0;
-  virtual void SetCursor(SystemCursor cursor) = 0;
-  // Releases the mouse and lets the system (or the window manager) move
-  // `window` with the mouse until the left button is released; then calls
-  // ended (on Windows before returning, on Linux when the drag is over).
-  virtual void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) = 0;
-  virtual void SizeChanged(Size pixels) = 0;
-  virtual void PositionChanged(Point pixels) = 0;
-  virtual void SurfaceChanged() = 0;
-  virtual void PropertyChanged(std::string_view name) = 0;
-  virtual plat::Graphics& Graphics() = 0;
-  // The caption, for assistive technologies (a host that tells none ignores it).
-  virtual void CaptionChanged(const std::string&) {}
-};
 
 // Events in the order hosts number them; CloseClick and MinClick are never
 // raised. Parameters are by reference.
@@ -129,13 +112,6 @@ class BForm {
   Point m_position;
   Size m_size;
   std::unique_ptr<plat::Canvas> m_surface;
-};
-
-// Places title frames on native windows; each backend has one (Services::frames).
-class BFormFactory {
- public:
-  virtual ~BFormFactory() = default;
-  virtual std::unique_ptr<BForm> CreateBForm(WindowHandle parent) = 0;
 };
 
 }  // namespace brek

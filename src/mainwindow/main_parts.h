@@ -18,30 +18,12 @@
 #include "platform/link_topic.h"
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "platform/tab_strip_site.h"
 #include "platform/window_extras.h"
 #include "platform/window_frame.h"
 #include "tabstrip/utab.h"
 
 namespace brek {
-
-// A tab strip placed on a window together with its native host.
-class TabStripSite {
- public:
-  virtual ~TabStripSite() = default;
-  virtual uTab& Strip() = 0;
-  virtual WindowHandle Handle() const = 0;
-  // Client pixels of the parent.
-  virtual void Move(const Rect& r) = 0;
-  virtual Size SizePixels() const = 0;
-};
-
-class TabStripFactory {
- public:
-  virtual ~TabStripFactory() = default;
-  // A strip on the parent whose persisted properties are read from design.
-  virtual std::unique_ptr<TabStripSite> CreateTabStrip(WindowHandle parent,
-                                                       const plat::PropertyBag& design) = 0;
-};
 
 // The platform parts the skinned windows are made of; they outlive them.
 struct WindowParts {

@@ -31,6 +31,11 @@ class MainWindowSlot {
   // hand-off; without icon and hook places the pieces fill them.
   MainWindowSlot(const plat::Services& services, const WindowParts& parts, MainParts hooks,
                  const MainWindowPieces& pieces = {});
+  ~MainWindowSlot() = default;
+  // The target and the hooks it fills hold this slot's address: it stays
+  // where it was made.
+  MainWindowSlot(const MainWindowSlot&) = delete;
+  MainWindowSlot& operator=(const MainWindowSlot&) = delete;
 
   // The main window, created and loaded on first use.
   WebMainFrm& Window();

@@ -1,11 +1,10 @@
 #pragma once
 // What a backend hands the portable code: one pointer per platform service.
-// The backend's start-up fills every field; a unit test fills those it uses.
-
-namespace brek {
-class iButtonFactory;
-class BFormFactory;
-}  // namespace brek
+// The client's start-up fills every field but `clock`. The updater shows no
+// web page and leaves `browsers` empty as well; nothing it runs asks for one.
+// A unit test fills the fields it uses.
+#include "platform/button_site.h"
+#include "platform/frame_site.h"
 
 namespace brek::plat {
 
@@ -20,12 +19,12 @@ class Clock;
 struct Services {
   App* app = nullptr;
   FormFactory* forms = nullptr;
-  BrowserFactory* browsers = nullptr;
+  BrowserFactory* browsers = nullptr;  // empty in the updater
   HttpClient* http = nullptr;
   FileService* files = nullptr;
   SignatureVerifier* signatures = nullptr;
-  brek::iButtonFactory* buttons = nullptr;  // skinned buttons (controls/ibutton.h)
-  brek::BFormFactory* frames = nullptr;     // skinned title frames (controls/bform.h)
+  brek::iButtonFactory* buttons = nullptr;  // skinned buttons (platform/button_site.h)
+  brek::BFormFactory* frames = nullptr;     // skinned title frames (platform/frame_site.h)
   Clock* clock = nullptr;                   // nothing: the standard steady clock
 };
 

@@ -17,12 +17,12 @@
 
 #include "app/public_data.h"
 #include "backend/common/std_file_service.h"
+#include "backend/gtk/hot_keys.h"
 #include "backend/gtk/link_topic_dbus.h"
 #include "backend/gtk/message_hooks.h"
+#include "backend/gtk/notify_area.h"
 #include "backend/gtk/session_bus.h"
-#include "backend/gtk/status_notifier.h"
 #include "backend/gtk/website_cache.h"
-#include "backend/gtk/x11_hot_keys.h"
 #include "gtk/gtk_test_env.h"
 
 namespace brek {

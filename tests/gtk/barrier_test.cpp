@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_form.h"
-#include "backend/gtk/ibutton_host.h"
-#include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/window_extras.h"
 #include "controls/ibutton.h"
 #include "gtk/gtk_test_env.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "backend/gtk/hot_keys.h"
 #include "backend/gtk/message_hooks.h"
 #include "backend/gtk/webkit_spaces.h"
 #include "backend/gtk/website_cache.h"
-#include "backend/gtk/x11_hot_keys.h"
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
 #include "mainwindow/error_page.h"

@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
-#include "backend/gtk/ibutton_host.h"
-#include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/window_extras.h"
 #include "gtk_test_env.h"
 
 namespace brek::test {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
-#include "backend/gtk/ibutton_host.h"
 #include "common/controls_suite.h"
 #include "gtk/gtk_test_env.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/gtk/main_window_extras.h"
-#include "backend/gtk/set_style_host.h"
+#include "backend/gtk/window_extras.h"
+#include "backend/gtk/window_frame.h"
 #include "gtk/gtk_test_env.h"
 #include "mainwindow/set_style.h"
 

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/device_scale.h"
+#include "backend/gtk/frame_host.h"
 #include "backend/gtk/gtk_form.h"
-#include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/image_decode.h"
-#include "backend/gtk/main_window_extras.h"
 #include "backend/gtk/tabstrip_host.h"
+#include "backend/gtk/window_extras.h"
 #include "cairo_pixels.h"
 #include "controls/scale.h"
 #include "gtk_test_env.h"

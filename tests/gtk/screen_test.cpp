@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_screen.h"
-#include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/tabstrip_host.h"
 #include "gtk_test_env.h"
 #include "tabstrip/tab_item.h"

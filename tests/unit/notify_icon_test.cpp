@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/public_data.h"
@@ -14,6 +15,10 @@
 
 namespace brek {
 namespace {
+
+// The slot's target and the hooks it fills hold its address.
+static_assert(!std::is_copy_constructible_v<MainWindowSlot> && !std::is_move_constructible_v<MainWindowSlot>);
+static_assert(!std::is_copy_assignable_v<MainWindowSlot> && !std::is_move_assignable_v<MainWindowSlot>);
 
 using plat::NotifyIconOp;
 using test::AsForm;

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/handles.h"
-#include "backend/win32/ibutton_host.h"
 #include "common/controls_suite.h"
 #include "win32/win_test_env.h"
 

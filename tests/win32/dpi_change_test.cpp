@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
-#include "backend/win32/ibutton_host.h"
-#include "backend/win32/main_window_extras.h"
 #include "backend/win32/picture_gdi.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/tabstrip_host.h"
 #include "backend/win32/win_child.h"
 #include "backend/win32/win_form.h"
+#include "backend/win32/window_extras.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
 #include "dpi_form.h"

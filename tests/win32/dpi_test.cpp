@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/shape_region.h"
 #include "backend/win32/win_child.h"

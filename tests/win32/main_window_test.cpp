@@ -12,8 +12,8 @@
 
 #include "app/public_data.h"
 #include "backend/win32/browser_ole.h"
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/main_window_parts.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"

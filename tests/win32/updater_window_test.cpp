@@ -4,9 +4,9 @@
 // ask its owner, driven with injected input.
 #include <gtest/gtest.h>
 
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
-#include "backend/win32/ibutton_host.h"
-#include "backend/win32/main_window_extras.h"
+#include "backend/win32/window_extras.h"
 #include "updater/update_frm.h"
 #include "win32/win_test_env.h"
 

@@ -17,7 +17,7 @@
 
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/hot_keys.h"
-#include "backend/win32/main_window_extras.h"
+#include "backend/win32/window_extras.h"
 #include "platform/form.h"
 #include "win32/win_test_env.h"
 

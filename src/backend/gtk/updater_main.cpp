@@ -8,13 +8,13 @@
 #include "backend/common/kill_point_files.h"
 #include "backend/common/minisign_verifier.h"
 #include "backend/common/std_file_service.h"
+#include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/http_curl.h"
-#include "backend/gtk/ibutton_host.h"
-#include "backend/gtk/main_window_extras.h"
 #include "backend/gtk/sha256_libcrypto.h"
 #include "backend/gtk/updater_instance.h"
+#include "backend/gtk/window_extras.h"
 #include "updater/updater.h"
 
 int main(int argc, char** argv) {

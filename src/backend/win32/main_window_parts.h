@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/game_window.h"
+#include "backend/win32/button_host.h"
 #include "backend/win32/hot_keys.h"
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/link_topic_dde.h"
-#include "backend/win32/main_window_extras.h"
 #include "backend/win32/message_hooks.h"
 #include "backend/win32/notify_area.h"
-#include "backend/win32/set_style_host.h"
 #include "backend/win32/tabstrip_host.h"
+#include "backend/win32/window_extras.h"
+#include "backend/win32/window_frame.h"
 #include "mainwindow/main_window_slot.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"

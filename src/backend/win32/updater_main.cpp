@@ -4,14 +4,14 @@
 
 #include "backend/common/kill_point_files.h"
 #include "backend/common/minisign_verifier.h"
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/http_wininet.h"
-#include "backend/win32/ibutton_host.h"
-#include "backend/win32/main_window_extras.h"
 #include "backend/win32/sha256_cng.h"
 #include "backend/win32/updater_instance.h"
 #include "backend/win32/win_app.h"
 #include "backend/win32/win_file_service.h"
+#include "backend/win32/window_extras.h"
 #include "updater/updater.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {

@@ -4,7 +4,7 @@
 
 #include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
-#include "backend/win32/set_style_host.h"
+#include "backend/win32/window_frame.h"
 #include "controls/twips.h"
 
 namespace brek::win32 {

@@ -1,4 +1,4 @@
-#include "backend/win32/main_window_extras.h"
+#include "backend/win32/window_extras.h"
 
 #include <commctrl.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "backend/win32/button_host.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/shape_region.h"
 #include "backend/win32/subclass.h"
 #include "backend/win32/text.h"

@@ -1,4 +1,4 @@
-#include "backend/win32/set_style_host.h"
+#include "backend/win32/window_frame.h"
 
 #include "backend/win32/dpi.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// The Windows hosts of the skinned controls: a child window per control that
-// copies the control's surface on WM_PAINT and forwards mouse, key, focus
-// and timer messages.
+// The Windows host of the skinned button: a child window that copies the
+// button's surface on WM_PAINT and forwards mouse, key, focus and timer
+// messages. Also the helpers the title frame's host (frame_host.h) shares
+// and the factory that places both controls.
 #include "backend/win32/win.h"
 
 #include <functional>
@@ -62,36 +63,6 @@ class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>
   LogicalBounds m_bounds;
   iButton* m_button = nullptr;
   bool m_timer = false;
-};
-
-// Immovable: the window holds the site's address.
-class WinFrameSite final : public BFormSite, public WindowBase<WinFrameSite> {
- public:
-  static constexpr char kWindowClass[] = "BrekmoorSkinFrame";
-  static void DescribeClass(WNDCLASSEXA& wc);
-
-  WinFrameSite(HWND parent, plat::Graphics& graphics);
-  ~WinFrameSite() override;
-  WinFrameSite(const WinFrameSite&) = delete;
-  WinFrameSite& operator=(const WinFrameSite&) = delete;
-  void Attach(BForm* frame) { m_frame = frame; }
-
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(Window()); }
-  void SetCursor(SystemCursor cursor) override { SetSystemCursor(cursor); }
-  void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) override;
-  void SizeChanged(Size pixels) override;
-  void PositionChanged(Point pixels) override;
-  void SurfaceChanged() override { InvalidateRect(Window(), nullptr, FALSE); }
-  void PropertyChanged(std::string_view) override {}
-  plat::Graphics& Graphics() override { return m_graphics; }
-
- private:
-  friend WindowBase;
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-
-  WindowGraphics m_graphics;
-  LogicalBounds m_bounds;
-  BForm* m_frame = nullptr;
 };
 
 // Creates the controls as child windows of forms.

@@ -2,10 +2,11 @@
 // the window manager's move drag; the frame learns that the drag is over
 // from the pointer's button state, which the window manager's grab leaves
 // readable.
+#include "backend/gtk/frame_host.h"
+
 #include <utility>
 
 #include "backend/gtk/guard.h"
-#include "backend/gtk/ibutton_host.h"
 #include "backend/gtk/scale_watch.h"
 #include "controls/twips.h"
 

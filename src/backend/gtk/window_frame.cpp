@@ -1,4 +1,4 @@
-#include "backend/gtk/set_style_host.h"
+#include "backend/gtk/window_frame.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

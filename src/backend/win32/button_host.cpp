@@ -1,6 +1,6 @@
 // The Windows host of the skinned button and the helpers both control
 // hosts share.
-#include "backend/win32/ibutton_host.h"
+#include "backend/win32/button_host.h"
 
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"

@@ -1,4 +1,4 @@
-#include "backend/gtk/main_window_extras.h"
+#include "backend/gtk/window_extras.h"
 
 #include <cmath>
 #include <memory>

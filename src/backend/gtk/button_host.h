@@ -1,6 +1,8 @@
 #pragma once
-// The Linux hosts of the skinned controls: a GtkDrawingArea per control that
-// shows the control's surface and forwards pointer, key and focus events.
+// The Linux host of the skinned button: a GtkDrawingArea that shows the
+// button's surface and forwards pointer, key and focus events. Also the
+// helpers the title frame's host (frame_host.h) shares and the factory that
+// places both controls.
 #include <gtk/gtk.h>
 
 #include <memory>
@@ -65,44 +67,6 @@ class GtkButtonSite final : public iButtonSite {
   SourceId m_timer;
   DoubleClickTracker m_clicks;
   LifeToken m_life;
-};
-
-class GtkFrameSite final : public BFormSite {
- public:
-  GtkFrameSite(GtkWidget* parent, plat::Graphics& graphics);
-  ~GtkFrameSite() override;
-  // The widget's handlers point at this site: it stays where it was made.
-  GtkFrameSite(const GtkFrameSite&) = delete;
-  GtkFrameSite& operator=(const GtkFrameSite&) = delete;
-  void Attach(BForm* frame) { m_frame = frame; }
-  GtkWidget* Widget() const { return m_widget.Get(); }
-
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
-  void SetCursor(SystemCursor cursor) override;
-  void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) override;
-  void SizeChanged(Size pixels) override;
-  void PositionChanged(Point pixels) override;
-  void SurfaceChanged() override { gtk_widget_queue_draw(m_widget.Get()); }
-  void PropertyChanged(std::string_view) override {}
-  plat::Graphics& Graphics() override { return m_graphics; }
-  void CaptionChanged(const std::string& caption) override;
-  // The window's scale is now `scale`: the title bar's buffer is made again
-  // at it (nothing happens when it already is).
-  void ScaleChanged(int scale);
-
- private:
-  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
-  static gboolean OnPress(GtkWidget*, GdkEventButton* e, gpointer self);
-  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
-  static gboolean OnDragPoll(gpointer self);
-
-  OwnedWidget m_widget;
-  WindowGraphics m_graphics;
-  BForm* m_frame = nullptr;
-  DoubleClickTracker m_clicks;
-  GdkEventButton m_press{};  // the press a drag starts from
-  SourceId m_dragPoll;
-  std::function<void()> m_dragEnded;
 };
 
 // Creates the controls on GTK windows.

@@ -1,6 +1,6 @@
 // The Linux host of the skinned button and the shared helpers of both
 // control hosts.
-#include "backend/gtk/ibutton_host.h"
+#include "backend/gtk/button_host.h"
 
 #include <cstdlib>
 

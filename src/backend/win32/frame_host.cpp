@@ -1,8 +1,9 @@
 // The Windows host of the skinned title frame. Dragging sends the window a
 // press on its caption, so the system moves it until the button is released.
+#include "backend/win32/frame_host.h"
+
 #include <utility>
 
-#include "backend/win32/ibutton_host.h"
 #include "backend/win32/input.h"
 #include "backend/win32/win_app.h"
 #include "controls/twips.h"

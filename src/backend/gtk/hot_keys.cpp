@@ -1,4 +1,4 @@
-#include "backend/gtk/x11_hot_keys.h"
+#include "backend/gtk/hot_keys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "backend/gtk/status_notifier.h"
+#include "backend/gtk/notify_area.h"
 
 #include <gtk/gtk.h>
 #include <unistd.h>
