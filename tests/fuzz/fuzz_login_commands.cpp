@@ -11,6 +11,7 @@
 #include "fakes/fake_app.h"
 #include "fakes/fake_browser.h"
 #include "fuzz_check.h"
+#include "mainwindow/error_page.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t before = game.urls.size();
     const bool cancelled = browsers.Navigate(url);
     const brek::LoginCommand command = brek::LoginCommandOf(url);
-    if (command == brek::LoginCommand::None) FUZZ_CHECK(!cancelled && login.IsLoaded());
+    // The client's error page's retry button is the login's own: taken, never loaded.
+    if (url == brek::kRetryAddress) FUZZ_CHECK(cancelled && login.IsLoaded());
+    if (command == brek::LoginCommand::None && url != brek::kRetryAddress)
+      FUZZ_CHECK(!cancelled && login.IsLoaded());
     if (command == brek::LoginCommand::ExitGame) FUZZ_CHECK(cancelled && !login.IsLoaded());
     if (command == brek::LoginCommand::Minimize) FUZZ_CHECK(cancelled && login.IsLoaded());
     if (game.urls.size() > before) {

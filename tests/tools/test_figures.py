@@ -111,7 +111,9 @@ class TableTest(unittest.TestCase):
         self.assertIn("123 µs", rows["one Ed25519 signature check (the update manifest's)"])
         self.assertIn("never shown", rows["process start → login page shown"])
         self.assertNotIn("ratio", rows["process start → login page shown"])
-        self.assertIn("120 MiB (WebKitWebProcess ×2 80 MiB, brekmoor 40 MiB)", rows["memory, 1 game tab"])
+        one_tab = rows["memory, 1 game tab of one account"]
+        self.assertIn("120 MiB (WebKitWebProcess ×2 80 MiB, brekmoor 40 MiB)", one_tab)
+        self.assertIn("counted once: — (not root)", one_tab, "no pagemap figure was taken")
         self.assertIn("123 /s (120 voluntary + 3 involuntary, WebKitWebProcess 102, brekmoor 21; 40 threads)",
                       rows["wake-ups idle, window shown (4 tabs)"])
         frames = rows["frames drawn by a canvas-and-DOM animation (/draw/)"]
