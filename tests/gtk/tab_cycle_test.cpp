@@ -67,8 +67,10 @@ TEST_F(TabCycle, ATabOpenedLoadedAndClosedLeavesNothingBehind) {
   // The strip keeps its captions laid out; a closed tab's are dropped.
   const auto* captions = dynamic_cast<const gtk::CairoCanvas*>(w.WebuTab()->ItemBuffer());
   ASSERT_NE(captions, nullptr);
-  const std::size_t keptBefore = captions->KeptTexts();
-  ASSERT_GT(keptBefore, 0u);
+  // The first cycle draws the first tab in every state it takes (in front,
+  // behind another, loading or not): what is kept after it is the most
+  // that any later cycle may leave.
+  std::size_t keptBefore = 0;
   for (int i = 0; i < 12; ++i) {
     const std::string address = server.Game("/game/?account=cycle" + std::to_string(i));
     w.OpenGameTab(address);
@@ -82,6 +84,11 @@ TEST_F(TabCycle, ATabOpenedLoadedAndClosedLeavesNothingBehind) {
     ASSERT_TRUE(items.Remove(1));
     ASSERT_EQ(items.Count(), 1);
     test::PumpUntil([] { return !gtk_events_pending(); }, 1000);
+    if (i == 0) {
+      keptBefore = captions->KeptTexts();
+      ASSERT_GT(keptBefore, 0u);
+      continue;
+    }
     EXPECT_LE(captions->KeptTexts(), keptBefore) << "after closing tab " << i;
   }
   w.m_bExit = true;
