@@ -1,11 +1,14 @@
 // The main window on Linux with real WebKit pages: the zoom keys reach the
-// current tab's view and are written to the settings file, and hiding the
-// window mutes every tab's view.
+// current tab's view and are written to the settings file, hiding the window
+// mutes every tab's view, and a tab opened and closed again leaves nothing
+// behind (under the sanitizer build a lost block is a LeakSanitizer report,
+// and so a failure of the suite).
 #include <gtest/gtest.h>
 
 #include <webkit2/webkit2.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -42,6 +45,10 @@ class MainWindowPages : public ::testing::Test {
     return WEBKIT_WEB_VIEW(static_cast<gtk::WebKitBrowser*>(page->wb())->View());
   }
   GtkWindow* Window() { return GTK_WINDOW(reinterpret_cast<GtkWidget*>(main->Window().hWnd())); }
+  bool Loaded(int tab) {
+    WebKitWebView* view = View(tab);
+    return webkit_web_view_get_estimated_load_progress(view) == 1.0 && !webkit_web_view_is_loading(view);
+  }
 
   test::BrowserDevServer server;
   test::TempDir dir;
@@ -99,6 +106,46 @@ TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
       << text.str();
   test::RunX("xdotool key ctrl+0");
   EXPECT_TRUE(test::PumpUntil([&] { return webkit_web_view_get_zoom_level(View(1)) == 1.0; }, 3000));
+}
+
+TEST_F(MainWindowPages, ATabOpenedLoadedAndClosedLeavesNothingBehind) {
+  ASSERT_TRUE(server.Ok());
+  WebMainFrm& w = main->Window();
+  w.SetURL(server.Game("/game/?account=a"));
+  w.Show();
+  CTabItems& items = w.WebuTab()->TabItems();
+  ASSERT_TRUE(test::PumpUntil([&] { return Loaded(0); }, 10000));
+  test::PumpUntil([] { return !gtk_events_pending(); }, 1000);
+  // The strip keeps its captions laid out; a closed tab's are dropped.
+  const auto* captions = dynamic_cast<const gtk::CairoCanvas*>(w.WebuTab()->ItemBuffer());
+  ASSERT_NE(captions, nullptr);
+  // The first cycle draws the first tab in every state it takes (in front,
+  // behind another, loading or not): what is kept after it is the most
+  // that any later cycle may leave.
+  std::size_t keptBefore = 0;
+  for (int i = 0; i < 12; ++i) {
+    const std::string address = server.Game("/game/?account=cycle" + std::to_string(i));
+    w.OpenGameTab(address);
+    ASSERT_EQ(items.Count(), 2);
+    // Loaded with its title shown, so that every part of a page has run.
+    ASSERT_TRUE(test::PumpUntil([&] { return Loaded(1); }, 10000)) << i;
+    // Closed as its close box closes it.
+    bool cancel = false;
+    w.WebuTab_OnItemColose(1, cancel);
+    ASSERT_FALSE(cancel);
+    ASSERT_TRUE(items.Remove(1));
+    ASSERT_EQ(items.Count(), 1);
+    test::PumpUntil([] { return !gtk_events_pending(); }, 1000);
+    if (i == 0) {
+      keptBefore = captions->KeptTexts();
+      ASSERT_GT(keptBefore, 0u);
+      continue;
+    }
+    EXPECT_LE(captions->KeptTexts(), keptBefore) << "after closing tab " << i;
+  }
+  w.m_bExit = true;
+  w.Unload();
+  test::PumpUntil([] { return !gtk_events_pending(); }, 1000);
 }
 
 }  // namespace
