@@ -20,10 +20,6 @@ bool WindowsLayout(const plat::App& app) {
   return app.PathSeparator() == '\\';
 }
 
-std::string_view AsText(const std::vector<std::byte>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 void RemoveManifestFiles(const plat::Services& services, const std::string& manifestPath,
                          const std::string& signaturePath) {
   for (const std::string& path : {manifestPath, signaturePath}) {
@@ -76,7 +72,7 @@ Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download)
                                                                              : UpdateOutcome::Unverified;
     return {outcome, std::nullopt, *temp};
   }
-  std::optional<std::string> version = ParseManifest(AsText(manifest.text)).version;
+  std::optional<std::string> version = ParseManifest(plat::AsText(manifest.text)).version;
   if (!version) return {UpdateOutcome::NoVersionLine, std::nullopt, *temp};
   return {UpdateOutcome::UpToDate, std::move(version), *temp};
 }

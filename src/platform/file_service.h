@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brek::plat {
@@ -70,6 +71,11 @@ class FileService {
   // permission bits: a read-only medium or mount refuses even the superuser).
   virtual bool FolderWritable(const std::string& folder) = 0;
 };
+
+// A file's bytes (as ReadAll gives them) read as text.
+inline std::string_view AsText(const std::vector<std::byte>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // A name beside target for its new content, unlikely to be used already
 // (the standard file service, backend/common, defines it).

@@ -13,10 +13,6 @@ constexpr std::string_view kFirstLine = "brekmoor update journal 1";
 // Far above a journal of any real release (a line per file).
 constexpr std::uint64_t kJournalLimit = 1 << 16;
 
-std::string_view AsText(const std::vector<std::byte>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
   for (;;) {
@@ -197,7 +193,7 @@ JournalOutcome FinishInterruptedUpdate(plat::App& app, plat::FileService& files,
   const std::optional<std::vector<std::byte>> bytes = files.ReadAll(journal, kJournalLimit);
   std::string why = "it cannot be read";
   const std::optional<std::vector<JournalEntry>> entries =
-      bytes ? ParseJournal(AsText(*bytes), why) : std::nullopt;
+      bytes ? ParseJournal(plat::AsText(*bytes), why) : std::nullopt;
   if (!entries) {
     // Whatever wrote it, the files it names are left as they are: an old
     // copy aside may be the only one there is.

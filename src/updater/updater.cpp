@@ -14,19 +14,6 @@
 #include "updater/update_journal.h"
 
 namespace brek {
-namespace {
-
-std::string_view AsText(const std::vector<std::byte>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-// Names that the file system may take for the same file (Windows ignores case).
-std::string FoldedName(const std::string& name) {
-  return FoldedFileName(name);
-}
-
-}  // namespace
-
 Updater::Parts Updater::Parts::From(const plat::Services& services, plat::WindowExtras& extras,
                                     PictureLoader& pictures,
                                     std::function<InstanceClaim()> claimSingleInstance) {
@@ -170,7 +157,7 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
   if (manifest.proof != ManifestProof::Proven) return std::nullopt;
   std::vector<Planned> plan;
   std::set<std::string> names;
-  for (const ManifestFile& file : ParseManifest(AsText(manifest.text)).files) {
+  for (const ManifestFile& file : ParseManifest(plat::AsText(manifest.text)).files) {
     if (const std::optional<std::string> refused = RefusedFileName(file.name)) {
       Log("refused the file \"" + file.name + "\": " + *refused);
       return std::nullopt;
@@ -179,7 +166,7 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
       Log("refused the file \"" + file.name + "\": the manifest gives no SHA-256 for it");
       return std::nullopt;
     }
-    if (!names.insert(FoldedName(file.name)).second) {
+    if (!names.insert(FoldedFileName(file.name)).second) {
       Log("refused the file \"" + file.name + "\": the manifest names it twice");
       return std::nullopt;
     }
