@@ -9,7 +9,7 @@ list(FILTER BREKMOOR_GTK_SOURCES EXCLUDE REGEX "/(updater_)?main\\.cpp$")
 # when it makes its first browser (so the splash does not wait for WebKit's
 # libraries to load). The tests link the same code directly.
 set(BREKMOOR_WEBKIT_SOURCES src/backend/gtk/browser_webkit.cpp src/backend/gtk/webkit_spaces.cpp
-                            src/backend/gtk/website_cache.cpp)
+                            src/backend/gtk/website_cache.cpp src/backend/gtk/webkit_key_passes.cpp)
 list(TRANSFORM BREKMOOR_WEBKIT_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/" OUTPUT_VARIABLE BREKMOOR_WEBKIT_PATHS)
 list(REMOVE_ITEM BREKMOOR_GTK_SOURCES ${BREKMOOR_WEBKIT_PATHS})
 # Signature checks, shared with the Windows backend.

@@ -48,20 +48,15 @@ class TabKeys(AnimationTabs, unittest.TestCase):
             # before its view is shown, and that is not what this proves.
             self.assertTrue(wait_for(lambda: self.times_shown(tag) > shown, timeout=10),
                             f"after {chord} the {tag} page comes to the front")
-            # Under load a key typed just after the switch is now and then
-            # lost on its way into the page; the letter is typed again then.
-            # A letter that reaches another page still fails the count below.
-            for _ in range(3):
-                xdotool("key", letter)
-                if wait_for(lambda: letter in self.keys_heard(tag), timeout=4):
-                    break
-            self.assertTrue(wait_for(lambda: letter in self.keys_heard(tag), timeout=2),
+            xdotool("key", letter)
+            self.assertTrue(wait_for(lambda: letter in self.keys_heard(tag), timeout=10),
                             f"after {chord} the {tag} page has the focus: "
                             f"{ {t: self.keys_heard(t) for t in ('first', 'second', 'third')} }")
-        # No page saw the tab keys themselves: each heard only its letters.
-        self.assertEqual(sorted(set(self.keys_heard("first"))), ["b", "d", "f"])
-        self.assertEqual(sorted(set(self.keys_heard("second"))), ["c", "h"])
-        self.assertEqual(sorted(set(self.keys_heard("third"))), ["a", "e", "g"])
+        # No page saw the tab keys themselves, and each letter was heard once,
+        # by its own page.
+        self.assertEqual(sorted(self.keys_heard("first")), ["b", "d", "f"])
+        self.assertEqual(sorted(self.keys_heard("second")), ["c", "h"])
+        self.assertEqual(sorted(self.keys_heard("third")), ["a", "e", "g"])
 
 
 if __name__ == "__main__":

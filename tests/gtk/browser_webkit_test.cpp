@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -515,6 +516,76 @@ TEST_F(WebKitBrowserTest, TheZoomScalesThePageAndMutingSilencesTheView) {
 }
 
 // Ctrl + wheel over the page goes to its window instead of the page.
+// A key as the X server hands it to the window, stamped with its own time.
+void SendKey(GtkWidget* window, GdkEventType type, guint keyval, guint32 time, guint state = 0) {
+  GdkEvent* e = gdk_event_new(type);
+  e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  e->key.time = time;
+  e->key.state = state;
+  e->key.keyval = keyval;
+  const gunichar c = gdk_keyval_to_unicode(keyval);
+  e->key.string = c ? g_ucs4_to_utf8(&c, 1, nullptr, nullptr, nullptr) : g_strdup("");
+  e->key.length = static_cast<gint>(strlen(e->key.string));
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  GdkDisplay* display = gdk_display_get_default();
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0) {
+    e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    e->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
+  e->key.is_modifier = keyval == GDK_KEY_Control_L ? 1 : 0;
+  gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+void TypeKey(GtkWidget* window, guint keyval, guint32& time) {
+  SendKey(window, GDK_KEY_PRESS, keyval, time++);
+  SendKey(window, GDK_KEY_RELEASE, keyval, time++);
+}
+
+// A page that the page's own script tells every key pressed in it.
+std::string Heard(const Page& page) {
+  return Evaluate(page.View(), "window.heard");
+}
+
+// A tab chosen by a chord moves the focus to another page before the first
+// page has answered the chord's Ctrl, which its view then passes on from the
+// window. The Ctrl goes back to the view it came from: the page that now has
+// the focus does not hear it, and the first page hears the next key typed
+// into it.
+TEST_F(WebKitBrowserTest, AKeyAnsweredAfterTheFocusMovedGoesBackToTheViewItCameFrom) {
+  auto first = Open(nullptr, server.Game("/game/tall.html"));
+  auto second = Open(nullptr, server.Game("/game/tall.html"));
+  for (Page* p : {first.get(), second.get()})
+    ASSERT_EQ(Evaluate(p->View(),
+                       "window.heard = '';"
+                       "document.addEventListener('keydown', function (e) { heard += e.key + ' '; }); 'ok'"),
+              "ok");
+  GtkWidget* window = reinterpret_cast<GtkWidget*>(form->Handle());
+  GtkWidget* firstView = GTK_WIDGET(first->View());
+  GtkWidget* secondView = GTK_WIDGET(second->View());
+  guint32 time = 1000;
+  gtk_widget_grab_focus(firstView);
+  SendKey(window, GDK_KEY_PRESS, GDK_KEY_Control_L, time++);
+  // Before the first page has answered: nothing has run since.
+  gtk_widget_grab_focus(secondView);
+  SendKey(window, GDK_KEY_RELEASE, GDK_KEY_Control_L, time++, GDK_CONTROL_MASK);
+  ASSERT_TRUE(test::PumpUntil([&] { return Heard(*first) == "Control "; }, 5000)) << Heard(*first);
+
+  gtk_widget_grab_focus(firstView);
+  TypeKey(window, GDK_KEY_b, time);
+  EXPECT_TRUE(test::PumpUntil([&] { return Heard(*first) == "Control b "; }, 5000))
+      << "the page the Ctrl came from hears the next key: " << Heard(*first);
+  // Once a key typed into the second page later has reached it, so would
+  // the Ctrl have.
+  gtk_widget_grab_focus(secondView);
+  TypeKey(window, GDK_KEY_c, time);
+  ASSERT_TRUE(test::PumpUntil([&] { return Heard(*second).find('c') != std::string::npos; }, 5000));
+  EXPECT_EQ(Heard(*second), "c ") << "the page that got the focus heard only its own key";
+}
+
 TEST_F(WebKitBrowserTest, CtrlWheelOverThePageReachesTheWindow) {
   ASSERT_TRUE(Load(server.Game("/game/tall.html")));
   gtk::GtkMessageHooks hooks;

@@ -12,6 +12,7 @@
 #include "backend/gtk/gtk_app.h"
 #include "backend/gtk/guard.h"
 #include "backend/gtk/owned_widget.h"
+#include "backend/gtk/webkit_key_passes.h"
 #include "backend/gtk/webkit_spaces.h"
 
 namespace brek::gtk {
@@ -471,6 +472,7 @@ WebKitBrowser::WebKitBrowser(GtkWidget* holder, plat::BrowserEvents* events,
   c.view.Connect("script-dialog", G_CALLBACK(Core::OnScriptDialog), &c);
   c.view.Connect("scroll-event", G_CALLBACK(Core::OnScroll), &c);
   c.view.Connect("print", G_CALLBACK(Core::OnPrint), &c);
+  FollowKeyPasses(view);
 
   if (holder && GTK_IS_LAYOUT(holder)) {
     gtk_layout_put(GTK_LAYOUT(holder), view, 0, 0);
