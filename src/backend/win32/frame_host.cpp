@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backend/win32/input.h"
+#include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
 #include "controls/twips.h"
 
@@ -24,7 +25,13 @@ WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(g
 
 WinFrameSite::~WinFrameSite() {
   m_frame = nullptr;
+  m_accessible.Disconnect();
   DestroyOwnWindow();
+}
+
+void WinFrameSite::CaptionChanged(const std::string& caption) {
+  // The window's text is what technologies read as the title bar's name.
+  if (Window()) SetWindowTextW(Window(), Utf8ToWide(caption).c_str());
 }
 
 void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> ended) {
@@ -72,6 +79,9 @@ LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       f.OnMouseMove(ButtonsHeld(wParam), ShiftOf(wParam), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
+    case WM_GETOBJECT:
+      if (const std::optional<LRESULT> answer = m_accessible.Answer(hwnd, wParam, lParam)) return *answer;
+      return DefaultHandling(msg, wParam, lParam);
     default:
       return DefaultHandling(msg, wParam, lParam);
   }
