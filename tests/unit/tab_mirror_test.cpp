@@ -68,9 +68,8 @@ TEST(TabMirror, TellsWhatChangedSinceTheLastTime) {
     EXPECT_EQ(c.renamed, s.renamed) << s.what;
     EXPECT_EQ(c.selectionChanged, s.selectionChanged) << s.what;
     EXPECT_EQ(c.unselected, s.unselected) << s.what;
-    EXPECT_EQ(c.selected, s.selected >= 0 && s.selected < static_cast<int>(std::string(s.tabs).size())
-                              ? s.selected
-                              : -1)
+    EXPECT_EQ(c.selected,
+              s.selected >= 0 && s.selected < static_cast<int>(std::string(s.tabs).size()) ? s.selected : -1)
         << s.what;
     EXPECT_EQ(mirror.Count(), static_cast<int>(std::string(s.tabs).size())) << s.what;
   }

@@ -3,6 +3,7 @@
 // (AccessibleObjectFromWindow), the actions taken through them, and the
 // window events their changes raise.
 #include <gtest/gtest.h>
+
 #include <oleacc.h>
 
 #include <memory>
@@ -281,7 +282,7 @@ class WinAccessibleControls : public ::testing::Test {
     ASSERT_TRUE(host);
   }
   void TearDown() override {
-    DestroyWindow(host);
+    if (host) DestroyWindow(host);
     CoUninitialize();
   }
   WindowHandle Host() const { return reinterpret_cast<WindowHandle>(host); }
@@ -321,6 +322,11 @@ TEST_F(WinAccessibleControls, TheTitleFrameIsATitleBarNamedByItsCaption) {
   EXPECT_EQ(DefaultAction(*object.Get(), CHILDID_SELF), "<none>");
   frame->Caption("游戏");
   EXPECT_EQ(Name(*object.Get(), CHILDID_SELF), "游戏");
+  // The window goes with its parent while the frame is still there.
+  DestroyWindow(host);
+  host = nullptr;
+  BSTR name = nullptr;
+  EXPECT_EQ(object->get_accName(Child(CHILDID_SELF), &name), CO_E_OBJNOTCONNECTED);
 }
 
 }  // namespace

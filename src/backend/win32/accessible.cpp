@@ -109,7 +109,8 @@ class AccessibleObject final : public IAccessible {
   STDMETHODIMP get_accValue(VARIANT child, BSTR* value) override {
     return OfChild("accValue", child, value, [&](long id) -> HRESULT {
       *value = nullptr;
-      return id == CHILDID_SELF && m_standard ? m_standard->get_accValue(child, value) : DISP_E_MEMBERNOTFOUND;
+      return id == CHILDID_SELF && m_standard ? m_standard->get_accValue(child, value)
+                                              : DISP_E_MEMBERNOTFOUND;
     });
   }
   STDMETHODIMP get_accDescription(VARIANT child, BSTR* text) override {
@@ -120,7 +121,8 @@ class AccessibleObject final : public IAccessible {
   }
   STDMETHODIMP get_accRole(VARIANT child, VARIANT* role) override {
     return OfChild("accRole", child, role, [&](long id) -> HRESULT {
-      SetChild(role, id == CHILDID_SELF ? m_parts->Role() : m_parts->Child(id).value_or(AccessibleElement{}).role);
+      SetChild(role,
+               id == CHILDID_SELF ? m_parts->Role() : m_parts->Child(id).value_or(AccessibleElement{}).role);
       return S_OK;
     });
   }
@@ -181,7 +183,8 @@ class AccessibleObject final : public IAccessible {
     return Connected("accSelect", [&]() -> HRESULT {
       const std::optional<long> id = ChildId(child);
       if (!id) return E_INVALIDARG;
-      if (*id == CHILDID_SELF) return m_standard ? m_standard->accSelect(flags, child) : DISP_E_MEMBERNOTFOUND;
+      if (*id == CHILDID_SELF)
+        return m_standard ? m_standard->accSelect(flags, child) : DISP_E_MEMBERNOTFOUND;
       // A selectable part is selected by its default action (a tab by its press).
       const std::optional<AccessibleElement> part = m_parts->Child(*id);
       if ((flags & SELFLAG_TAKESELECTION) == 0 || !part || (part->state & STATE_SYSTEM_SELECTABLE) == 0)
@@ -212,9 +215,12 @@ class AccessibleObject final : public IAccessible {
       const long count = m_parts->ChildCount();
       long to = 0;
       if (*id == CHILDID_SELF) {
-        if (direction == NAVDIR_FIRSTCHILD) to = count > 0 ? 1 : 0;
-        else if (direction == NAVDIR_LASTCHILD) to = count;
-        else return m_standard ? m_standard->accNavigate(direction, start, end) : S_FALSE;
+        if (direction == NAVDIR_FIRSTCHILD)
+          to = count > 0 ? 1 : 0;
+        else if (direction == NAVDIR_LASTCHILD)
+          to = count;
+        else
+          return m_standard ? m_standard->accNavigate(direction, start, end) : S_FALSE;
       } else if (direction == NAVDIR_NEXT || direction == NAVDIR_RIGHT) {
         to = *id < count ? *id + 1 : 0;
       } else if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_LEFT) {

@@ -79,6 +79,8 @@ WinButtonSite::~WinButtonSite() {
 }
 
 LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A window destroyed before its site (with its parent) is answered for no more.
+  if (msg == WM_DESTROY) m_accessible.Disconnect();
   if (!m_button) return DefaultHandling(msg, wParam, lParam);
   // Every call into the button may destroy it (and this site): return
   // right after it.

@@ -50,6 +50,7 @@ void WinFrameSite::PositionChanged(Point pixels) {
 }
 
 LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) m_accessible.Disconnect();  // as a button's (button_host.cpp)
   if (!m_frame) return DefaultHandling(msg, wParam, lParam);
   BForm& f = *m_frame;
   const HWND hwnd = Window();

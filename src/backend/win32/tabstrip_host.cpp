@@ -56,6 +56,8 @@ void WinTabStripHost::SetBounds(int x, int y, int width) {
 }
 
 LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A window destroyed before its host (with its parent) is answered for no more.
+  if (msg == WM_DESTROY) m_accessible.Disconnect();
   if (!m_strip) return DefaultHandling(msg, wParam, lParam);
   // The strip lays out and hit-tests in logical pixels; the pointer comes
   // in device pixels.
@@ -167,10 +169,10 @@ void WinTabStripHost::SetStripHeight(int height) {
 }
 
 void WinTabStripHost::Present() {
-  WindowDc dc(Window());
-  if (!dc.Get()) return;
-  GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Window()));
-  m_strip->PaintWindow(canvas);
+  if (const WindowDc dc(Window()); dc.Get()) {
+    GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Window()));
+    m_strip->PaintWindow(canvas);
+  }
   // Every change of the tabs is drawn: technologies hear of it here.
   RaiseAccessibleEvents();
 }
