@@ -144,12 +144,15 @@ TEST_F(WinAccessibleStrip, TheStripIsAPageTabListOfItsTabsWithTheSelectedOneMark
   EXPECT_EQ(object->get_accName(Child(4), &none), E_INVALIDARG);
 }
 
-TEST_F(WinAccessibleStrip, EachTabLiesWhereItIsDrawnAndAClickThereSelectsIt) {
+// Also run at 150 % and 200 % (the scale suites run the WinDpi* tests).
+class WinDpiAccessibleStrip : public WinAccessibleStrip {};
+
+TEST_F(WinDpiAccessibleStrip, EachTabLiesWhereItIsDrawnAndAClickThereSelectsIt) {
   for (long id : {3L, 1L}) {
     long left = 0, top = 0, width = 0, height = 0;
     ASSERT_EQ(object->accLocation(&left, &top, &width, &height, Child(id)), S_OK);
-    ASSERT_GT(width, 20);
-    ASSERT_GT(height, 10);
+    EXPECT_NEAR(width, Device(form->Strip().TabItems().Item(TabArg(std::int32_t(id - 1)))->Width()), 1) << id;
+    EXPECT_NEAR(height, Device(25), 1) << "the flat strip's height, " << id;
     const POINT centre{left + width / 3, top + height / 2};
     VARIANT at;
     VariantInit(&at);
