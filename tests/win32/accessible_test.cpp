@@ -177,6 +177,16 @@ TEST_F(WinAccessibleStrip, TheDefaultActionAndTakingTheSelectionSelectATabAsAPre
   ASSERT_EQ(object->accSelect(SELFLAG_TAKESELECTION, Child(1)), S_OK);
   ASSERT_TRUE(PumpUntil([&] { return form->Strip().Selected() == 0; }, 3000));
   EXPECT_TRUE(Near(form->ContainerPixel(300, 100), kPageColours[0]));
+  // The tab asked for is the one selected, though a tab before it closed
+  // before the action ran.
+  ASSERT_EQ(object->accDoDefaultAction(Child(2)), S_OK);
+  ASSERT_TRUE(form->Strip().CloseByAction(0));
+  ASSERT_TRUE(PumpUntilPostedRuns());
+  EXPECT_EQ(Tabs(*object.Get()), (Tabs_{"Tab2 *", "Tab3"}));
+  ASSERT_EQ(object->accDoDefaultAction(Child(2)), S_OK);
+  form->Strip().TabItems().Remove(TabArg(std::int32_t{1}), true);
+  ASSERT_TRUE(PumpUntilPostedRuns());
+  EXPECT_EQ(Tabs(*object.Get()), (Tabs_{"Tab2 *"})) << "nothing happens for a tab closed meanwhile";
   EXPECT_EQ(object->accDoDefaultAction(Child(4)), E_INVALIDARG);
   EXPECT_EQ(object->accDoDefaultAction(Child(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
 }

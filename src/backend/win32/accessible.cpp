@@ -35,6 +35,10 @@ std::wstring WindowText(HWND hwnd) {
 
 }  // namespace
 
+bool AccessibleParts::DefaultActionAsked(HWND hwnd, long child) {
+  return PostMessageW(hwnd, kAccessibleActionMessage, static_cast<WPARAM>(child), 0) != 0;
+}
+
 // The window's client object. Every call passes the barrier; the parts are
 // read anew at each call, so that what is answered is the window's present.
 class AccessibleObject final : public IAccessible {
@@ -265,9 +269,7 @@ class AccessibleObject final : public IAccessible {
     return child.lVal;
   }
 
-  HRESULT Post(long id) const {
-    return PostMessageW(m_hwnd, kAccessibleActionMessage, static_cast<WPARAM>(id), 0) ? S_OK : E_FAIL;
-  }
+  HRESULT Post(long id) const { return m_parts->DefaultActionAsked(m_hwnd, id) ? S_OK : E_FAIL; }
 
   // The barrier, for a call while the parts are there.
   template <typename Body>

@@ -52,6 +52,10 @@ class AccessibleParts {
   virtual std::optional<AccessibleElement> Child(long) const { return std::nullopt; }
   // The selected part, 0 when none is.
   virtual long SelectedChild() const { return 0; }
+  // A technology asked for the default action of the window or a part: posts
+  // kAccessibleActionMessage for it (a host that must know later which part
+  // was meant notes it first). False when it could not be posted.
+  virtual bool DefaultActionAsked(HWND hwnd, long child);
 
  protected:
   ~AccessibleParts() = default;

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "backend/win32/canvas_gdi.h"
@@ -75,9 +76,16 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETOBJECT:
       if (const std::optional<LRESULT> answer = m_accessible.Answer(Window(), wParam, lParam)) return *answer;
       return DefaultHandling(msg, wParam, lParam);
-    case kAccessibleActionMessage:
-      m_strip->SelectByAction(static_cast<std::int32_t>(wParam) - 1);
+    case kAccessibleActionMessage: {
+      // The tab asked for, wherever it is now (nothing when it was closed).
+      if (m_asked.empty()) return 0;
+      const std::shared_ptr<CTabItem> asked = m_asked.front().lock();
+      m_asked.pop_front();
+      const auto& items = m_strip->TabItems().Items();
+      const auto at = std::find(items.begin(), items.end(), asked);
+      if (asked && at != items.end()) m_strip->SelectByAction(static_cast<std::int32_t>(at - items.begin()));
       return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -214,6 +222,15 @@ std::optional<AccessibleElement> WinTabStripHost::Child(long child) const {
   part.screen = {r.left, r.top, r.right, r.bottom};
   MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&part.screen), 2);
   return part;
+}
+
+bool WinTabStripHost::DefaultActionAsked(HWND hwnd, long child) {
+  const std::int32_t index = static_cast<std::int32_t>(child) - 1;
+  if (!m_strip || index < 0 || index >= m_strip->TabItems().Count()) return false;
+  m_asked.push_back(m_strip->TabItems().Items()[static_cast<std::size_t>(index)]);
+  if (AccessibleParts::DefaultActionAsked(hwnd, child)) return true;
+  m_asked.pop_back();
+  return false;
 }
 
 long WinTabStripHost::SelectedChild() const {

@@ -13,6 +13,7 @@
 //   host.Strip().LockReDraw(false);
 #include "backend/win32/win.h"
 
+#include <deque>
 #include <memory>
 
 #include "backend/win32/accessible.h"
@@ -87,6 +88,7 @@ class WinTabStripHost final : public TabHost,
   long ChildCount() const override;
   std::optional<AccessibleElement> Child(long child) const override;
   long SelectedChild() const override;
+  bool DefaultActionAsked(HWND hwnd, long child) override;
   // Tells listening technologies what changed since they last heard.
   void RaiseAccessibleEvents();
 
@@ -96,6 +98,8 @@ class WinTabStripHost final : public TabHost,
   LogicalBounds m_bounds;
   std::unique_ptr<uTab> m_strip;
   TabMirror m_told;
+  // The tabs whose selection technologies asked for, in the order asked.
+  std::deque<std::weak_ptr<CTabItem>> m_asked;
   AccessibleServer m_accessible{*this};
 };
 
