@@ -1,4 +1,4 @@
-# Windows backend: user32, GDI, GDI+, WinINet, shell, COM; 32-bit, GUI subsystem.
+# Windows backend: user32, GDI, GDI+, WinINet, shell, COM, MSAA; 32-bit, GUI subsystem.
 file(GLOB BREKMOOR_WIN32_SOURCES CONFIGURE_DEPENDS src/backend/win32/*.cpp)
 list(FILTER BREKMOOR_WIN32_SOURCES EXCLUDE REGEX "/(updater_)?main\\.cpp$")
 # Signature checks, shared with the Linux backend.
@@ -8,7 +8,7 @@ add_library(brekmoor_win32 STATIC ${BREKMOOR_WIN32_SOURCES})
 target_compile_definitions(brekmoor_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_definitions(brekmoor_core PUBLIC NOMINMAX)
 target_link_libraries(brekmoor_win32 PUBLIC brekmoor_core brekmoor_files
-  user32 gdi32 msimg32 gdiplus wininet shell32 ole32 oleaut32 uuid comctl32 advapi32 normaliz bcrypt)
+  user32 gdi32 msimg32 gdiplus wininet shell32 ole32 oleaut32 oleacc uuid comctl32 advapi32 normaliz bcrypt)
 target_link_libraries(brekmoor_win32 PUBLIC brekmoor_verify)
 
 set(BREKMOOR_RC_DIR "${CMAKE_BINARY_DIR}/generated")

@@ -188,6 +188,13 @@ bool uTab::CloseByAction(std::int32_t index) {
   return true;
 }
 
+Rect uTab::TabBounds(std::int32_t index) const {
+  if (index < 0 || index >= m_items.Count()) return {};
+  const CTabItem& item = *m_items.Items()[static_cast<std::size_t>(index)];
+  const int left = m_leftSize + item.Left();
+  return {left, 0, left + item.Width(), StripHeight()};
+}
+
 void uTab::HandleMouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
   if (button != 0) {
     // While a button is held the hover and the pressed glyph stay as they were.

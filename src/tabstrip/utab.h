@@ -106,6 +106,9 @@ class uTab final : public IuTab {
   // False when there is no such tab (or, to close, it has no close glyph).
   bool SelectByAction(std::int32_t index);
   bool CloseByAction(std::int32_t index);
+  // Where tab `index` is drawn, in logical pixels of the strip window (an
+  // empty rectangle when there is no such tab).
+  Rect TabBounds(std::int32_t index) const;
   // The strip window's messages: nothing is erased; paint copies the
   // composite buffer; mouse leave clears the hover.
   void PaintWindow(plat::Canvas& window) const;

@@ -2,13 +2,12 @@
 
 #include <gtk/gtk-a11y.h>
 
-#include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "backend/gtk/guard.h"
 #include "tabstrip/tab_item.h"
+#include "tabstrip/tab_mirror.h"
 #include "tabstrip/utab.h"
 
 namespace brek::gtk {
@@ -36,14 +35,10 @@ struct BrekTabClass {
 
 // ---- the list -------------------------------------------------------------------
 
-struct Shown {
-  std::weak_ptr<CTabItem> item;
-  AtkObject* tab;  // a reference of the list's
-};
-
 struct ListState {
   uTab* strip = nullptr;
-  std::vector<Shown> tabs;
+  TabMirror told;                // what listeners were told of the strip
+  std::vector<AtkObject*> tabs;  // references of the list's, in the strip's order as told
   int selected = -1;
 };
 
@@ -170,7 +165,7 @@ gint ListChildren(AtkObject* obj) {
 AtkObject* ListChild(AtkObject* obj, gint i) {
   const ListState* state = StateOf(obj);
   if (!state || i < 0 || i >= static_cast<gint>(state->tabs.size())) return nullptr;
-  return ATK_OBJECT(g_object_ref(state->tabs[static_cast<std::size_t>(i)].tab));
+  return ATK_OBJECT(g_object_ref(state->tabs[static_cast<std::size_t>(i)]));
 }
 
 void ListInitialize(AtkObject* obj, gpointer data) {
@@ -179,9 +174,9 @@ void ListInitialize(AtkObject* obj, gpointer data) {
 }
 
 void DropTabs(ListState* state) {
-  for (Shown& s : state->tabs) {
-    reinterpret_cast<BrekTab*>(s.tab)->gone = true;
-    g_object_unref(s.tab);
+  for (AtkObject* tab : state->tabs) {
+    reinterpret_cast<BrekTab*>(tab)->gone = true;
+    g_object_unref(tab);
   }
   state->tabs.clear();
 }
@@ -207,13 +202,13 @@ void brek_tab_list_init(BrekTabList* list) {
 gboolean SelectionAdd(AtkSelection* sel, gint i) {
   ListState* state = StateOf(ATK_OBJECT(sel));
   if (!state || !state->strip || i < 0 || i >= static_cast<gint>(state->tabs.size())) return FALSE;
-  return TabAction(ATK_ACTION(state->tabs[static_cast<std::size_t>(i)].tab), 0);
+  return TabAction(ATK_ACTION(state->tabs[static_cast<std::size_t>(i)]), 0);
 }
 AtkObject* SelectionRef(AtkSelection* sel, gint i) {
   const ListState* state = StateOf(ATK_OBJECT(sel));
   if (!state || i != 0 || state->selected < 0 || state->selected >= static_cast<int>(state->tabs.size()))
     return nullptr;
-  return ATK_OBJECT(g_object_ref(state->tabs[static_cast<std::size_t>(state->selected)].tab));
+  return ATK_OBJECT(g_object_ref(state->tabs[static_cast<std::size_t>(state->selected)]));
 }
 gint SelectionCount(AtkSelection* sel) {
   const ListState* state = StateOf(ATK_OBJECT(sel));
@@ -237,6 +232,43 @@ AtkObject* ListOf(GtkWidget* area) {
   return StateOf(list) ? list : nullptr;
 }
 
+// Brings the list's children to what changed and raises the signals:
+// removals and additions (in the order the changes list them), names, then
+// the selection.
+void Apply(AtkObject* list, ListState* state, const TabChanges& changes,
+           const std::vector<std::shared_ptr<CTabItem>>& items) {
+  state->selected = -1;
+  for (std::int32_t i : changes.removed) {
+    AtkObject* tab = state->tabs[static_cast<std::size_t>(i)];
+    reinterpret_cast<BrekTab*>(tab)->gone = true;
+    state->tabs.erase(state->tabs.begin() + i);
+    g_signal_emit_by_name(list, "children-changed::remove", i, tab);
+    g_object_unref(tab);
+  }
+  for (std::int32_t i : changes.added) {
+    auto* tab = ATK_OBJECT(g_object_new(brek_tab_get_type(), nullptr));
+    atk_object_set_parent(tab, list);
+    atk_object_set_name(tab, items[static_cast<std::size_t>(i)]->Caption().c_str());
+    state->tabs.insert(state->tabs.begin() + i, tab);
+  }
+  for (std::size_t i = 0; i < state->tabs.size(); ++i)
+    reinterpret_cast<BrekTab*>(state->tabs[i])->index = static_cast<int>(i);
+  for (std::int32_t i : changes.renamed)
+    atk_object_set_name(state->tabs[static_cast<std::size_t>(i)],
+                        items[static_cast<std::size_t>(i)]->Caption().c_str());
+  for (std::int32_t i : changes.added)
+    g_signal_emit_by_name(list, "children-changed::add", i, state->tabs[static_cast<std::size_t>(i)]);
+  state->selected = changes.selected;
+  if (!changes.selectionChanged) return;
+  if (changes.unselected >= 0)
+    atk_object_notify_state_change(state->tabs[static_cast<std::size_t>(changes.unselected)],
+                                   ATK_STATE_SELECTED, FALSE);
+  if (changes.selected >= 0)
+    atk_object_notify_state_change(state->tabs[static_cast<std::size_t>(changes.selected)],
+                                   ATK_STATE_SELECTED, TRUE);
+  g_signal_emit_by_name(list, "selection-changed");
+}
+
 }  // namespace
 
 GtkWidget* NewTabStripArea() {
@@ -248,20 +280,10 @@ void SetAccessibleStrip(GtkWidget* area, uTab* strip) {
   if (!list) return;
   ListState* state = StateOf(list);
   state->strip = strip;
-  if (strip) {
+  if (strip)
     TabStripChanged(area);
-    return;
-  }
-  const int count = static_cast<int>(state->tabs.size());
-  std::vector<Shown> old = std::move(state->tabs);
-  state->tabs.clear();
-  state->selected = -1;
-  for (int i = count - 1; i >= 0; --i) {
-    AtkObject* tab = old[static_cast<std::size_t>(i)].tab;
-    reinterpret_cast<BrekTab*>(tab)->gone = true;
-    g_signal_emit_by_name(list, "children-changed::remove", i, tab);
-    g_object_unref(tab);
-  }
+  else
+    Apply(list, state, state->told.Forget(), {});
 }
 
 void TabStripChanged(GtkWidget* area) {
@@ -270,61 +292,7 @@ void TabStripChanged(GtkWidget* area) {
   ListState* state = StateOf(list);
   if (!state->strip) return;
   const std::vector<std::shared_ptr<CTabItem>>& items = state->strip->TabItems().Items();
-  const auto held = [&](const std::weak_ptr<CTabItem>& w) {
-    const std::shared_ptr<CTabItem> item = w.lock();
-    return item && std::find(items.begin(), items.end(), item) != items.end();
-  };
-  // Closed tabs go first, from the end, so that each index is the one the
-  // list had when it went.
-  for (int i = static_cast<int>(state->tabs.size()) - 1; i >= 0; --i) {
-    Shown& s = state->tabs[static_cast<std::size_t>(i)];
-    if (held(s.item)) continue;
-    AtkObject* tab = s.tab;
-    reinterpret_cast<BrekTab*>(tab)->gone = true;
-    state->tabs.erase(state->tabs.begin() + i);
-    if (state->selected == i) state->selected = -1;
-    g_signal_emit_by_name(list, "children-changed::remove", i, tab);
-    g_object_unref(tab);
-  }
-  // The strip's order, with new tabs made and announced where they stand.
-  std::vector<Shown> now;
-  std::vector<int> added;
-  for (const std::shared_ptr<CTabItem>& item : items) {
-    auto found = std::find_if(state->tabs.begin(), state->tabs.end(),
-                              [&](const Shown& s) { return s.item.lock() == item; });
-    if (found != state->tabs.end()) {
-      now.push_back(*found);
-      continue;
-    }
-    auto* tab = ATK_OBJECT(g_object_new(brek_tab_get_type(), nullptr));
-    atk_object_set_parent(tab, list);
-    now.push_back({item, tab});
-    added.push_back(static_cast<int>(now.size()) - 1);
-  }
-  const int before = state->selected;
-  const AtkObject* wasSelected = before >= 0 && before < static_cast<int>(state->tabs.size())
-                                     ? state->tabs[static_cast<std::size_t>(before)].tab
-                                     : nullptr;
-  state->tabs = std::move(now);
-  for (std::size_t i = 0; i < state->tabs.size(); ++i) {
-    auto* tab = reinterpret_cast<BrekTab*>(state->tabs[i].tab);
-    tab->index = static_cast<int>(i);
-    const std::string& caption = items[i]->Caption();
-    const gchar* name = atk_object_get_name(ATK_OBJECT(tab));
-    if (!name || caption != name) atk_object_set_name(ATK_OBJECT(tab), caption.c_str());
-  }
-  for (int i : added)
-    g_signal_emit_by_name(list, "children-changed::add", i, state->tabs[static_cast<std::size_t>(i)].tab);
-  const int selected = state->strip->Selected();
-  state->selected = selected >= 0 && selected < static_cast<int>(state->tabs.size()) ? selected : -1;
-  AtkObject* isSelected =
-      state->selected >= 0 ? state->tabs[static_cast<std::size_t>(state->selected)].tab : nullptr;
-  if (wasSelected != isSelected) {
-    if (wasSelected && !reinterpret_cast<const BrekTab*>(wasSelected)->gone)
-      atk_object_notify_state_change(const_cast<AtkObject*>(wasSelected), ATK_STATE_SELECTED, FALSE);
-    if (isSelected) atk_object_notify_state_change(isSelected, ATK_STATE_SELECTED, TRUE);
-    g_signal_emit_by_name(list, "selection-changed");
-  }
+  Apply(list, state, state->told.Follow(items, state->strip->Selected()), items);
 }
 
 }  // namespace brek::gtk

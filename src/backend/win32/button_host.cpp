@@ -68,12 +68,19 @@ void WinButtonSite::AccessibleNameChanged(const std::string& name) {
   if (Window()) SetWindowTextW(Window(), Utf8ToWide(name).c_str());
 }
 
+std::wstring WinButtonSite::DefaultAction(long child) const {
+  return child == CHILDID_SELF ? L"按下" : L"";  // "press", as the system's own buttons say
+}
+
 WinButtonSite::~WinButtonSite() {
   m_button = nullptr;
+  m_accessible.Disconnect();
   DestroyOwnWindow();
 }
 
 LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A window destroyed before its site (with its parent) is answered for no more.
+  if (msg == WM_DESTROY) m_accessible.Disconnect();
   if (!m_button) return DefaultHandling(msg, wParam, lParam);
   // Every call into the button may destroy it (and this site): return
   // right after it.
@@ -133,6 +140,12 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kHoverTimer) b.OnHoverTimer();
+      return 0;
+    case WM_GETOBJECT:
+      if (const std::optional<LRESULT> answer = m_accessible.Answer(hwnd, wParam, lParam)) return *answer;
+      return DefWindowProcA(hwnd, msg, wParam, lParam);
+    case kAccessibleActionMessage:
+      b.PressByAction();
       return 0;
     default:
       return DefWindowProcA(hwnd, msg, wParam, lParam);

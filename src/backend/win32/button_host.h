@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "backend/win32/accessible.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
 #include "backend/win32/window_base.h"
@@ -27,8 +28,10 @@ float TwipsY(HWND hwnd, LPARAM lParam);
 void PaintSurface(HDC dc, const plat::Canvas& surface, const DpiScale& scale);
 void SetSystemCursor(SystemCursor cursor);
 
-// Immovable: the window holds the site's address.
-class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite> {
+// Immovable: the window holds the site's address. Assistive technologies
+// find a push button named by the window's text whose default action
+// presses it (as Enter does).
+class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>, private AccessibleParts {
  public:
   static constexpr char kWindowClass[] = "BrekmoorSkinButton";
   static void DescribeClass(WNDCLASSEXA& wc);
@@ -58,11 +61,15 @@ class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>
  private:
   friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // AccessibleParts
+  long Role() const override { return ROLE_SYSTEM_PUSHBUTTON; }
+  std::wstring DefaultAction(long child) const override;
 
   WindowGraphics m_graphics;
   LogicalBounds m_bounds;
   iButton* m_button = nullptr;
   bool m_timer = false;
+  AccessibleServer m_accessible{*this};
 };
 
 // Creates the controls as child windows of forms.

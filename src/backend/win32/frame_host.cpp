@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backend/win32/input.h"
+#include "backend/win32/text.h"
 #include "backend/win32/win_app.h"
 #include "controls/twips.h"
 
@@ -24,7 +25,13 @@ WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(g
 
 WinFrameSite::~WinFrameSite() {
   m_frame = nullptr;
+  m_accessible.Disconnect();
   DestroyOwnWindow();
+}
+
+void WinFrameSite::CaptionChanged(const std::string& caption) {
+  // The window's text is what technologies read as the title bar's name.
+  if (Window()) SetWindowTextW(Window(), Utf8ToWide(caption).c_str());
 }
 
 void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> ended) {
@@ -43,6 +50,7 @@ void WinFrameSite::PositionChanged(Point pixels) {
 }
 
 LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) m_accessible.Disconnect();  // as a button's (button_host.cpp)
   if (!m_frame) return DefaultHandling(msg, wParam, lParam);
   BForm& f = *m_frame;
   const HWND hwnd = Window();
@@ -72,6 +80,9 @@ LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       f.OnMouseMove(ButtonsHeld(wParam), ShiftOf(wParam), TwipsX(hwnd, lParam), TwipsY(hwnd, lParam));
       return 0;
+    case WM_GETOBJECT:
+      if (const std::optional<LRESULT> answer = m_accessible.Answer(hwnd, wParam, lParam)) return *answer;
+      return DefaultHandling(msg, wParam, lParam);
     default:
       return DefaultHandling(msg, wParam, lParam);
   }

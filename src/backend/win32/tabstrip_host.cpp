@@ -2,12 +2,15 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
 #include "backend/win32/input.h"
+#include "backend/win32/text.h"
 #include "backend/win32/win_screen.h"
+#include "tabstrip/tab_item.h"
 
 namespace brek::win32 {
 namespace {
@@ -40,9 +43,11 @@ WinTabStripHost::WinTabStripHost(HWND parent, plat::Graphics& graphics, bool run
 }
 
 WinTabStripHost::~WinTabStripHost() {
-  // The subclassing ends first, then the strip, then its window.
+  // The subclassing ends first, then what technologies hold of the strip,
+  // then the strip, then its window.
   c_Subclass.ssc_Terminate();
   c_Subclass.SetEvents(nullptr);
+  m_accessible.Disconnect();
   m_strip.reset();
   // The window goes with the base, unheard.
 }
@@ -52,6 +57,8 @@ void WinTabStripHost::SetBounds(int x, int y, int width) {
 }
 
 LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A window destroyed before its host (with its parent) is answered for no more.
+  if (msg == WM_DESTROY) m_accessible.Disconnect();
   if (!m_strip) return DefaultHandling(msg, wParam, lParam);
   // The strip lays out and hit-tests in logical pixels; the pointer comes
   // in device pixels.
@@ -66,6 +73,19 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       m_strip->OnResize();
       return 0;
+    case WM_GETOBJECT:
+      if (const std::optional<LRESULT> answer = m_accessible.Answer(Window(), wParam, lParam)) return *answer;
+      return DefaultHandling(msg, wParam, lParam);
+    case kAccessibleActionMessage: {
+      // The tab asked for, wherever it is now (nothing when it was closed).
+      if (m_asked.empty()) return 0;
+      const std::shared_ptr<CTabItem> asked = m_asked.front().lock();
+      m_asked.pop_front();
+      const auto& items = m_strip->TabItems().Items();
+      const auto at = std::find(items.begin(), items.end(), asked);
+      if (asked && at != items.end()) m_strip->SelectByAction(static_cast<std::int32_t>(at - items.begin()));
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -157,10 +177,65 @@ void WinTabStripHost::SetStripHeight(int height) {
 }
 
 void WinTabStripHost::Present() {
-  WindowDc dc(Window());
-  if (!dc.Get()) return;
-  GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Window()));
-  m_strip->PaintWindow(canvas);
+  if (const WindowDc dc(Window()); dc.Get()) {
+    GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Window()));
+    m_strip->PaintWindow(canvas);
+  }
+  // Every change of the tabs is drawn: technologies hear of it here.
+  RaiseAccessibleEvents();
+}
+
+void WinTabStripHost::RaiseAccessibleEvents() {
+  const TabChanges changes = m_told.Follow(m_strip->TabItems().Items(), m_strip->Selected());
+  const HWND hwnd = Window();
+  for (std::int32_t i : changes.removed) NotifyAccessible(hwnd, EVENT_OBJECT_DESTROY, i + 1);
+  for (std::int32_t i : changes.added) NotifyAccessible(hwnd, EVENT_OBJECT_CREATE, i + 1);
+  for (std::int32_t i : changes.renamed) NotifyAccessible(hwnd, EVENT_OBJECT_NAMECHANGE, i + 1);
+  if (!changes.selectionChanged) return;
+  if (changes.unselected >= 0) NotifyAccessible(hwnd, EVENT_OBJECT_STATECHANGE, changes.unselected + 1);
+  if (changes.selected >= 0) {
+    NotifyAccessible(hwnd, EVENT_OBJECT_STATECHANGE, changes.selected + 1);
+    NotifyAccessible(hwnd, EVENT_OBJECT_SELECTION, changes.selected + 1);
+  } else if (changes.unselected >= 0) {
+    NotifyAccessible(hwnd, EVENT_OBJECT_SELECTIONREMOVE, changes.unselected + 1);
+  }
+}
+
+std::wstring WinTabStripHost::DefaultAction(long child) const {
+  return child > 0 ? L"切换" : L"";  // "switch", as the system's own tabs say
+}
+
+long WinTabStripHost::ChildCount() const {
+  return m_strip ? m_strip->TabItems().Count() : 0;
+}
+
+std::optional<AccessibleElement> WinTabStripHost::Child(long child) const {
+  const std::int32_t index = static_cast<std::int32_t>(child) - 1;
+  if (!m_strip || index < 0 || index >= m_strip->TabItems().Count()) return std::nullopt;
+  const CTabItem& item = *m_strip->TabItems().Items()[static_cast<std::size_t>(index)];
+  AccessibleElement part;
+  part.name = Utf8ToWide(item.Caption());
+  part.role = ROLE_SYSTEM_PAGETAB;
+  part.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+  if (index == m_strip->Selected()) part.state |= STATE_SYSTEM_SELECTED;
+  const Rect r = ScaleOf(Window()).ToDevice(m_strip->TabBounds(index));
+  part.screen = {r.left, r.top, r.right, r.bottom};
+  MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&part.screen), 2);
+  return part;
+}
+
+bool WinTabStripHost::DefaultActionAsked(HWND hwnd, long child) {
+  const std::int32_t index = static_cast<std::int32_t>(child) - 1;
+  if (!m_strip || index < 0 || index >= m_strip->TabItems().Count()) return false;
+  m_asked.push_back(m_strip->TabItems().Items()[static_cast<std::size_t>(index)]);
+  if (AccessibleParts::DefaultActionAsked(hwnd, child)) return true;
+  m_asked.pop_back();
+  return false;
+}
+
+long WinTabStripHost::SelectedChild() const {
+  const std::int32_t selected = m_strip ? m_strip->Selected() : -1;
+  return selected >= 0 && selected < m_strip->TabItems().Count() ? selected + 1 : 0;
 }
 
 void WinTabStripHost::TrackMouseLeave() {

@@ -2,7 +2,9 @@
 // The Windows host of the tab strip: a child window whose mouse messages
 // reach the strip, watched through CSubclass (its own window for all
 // messages before its procedure: erase, paint, mouse leave; the container
-// for WM_SIZE after its procedure), painting with GDI.
+// for WM_SIZE after its procedure), painting with GDI. Assistive
+// technologies find a page-tab list with one page tab per tab
+// (accessible.h), and hear of tabs added, closed, selected and renamed.
 //
 //   WinTabStripHost host(parentHwnd, graphics);
 //   host.Strip().ReadProperties(bag);
@@ -11,8 +13,10 @@
 //   host.Strip().LockReDraw(false);
 #include "backend/win32/win.h"
 
+#include <deque>
 #include <memory>
 
+#include "backend/win32/accessible.h"
 #include "backend/win32/canvas_gdi.h"
 #include "backend/win32/dpi.h"
 #include "backend/win32/handles.h"
@@ -20,6 +24,7 @@
 #include "backend/win32/window_base.h"
 #include "platform/canvas.h"
 #include "platform/tab_host.h"
+#include "tabstrip/tab_mirror.h"
 #include "tabstrip/utab.h"
 
 namespace brek::win32 {
@@ -29,7 +34,10 @@ namespace brek::win32 {
 // Always false.
 bool SetWindowStyleBits(HWND hwnd, int index, LONG clear, LONG set, UINT frameFlags);
 
-class WinTabStripHost final : public TabHost, public WindowBase<WinTabStripHost>, private ISubclassEvents {
+class WinTabStripHost final : public TabHost,
+                              public WindowBase<WinTabStripHost>,
+                              private ISubclassEvents,
+                              private AccessibleParts {
  public:
   static constexpr char kWindowClass[] = "BrekmoorTabStrip";
   static void DescribeClass(WNDCLASSEXA& wc) { wc.style = CS_DBLCLKS; }  // double clicks, not a second press
@@ -74,12 +82,25 @@ class WinTabStripHost final : public TabHost, public WindowBase<WinTabStripHost>
   void WindowProc(bool bBefore, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM wParam,
                   LPARAM lParam, LONG_PTR& lParamUser) override;
   Size ClientSizeOfStrip() const;
+  // AccessibleParts
+  long Role() const override { return ROLE_SYSTEM_PAGETABLIST; }
+  std::wstring DefaultAction(long child) const override;
+  long ChildCount() const override;
+  std::optional<AccessibleElement> Child(long child) const override;
+  long SelectedChild() const override;
+  bool DefaultActionAsked(HWND hwnd, long child) override;
+  // Tells listening technologies what changed since they last heard.
+  void RaiseAccessibleEvents();
 
   WindowGraphics m_graphics;  // buffers at the strip window's scale
   bool m_runMode;
   CSubclass c_Subclass{this};
   LogicalBounds m_bounds;
   std::unique_ptr<uTab> m_strip;
+  TabMirror m_told;
+  // The tabs whose selection technologies asked for, in the order asked.
+  std::deque<std::weak_ptr<CTabItem>> m_asked;
+  AccessibleServer m_accessible{*this};
 };
 
 }  // namespace brek::win32
