@@ -31,8 +31,8 @@ FileDigests::Digest Await(FileDigests& digests, std::size_t job) {
 
 TEST(FileDigestsTest, EachDigestIsTheFilesWholeWhateverTheThreads) {
   test::TempDir dir;
-  const std::vector<std::string> contents = {
-      std::string(200000, 'a') + "end", "", "short", std::string(70000, 'b'), std::string(1 << 16, 'c')};
+  const std::vector<std::string> contents = {std::string(200000, 'a') + "end", "", "short",
+                                             std::string(70000, 'b'), std::string(1 << 16, 'c')};
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < contents.size(); ++i) {
     dir.Write("file" + std::to_string(i), contents[i]);
@@ -101,7 +101,8 @@ TEST(FileDigestsTest, ThreadsAreOnePerFileAsFarAsTheCoresSpareAllow) {
   };
   for (const Case& c : std::vector<Case>{
            {0, 11, 1}, {1, 11, 1}, {2, 11, 1}, {4, 11, 3}, {15, 11, 11}, {64, 40, 16}, {8, 0, 1}}) {
-    EXPECT_EQ(FileDigests::ThreadsFor(c.cores, c.jobs), c.threads) << c.cores << " cores, " << c.jobs << " jobs";
+    EXPECT_EQ(FileDigests::ThreadsFor(c.cores, c.jobs), c.threads)
+        << c.cores << " cores, " << c.jobs << " jobs";
   }
 }
 
