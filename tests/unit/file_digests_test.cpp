@@ -17,6 +17,7 @@ namespace {
 
 std::vector<FileDigests::Job> JobsFor(const std::vector<std::string>& paths) {
   std::vector<FileDigests::Job> jobs;
+  jobs.reserve(paths.size());
   for (const std::string& path : paths) jobs.push_back({path, std::make_unique<test::FakeSha256>()});
   return jobs;
 }
