@@ -1,7 +1,6 @@
 #include "updater/file_digests.h"
 
 #include <algorithm>
-#include <exception>
 #include <system_error>
 
 namespace brek {
@@ -15,6 +14,8 @@ unsigned FileDigests::ThreadsFor(unsigned cores, std::size_t jobs) {
 FileDigests::FileDigests(plat::FileService& files, std::vector<Job> jobs, unsigned threads)
     : m_files(files), m_jobs(std::move(jobs)), m_done(m_jobs.size()) {
   const std::size_t wanted = std::min<std::size_t>(std::clamp(threads, 1u, kMostThreads), m_jobs.size());
+  // Room first: once a thread runs, nothing here may throw past it.
+  m_threads.reserve(wanted);
   for (std::size_t i = 0; i < wanted; ++i) {
     try {
       m_threads.emplace_back([this] { Work(); });
@@ -40,8 +41,10 @@ FileDigests::Digest FileDigests::Hash(Job& job) {
       return true;
     });
     if (read) digest.hex = job.sha->FinalHex();
-  } catch (const std::exception&) {
-    digest.hex.reset();  // taken as unreadable, which the caller reports
+  } catch (...) {
+    // Whatever it was (no room for a block, most likely), the file counts
+    // as unreadable, which the caller reports; the job is done either way.
+    digest.hex.reset();
   }
   job.sha.reset();
   return digest;
