@@ -6,7 +6,8 @@ the packages through tools/package), then measures in this one run: start-up
 against the minimal programs (bench/startup/startup_bench.py), memory and
 idle wake-ups of the running client (bench/client_figures.py), the frames an
 animation page draws against a plain WebKitGTK program (bench/frames_bench.py),
-the sizes of the executables and of the packages, and the download, tab-strip and
+the same figures of the programs a player could use instead where they are
+installed (Chromium's app windows, surf, Epiphany: bench/peers.py), the sizes of the executables and of the packages, and the download, tab-strip and
 subclassing benchmarks. Runs itself on a loopback of its own and each part on
 a private display of its own:
 
@@ -114,6 +115,28 @@ def tab_memory_rows(c):
     return rows
 
 
+def peer_rows(pe):
+    """The peers' start-up, memory and wake-ups (bench/peers.py), each installed peer's own rows."""
+    rows = []
+    for name, figure in (pe.get("startup") or {}).items():
+        rows.append((f"peer {name}: process start → first window mapped", ms_range(figure), "",
+                     f"median (min–max) of {pe['runs']} interleaved runs of the peers, one game page "
+                     "(the page may still be loading then)"))
+    for name, c in (pe.get("peers") or {}).items():
+        for n in (1, 4, 16):
+            if f"memory_{n}" not in c:
+                continue
+            once = c.get(f"once_{n}")
+            beside = f"counted once: {mib(once)}" if once is not None else "counted once: — (not root)"
+            rows.append((f"peer {name}: memory, {n} game page{'' if n == 1 else 's'}", memory_text(c[f"memory_{n}"]),
+                         beside, "as the client's rows, over every process the peer started"))
+        how = f"as the client's rows, over {c['window_seconds']:.0f} s"
+        rows.append((f"peer {name}: wake-ups idle, 4 pages shown", wakeup_text(c["wakeups_shown"]), "", how))
+        rows.append((f"peer {name}: wake-ups idle, 4 pages minimised", wakeup_text(c["wakeups_hidden"]), "",
+                     how + ", from 10 s after minimising its windows"))
+    return rows
+
+
 def entry(benchmarks, name):
     """A benchmark's entry by its name without the suffixes of its options."""
     for full, b in benchmarks.items():
@@ -154,6 +177,7 @@ def table(f):
                      how + "from 5 s after the last tab opened"))
         rows.append(("wake-ups idle, window hidden (F10)", wakeup_text(c["wakeups_hidden"]), "",
                      how + "from 10 s after hiding"))
+    rows += peer_rows(f.get("peers") or {})
     for name, (preset, release) in f.get("linux_sizes", {}).items():
         rows.append((f"size of bin/{name}", size_text(release), f"linux preset (RelWithDebInfo): {size_text(preset)}",
                      "Release build as packaged (build/package-linux)"))
@@ -255,6 +279,9 @@ def gather(args, packages):
     log("memory and wake-ups")
     f["client"] = last_json(run([WITH_DISPLAY, "--wm", "--dbus", "--", sys.executable,
                                  str(ROOT / "bench/client_figures.py"), "--window", str(args.window)]))
+    log("peers (Chromium --app, surf, Epiphany: those installed)")
+    f["peers"] = last_json(run([WITH_DISPLAY, "--wm", "--dbus", "--", sys.executable, str(ROOT / "bench/peers.py"),
+                                "--window", str(args.window)]))
     f["linux_sizes"] = {name: (file_size(BUILD_LINUX / "bin" / name), file_size(BUILD_PACKAGE / "bin" / name))
                         for name in ("brekmoor", "brekmoor-webkit.so", "brekmoor-update")}
     f["win32_sizes"] = {name: file_size(BUILD_WIN32 / "bin" / name) for name in ("Brekmoor.exe", "Update.exe")}

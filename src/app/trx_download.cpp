@@ -94,7 +94,10 @@ bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, boo
       Log(url + ": " + m_broken + "; nothing was kept");
       return false;
     }
-    if (raise && m_events) m_events->Loading(received);
+    if (raise && m_events) {
+      m_events->Written(std::span<const std::byte>(buffer.data(), read.count));
+      m_events->Loading(received);
+    }
     Pump();
   }
   if (m_stop) return false;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/clock.h"
@@ -21,6 +22,9 @@ class DownloadEvents {
   virtual ~DownloadEvents() = default;
   // The body length the server announced, before the file is created.
   virtual void QueryFileInfo(std::uint64_t dwFileTotalLen) { (void)dwFileTotalLen; }
+  // The bytes of each block, once written to the file, before Loading: in
+  // their order, they are the whole body a successful download leaves.
+  virtual void Written(std::span<const std::byte> block) { (void)block; }
   // The number of bytes received so far, after each block was written.
   virtual void Loading(std::uint64_t dwRecivedLen) { (void)dwRecivedLen; }
   // Once at the very end of every call, whether it succeeded or not.

@@ -48,7 +48,9 @@ class FileService {
   virtual bool MarkExecutable(const std::string& path) = 0;
 
   // Reads the file from its start in blocks, handing each to sink until the
-  // end (true) or until sink returns false or a read fails (false).
+  // end (true) or until sink returns false or a read fails (false). May be
+  // called from several threads at once (the updater hashes the installed
+  // files on threads of their own), each call on a file of its own.
   virtual bool ReadBlocks(const std::string& path,
                           const std::function<bool(std::span<const std::byte>)>& sink) = 0;
   // Puts the complete file `from` in the place of `to` in one step, so that

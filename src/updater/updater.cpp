@@ -1,8 +1,10 @@
 #include "updater/updater.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <set>
+#include <thread>
 
 #include "app/manifest.h"
 #include "app/public_data.h"
@@ -14,6 +16,14 @@
 #include "updater/update_journal.h"
 
 namespace brek {
+namespace {
+
+// How long the updater waits for an installed file's digest before it lets
+// the window's pending messages run again.
+constexpr std::chrono::milliseconds kDigestPump{20};
+
+}  // namespace
+
 Updater::Parts Updater::Parts::From(const plat::Services& services, plat::WindowExtras& extras,
                                     PictureLoader& pictures,
                                     std::function<InstanceClaim()> claimSingleInstance) {
@@ -65,9 +75,12 @@ UpdateResult Updater::Run() {
     app.MessageBox(kUnverifiedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, kUpdaterTitle);
     return EndWith(UpdateResult::Unverified);
   }
-  for (Planned& file : *plan) {
+  const std::unique_ptr<FileDigests> installed = HashInstalled(*plan);
+  for (std::size_t i = 0; i < plan->size(); ++i) {
+    Planned& file = (*plan)[i];
     if (m_cancelled) break;
-    if (AlreadyInPlace(file)) continue;
+    if (AlreadyInPlace(file, *installed, i)) continue;
+    if (m_cancelled) break;
     if (!Download(file)) {
       if (m_cancelled) break;
       Discard(*plan);
@@ -137,6 +150,10 @@ void Updater::QueryFileInfo(std::uint64_t dwFileTotalLen) {
   m_frm.SetRange(dwFileTotalLen);
 }
 
+void Updater::Written(std::span<const std::byte> block) {
+  if (m_arriving) m_arriving->Update(block);
+}
+
 void Updater::Loading(std::uint64_t dwRecivedLen) {
   m_frm.SetPosition(dwRecivedLen);
 }
@@ -180,17 +197,35 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
   return plan;
 }
 
-bool Updater::AlreadyInPlace(Planned& file) {
+std::unique_ptr<FileDigests> Updater::HashInstalled(const std::vector<Planned>& plan) {
+  std::vector<FileDigests::Job> jobs;
+  for (const Planned& file : plan) {
+    FileDigests::Job job{file.target, nullptr};
+    if (m_parts.services.files->Exists(file.target)) job.sha = m_parts.services.signatures->NewSha256();
+    jobs.push_back(std::move(job));
+  }
+  const std::size_t count = jobs.size();
+  return std::make_unique<FileDigests>(*m_parts.services.files, std::move(jobs),
+                                       FileDigests::ThreadsFor(std::thread::hardware_concurrency(), count));
+}
+
+bool Updater::AlreadyInPlace(Planned& file, FileDigests& installed, std::size_t job) {
   if (!m_parts.services.files->Exists(file.target)) return false;
   m_frm.SetStatus(std::string(kCheckingPrefix) + file.name);
   m_frm.SetRange(0);
-  std::uint64_t size = 0;
-  const std::optional<std::string> digest = DigestOf(file.target, &size);
-  if (!digest) {
+  // The window stays alive, and the player may stop, while the hash is
+  // still being worked out.
+  std::optional<FileDigests::Digest> digest;
+  while (!(digest = installed.Take(job, kDigestPump))) {
+    m_parts.services.app->DoEvents();
+    if (m_cancelled) return false;
+  }
+  if (!digest->hex) {
     Log("cannot read the installed " + file.target + ", so it is fetched");
     return false;
   }
-  if (*digest != file.sha256) return false;
+  if (*digest->hex != file.sha256) return false;
+  const std::uint64_t size = digest->size;
   // Done as far as the player can tell: the bar shows it whole (an empty
   // file too).
   file.inPlace = true;
@@ -205,31 +240,24 @@ bool Updater::Download(Planned& file) {
   file.staged = plat::TemporaryNameBeside(file.target);
   m_frm.SetStatus(std::string(kDownloadingPrefix) + file.name);
   m_frm.SetRange(0);
+  m_arriving = m_parts.services.signatures->NewSha256();
   if (m_download.DownLoadFile(file.address, file.staged, false, true)) return true;
+  m_arriving.reset();
   file.staged.clear();  // a failed download leaves no file
   if (!m_cancelled) Log("the download of " + file.address + " failed");
   return false;
 }
 
-std::optional<std::string> Updater::DigestOf(const std::string& path, std::uint64_t* size) {
-  std::unique_ptr<plat::Sha256> sha = m_parts.services.signatures->NewSha256();
-  const bool read = m_parts.services.files->ReadBlocks(path, [&](std::span<const std::byte> block) {
-    sha->Update(block);
-    if (size) *size += block.size();
-    return true;
-  });
-  if (!read) return std::nullopt;
-  return sha->FinalHex();
-}
-
 bool Updater::Verify(const Planned& file) {
-  const std::optional<std::string> digest = DigestOf(file.staged);
-  if (!digest) {
-    Log("cannot read back " + file.staged);
+  // The digest of exactly the bytes the download wrote into the staged file.
+  const std::unique_ptr<plat::Sha256> arrived = std::move(m_arriving);
+  if (!arrived) {
+    Log("no digest was worked out for " + file.staged);
     return false;
   }
-  if (*digest == file.sha256) return true;
-  Log("the SHA-256 of " + file.name + " is " + *digest + ", the manifest names " + file.sha256);
+  const std::string digest = arrived->FinalHex();
+  if (digest == file.sha256) return true;
+  Log("the SHA-256 of " + file.name + " is " + digest + ", the manifest names " + file.sha256);
   return false;
 }
 

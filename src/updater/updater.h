@@ -8,7 +8,9 @@
 // folder, and every file's SHA-256 must match the manifest before it
 // replaces anything. A file whose installed copy already has the digest the
 // manifest names is verified where it stands and left in place: only what
-// changed is fetched. Each other file is downloaded beside its target; only when
+// changed is fetched (the installed copies are hashed on threads of their
+// own, ahead of their turn). Each other file is downloaded beside its
+// target and hashed as its bytes are written; only when
 // all of them arrived and verified do they take their targets' places, each
 // in one step, the old contents kept aside until the last one is in (a
 // failure puts every old file back). The swap is written down first in the
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "app/trx_download.h"
+#include "updater/file_digests.h"
 #include "updater/update_frm.h"
 #include "updater/update_journal.h"
 #include "updater/updater_rules.h"
@@ -76,6 +79,7 @@ class Updater final : public DownloadEvents {
   bool Cancelled() const { return m_cancelled; }
 
   void QueryFileInfo(std::uint64_t dwFileTotalLen) override;
+  void Written(std::span<const std::byte> block) override;
   void Loading(std::uint64_t dwRecivedLen) override;
 
  private:
@@ -91,9 +95,12 @@ class Updater final : public DownloadEvents {
 
   std::optional<std::vector<Planned>> ReadPlan();
   bool FinishJournal();
-  bool AlreadyInPlace(Planned& file);
+  // The installed copies' digests, one job per planned file in its order
+  // (a file not installed has no hash to work out), worked out on threads
+  // of their own while the files before them are checked or downloaded.
+  std::unique_ptr<FileDigests> HashInstalled(const std::vector<Planned>& plan);
+  bool AlreadyInPlace(Planned& file, FileDigests& installed, std::size_t job);
   bool Download(Planned& file);
-  std::optional<std::string> DigestOf(const std::string& path, std::uint64_t* size = nullptr);
   bool Verify(const Planned& file);
   bool ReplaceAll(std::vector<Planned>& plan);
   void Discard(std::vector<Planned>& plan);
@@ -104,6 +111,8 @@ class Updater final : public DownloadEvents {
   UpdateFrm m_frm;
   TrxDownLoadFile m_download;
   UpdaterCommand m_command;
+  // The hash of the download under way, fed as its blocks are written.
+  std::unique_ptr<plat::Sha256> m_arriving;
   bool m_cancelled = false;
   bool m_replacing = false;
 };

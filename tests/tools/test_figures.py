@@ -97,6 +97,16 @@ class TableTest(unittest.TestCase):
                 "trx_MiB/s": 417.9, "curl_MiB/s": 531.1, "ratio": 0.787}},
             "tabstrip": {"BM_HitTest/50": {"cpu_time": 34.71, "time_unit": "ns", "allocs_per_op": 0.0}},
             "verify": {"BM_Ed25519Verify": {"cpu_time": 123456.0, "time_unit": "ns"}},
+            # One peer installed, measured without the sixteen pages; surf's start never seen.
+            "peers": {"runs": 2, "startup": {
+                "Chromium --app": {"median": 550.0, "min": 500.0, "max": 600.0, "missing": 0},
+                "surf": {"median": None, "min": None, "max": None, "missing": 2}},
+                "peers": {"Chromium --app": {
+                    "memory_1": [{"chromium": [307200, 6]}, 307200], "once_1": 204800,
+                    "memory_4": [{"chromium": [409600, 9]}, 409600], "once_4": None, "window_seconds": 10.0,
+                    "wakeups_shown": {"voluntary_per_s": 30.0, "involuntary_per_s": 4.0, "threads": 90,
+                                      "per_s": {"chromium": [30.0, 4.0]}},
+                    "wakeups_hidden": {"voluntary_per_s": 80.0, "involuntary_per_s": 60.0, "threads": 90}}}},
         }
 
     def test_every_figure_is_one_row_of_one_table(self):
@@ -128,6 +138,16 @@ class TableTest(unittest.TestCase):
         self.assertIn("1,048,576 B", rows["size of bin/brekmoor"])
         self.assertIn("—", rows["size of Update.exe"])
         self.assertIn("18.86×", rows["SendMessage, comctl32 SetWindowSubclass, passing on"])
+        self.assertIn("550 ms (500–600)", rows["peer Chromium --app: process start → first window mapped"])
+        self.assertIn("never shown", rows["peer surf: process start → first window mapped"])
+        one_page = rows["peer Chromium --app: memory, 1 game page"]
+        self.assertIn("300 MiB (chromium ×6 300 MiB)", one_page)
+        self.assertIn("counted once: 200 MiB", one_page)
+        self.assertIn("counted once: — (not root)", rows["peer Chromium --app: memory, 4 game pages"])
+        self.assertNotIn("peer Chromium --app: memory, 16 game pages", rows)
+        self.assertIn("34 /s (30 voluntary + 4 involuntary, chromium 34; 90 threads)",
+                      rows["peer Chromium --app: wake-ups idle, 4 pages shown"])
+        self.assertIn("140 /s", rows["peer Chromium --app: wake-ups idle, 4 pages minimised"])
 
 
 if __name__ == "__main__":

@@ -62,6 +62,7 @@ TEST_F(TrxDownloadTest, ABodyOfSeveralMegabytesArrivesByteForByte) {
   ASSERT_TRUE(Download());
   EXPECT_EQ(dir.Read("data.bin"), body);
   EXPECT_EQ(events.loading.back(), body.size());
+  EXPECT_EQ(events.written, body) << "the blocks handed on are the body, in order";
   EXPECT_THAT(dir.Names(), ElementsAre("data.bin"));
 }
 

@@ -7,11 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "app/public_data.h"
 #include "app/update_check.h"
@@ -420,6 +423,48 @@ TEST_F(UpdaterTest, TheCancelButtonAsksTheSameQuestion) {
   EXPECT_EQ(updater.Run(), UpdateResult::Cancelled);
   EXPECT_EQ(Messages().front(), "您是否要退出更新！");
   EXPECT_EQ(Installed("readme.txt"), "old readme");
+}
+
+// Installed copies whose reading waits until the test lets it go on (at
+// most ten seconds).
+class HeldFiles : public test::TestFiles {
+ public:
+  std::atomic<bool> held = true;
+  std::atomic<int> waiting = 0;
+  bool ReadBlocks(const std::string& path,
+                  const std::function<bool(std::span<const std::byte>)>& sink) override {
+    ++waiting;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --waiting;
+    return test::TestFiles::ReadBlocks(path, sink);
+  }
+};
+
+TEST_F(UpdaterTest, ThePlayerMayStopWhileTheInstalledCopiesAreStillBeingChecked) {
+  Publish();
+  f.app.answers = {plat::MsgResult::Yes};
+  HeldFiles held;
+  Updater::Parts parts = Parts();
+  parts.services.files = &held;
+  Updater updater(std::move(parts));
+  bool askedWhileHeld = false;
+  f.app.duringDoEvents = [&] {
+    if (updater.Cancelled()) return;
+    askedWhileHeld = held.waiting > 0;
+    updater.Window().cancelbtn_Click();
+    held.held = false;
+  };
+  EXPECT_EQ(updater.Run(), UpdateResult::Cancelled);
+  EXPECT_TRUE(askedWhileHeld) << "the window's messages wait for no installed copy";
+  EXPECT_EQ(updater.Window().Status(), "正在校验：readme.txt");
+  EXPECT_THAT(http.opened, IsEmpty());
+  EXPECT_THAT(Messages(), ElementsAre("您是否要退出更新！"));
+  EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt"));
+  EXPECT_EQ(Installed("brekmoor"), "old client");
+  EXPECT_THAT(f.app.shellOpens, ElementsAre(std::pair<std::string, std::string>(Install("brekmoor"), "")));
+  EXPECT_EQ(held.waiting, 0) << "no reading outlives the run";
 }
 
 TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyOrUnsplittableCommandLineOrWhileAnotherCopyRuns) {
