@@ -2,7 +2,7 @@
 // iButton: the skinned push button and two-state toggle.
 //
 // How a form embeds one: ask the backend's control factory
-// (Services::buttons->CreateiButton(parentWindow)) for a button placed on a
+// (Skin::buttons.CreateiButton(parentWindow)) for a button placed on a
 // window, keep the returned unique_ptr as long as the form lives, set
 // `BackPicture` (GraphicsPictureLoader(graphics).LoadPicture("BITMAP", 101),
 // which also records the resource for the property bag), `Caption`, `Value`

@@ -30,7 +30,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   // each game host had last (none: the page keeps 100 %). space: the
   // browser space of the account the page plays (nothing: the default
   // one); the page holds it as long as it lives.
-  WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr,
+  WebUrl(const MainWindowPorts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr,
          std::shared_ptr<plat::BrowserSpace> space = nullptr);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
@@ -78,7 +78,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   const std::shared_ptr<plat::BrowserSpace>& Space() const { return m_space; }
 
  private:
-  WindowParts m_parts;
+  MainWindowPorts m_ports;
   NewWindowGate& m_newWindows;
   std::shared_ptr<plat::BrowserSpace> m_space;
   std::unique_ptr<plat::Form> m_form;

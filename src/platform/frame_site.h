@@ -1,7 +1,7 @@
 #pragma once
 // The port between the skinned title frame (controls/bform.h) and the native
 // window a backend places it on: the site the backend's host implements for
-// one frame, and the factory that places frames (Services::frames).
+// one frame, and the factory that places frames (Skin::titleFrames, controls/skin.h).
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +34,7 @@ class BFormSite {
   virtual void CaptionChanged(const std::string&) {}
 };
 
-// Places title frames on native windows; each backend has one (Services::frames).
+// Places title frames on native windows; each backend has one (Skin::titleFrames, controls/skin.h).
 class BFormFactory {
  public:
   virtual ~BFormFactory() = default;

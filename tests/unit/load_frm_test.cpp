@@ -4,6 +4,9 @@
 
 #include "app/public_data.h"
 #include "fakes/fake_app.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
+#include "fakes/test_files.h"
 
 namespace brek {
 namespace {
@@ -13,7 +16,10 @@ struct LoadFrmFixture : ::testing::Test {
   test::FakeFormFactory forms;
   std::vector<std::string> calls;
 
-  plat::Services Services() { return {&app, &forms}; }
+  test::ScriptedHttp http;
+  test::TestFiles files;
+  test::FakeSignatures signatures;
+  plat::Services Services() { return {app, forms, http, files, signatures, plat::SteadyClock()}; }
   LoadFrm::Hooks Hooks() {
     return {[this](LoadFrm&) { calls.push_back("update check"); },
             [this](LoadFrm& f) {
@@ -99,7 +105,7 @@ TEST_F(LoadFrmFixture, OnlyTheExactSwitchCounts) {
     test::FakeApp other;
     other.commandLine = line;
     test::FakeFormFactory f;
-    LoadFrm frm({&other, &f}, {});
+    LoadFrm frm({other, f, http, files, signatures, plat::SteadyClock()}, {});
     frm.Start();
     EXPECT_TRUE(other.shellOpens.empty()) << line;
     EXPECT_EQ(frm.GetState(), LoadFrm::State::SplashShown) << line;

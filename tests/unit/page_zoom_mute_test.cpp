@@ -19,11 +19,9 @@ class PageZoomAndSilence : public ::testing::Test {
  protected:
   PageZoomAndSilence() { Start(); }
   void Start() {
-    MainParts hooks = f.Hooks();
-    hooks.hotKeys = &keys;
-    hooks.files = &files;
+    MainWindowHooks hooks = f.Hooks();
     hooks.settingsFile = dir.File("settings.ini");
-    main = std::make_unique<WebMainFrm>(f.Parts(), hooks);
+    main = std::make_unique<WebMainFrm>(f.Ports(), hooks);
     main->Load();
   }
   CTabItems& Items() { return main->WebuTab()->TabItems(); }
@@ -32,9 +30,9 @@ class PageZoomAndSilence : public ::testing::Test {
   bool Ctrl(int vk) { return keys.PressChord(plat::kModControl, vk); }
 
   test::TempDir dir;
-  test::TestFiles files;
-  test::FakeHotKeys keys;
   test::MainFixture f;
+  test::TestFiles& files = f.files;
+  test::FakeHotKeys& keys = f.hotKeys;
   std::unique_ptr<WebMainFrm> main;
 };
 
@@ -100,7 +98,7 @@ TEST_F(PageZoomAndSilence, TheLevelIsRememberedForTheHostAndReturnsInTheNextRun)
 
 TEST_F(PageZoomAndSilence, APageThatGoesToAnotherHostTakesThatHostsLevel) {
   {
-    ZoomSettings s(&files, nullptr, dir.File("settings.ini"));
+    ZoomSettings s(files, f.app, dir.File("settings.ini"));
     s.Remember(kOther, 67);
   }
   Start();

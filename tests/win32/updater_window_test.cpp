@@ -19,9 +19,9 @@ class UpdaterWindowTest : public ::testing::Test {
   win32::GdiGraphics graphics{GetModuleHandleA(nullptr)};
   win32::WinControlFactory controls{graphics};
   win32::WinWindowExtras extras{graphics};
-  SkinParts parts{&app, &app, &extras, &controls, &controls, &controls.Pictures()};
+  Skin skin{app, extras, controls, controls, controls.Pictures()};
   int asked = 0;
-  UpdateFrm frm{parts, [this] { ++asked; }};
+  UpdateFrm frm{skin, [this] { ++asked; }};
 
   // The child of the window that lies on top at a client point.
   HWND TopChildAt(int x, int y) {
