@@ -46,7 +46,7 @@ void LoginBgFrm::Show() {
 }
 
 void LoginBgFrm::HookLoginBg() {
-  if (plat::Form* login = m_login.Window()) m_form->SetMoveFollower(login->Handle());
+  if (plat::Form* login = m_login.PlatformForm()) m_form->SetMoveFollower(login->Handle());
 }
 
 void LoginBgFrm::UnhookLoginBg() {

@@ -70,12 +70,12 @@ void LoginFrm::LoadIn(std::shared_ptr<plat::BrowserSpace> space) {
   // Asking for the background window's handle loads it.
   m_bg.Load();
   if (iconFile) {
-    m_bg.Window()->SetIconFromFile(*iconFile, 16, false);
-    m_bg.Window()->SetIconFromFile(*iconFile, 32, true);
+    m_bg.PlatformForm()->SetIconFromFile(*iconFile, 16, false);
+    m_bg.PlatformForm()->SetIconFromFile(*iconFile, 32, true);
   }
   if (m_browser) m_browser->Navigate(LoginPageURL);
   m_form->SetColorKey(kKeyColor);
-  m_form->SetOwner(m_bg.Window()->Handle());
+  m_form->SetOwner(m_bg.PlatformForm()->Handle());
   m_bg.Load();  // loaded already: nothing more happens
 }
 

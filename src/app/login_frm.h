@@ -71,7 +71,7 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   void Unload();
   bool IsLoaded() const { return m_form != nullptr; }
 
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   plat::Browser* WebBrowser1() const { return m_browser.get(); }
   plat::ChildWindow* Picture1() const { return m_Picture1.get(); }
   LoginBgFrm& Background() { return m_bg; }

@@ -50,7 +50,7 @@ class BForm {
 
   BFormEvents events;
 
-  WindowHandle hWnd() const { return m_site->Hwnd(); }
+  WindowHandle hWnd() const { return m_site->Handle(); }
   const plat::Canvas& Image() const { return *m_surface; }
   // The frame bitmap, or null when the program has none.
   const plat::Surface* PP() const { return m_pp.get(); }

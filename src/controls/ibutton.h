@@ -66,7 +66,7 @@ class iButton {
   iButtonEvents events;
 
   // Read-only properties.
-  WindowHandle hWnd() const { return m_site->Hwnd(); }
+  WindowHandle hWnd() const { return m_site->Handle(); }
   // The persistent image of the control surface.
   const plat::Canvas& Image() const { return *m_surface; }
   iButtonSite& Site() { return *m_site; }

@@ -57,7 +57,7 @@ class MsgFrm final : public plat::FormEvents {
   void Form_Resize(Size pixels);
   void OnQueryClose(bool& cancel) override;
 
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   BForm* BForm1() const { return m_BForm1.get(); }
   iButton* closebtn() const { return m_closebtn.get(); }
   iButton* iButton1() const { return m_iButton1.get(); }

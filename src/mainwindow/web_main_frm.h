@@ -143,7 +143,7 @@ class WebMainFrm final : public IGameWindow,
   void WebuTab_OnItemColose(std::int32_t index, bool& cancel);
 
   // For the next parts and for tests.
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   WindowHandle hWnd() const { return m_form ? m_form->Handle() : 0; }
   cSetStyle* objStyle() const { return m_objStyle.get(); }
   BForm* WebBForm() const { return m_WebBForm.get(); }

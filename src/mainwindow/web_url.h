@@ -71,7 +71,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   const std::string& URL() const { return m_url; }
 
   plat::Browser* wb() const { return m_wb.get(); }
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   // Whether the error page is showing.
   bool ShowsError() const { return m_showsError; }
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }

@@ -20,7 +20,7 @@ class iButtonSite {
  public:
   virtual ~iButtonSite() = default;
   // The control's own native window (`hWnd`).
-  virtual WindowHandle Hwnd() const = 0;
+  virtual WindowHandle Handle() const = 0;
   // Whether the window under the cursor is the control's own window.
   virtual bool IsMouseOver() const = 0;
   virtual void SetCursor(SystemCursor cursor) = 0;

@@ -19,7 +19,7 @@ class BForm;
 class BFormSite {
  public:
   virtual ~BFormSite() = default;
-  virtual WindowHandle Hwnd() const = 0;
+  virtual WindowHandle Handle() const = 0;
   virtual void SetCursor(SystemCursor cursor) = 0;
   // Releases the mouse and lets the system (or the window manager) move
   // `window` with the mouse until the left button is released; then calls

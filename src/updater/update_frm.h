@@ -61,7 +61,7 @@ class UpdateFrm final : public plat::FormEvents {
   void BForm1_MouseDown();
   void OnQueryClose(bool& cancel) override;
 
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   iButton* closebtn() const { return m_closebtn.get(); }
   iButton* cancelbtn() const { return m_cancelbtn.get(); }
 

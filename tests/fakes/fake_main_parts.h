@@ -168,7 +168,7 @@ class FakeTabStripSite : public TabStripSite {
     strip.ReadProperties(design);
   }
   uTab& Strip() override { return strip; }
-  WindowHandle Handle() const override { return host.StripWindow(); }
+  WindowHandle Handle() const override { return host.Handle(); }
   void Move(const Rect& r) override {
     bounds = r;
     host.scaleWidth = r.Width();

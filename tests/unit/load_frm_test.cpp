@@ -24,7 +24,7 @@ struct LoadFrmFixture : ::testing::Test {
     return {[this](LoadFrm&) { calls.push_back("update check"); },
             [this](LoadFrm& f) {
               calls.push_back(std::string("load login, splash visible=") +
-                              (f.Window() && f.Window()->IsVisible() ? "yes" : "no"));
+                              (f.PlatformForm() && f.PlatformForm()->IsVisible() ? "yes" : "no"));
             },
             [this](std::function<void()> task) {
               calls.push_back("post");
@@ -125,7 +125,7 @@ TEST_F(LoadFrmFixture, UnloadReleasesTheSurfaceAndTheWindow) {
   frm.Start();
   frm.Unload();
   EXPECT_EQ(frm.GetState(), LoadFrm::State::Closed);
-  EXPECT_EQ(frm.Window(), nullptr);
+  EXPECT_EQ(frm.PlatformForm(), nullptr);
   const std::vector<std::string> tail(forms.journal.end() - 2, forms.journal.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"release layered", "destroy"}));
 }

@@ -221,7 +221,7 @@ TEST_F(StartupFixture, FramesFirstThenTheTopDocumentShowsBothWindowsOnceAndUnloa
   Arrive();
   EXPECT_EQ(forms.journal, (Journal{"bg show", "login show"}));
   EXPECT_EQ(splash->GetState(), LoadFrm::State::Closed);
-  EXPECT_EQ(splash->Window(), nullptr);
+  EXPECT_EQ(splash->PlatformForm(), nullptr);
 
   // Later pages in the same browser change nothing.
   bg->Minimize();
@@ -299,7 +299,7 @@ TEST_F(StartupFixture, TheSplashGoesWhenTheLoginScreenUnloadsBeforeThePageArrive
     unload();
     EXPECT_FALSE(login->IsLoaded());
     EXPECT_EQ(splash->GetState(), LoadFrm::State::Closed);
-    EXPECT_EQ(splash->Window(), nullptr);
+    EXPECT_EQ(splash->PlatformForm(), nullptr);
     EXPECT_TRUE(forms.live.empty());
     EXPECT_EQ(app.ends, 0) << "nothing is ended at once: the windows are gone";
   }

@@ -39,7 +39,7 @@ class MsgFrmTest : public ::testing::Test {
 
 TEST_F(MsgFrmTest, IsAWhiteCentredSkinnedDialogWithARoundedOutline) {
   dialog.Load();
-  test::RecordingForm* form = test::AsForm(dialog.Window()->Handle());
+  test::RecordingForm* form = test::AsForm(dialog.PlatformForm()->Handle());
   EXPECT_EQ(form->options.clientSize, (Size{242, 140}));
   EXPECT_EQ(form->backColor, Rgb(255, 255, 255));
   EXPECT_EQ(dialog.BForm1()->Caption(), std::string(ClientCaption));
@@ -84,7 +84,7 @@ TEST_F(MsgFrmTest, ThePlayerDragsItByItsTitleBarWithAnyButton) {
   std::int16_t button = 2, shift = 0;
   float x = 10, y = 10;
   dialog.BForm1()->OnMouseDown(button, shift, x, y);
-  EXPECT_EQ(test::AsForm(dialog.Window()->Handle())->drags, 1);
+  EXPECT_EQ(test::AsForm(dialog.PlatformForm()->Handle())->drags, 1);
 }
 
 TEST_F(MsgFrmTest, ClosingItBySystemMeansCancel) {

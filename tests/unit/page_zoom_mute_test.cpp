@@ -119,10 +119,10 @@ TEST_F(PageZoomAndSilence, HidingSilencesEveryPageAndShowingRestoresThem) {
   main->SetURL(kGame);
   main->SetURL(kOther);
   main->Show();
-  ASSERT_TRUE(main->Window()->IsVisible());
+  ASSERT_TRUE(main->PlatformForm()->IsVisible());
   EXPECT_FALSE(Browser(0).muted);
   main->ToggleVisible();
-  EXPECT_FALSE(main->Window()->IsVisible());
+  EXPECT_FALSE(main->PlatformForm()->IsVisible());
   EXPECT_TRUE(main->PagesMuted());
   EXPECT_TRUE(Browser(0).muted);
   EXPECT_TRUE(Browser(1).muted);
@@ -130,7 +130,7 @@ TEST_F(PageZoomAndSilence, HidingSilencesEveryPageAndShowingRestoresThem) {
   main->OpenGameTab("http://127.0.0.1:18732/game/?account=c");
   EXPECT_TRUE(Browser(2).muted);
   main->ToggleVisible();
-  EXPECT_TRUE(main->Window()->IsVisible());
+  EXPECT_TRUE(main->PlatformForm()->IsVisible());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Browser(i).muted) << i;
   // A login shows the hidden window too: its sound comes back with it.
   main->ToggleVisible();

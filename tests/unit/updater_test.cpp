@@ -578,7 +578,7 @@ TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
   UpdateFrm frm(f.SkinPorts(), [&] { ++asked; });
   frm.Show();
   ASSERT_TRUE(frm.IsLoaded());
-  test::RecordingForm* form = test::AsForm(frm.Window()->Handle());
+  test::RecordingForm* form = test::AsForm(frm.PlatformForm()->Handle());
   EXPECT_EQ(form->options.clientSize, UpdateFrm::kClientSize);
   EXPECT_TRUE(form->options.frameless);
   EXPECT_TRUE(form->options.taskbarButton);
@@ -610,7 +610,7 @@ TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
 
   // The title frame drags the window.
   frm.BForm1_MouseDown();
-  EXPECT_EQ(test::AsForm(frm.Window()->Handle())->drags, 1);
+  EXPECT_EQ(test::AsForm(frm.PlatformForm()->Handle())->drags, 1);
 }
 
 TEST(UpdateFrmTest, TheBarShowsTheShareReceived) {

@@ -462,8 +462,8 @@ class LoginWindowsTest : public ::testing::Test {
     login = std::make_unique<LoginFrm>(services, Browsers(),
                                        LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
     login->Load();
-    bg = reinterpret_cast<HWND>(login->Background().Window()->Handle());
-    frm = reinterpret_cast<HWND>(login->Window()->Handle());
+    bg = reinterpret_cast<HWND>(login->Background().PlatformForm()->Handle());
+    frm = reinterpret_cast<HWND>(login->PlatformForm()->Handle());
   }
   void TearDown() override {
     login.reset();
@@ -580,8 +580,8 @@ TEST_F(LoginWindowsTest, EveryNavigationReachesTheCommandRouting) {
     SCOPED_TRACE(c.url);
     if (!login->IsLoaded()) {
       login->Load();
-      bg = reinterpret_cast<HWND>(login->Background().Window()->Handle());
-      frm = reinterpret_cast<HWND>(login->Window()->Handle());
+      bg = reinterpret_cast<HWND>(login->Background().PlatformForm()->Handle());
+      frm = reinterpret_cast<HWND>(login->PlatformForm()->Handle());
     }
     game.urls.clear();
     NavigateTo(c.url);

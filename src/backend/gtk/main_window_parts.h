@@ -23,7 +23,7 @@ class GtkTabStripSite final : public TabStripSite {
  public:
   GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design);
   uTab& Strip() override { return m_host.Strip(); }
-  WindowHandle Handle() const override { return m_host.StripWindow(); }
+  WindowHandle Handle() const override { return m_host.Handle(); }
   void Move(const Rect& r) override;
   Size SizePixels() const override;
 

@@ -18,8 +18,8 @@ void WinFrameSite::DescribeClass(WNDCLASSEXA& wc) {
 
 WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
-  m_graphics.SetWindow(Window());
-  RaiseAboveSiblings(Window());
+  m_graphics.SetWindow(Hwnd());
+  RaiseAboveSiblings(Hwnd());
 }
 
 WinFrameSite::~WinFrameSite() {
@@ -35,17 +35,17 @@ void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> e
 }
 
 void WinFrameSite::SizeChanged(Size pixels) {
-  m_bounds.SetSize(Window(), pixels);
+  m_bounds.SetSize(Hwnd(), pixels);
 }
 
 void WinFrameSite::PositionChanged(Point pixels) {
-  m_bounds.SetPosition(Window(), pixels);
+  m_bounds.SetPosition(Hwnd(), pixels);
 }
 
 LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!m_frame) return DefaultHandling(msg, wParam, lParam);
   BForm& f = *m_frame;
-  const HWND hwnd = Window();
+  const HWND hwnd = Hwnd();
   switch (msg) {
     case WM_PAINT: {
       PaintScope paint(hwnd);

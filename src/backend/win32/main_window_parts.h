@@ -25,7 +25,7 @@ class WinTabStripSite final : public TabStripSite {
  public:
   WinTabStripSite(HWND parent, plat::Graphics& graphics, const plat::PropertyBag& design);
   uTab& Strip() override { return m_host.Strip(); }
-  WindowHandle Handle() const override { return m_host.StripWindow(); }
+  WindowHandle Handle() const override { return m_host.Handle(); }
   void Move(const Rect& r) override { m_host.SetBounds(r.left, r.top, r.Width()); }
   Size SizePixels() const override;
 

@@ -34,8 +34,8 @@ WinTabStripHost::WinTabStripHost(HWND parent, plat::Graphics& graphics, bool run
   // Messages before the strip exists get the default handling.
   if (!CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent))
     throw std::runtime_error("CreateWindowEx of the tab strip failed");
-  m_graphics.SetWindow(Window());
-  RaiseAboveSiblings(Window());  // stacks as it is placed, like every other child
+  m_graphics.SetWindow(Hwnd());
+  RaiseAboveSiblings(Hwnd());  // stacks as it is placed, like every other child
   m_strip = std::make_unique<uTab>(*this);
 }
 
@@ -48,20 +48,20 @@ WinTabStripHost::~WinTabStripHost() {
 }
 
 void WinTabStripHost::SetBounds(int x, int y, int width) {
-  m_bounds.Place(Window(), {x, y, x + width, y + MetricsOf(m_strip->TabStyle()).stripHeight});
+  m_bounds.Place(Hwnd(), {x, y, x + width, y + MetricsOf(m_strip->TabStyle()).stripHeight});
 }
 
 LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!m_strip) return DefaultHandling(msg, wParam, lParam);
   // The strip lays out and hit-tests in logical pixels; the pointer comes
   // in device pixels.
-  const DpiScale scale = ScaleOf(Window());
+  const DpiScale scale = ScaleOf(Hwnd());
   const auto x = static_cast<float>(scale.ToLogicalExact(GET_X_LPARAM(lParam)));
   const auto y = static_cast<float>(scale.ToLogicalExact(GET_Y_LPARAM(lParam)));
   switch (msg) {
     case kRescaleMessage:
-      m_bounds.Rescale(Window());
-      InvalidateRect(Window(), nullptr, FALSE);
+      m_bounds.Rescale(Hwnd());
+      InvalidateRect(Hwnd(), nullptr, FALSE);
       return 0;
     case WM_SIZE:
       m_strip->OnResize();
@@ -70,19 +70,19 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       // Releases outside the strip still reach it, as a control's do.
-      SetCapture(Window());
+      SetCapture(Hwnd());
       m_strip->HandleMouseDown(ButtonOf(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      if (ButtonsHeld(wParam) == 0 && GetCapture() == Window()) ReleaseCapture();
+      if (ButtonsHeld(wParam) == 0 && GetCapture() == Hwnd()) ReleaseCapture();
       m_strip->HandleMouseUp(ButtonOf(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-      SetCapture(Window());
+      SetCapture(Hwnd());
       m_strip->HandleDblClick();
       return 0;
     case WM_MOUSEMOVE:
@@ -98,7 +98,7 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void WinTabStripHost::WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM, LPARAM,
                                  LONG_PTR&) {
   if (!m_strip) return;
-  if (hWnd != Window()) {
+  if (hWnd != Hwnd()) {
     if (uMsg == WM_SIZE) m_strip->OnContainerSized();
     return;
   }
@@ -126,13 +126,13 @@ void WinTabStripHost::WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hW
 
 Size WinTabStripHost::ClientSizeOfStrip() const {
   RECT rc{};
-  GetClientRect(Window(), &rc);
-  return ScaleOf(Window()).ToLogical(Size{rc.right, rc.bottom});
+  GetClientRect(Hwnd(), &rc);
+  return ScaleOf(Hwnd()).ToLogical(Size{rc.right, rc.bottom});
 }
 
 WindowHandle WinTabStripHost::ParentForm() const {
-  HWND root = GetAncestor(Window(), GA_ROOT);
-  if (!root || root == Window()) throw std::runtime_error("the strip sits on no form");
+  HWND root = GetAncestor(Hwnd(), GA_ROOT);
+  if (!root || root == Hwnd()) throw std::runtime_error("the strip sits on no form");
   return reinterpret_cast<WindowHandle>(root);
 }
 
@@ -142,35 +142,35 @@ double WinTabStripHost::ScaleWidth() const {
 
 void WinTabStripHost::SetStripHeight(int height) {
   RECT rc{};
-  GetWindowRect(Window(), &rc);
-  const DpiScale scale = ScaleOf(Window());
+  GetWindowRect(Hwnd(), &rc);
+  const DpiScale scale = ScaleOf(Hwnd());
   if (rc.bottom - rc.top == scale.ToDevice(height)) return;
   // Placed by the strip's parent's sizing, not SetBounds: the logical
   // width is the one it has now.
   Rect logical = m_bounds.Get();
   if (logical.Width() == 0) {
     POINT origin{rc.left, rc.top};
-    ScreenToClient(GetParent(Window()), &origin);
+    ScreenToClient(GetParent(Hwnd()), &origin);
     logical = scale.ToLogical(Rect{origin.x, origin.y, origin.x + rc.right - rc.left, origin.y});
   }
-  m_bounds.Place(Window(), {logical.left, logical.top, logical.right, logical.top + height});
+  m_bounds.Place(Hwnd(), {logical.left, logical.top, logical.right, logical.top + height});
 }
 
 void WinTabStripHost::Present() {
-  WindowDc dc(Window());
+  WindowDc dc(Hwnd());
   if (!dc.Get()) return;
-  GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Window()));
+  GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Hwnd()));
   m_strip->PaintWindow(canvas);
 }
 
 void WinTabStripHost::TrackMouseLeave() {
-  c_Subclass.TrackMouseTracking(Window());
+  c_Subclass.TrackMouseTracking(Hwnd());
 }
 
 void WinTabStripHost::WatchOwnWindow() {
   bool unicode = false;
-  if (c_Subclass.ssc_Subclass(Window(), 0, 1, true, unicode, false))
-    c_Subclass.ssc_AddMsg(Window(), ALL_MESSAGES, MSG_BEFORE);
+  if (c_Subclass.ssc_Subclass(Hwnd(), 0, 1, true, unicode, false))
+    c_Subclass.ssc_AddMsg(Hwnd(), ALL_MESSAGES, MSG_BEFORE);
 }
 
 void WinTabStripHost::WatchContainer(WindowHandle container) {
