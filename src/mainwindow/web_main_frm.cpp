@@ -184,7 +184,7 @@ void WebMainFrm::StartUp() {
   m_form->SetCaption(ClientCaption);
 
   // 7: the frame object; persistent drawing; no caption or border from now.
-  m_objStyle = std::make_unique<cSetStyle>(m_ports.windowFrames, m_ports.screen, this);
+  m_objStyle = std::make_unique<cSetStyle>(m_ports.windowFrames, m_ports.screen, *this);
   m_sizeWatch = m_ports.skin.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   m_objStyle->SetWindowStyle(hwnd);
 
