@@ -373,7 +373,7 @@ void WebMainFrm::OpenGameTab(std::string_view url, const std::shared_ptr<plat::B
   CTabItems& items = m_WebuTab->Strip().TabItems();
   const std::int32_t found = items.FindItem(key);
   if (found < 0) {
-    auto page = std::make_shared<WebUrl>(m_ports, m_newWindows, &m_zooms, space);
+    auto page = std::make_shared<WebUrl>(m_ports, m_newWindows, m_zooms, space);
     page->Load();
     if (m_muted) page->SetMuted(true);  // opened while the window is hidden
     page->OpenURL(url);

@@ -9,7 +9,7 @@
 
 namespace brek {
 
-WebUrl::WebUrl(const MainWindowPorts& ports, NewWindowGate& newWindows, ZoomSettings* zoom,
+WebUrl::WebUrl(const MainWindowPorts& ports, NewWindowGate& newWindows, ZoomSettings& zoom,
                std::shared_ptr<plat::BrowserSpace> space)
     : m_ports(ports), m_newWindows(newWindows), m_space(std::move(space)), m_zoomSettings(zoom) {}
 
@@ -61,8 +61,8 @@ void WebUrl::SetMuted(bool muted) {
 
 void WebUrl::ZoomForHost(std::string_view url) {
   // A page without a host (the blank page before the game's) keeps the level.
-  if (!m_zoomSettings || ZoomKey(url).empty()) return;
-  SetZoom(m_zoomSettings->LevelFor(url));
+  if (ZoomKey(url).empty()) return;
+  SetZoom(m_zoomSettings.LevelFor(url));
 }
 
 WindowHandle WebUrl::hWnd() const {

@@ -27,10 +27,10 @@ namespace brek {
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
   // newWindows: shared by every page of the main window. zoom: the level
-  // each game host had last (none: the page keeps 100 %). space: the
-  // browser space of the account the page plays (nothing: the default
-  // one); the page holds it as long as it lives.
-  WebUrl(const MainWindowPorts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr,
+  // each game host had last. space: the browser space of the account the
+  // page plays (nothing: the default one); the page holds it as long as it
+  // lives.
+  WebUrl(const MainWindowPorts& ports, NewWindowGate& newWindows, ZoomSettings& zoom,
          std::shared_ptr<plat::BrowserSpace> space = nullptr);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
@@ -91,7 +91,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   std::string m_url;      // the page shown now, for its host's zoom level
   bool m_showsError = false;
   std::optional<bool> m_front;  // nothing until the strip first said
-  ZoomSettings* m_zoomSettings;
+  ZoomSettings& m_zoomSettings;
   int m_zoom = kZoomDefault;
 
   void Retry();
