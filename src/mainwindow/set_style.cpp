@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/required.h"
+
 namespace brek {
 namespace {
 
@@ -115,7 +117,7 @@ cSetStyle::~cSetStyle() {
 
 void cSetStyle::SetWindowStyle(WindowHandle window) {
   m_frame.reset();
-  m_frame = m_frames.SetWindowStyle(window, this);
+  m_frame = Required(m_frames.SetWindowStyle(window, this), "window frame");
 }
 
 Rect cSetStyle::FillRect() const {
