@@ -23,6 +23,7 @@
 #include "app/trx_download.h"
 #include "backend/common/std_file_service.h"
 #include "fakes/fake_app.h"
+#include "fakes/fake_signatures.h"
 #ifdef BREKMOOR_BENCH_GTK
 #include <gtk/gtk.h>
 
@@ -143,7 +144,9 @@ void Compare(benchmark::State& state, bool pump) {
   PumpingApp app(pump ? &gtkApp : nullptr);
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
-  brek::plat::Services services{.app = &app, .http = &http, .files = &files};
+  brek::test::FakeFormFactory forms;
+  brek::test::FakeSignatures signatures;
+  const brek::plat::Services services{app, forms, http, files, signatures, brek::plat::SteadyClock()};
   CountingEvents events;
   brek::TrxDownLoadFile download(services, &events);
   const std::string curlCommand = "curl -s -o '" + theirs + "' '" + server.Url() + "'";

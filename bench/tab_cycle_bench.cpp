@@ -20,6 +20,8 @@
 #include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/main_window_parts.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
@@ -54,18 +56,15 @@ int main(int argc, char** argv) {
   gtk::WebKitBrowserFactory browsers;
   gtk::CairoGraphics graphics(test::GtkTestApp());
   gtk::GtkControlFactory controls(graphics);
-  gtk::GtkMainPieces pieces(graphics, controls);
-  plat::Services services;
-  services.app = &test::GtkTestApp();
-  services.forms = &test::GtkTestApp();
-  services.browsers = &browsers;
-  services.files = &files;
-  services.buttons = &controls;
-  services.frames = &controls;
-  MainParts hooks;
+  test::ScriptedHttp http;  // no update check reaches the network
+  test::FakeSignatures signatures;
+  const plat::Services services{test::GtkTestApp(), test::GtkTestApp(), http, files,
+                                signatures,         plat::SteadyClock()};
+  gtk::GtkMainPieces pieces(services, browsers, graphics, controls);
+  MainWindowHooks hooks;
   hooks.settingsFile = dir.File("settings.ini");
-  auto slot = std::make_unique<MainWindowSlot>(services, pieces.Parts(services), hooks, pieces.Ports());
-  WebMainFrm& w = slot->Window();
+  auto slot = std::make_unique<MainWindowSlot>(pieces.Ports(), hooks);
+  WebMainFrm& w = slot->MainWindow();
   w.SetURL(server.Game("/game/?account=a"));
   w.Show();
   CTabItems& items = w.WebuTab()->TabItems();

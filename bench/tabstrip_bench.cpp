@@ -137,7 +137,7 @@ class BenchHost final : public TabHost {
     m_window = graphics.CreateBuffer({width, 32});
   }
   void Bind(uTab* strip) { m_strip = strip; }
-  WindowHandle StripWindow() const override { return 2; }
+  WindowHandle Handle() const override { return 2; }
   WindowHandle ParentForm() const override { return 3; }
   double ScaleWidth() const override { return m_width; }
   void SetStripHeight(int) override {}

@@ -47,12 +47,9 @@ int main(int argc, char** argv) {
   brek::gtk::CurlHttpClient http;
   brek::plat::StdFileService files;
   brek::crypto::MinisignVerifier signatures(brek::gtk::NewLibcryptoSha256, f.app);
-  brek::Updater::Parts parts;
-  parts.services = {.app = &f.app, .http = &http, .files = &files, .signatures = &signatures};
-  parts.skin = f.Skin();
-  parts.claimSingleInstance = [] { return brek::InstanceClaim::Claimed; };
-
-  brek::Updater updater(std::move(parts));
+  brek::Updater updater({{f.app, f.forms, http, files, signatures, brek::plat::SteadyClock()},
+                         f.SkinPorts(),
+                         [] { return brek::InstanceClaim::Claimed; }});
   const auto start = std::chrono::steady_clock::now();
   const brek::UpdateResult result = updater.Run();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -10,9 +10,8 @@
 
 namespace brek {
 
-int RunClient(const plat::Services& services, const WindowParts& parts, const MainWindowPieces& pieces,
-              MainParts hooks, std::function<void(std::function<void()>)> post,
-              const std::function<int()>& messageLoop) {
+int RunClient(const MainWindowPorts& ports, MainWindowHooks hooks,
+              std::function<void(std::function<void()>)> post, const std::function<int()>& messageLoop) {
   // The login window outlives the main window: it may be open over the
   // game when the loop ends.
   std::unique_ptr<LoginFrm> login;
@@ -21,17 +20,17 @@ int RunClient(const plat::Services& services, const WindowParts& parts, const Ma
       if (login) login->Show();
     };
   }
-  MainWindowSlot mainWindow(services, parts, std::move(hooks), pieces);
+  MainWindowSlot mainWindow(ports, std::move(hooks));
   LoadFrm::Hooks startup;
   startup.checkForUpdate = StartupUpdateCheck();
   startup.post = std::move(post);
   startup.loadLogin = [&](LoadFrm& splash) {
-    login = std::make_unique<LoginFrm>(services, LoginFrm::Links{&splash, [&mainWindow]() -> IGameWindow& {
-                                                                   return mainWindow.GameWindow();
-                                                                 }});
+    login = std::make_unique<LoginFrm>(
+        ports.services, ports.browsers,
+        LoginFrm::Links{&splash, [&mainWindow]() -> IGameWindow& { return mainWindow.GameWindow(); }});
     login->Load();
   };
-  LoadFrm loadFrm(services, startup);
+  LoadFrm loadFrm(ports.services, startup);
   loadFrm.Start();
   if (loadFrm.GetState() != LoadFrm::State::SplashShown) return 0;
   return messageLoop();

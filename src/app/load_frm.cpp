@@ -37,7 +37,7 @@ void LoadFrm::LoadLogin() {
 }
 
 void LoadFrm::Initialize() {
-  plat::App& app = *m_services.app;
+  plat::App& app = m_services.app;
   if (!app.IsOnline()) {
     app.MessageBox("未能连接到服务器，请检查网络连接是否正常！", plat::MsgButtons::Ok, plat::MsgIcon::Warning,
                    MessageTitle);
@@ -49,7 +49,7 @@ void LoadFrm::Initialize() {
 
 void LoadFrm::Load() {
   m_state = State::Loading;
-  plat::App& app = *m_services.app;
+  plat::App& app = m_services.app;
   if (IsWebSwitch(app.CommandLine())) {
     app.ShellOpen(PortalURL, {});
     EndProcess();
@@ -58,7 +58,7 @@ void LoadFrm::Load() {
   plat::FormOptions options;
   options.clientSize = {356, 122};
   options.pictureOnly = true;
-  m_form = m_services.forms->CreateForm(options, this);
+  m_form = m_services.forms.CreateForm(options, this);
   m_form->SetCaption(GameTitle);
   m_form->ShowLayeredPng(kSplashPng);
 }
@@ -72,7 +72,7 @@ void LoadFrm::Unload() {
 
 void LoadFrm::EndProcess() {
   m_state = State::Ended;
-  m_services.app->End();
+  m_services.app.End();
 }
 
 }  // namespace brek

@@ -43,7 +43,7 @@ class LoadFrm : public plat::FormEvents {
   void EndProcess();
 
   State GetState() const { return m_state; }
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   const plat::Services& Services() const { return m_services; }
 
  private:

@@ -20,7 +20,7 @@ void LoginBgFrm::Load() {
   plat::FormOptions options;
   options.frameless = false;  // designed with a caption, taken off below
   options.taskbarButton = true;
-  m_form = m_services.forms->CreateForm(options, this);
+  m_form = m_services.forms.CreateForm(options, this);
   m_form->Move(kStoredPosition);
   m_form->RemoveCaptionAndFrame();
   m_form->ShowLayeredPng(kLoginBackgroundPng);
@@ -46,7 +46,7 @@ void LoginBgFrm::Show() {
 }
 
 void LoginBgFrm::HookLoginBg() {
-  if (plat::Form* login = m_login.Window()) m_form->SetMoveFollower(login->Handle());
+  if (plat::Form* login = m_login.PlatformForm()) m_form->SetMoveFollower(login->Handle());
 }
 
 void LoginBgFrm::UnhookLoginBg() {

@@ -29,7 +29,7 @@ class LoginBgFrm : public plat::FormEvents {
   void Minimize();
   void Show();
 
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
 
   void OnQueryClose(bool& cancel) override;
   void OnMouseDown(int button, Point where) override;

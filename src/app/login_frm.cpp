@@ -25,8 +25,8 @@ std::optional<std::string_view> GameAddressOf(std::string_view url) {
   return rest.substr(0, rest.find('|'));
 }
 
-LoginFrm::LoginFrm(const plat::Services& services, Links links)
-    : m_services(services), m_links(std::move(links)), m_bg(services, *this) {}
+LoginFrm::LoginFrm(const plat::Services& services, plat::BrowserFactory& browsers, Links links)
+    : m_services(services), m_browsers(browsers), m_links(std::move(links)), m_bg(services, *this) {}
 
 // Only its own windows: the splash may be gone already when the login
 // object goes at the end of the process.
@@ -48,7 +48,7 @@ void LoginFrm::LoadIn(std::shared_ptr<plat::BrowserSpace> space) {
   // The window and its controls exist before its load step runs.
   plat::FormOptions options;
   options.clientSize = kClientSize;
-  m_form = m_services.forms->CreateForm(options, this);
+  m_form = m_services.forms.CreateForm(options, this);
   m_form->SetBackColor(kKeyColor);
   // The pictures lie on the key colour: only their own pixels show.
   m_MiniBtn =
@@ -56,34 +56,32 @@ void LoginFrm::LoadIn(std::shared_ptr<plat::BrowserSpace> space) {
   m_CloseBtn =
       m_form->AddPicture(kCloseBtnBounds, kCloseBtnBitmap, kKeyColor, {{}, [this] { CloseBtn_Click(); }});
   m_Picture1 = m_form->AddPanel(kPicture1Bounds, kKeyColor, {});
-  if (m_services.browsers && m_Picture1) {
-    m_browser = m_space ? m_services.browsers->CreateBrowserIn(m_space, m_Picture1->Handle(), this)
-                        : m_services.browsers->CreateBrowser(m_Picture1->Handle(), this);
-    if (m_browser) m_browser->Move(kWebBrowser1Bounds);
-  }
+  m_browser = m_space ? m_browsers.CreateBrowserIn(m_space, m_Picture1->Handle(), this)
+                      : m_browsers.CreateBrowser(m_Picture1->Handle(), this);
+  if (m_browser) m_browser->Move(kWebBrowser1Bounds);
 
-  plat::App& app = *m_services.app;
+  plat::App& app = m_services.app;
   std::optional<std::string> iconFile;
   if (auto temp = TempFolder(app)) {
     iconFile = *temp + std::string(GameCode) + ".ico";
     // Written on every load, so a damaged or outdated file is replaced.
-    SaveResourceToFile(app, *m_services.files, kIconResource, "ICON", *iconFile);
+    SaveResourceToFile(app, m_services.files, kIconResource, "ICON", *iconFile);
   }
   // Asking for the background window's handle loads it.
   m_bg.Load();
   if (iconFile) {
-    m_bg.Window()->SetIconFromFile(*iconFile, 16, false);
-    m_bg.Window()->SetIconFromFile(*iconFile, 32, true);
+    m_bg.PlatformForm()->SetIconFromFile(*iconFile, 16, false);
+    m_bg.PlatformForm()->SetIconFromFile(*iconFile, 32, true);
   }
   if (m_browser) m_browser->Navigate(LoginPageURL);
   m_form->SetColorKey(kKeyColor);
-  m_form->SetOwner(m_bg.Window()->Handle());
+  m_form->SetOwner(m_bg.PlatformForm()->Handle());
   m_bg.Load();  // loaded already: nothing more happens
 }
 
 void LoginFrm::Show() {
   // A login that is open already keeps its space.
-  if (!m_form) LoadIn(m_services.browsers ? m_services.browsers->NewSpace() : nullptr);
+  if (!m_form) LoadIn(m_browsers.NewSpace());
   if (m_form) m_form->Show();
 }
 
@@ -153,8 +151,7 @@ void LoginFrm::BeforeNavigate2(std::string_view url, bool& cancel) {
       const std::optional<std::string_view> address = GameAddressOf(url);
       if (!address || !IsWebAddress(*address)) {
         cancel = true;
-        if (address)
-          m_services.app->LogEvent("LoginFrm: app://loadgame without a web address; no tab opened");
+        if (address) m_services.app.LogEvent("LoginFrm: app://loadgame without a web address; no tab opened");
         break;
       }
       LoadGame(url);
@@ -182,9 +179,9 @@ void LoginFrm::LoadGame(std::string_view url) {
 }
 
 void LoginFrm::NavigateError(std::string_view url, const plat::NavigateFailure& failure) {
-  m_services.app->LogEvent("LoginFrm: cannot load " + std::string(url) + " (" + failure.domain + " " +
-                           std::to_string(failure.code) + ")");
-  if (m_browser && ShowErrorPage(*m_services.app, *m_browser, url, ClassifyFailure(failure), "LoginFrm"))
+  m_services.app.LogEvent("LoginFrm: cannot load " + std::string(url) + " (" + failure.domain + " " +
+                          std::to_string(failure.code) + ")");
+  if (m_browser && ShowErrorPage(m_services.app, *m_browser, url, ClassifyFailure(failure), "LoginFrm"))
     m_showsError = true;
 }
 
@@ -195,8 +192,7 @@ void LoginFrm::DownloadBegin() {
 // A window the login page opens goes where every page's new window goes.
 void LoginFrm::NewWindow(std::string_view url, bool userGesture, bool& processed) {
   processed = true;
-  if (m_services.app)
-    RouteNewWindow(*m_services.app, m_newWindows, "LoginFrm.NewWindow", url, userGesture, processed);
+  RouteNewWindow(m_services.app, m_newWindows, "LoginFrm.NewWindow", url, userGesture, processed);
 }
 
 void LoginFrm::DocumentComplete(std::string_view, bool topLevel) {
@@ -205,12 +201,12 @@ void LoginFrm::DocumentComplete(std::string_view, bool topLevel) {
   m_HTMLDoc = m_browser->Document();
   if (m_HTMLDoc) m_HTMLDoc->SuppressContextMenu();
   if (!m_HTMLDoc || m_HTMLDoc->RootMarkupEmpty()) {
-    m_services.app->MessageBox("未能连接到服务器，请检查网络连接是否正常！", plat::MsgButtons::Ok,
-                               plat::MsgIcon::Warning, MessageTitle);
+    m_services.app.MessageBox("未能连接到服务器，请检查网络连接是否正常！", plat::MsgButtons::Ok,
+                              plat::MsgIcon::Warning, MessageTitle);
     if (m_links.splash && m_links.splash->GetState() != LoadFrm::State::Ended) {
       m_links.splash->EndProcess();
     } else {
-      m_services.app->End();
+      m_services.app.End();
     }
     return;
   }

@@ -52,7 +52,7 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
     std::function<IGameWindow&()> gameWindow;
   };
 
-  LoginFrm(const plat::Services& services, Links links);
+  LoginFrm(const plat::Services& services, plat::BrowserFactory& browsers, Links links);
   ~LoginFrm() override;
   LoginFrm(const LoginFrm&) = delete;
   LoginFrm& operator=(const LoginFrm&) = delete;
@@ -71,7 +71,7 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   void Unload();
   bool IsLoaded() const { return m_form != nullptr; }
 
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   plat::Browser* WebBrowser1() const { return m_browser.get(); }
   plat::ChildWindow* Picture1() const { return m_Picture1.get(); }
   LoginBgFrm& Background() { return m_bg; }
@@ -103,6 +103,7 @@ class LoginFrm : public plat::FormEvents, public plat::BrowserEvents {
   void LoadIn(std::shared_ptr<plat::BrowserSpace> space);
 
   plat::Services m_services;
+  plat::BrowserFactory& m_browsers;
   NewWindowGate m_newWindows;  // the login page's new windows
   Links m_links;
   LoginBgFrm m_bg;

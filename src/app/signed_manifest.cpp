@@ -29,9 +29,9 @@ std::optional<std::int64_t> SigningTime(std::string_view trustedComment) {
 SignedManifest ReadSignedManifest(const plat::Services& services, const std::string& manifestPath,
                                   const std::string& signaturePath, std::int64_t releaseTime,
                                   std::string_view who) {
-  plat::App& app = *services.app;
+  plat::App& app = services.app;
   const std::string prefix = std::string(who) + ": ";
-  plat::FileService& files = *services.files;
+  plat::FileService& files = services.files;
   auto manifest = files.ReadAll(manifestPath, kManifestLimit);
   const auto signature = files.ReadAll(signaturePath, kSignatureLimit);
   if (!manifest || !signature) {
@@ -39,7 +39,7 @@ SignedManifest ReadSignedManifest(const plat::Services& services, const std::str
     return {};
   }
   std::string why;
-  const std::optional<std::string> comment = services.signatures->VerifyMinisign(
+  const std::optional<std::string> comment = services.signatures.VerifyMinisign(
       UpdatePublicKey, *manifest,
       std::string_view(reinterpret_cast<const char*>(signature->data()), signature->size()), why);
   if (!comment) {

@@ -13,7 +13,7 @@ TrxDownLoadFile::TrxDownLoadFile(const plat::Services& services, DownloadEvents*
     : m_services(services), m_events(events) {}
 
 DownloadLimits::TimePoint TrxDownLoadFile::Now() const {
-  return m_services.clock ? m_services.clock->Now() : std::chrono::steady_clock::now();
+  return m_services.clock.Now();
 }
 
 bool TrxDownLoadFile::DownLoadFile(const std::string& strURLFile, const std::string& strSaveFile,
@@ -37,7 +37,7 @@ bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, boo
     Pump();
     return !m_stop && WithinLimits(m_received);
   };
-  std::unique_ptr<plat::HttpRequest> request = m_services.http->Open(url, error, std::move(wait));
+  std::unique_ptr<plat::HttpRequest> request = m_services.http.Open(url, error, std::move(wait));
   if (m_stop) return false;
   if (!request) {
     Log(url + ": " + (m_broken.empty() ? error : m_broken));
@@ -59,7 +59,7 @@ bool TrxDownLoadFile::Run(const std::string& url, const std::string& target, boo
 
   plat::FileAttributes attributes;
   attributes.hidden = hidden;
-  std::unique_ptr<plat::StagedFile> file = m_services.files->Stage(target, attributes, error);
+  std::unique_ptr<plat::StagedFile> file = m_services.files.Stage(target, attributes, error);
   if (!file) {
     Log(error);
     return false;
@@ -134,7 +134,7 @@ bool TrxDownLoadFile::WithinLimits(std::uint64_t received) {
 
 void TrxDownLoadFile::Pump() {
   const DownloadLimits::TimePoint before = Now();
-  m_services.app->DoEvents();
+  m_services.app.DoEvents();
   const DownloadLimits::TimePoint after = Now();
   if (after - before <= kHeldPump) return;
   m_windowStart = after;
@@ -142,7 +142,7 @@ void TrxDownLoadFile::Pump() {
 }
 
 void TrxDownLoadFile::Log(const std::string& what) {
-  m_services.app->LogEvent("TrxDownLoadFile: " + what);
+  m_services.app.LogEvent("TrxDownLoadFile: " + what);
 }
 
 }  // namespace brek

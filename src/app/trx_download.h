@@ -72,8 +72,7 @@ class TrxDownLoadFile {
 
   void SetEvents(DownloadEvents* events) { m_events = events; }
 
-  // The time the bounds are measured with: services.clock, else the
-  // standard steady clock.
+  // The time the bounds are measured with (services.clock).
   DownloadLimits::TimePoint Now() const;
 
   // Downloads strURLFile into strSaveFile. True only when the answer was 200

@@ -23,7 +23,7 @@ bool WindowsLayout(const plat::App& app) {
 void RemoveManifestFiles(const plat::Services& services, const std::string& manifestPath,
                          const std::string& signaturePath) {
   for (const std::string& path : {manifestPath, signaturePath}) {
-    if (!services.files->Remove(path)) services.app->LogEvent("CheckForUpdate: cannot remove " + path);
+    if (!services.files.Remove(path)) services.app.LogEvent("CheckForUpdate: cannot remove " + path);
   }
 }
 
@@ -36,7 +36,7 @@ struct Fetched {
 // What both entry points do first: download, find the file, verify it and
 // read its version line.
 Fetched FetchManifest(const plat::Services& services, TrxDownLoadFile& download) {
-  plat::App& app = *services.app;
+  plat::App& app = services.app;
   const std::optional<std::string> temp = TempFolder(app);
   if (!temp) return {UpdateOutcome::NoTempFolder, std::nullopt, {}};
   const std::string manifestPath = *temp + std::string(kManifestFileName);
@@ -85,16 +85,16 @@ bool OfferUpdate(plat::App& app) {
 // Whether the updater may and could replace the client's files at all; when
 // not, the player is told who updates this installation instead.
 bool InstallFolderIsOurs(const plat::Services& services) {
-  plat::App& app = *services.app;
+  plat::App& app = services.app;
   std::string marker = app.ProgramFolder();
   if (marker.empty() || marker.back() != app.PathSeparator()) marker.push_back(app.PathSeparator());
   marker += kPackageMarkerName;
-  if (services.files->Exists(marker)) {
+  if (services.files.Exists(marker)) {
     app.LogEvent("CheckForUpdate: " + marker + " marks a packaged install; the update is not offered");
     app.MessageBox(kPackagedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);
     return false;
   }
-  if (services.files->FolderWritable(app.ProgramFolder())) return true;
+  if (services.files.FolderWritable(app.ProgramFolder())) return true;
   app.LogEvent("CheckForUpdate: " + app.ProgramFolder() + " cannot be written; the update is not offered");
   app.MessageBox(kNotOursMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);
   return false;
@@ -104,10 +104,10 @@ bool InstallFolderIsOurs(const plat::Services& services) {
 // updater is started only when it was just written: whatever an earlier run
 // left under that name is not ours to run.
 UpdateOutcome HandOff(const plat::Services& services, const std::string& temp) {
-  plat::App& app = *services.app;
+  plat::App& app = services.app;
   const std::string target = temp + UpdaterFileName(app);
-  if (!SaveResourceToFile(app, *services.files, kUpdaterResource, "UPDATE", target) ||
-      !services.files->MarkExecutable(target)) {
+  if (!SaveResourceToFile(app, services.files, kUpdaterResource, "UPDATE", target) ||
+      !services.files.MarkExecutable(target)) {
     app.LogEvent("CheckForUpdate: the updater could not be written to " + target + "; the client goes on");
     app.MessageBox(kNotPreparedMessage, plat::MsgButtons::Ok, plat::MsgIcon::Warning, MessageTitle);
     return UpdateOutcome::HandOffFailed;
@@ -133,7 +133,7 @@ std::string UpdaterCommandLine(const plat::App& app) {
 
 UpdateOutcome CheckForUpdate(const plat::Services& services, TrxDownLoadFile& download,
                              const std::function<void()>& end) {
-  plat::App& app = *services.app;
+  plat::App& app = services.app;
   const std::string local = LocalVersion(app);
   Fetched fetched = FetchManifest(services, download);
   if (!fetched.version) return fetched.outcome;
@@ -147,7 +147,7 @@ UpdateOutcome CheckForUpdate(const plat::Services& services, TrxDownLoadFile& do
 
 UpdateOutcome update_Click(const plat::Services& services, TrxDownLoadFile& download,
                            const std::function<void()>& closeMainWindow) {
-  plat::App& app = *services.app;
+  plat::App& app = services.app;
   const std::string local = LocalVersion(app);
   Fetched fetched = FetchManifest(services, download);
   if (!fetched.version) return fetched.outcome;

@@ -104,18 +104,18 @@ std::optional<ZoomLevels> ParseZoomFile(std::string_view text) {
   return levels;
 }
 
-ZoomSettings::ZoomSettings(plat::FileService* files, plat::App* app, std::string path)
+ZoomSettings::ZoomSettings(plat::FileService& files, plat::App& app, std::string path)
     : m_files(files), m_app(app), m_path(std::move(path)) {}
 
 void ZoomSettings::Log(const std::string& line) {
-  if (m_app) m_app->LogEvent("ZoomSettings: " + line);
+  m_app.LogEvent("ZoomSettings: " + line);
 }
 
 void ZoomSettings::Load() {
   if (m_loaded) return;
   m_loaded = true;
-  if (!m_files || m_path.empty() || !m_files->Exists(m_path)) return;
-  const std::optional<std::vector<std::byte>> bytes = m_files->ReadAll(m_path, kZoomFileLimit);
+  if (m_path.empty() || !m_files.Exists(m_path)) return;
+  const std::optional<std::vector<std::byte>> bytes = m_files.ReadAll(m_path, kZoomFileLimit);
   std::optional<ZoomLevels> levels;
   if (bytes) levels = ParseZoomFile({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
   if (levels) {
@@ -127,10 +127,10 @@ void ZoomSettings::Load() {
 }
 
 bool ZoomSettings::Save() {
-  if (!m_files || m_path.empty()) return false;
+  if (m_path.empty()) return false;
   const std::string text = FormatZoomFile(m_levels);
   std::string error;
-  std::unique_ptr<plat::StagedFile> file = m_files->Stage(m_path, {}, error);
+  std::unique_ptr<plat::StagedFile> file = m_files.Stage(m_path, {}, error);
   if (file && file->Write(std::as_bytes(std::span(text.data(), text.size()))) && file->Commit(error))
     return true;
   Log("cannot write " + m_path + (error.empty() ? "" : ": " + error));

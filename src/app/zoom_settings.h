@@ -50,7 +50,7 @@ inline constexpr std::size_t kZoomHostLimit = 256;
 // service's staged write, so a failure leaves the previous file.
 class ZoomSettings {
  public:
-  ZoomSettings(plat::FileService* files, plat::App* app, std::string path);
+  ZoomSettings(plat::FileService& files, plat::App& app, std::string path);
 
   // The level remembered for the address's host, kZoomDefault when none.
   int LevelFor(std::string_view url);
@@ -65,8 +65,8 @@ class ZoomSettings {
   bool Save();
   void Log(const std::string& line);
 
-  plat::FileService* m_files;
-  plat::App* m_app;
+  plat::FileService& m_files;
+  plat::App& m_app;
   std::string m_path;
   ZoomLevels m_levels;
   bool m_loaded = false;

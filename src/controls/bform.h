@@ -5,7 +5,7 @@
 // through Printform paints the form's left, right and bottom borders.
 //
 // How a form embeds one: ask the backend's control factory
-// (Services::frames->CreateBForm(parentWindow)) for a frame placed on the
+// (Skin::titleFrames.CreateBForm(parentWindow)) for a frame placed on the
 // window, keep the unique_ptr as long as the form lives, set `Caption`,
 // `BackColor`, `HasLogo` and `frmHwnd` (the window that dragging moves,
 // usually the form's own handle), Move(0, 0, width, 0) it (the height
@@ -50,7 +50,7 @@ class BForm {
 
   BFormEvents events;
 
-  WindowHandle hWnd() const { return m_site->Hwnd(); }
+  WindowHandle hWnd() const { return m_site->Handle(); }
   const plat::Canvas& Image() const { return *m_surface; }
   // The frame bitmap, or null when the program has none.
   const plat::Surface* PP() const { return m_pp.get(); }

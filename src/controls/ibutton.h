@@ -2,7 +2,7 @@
 // iButton: the skinned push button and two-state toggle.
 //
 // How a form embeds one: ask the backend's control factory
-// (Services::buttons->CreateiButton(parentWindow)) for a button placed on a
+// (Skin::buttons.CreateiButton(parentWindow)) for a button placed on a
 // window, keep the returned unique_ptr as long as the form lives, set
 // `BackPicture` (GraphicsPictureLoader(graphics).LoadPicture("BITMAP", 101),
 // which also records the resource for the property bag), `Caption`, `Value`
@@ -66,7 +66,7 @@ class iButton {
   iButtonEvents events;
 
   // Read-only properties.
-  WindowHandle hWnd() const { return m_site->Hwnd(); }
+  WindowHandle hWnd() const { return m_site->Handle(); }
   // The persistent image of the control surface.
   const plat::Canvas& Image() const { return *m_surface; }
   iButtonSite& Site() { return *m_site; }

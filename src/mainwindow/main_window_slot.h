@@ -1,6 +1,6 @@
 #pragma once
 // The process's one main window: created and loaded on first use (the
-// login's "app://loadgame" reaches it) from the parts a backend supplies.
+// login's "app://loadgame" reaches it) from the ports a backend supplies.
 #include <memory>
 #include <optional>
 
@@ -9,28 +9,16 @@
 #include "mainwindow/mod_msg.h"
 #include "mainwindow/trx_notify_icon.h"
 #include "mainwindow/web_main_frm.h"
-#include "platform/services.h"
 
 namespace brek {
 
-// The notification area, keys, message hooks and link topics a backend
-// offers the main window; without them the window has no icon, no F10 and
-// F5 and no link topic.
-struct MainWindowPieces {
-  plat::NotifyArea* notifyArea = nullptr;
-  plat::HotKeys* hotKeys = nullptr;
-  plat::MessageHooks* messageHooks = nullptr;
-  plat::LinkTopics* linkTopics = nullptr;
-};
-
 class MainWindowSlot {
  public:
-  // hooks: the places other parts fill (update, login, cache, tray, hot
+  // hooks: the commands other parts fill (update, login, cache, tray, hot
   // key). Without an update command of its own the window runs the menu's
   // update check with a download object of its own, closing itself after a
-  // hand-off; without icon and hook places the pieces fill them.
-  MainWindowSlot(const plat::Services& services, const WindowParts& parts, MainParts hooks,
-                 const MainWindowPieces& pieces = {});
+  // hand-off; without icon and hook commands the ports serve them.
+  MainWindowSlot(const MainWindowPorts& ports, MainWindowHooks hooks);
   ~MainWindowSlot() = default;
   // The target and the hooks it fills hold this slot's address: it stays
   // where it was made.
@@ -38,8 +26,8 @@ class MainWindowSlot {
   MainWindowSlot& operator=(const MainWindowSlot&) = delete;
 
   // The main window, created and loaded on first use.
-  WebMainFrm& Window();
-  IGameWindow& GameWindow() { return Window(); }
+  WebMainFrm& MainWindow();
+  IGameWindow& GameWindow() { return MainWindow(); }
   bool Created() const { return m_window != nullptr; }
   // The notification icon, once the window has added it (for tests).
   TrxNotifyIcon* NotifyIcon() const { return m_icon.get(); }
@@ -56,8 +44,8 @@ class MainWindowSlot {
     MainWindowSlot& m_slot;
   };
 
-  WindowParts m_parts;
-  MainParts m_hooks;
+  MainWindowPorts m_ports;
+  MainWindowHooks m_hooks;
   Target m_target{*this};
   // The icon lives as long as the window object: released after it.
   std::unique_ptr<TrxNotifyIcon> m_icon;

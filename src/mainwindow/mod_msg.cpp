@@ -5,7 +5,7 @@
 
 namespace brek {
 
-ModMsg::ModMsg(plat::HotKeys& hotKeys, plat::MessageHooks& hooks, ModMsgTarget& target, plat::App* app)
+ModMsg::ModMsg(plat::HotKeys& hotKeys, plat::MessageHooks& hooks, ModMsgTarget& target, plat::App& app)
     : m_hotKeys(hotKeys), m_hooks(hooks), m_target(target), m_app(app) {}
 
 ModMsg::~ModMsg() {
@@ -17,8 +17,8 @@ void ModMsg::HookMainWindow(WindowHandle hWnd) {
   m_hwnd = hWnd;
   // Another program may hold F10: the key then does nothing here, while the
   // icon and the menu still work.
-  if (!m_hotKeys.RegisterHotKey(hWnd, kHotKeyId, 0, plat::kVkF10) && m_app)
-    m_app->LogEvent("ModMsg.HookMainWindow: F10 is held by another program");
+  if (!m_hotKeys.RegisterHotKey(hWnd, kHotKeyId, 0, plat::kVkF10))
+    m_app.LogEvent("ModMsg.HookMainWindow: F10 is held by another program");
   m_hook =
       m_hooks.HookWindow(hWnd, [this, hWnd](const plat::HookedMessage& msg) { MainWindowProc(hWnd, msg); });
 }

@@ -27,8 +27,8 @@ class ModMsg {
  public:
   static constexpr int kHotKeyId = 1000;
 
-  // app: where a refused hot key is logged (may be null).
-  ModMsg(plat::HotKeys& hotKeys, plat::MessageHooks& hooks, ModMsgTarget& target, plat::App* app);
+  // app: where a refused hot key is logged.
+  ModMsg(plat::HotKeys& hotKeys, plat::MessageHooks& hooks, ModMsgTarget& target, plat::App& app);
   ~ModMsg();
   ModMsg(const ModMsg&) = delete;
   ModMsg& operator=(const ModMsg&) = delete;
@@ -45,7 +45,7 @@ class ModMsg {
   plat::HotKeys& m_hotKeys;
   plat::MessageHooks& m_hooks;
   ModMsgTarget& m_target;
-  plat::App* m_app;
+  plat::App& m_app;
   WindowHandle m_hwnd = 0;
   Subscription m_hook;
   bool m_inMenu = false;

@@ -1,6 +1,7 @@
 #include "mainwindow/msg_frm.h"
 
 #include "app/public_data.h"
+#include "base/required.h"
 #include "controls/twips.h"
 #include "mainwindow/web_main_layout.h"
 
@@ -12,23 +13,7 @@ constexpr int kCloseFromRight = 730;  // twips
 
 }  // namespace
 
-std::unique_ptr<iButton> MakeSkinnedButton(iButtonFactory& buttons, PictureLoader* pictures,
-                                           WindowHandle parent, int bitmap, Rect px) {
-  std::unique_ptr<iButton> b = buttons.CreateiButton(parent);
-  if (!b) return b;
-  if (pictures) b->BackPicture(pictures->LoadPicture("BITMAP", bitmap));
-  b->Caption("");
-  b->Move(px.left * twips::kPerPixel, px.top * twips::kPerPixel, px.Width() * twips::kPerPixel,
-          px.Height() * twips::kPerPixel);
-  return b;
-}
-
-std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px) {
-  if (!parts.buttons) return nullptr;
-  return MakeSkinnedButton(*parts.buttons, parts.pictures, parent, bitmap, px);
-}
-
-MsgFrm::MsgFrm(const WindowParts& parts, IExitOwner& owner) : m_parts(parts), m_owner(owner) {}
+MsgFrm::MsgFrm(const Skin& skin, IExitOwner& owner) : m_skin(skin), m_owner(owner) {}
 
 MsgFrm::~MsgFrm() {
   Unload();
@@ -41,37 +26,32 @@ void MsgFrm::Load() {
   options.clientSize = kClientSize;
   options.frameless = true;
   options.taskbarButton = false;
-  m_form = m_parts.forms.CreateForm(options, this);
+  m_form = m_skin.forms.CreateForm(options, this);
   m_form->SetCaption(ClientCaption);
   m_form->SetBackColor(kBackColor);
   const WindowHandle hwnd = m_form->Handle();
-  m_surface = m_parts.extras.PersistentSurface(hwnd, kBackColor);
+  m_surface = Required(m_skin.extras.PersistentSurface(hwnd, kBackColor), "window surface");
 
   const int width = kClientSize.cx * twips::kPerPixel;
-  m_BForm1 = m_parts.titleFrames.CreateBForm(hwnd);
-  if (m_BForm1) {
-    m_BForm1->BackColor("14606046");  // RGB(222, 222, 222)
-    m_BForm1->HasLogo(false);
-    m_BForm1->frmHwnd(0);  // the dialog drags itself (BForm1_MouseDown)
-    // Load: the frame is as wide as the dialog, then the close picture
-    // and the caption.
-    m_BForm1->Move(0, 0, width, BForm::kHeight);
-    m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) { BForm1_MouseDown(); };
-  }
-  m_closebtn = MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kCloseBitmap,
-                                 {kClientSize.cx - kCloseFromRight / twips::kPerPixel, 1,
-                                  kClientSize.cx - kCloseFromRight / twips::kPerPixel + 43, 19});
-  m_iButton1 =
-      MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
-  m_iButton2 = MakeSkinnedButton(m_parts.buttons, &m_parts.pictures, hwnd, kCancelBitmap,
-                                 {136, 88, 136 + 65, 88 + 25});
-  if (m_closebtn) m_closebtn->events.Click = [this] { closebtn_Click(); };
-  if (m_iButton1) m_iButton1->events.Click = [this] { iButton1_Click(); };
-  if (m_iButton2) m_iButton2->events.Click = [this] { iButton2_Click(); };
-  if (m_BForm1) m_BForm1->Caption(std::string(ClientCaption));
+  m_BForm1 = Required(m_skin.titleFrames.CreateBForm(hwnd), "title frame");
+  m_BForm1->BackColor("14606046");  // RGB(222, 222, 222)
+  m_BForm1->HasLogo(false);
+  m_BForm1->frmHwnd(0);  // the dialog drags itself (BForm1_MouseDown)
+  // Load: the frame is as wide as the dialog, then the close picture
+  // and the caption.
+  m_BForm1->Move(0, 0, width, BForm::kHeight);
+  m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) { BForm1_MouseDown(); };
+  const int closeLeft = kClientSize.cx - kCloseFromRight / twips::kPerPixel;
+  m_closebtn = MakeSkinnedButton(m_skin, hwnd, kCloseBitmap, {closeLeft, 1, closeLeft + 43, 19});
+  m_iButton1 = MakeSkinnedButton(m_skin, hwnd, kConfirmBitmap, {56, 88, 56 + 65, 88 + 25});
+  m_iButton2 = MakeSkinnedButton(m_skin, hwnd, kCancelBitmap, {136, 88, 136 + 65, 88 + 25});
+  m_closebtn->events.Click = [this] { closebtn_Click(); };
+  m_iButton1->events.Click = [this] { iButton1_Click(); };
+  m_iButton2->events.Click = [this] { iButton2_Click(); };
+  m_BForm1->Caption(std::string(ClientCaption));
 
-  m_sizeWatch = m_parts.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
-  Form_Resize(m_parts.extras.ClientSize(hwnd));
+  m_sizeWatch = m_skin.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  Form_Resize(m_skin.extras.ClientSize(hwnd));
 }
 
 void MsgFrm::Form_Resize(Size px) {
@@ -80,18 +60,12 @@ void MsgFrm::Form_Resize(Size px) {
   std::int16_t bottom = static_cast<std::int16_t>(px.cy + 1);
   std::int16_t ew = 4, eh = 4;
   m_owner.RectRgn(m_form->Handle(), right, bottom, ew, eh);
-  if (m_surface) {
-    plat::Canvas& canvas = m_surface->Surface();
-    if (m_BForm1) {
-      m_BForm1->Printform(canvas, kBackColor);
-    } else {
-      canvas.FillRect({0, 0, px.cx, px.cy}, kBackColor);
-    }
-    // Label1 lies on the dialog's own surface.
-    canvas.DrawText(kQuestion, kLabel1, plat::FontSpec{"宋体", 9, 400}, Rgb(0, 0, 0), plat::kTextLeft);
-    m_surface->Present();
-  }
-  if (m_closebtn) m_closebtn->Move(px.cx * twips::kPerPixel - kCloseFromRight, m_closebtn->Position().y);
+  plat::Canvas& canvas = m_surface->Surface();
+  m_BForm1->Printform(canvas, kBackColor);
+  // Label1 lies on the dialog's own surface.
+  canvas.DrawText(kQuestion, kLabel1, plat::FontSpec{"宋体", 9, 400}, Rgb(0, 0, 0), plat::kTextLeft);
+  m_surface->Present();
+  m_closebtn->Move(px.cx * twips::kPerPixel - kCloseFromRight, m_closebtn->Position().y);
 }
 
 void MsgFrm::ShowModal(WindowHandle disabled) {
@@ -99,7 +73,7 @@ void MsgFrm::ShowModal(WindowHandle disabled) {
   if (!m_form) return;
   m_form->CenterOnScreen();
   m_form->Show();
-  m_parts.extras.RunModal(m_form->Handle(), disabled, [this] { return m_answered; });
+  m_skin.extras.RunModal(m_form->Handle(), disabled, [this] { return m_answered; });
   Unload();
 }
 

@@ -9,8 +9,7 @@
 #include "base/subscription.h"
 #include "controls/bform.h"
 #include "controls/ibutton.h"
-#include "controls/ibutton_picture.h"
-#include "mainwindow/main_parts.h"
+#include "controls/skin.h"
 #include "platform/app.h"
 #include "platform/form.h"
 #include "platform/window_extras.h"
@@ -27,24 +26,6 @@ class IExitOwner {
                        std::int16_t& ellipseWidth, std::int16_t& ellipseHeight) = 0;
 };
 
-// The services and control factories of a skinned window outside the main
-// window's world (the updater's window), which has no browser, frame object
-// or tab strip.
-struct SkinParts {
-  plat::App* app = nullptr;
-  plat::FormFactory* forms = nullptr;
-  plat::WindowExtras* extras = nullptr;
-  BFormFactory* titleFrames = nullptr;
-  iButtonFactory* buttons = nullptr;
-  PictureLoader* pictures = nullptr;
-};
-
-// A skinned button on parent showing the "BITMAP" strip, without caption,
-// at px (client pixels); nothing without a button factory.
-std::unique_ptr<iButton> MakeSkinnedButton(iButtonFactory& buttons, PictureLoader* pictures,
-                                           WindowHandle parent, int bitmap, Rect px);
-std::unique_ptr<iButton> MakeSkinnedButton(const SkinParts& parts, WindowHandle parent, int bitmap, Rect px);
-
 class MsgFrm final : public plat::FormEvents {
  public:
   static constexpr std::string_view kQuestion = "窗口即将关闭，确定要退出游戏？";
@@ -54,7 +35,7 @@ class MsgFrm final : public plat::FormEvents {
   static constexpr int kConfirmBitmap = 206;
   static constexpr int kCancelBitmap = 207;
 
-  MsgFrm(const WindowParts& parts, IExitOwner& owner);
+  MsgFrm(const Skin& skin, IExitOwner& owner);
   ~MsgFrm() override;
   MsgFrm(const MsgFrm&) = delete;
   MsgFrm& operator=(const MsgFrm&) = delete;
@@ -76,7 +57,7 @@ class MsgFrm final : public plat::FormEvents {
   void Form_Resize(Size pixels);
   void OnQueryClose(bool& cancel) override;
 
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   BForm* BForm1() const { return m_BForm1.get(); }
   iButton* closebtn() const { return m_closebtn.get(); }
   iButton* iButton1() const { return m_iButton1.get(); }
@@ -85,7 +66,7 @@ class MsgFrm final : public plat::FormEvents {
  private:
   void Answer(bool exit);
 
-  WindowParts m_parts;
+  Skin m_skin;
   IExitOwner& m_owner;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;

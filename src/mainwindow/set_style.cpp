@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/required.h"
+
 namespace brek {
 namespace {
 
@@ -106,7 +108,7 @@ Rect MaximisedRect(const Rect& screen, const Rect& workArea) {
   return workArea;
 }
 
-cSetStyle::cSetStyle(plat::WindowFrameFactory& frames, plat::Screen& screen, cSetStyleEvents* events)
+cSetStyle::cSetStyle(plat::WindowFrameFactory& frames, plat::Screen& screen, cSetStyleEvents& events)
     : m_frames(frames), m_screen(screen), m_events(events) {}
 
 cSetStyle::~cSetStyle() {
@@ -115,7 +117,7 @@ cSetStyle::~cSetStyle() {
 
 void cSetStyle::SetWindowStyle(WindowHandle window) {
   m_frame.reset();
-  m_frame = m_frames.SetWindowStyle(window, this);
+  m_frame = Required(m_frames.SetWindowStyle(window, this), "window frame");
 }
 
 Rect cSetStyle::FillRect() const {
@@ -136,12 +138,12 @@ bool cSetStyle::CallWindowStateChange() {
 }
 
 void cSetStyle::OnSettingChange() {
-  if (m_events) m_events->SettingChange();
+  m_events.SettingChange();
   if (m_frame && !m_frame->IsMinimized() && m_maximised) m_frame->MoveWindow(FillRect());
 }
 
 bool cSetStyle::OnSystemClose() {
-  if (m_events) m_events->CloseClick();
+  m_events.CloseClick();
   // CloseClick runs the window's close command, which asks the player; the
   // window's own close handling would ask a second time.
   return true;
@@ -152,7 +154,7 @@ void cSetStyle::OnMouseMove(bool leftButtonDown) {
   const Point cursor = m_screen.CursorPos();
   if (!m_sizing && !m_maximised) {
     m_hit = FrameHitTest(m_frame->WindowRect(), cursor);
-    if (m_events) m_events->MouseSize(m_hit);
+    m_events.MouseSize(m_hit);
     m_frame->SetMousePointer(CursorForHit(m_hit));
   }
   if (m_sizing && leftButtonDown) {

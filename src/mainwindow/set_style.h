@@ -49,7 +49,7 @@ class cSetStyleEvents {
 
 class cSetStyle final : public plat::FrameEvents {
  public:
-  cSetStyle(plat::WindowFrameFactory& frames, plat::Screen& screen, cSetStyleEvents* events);
+  cSetStyle(plat::WindowFrameFactory& frames, plat::Screen& screen, cSetStyleEvents& events);
   ~cSetStyle() override;  // unhooks the window
   cSetStyle(const cSetStyle&) = delete;
   cSetStyle& operator=(const cSetStyle&) = delete;
@@ -80,7 +80,7 @@ class cSetStyle final : public plat::FrameEvents {
 
   plat::WindowFrameFactory& m_frames;
   plat::Screen& m_screen;
-  cSetStyleEvents* m_events;
+  cSetStyleEvents& m_events;
   std::unique_ptr<plat::WindowFrame> m_frame;
   bool m_sizing = false;
   bool m_maximised = false;

@@ -52,8 +52,9 @@ class WebMainFrm final : public IGameWindow,
   static constexpr Color kBackColor = Rgb(222, 222, 222);
   static constexpr int kLogoBitmap = 105;
 
-  // hooks: the places other parts of the client fill.
-  WebMainFrm(const WindowParts& parts, MainParts hooks);
+  // hooks: the commands other parts of the client fill; the slot that
+  // makes the window fills the icon and hook commands.
+  WebMainFrm(const MainWindowPorts& ports, MainWindowHooks hooks);
   ~WebMainFrm() override;
   WebMainFrm(const WebMainFrm&) = delete;
   WebMainFrm& operator=(const WebMainFrm&) = delete;
@@ -142,7 +143,7 @@ class WebMainFrm final : public IGameWindow,
   void WebuTab_OnItemColose(std::int32_t index, bool& cancel);
 
   // For the next parts and for tests.
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   WindowHandle hWnd() const { return m_form ? m_form->Handle() : 0; }
   cSetStyle* objStyle() const { return m_objStyle.get(); }
   BForm* WebBForm() const { return m_WebBForm.get(); }
@@ -161,7 +162,13 @@ class WebMainFrm final : public IGameWindow,
 
  private:
   void CreateControls();
+  void CreateTitleRow(WindowHandle hwnd);
+  void CreateTabStrip(WindowHandle hwnd);
+  void CreateButtons();
   void StartUp();
+  void AddIconsAndHook(WindowHandle hwnd);
+  void WatchKeys(WindowHandle hwnd);
+  void CentreOnScreen();
   std::unique_ptr<iButton> MakeButton(MainControl c);
   void PlaceTwips(MainControl c, const TwipsRect& r);
   int Tpp() const;
@@ -169,8 +176,8 @@ class WebMainFrm final : public IGameWindow,
   void WatchZoomKeys(WindowHandle hwnd);
   void SetPagesMuted(bool muted);
 
-  WindowParts m_parts;
-  MainParts m_hooks;
+  MainWindowPorts m_ports;
+  MainWindowHooks m_hooks;
   // Before the tab strip, whose pages use it, so that it outlives them.
   NewWindowGate m_newWindows;
   std::unique_ptr<plat::Form> m_form;

@@ -9,9 +9,9 @@
 
 namespace brek {
 
-WebUrl::WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom,
+WebUrl::WebUrl(const MainWindowPorts& ports, NewWindowGate& newWindows, ZoomSettings& zoom,
                std::shared_ptr<plat::BrowserSpace> space)
-    : m_parts(parts), m_newWindows(newWindows), m_space(std::move(space)), m_zoomSettings(zoom) {}
+    : m_ports(ports), m_newWindows(newWindows), m_space(std::move(space)), m_zoomSettings(zoom) {}
 
 WebUrl::~WebUrl() {
   Unload();
@@ -23,14 +23,13 @@ void WebUrl::Load() {
   options.clientSize = {640, 480};
   options.frameless = true;
   options.taskbarButton = false;
-  m_form = m_parts.forms.CreateForm(options, this);
+  m_form = m_ports.skin.forms.CreateForm(options, this);
   const WindowHandle hwnd = m_form->Handle();
-  const Size client = m_parts.extras.ClientSize(hwnd);
+  const Size client = m_ports.skin.extras.ClientSize(hwnd);
   m_Picture1 = m_form->AddPanel({0, 0, client.cx, client.cy}, Rgb(255, 255, 255), {});
-  if (m_Picture1)
-    m_wb = m_space ? m_parts.browsers.CreateBrowserIn(m_space, m_Picture1->Handle(), this)
-                   : m_parts.browsers.CreateBrowser(m_Picture1->Handle(), this);
-  m_sizeWatch = m_parts.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
+  m_wb = m_space ? m_ports.browsers.CreateBrowserIn(m_space, m_Picture1->Handle(), this)
+                 : m_ports.browsers.CreateBrowser(m_Picture1->Handle(), this);
+  m_sizeWatch = m_ports.skin.extras.WatchSize(hwnd, [this](Size s) { Form_Resize(s); });
   Form_Resize(client);
   if (m_wb) m_wb->Navigate("about:blank");
 }
@@ -62,8 +61,8 @@ void WebUrl::SetMuted(bool muted) {
 
 void WebUrl::ZoomForHost(std::string_view url) {
   // A page without a host (the blank page before the game's) keeps the level.
-  if (!m_zoomSettings || ZoomKey(url).empty()) return;
-  SetZoom(m_zoomSettings->LevelFor(url));
+  if (ZoomKey(url).empty()) return;
+  SetZoom(m_zoomSettings.LevelFor(url));
 }
 
 WindowHandle WebUrl::hWnd() const {
@@ -129,11 +128,11 @@ void WebUrl::BeforeNavigate2(std::string_view url, bool& cancel) {
 
 void WebUrl::NavigateError(std::string_view url, const plat::NavigateFailure& failure) {
   const LoadFailure kind = ClassifyFailure(failure);
-  m_parts.app.LogEvent("WebUrl: cannot load " + std::string(url) + " (" + failure.domain + " " +
-                       std::to_string(failure.code) + ")");
+  m_ports.services.app.LogEvent("WebUrl: cannot load " + std::string(url) + " (" + failure.domain + " " +
+                                std::to_string(failure.code) + ")");
   if (kind == LoadFailure::None) return;
   SetLoading(false);
-  if (m_wb && ShowErrorPage(m_parts.app, *m_wb, url, kind, "WebUrl")) m_showsError = true;
+  if (m_wb && ShowErrorPage(m_ports.services.app, *m_wb, url, kind, "WebUrl")) m_showsError = true;
 }
 
 void WebUrl::DownloadBegin() {
@@ -160,7 +159,7 @@ void WebUrl::DocumentComplete(std::string_view url, bool topLevel) {
 }
 
 void WebUrl::NewWindow(std::string_view url, bool userGesture, bool& processed) {
-  RouteNewWindow(m_parts.app, m_newWindows, "WebUrl.NewWindow", url, userGesture, processed);
+  RouteNewWindow(m_ports.services.app, m_newWindows, "WebUrl.NewWindow", url, userGesture, processed);
 }
 
 }  // namespace brek

@@ -27,10 +27,10 @@ namespace brek {
 class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::FormEvents {
  public:
   // newWindows: shared by every page of the main window. zoom: the level
-  // each game host had last (none: the page keeps 100 %). space: the
-  // browser space of the account the page plays (nothing: the default
-  // one); the page holds it as long as it lives.
-  WebUrl(const WindowParts& parts, NewWindowGate& newWindows, ZoomSettings* zoom = nullptr,
+  // each game host had last. space: the browser space of the account the
+  // page plays (nothing: the default one); the page holds it as long as it
+  // lives.
+  WebUrl(const MainWindowPorts& ports, NewWindowGate& newWindows, ZoomSettings& zoom,
          std::shared_ptr<plat::BrowserSpace> space = nullptr);
   ~WebUrl() override;
   WebUrl(const WebUrl&) = delete;
@@ -71,14 +71,14 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   const std::string& URL() const { return m_url; }
 
   plat::Browser* wb() const { return m_wb.get(); }
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   // Whether the error page is showing.
   bool ShowsError() const { return m_showsError; }
   const std::shared_ptr<CTabItem>& Item() const { return m_item; }
   const std::shared_ptr<plat::BrowserSpace>& Space() const { return m_space; }
 
  private:
-  WindowParts m_parts;
+  MainWindowPorts m_ports;
   NewWindowGate& m_newWindows;
   std::shared_ptr<plat::BrowserSpace> m_space;
   std::unique_ptr<plat::Form> m_form;
@@ -91,7 +91,7 @@ class WebUrl final : public ITabForm, public plat::BrowserEvents, public plat::F
   std::string m_url;      // the page shown now, for its host's zoom level
   bool m_showsError = false;
   std::optional<bool> m_front;  // nothing until the strip first said
-  ZoomSettings* m_zoomSettings;
+  ZoomSettings& m_zoomSettings;
   int m_zoom = kZoomDefault;
 
   void Retry();

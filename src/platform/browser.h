@@ -131,7 +131,8 @@ class BrowserFactory {
  public:
   virtual ~BrowserFactory() = default;
   // A browser inside the holder (a native child window, see Form::AddPanel),
-  // in the default space.
+  // in the default space; nothing when the platform's engine could not be
+  // loaded (the window then shows no page).
   virtual std::unique_ptr<Browser> CreateBrowser(WindowHandle holder, BrowserEvents* events) = 0;
   // A new space of its own; nothing where the platform's browser keeps one
   // store for the whole process (the Windows control's cookies are).

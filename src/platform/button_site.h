@@ -1,7 +1,7 @@
 #pragma once
 // The port between the skinned button (controls/ibutton.h) and the native
 // window a backend places it on: the site the backend's host implements for
-// one button, and the factory that places buttons (Services::buttons).
+// one button, and the factory that places buttons (Skin::buttons, controls/skin.h).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +20,7 @@ class iButtonSite {
  public:
   virtual ~iButtonSite() = default;
   // The control's own native window (`hWnd`).
-  virtual WindowHandle Hwnd() const = 0;
+  virtual WindowHandle Handle() const = 0;
   // Whether the window under the cursor is the control's own window.
   virtual bool IsMouseOver() const = 0;
   virtual void SetCursor(SystemCursor cursor) = 0;
@@ -49,7 +49,7 @@ class iButtonSite {
   virtual void AccessibleNameChanged(const std::string&) {}
 };
 
-// Places buttons on native windows; each backend has one (Services::buttons).
+// Places buttons on native windows; each backend has one (Skin::buttons, controls/skin.h).
 class iButtonFactory {
  public:
   virtual ~iButtonFactory() = default;

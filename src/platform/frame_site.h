@@ -1,7 +1,7 @@
 #pragma once
 // The port between the skinned title frame (controls/bform.h) and the native
 // window a backend places it on: the site the backend's host implements for
-// one frame, and the factory that places frames (Services::frames).
+// one frame, and the factory that places frames (Skin::titleFrames, controls/skin.h).
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@ class BForm;
 class BFormSite {
  public:
   virtual ~BFormSite() = default;
-  virtual WindowHandle Hwnd() const = 0;
+  virtual WindowHandle Handle() const = 0;
   virtual void SetCursor(SystemCursor cursor) = 0;
   // Releases the mouse and lets the system (or the window manager) move
   // `window` with the mouse until the left button is released; then calls
@@ -34,7 +34,7 @@ class BFormSite {
   virtual void CaptionChanged(const std::string&) {}
 };
 
-// Places title frames on native windows; each backend has one (Services::frames).
+// Places title frames on native windows; each backend has one (Skin::titleFrames, controls/skin.h).
 class BFormFactory {
  public:
   virtual ~BFormFactory() = default;

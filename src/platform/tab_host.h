@@ -41,7 +41,7 @@ class PageWindows {
 class TabHost : public PageWindows {
  public:
   // The strip's own window.
-  virtual WindowHandle StripWindow() const = 0;
+  virtual WindowHandle Handle() const = 0;
   // The form on which the strip sits; may throw when there is none.
   virtual WindowHandle ParentForm() const = 0;
   // The strip's inner width in pixels, as the platform gives it.

@@ -1,6 +1,6 @@
 #pragma once
 // The port between the main window's tab strip (tabstrip/utab.h) and the
-// native window a backend places it on (WindowParts::tabStrips).
+// native window a backend places it on (MainWindowPorts::tabStrips).
 #include <memory>
 
 #include "platform/types.h"

@@ -54,7 +54,7 @@ class uTab final : public IuTab {
   void refresh() { Repaint(true); }
   // Redrawing is locked from creation; unlocking lays out and draws at once.
   void LockReDraw(bool bLock);
-  WindowHandle hWnd() const override { return m_host.StripWindow(); }
+  WindowHandle hWnd() const override { return m_host.Handle(); }
   WindowHandle hContainerWnd() const { return m_container; }
   // Watches the container for size changes (a previous one stays watched).
   void SethContainerWnd(WindowHandle container);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/required.h"
 #include "controls/twips.h"
 
 namespace brek {
@@ -14,8 +15,8 @@ const plat::FontSpec kFont{"宋体", 9, 400};
 
 }  // namespace
 
-UpdateFrm::UpdateFrm(const SkinParts& parts, std::function<void()> closeAsked)
-    : m_parts(parts), m_closeAsked(std::move(closeAsked)) {}
+UpdateFrm::UpdateFrm(const Skin& skin, std::function<void()> closeAsked)
+    : m_skin(skin), m_closeAsked(std::move(closeAsked)) {}
 
 UpdateFrm::~UpdateFrm() {
   Unload();
@@ -27,40 +28,28 @@ void UpdateFrm::Show() {
   options.clientSize = kClientSize;
   options.frameless = true;
   options.taskbarButton = true;  // the only window of its program
-  m_form = m_parts.forms->CreateForm(options, this);
+  m_form = m_skin.forms.CreateForm(options, this);
   m_form->SetCaption(kCaption);
   m_form->SetBackColor(kBackColor);
   const WindowHandle hwnd = m_form->Handle();
-  if (m_parts.extras) m_surface = m_parts.extras->PersistentSurface(hwnd, kBackColor);
+  m_surface = Required(m_skin.extras.PersistentSurface(hwnd, kBackColor), "window surface");
 
-  if (m_parts.titleFrames) {
-    m_BForm1 = m_parts.titleFrames->CreateBForm(hwnd);
-    if (m_BForm1) {
-      m_BForm1->BackColor("14606046");  // RGB(222, 222, 222), as every frame of the client
-      m_BForm1->HasLogo(true);
-      m_BForm1->frmHwnd(0);  // the window drags itself (BForm1_MouseDown)
-      m_BForm1->Move(0, 0, kClientSize.cx * twips::kPerPixel, BForm::kHeight);
-      m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) {
-        BForm1_MouseDown();
-      };
-      m_BForm1->Caption(std::string(kCaption));
-    }
-  }
+  m_BForm1 = Required(m_skin.titleFrames.CreateBForm(hwnd), "title frame");
+  m_BForm1->BackColor("14606046");  // RGB(222, 222, 222), as every frame of the client
+  m_BForm1->HasLogo(true);
+  m_BForm1->frmHwnd(0);  // the window drags itself (BForm1_MouseDown)
+  m_BForm1->Move(0, 0, kClientSize.cx * twips::kPerPixel, BForm::kHeight);
+  m_BForm1->events.MouseDown = [this](std::int16_t&, std::int16_t&, float&, float&) { BForm1_MouseDown(); };
+  m_BForm1->Caption(std::string(kCaption));
   m_PicLogo =
       m_form->AddPicture(kLogoRect, kLogoBitmap, kLogoBackColor, {[this] { BForm1_MouseDown(); }, {}});
-  if (m_parts.buttons) {
-    const int closeLeft = kClientSize.cx - kCloseFromRight / twips::kPerPixel;
-    m_closebtn = MakeSkinnedButton(m_parts, hwnd, kCloseBitmap, {closeLeft, 1, closeLeft + 43, 19});
-    m_cancelbtn = MakeSkinnedButton(m_parts, hwnd, kCancelBitmap, kCancelRect);
-    if (m_closebtn) {
-      m_closebtn->Move(kClientSize.cx * twips::kPerPixel - kCloseFromRight, m_closebtn->Position().y);
-      m_closebtn->events.Click = [this] { closebtn_Click(); };
-    }
-    if (m_cancelbtn) m_cancelbtn->events.Click = [this] { cancelbtn_Click(); };
-  }
-  if (m_parts.extras) {
-    m_parts.extras->SetRoundRectRegion(hwnd, kClientSize.cx + 1, kClientSize.cy + 1, 4, 4);
-  }
+  const int closeLeft = kClientSize.cx - kCloseFromRight / twips::kPerPixel;
+  m_closebtn = MakeSkinnedButton(m_skin, hwnd, kCloseBitmap, {closeLeft, 1, closeLeft + 43, 19});
+  m_cancelbtn = MakeSkinnedButton(m_skin, hwnd, kCancelBitmap, kCancelRect);
+  m_closebtn->Move(kClientSize.cx * twips::kPerPixel - kCloseFromRight, m_closebtn->Position().y);
+  m_closebtn->events.Click = [this] { closebtn_Click(); };
+  m_cancelbtn->events.Click = [this] { cancelbtn_Click(); };
+  m_skin.extras.SetRoundRectRegion(hwnd, kClientSize.cx + 1, kClientSize.cy + 1, 4, 4);
   m_paintedWidth = -1;
   Paint();
   m_form->CenterOnScreen();
@@ -108,18 +97,14 @@ int UpdateFrm::FilledWidth() const {
 }
 
 void UpdateFrm::Paint() {
-  if (!m_form || !m_surface) return;
+  if (!m_form) return;
   // The bar advances by blocks of 8 KiB; the window is drawn again only when
   // what it shows changes.
   const int filled = FilledWidth();
   if (filled == m_paintedWidth) return;
   m_paintedWidth = filled;
   plat::Canvas& canvas = m_surface->Surface();
-  if (m_BForm1) {
-    m_BForm1->Printform(canvas, kBackColor);
-  } else {
-    canvas.FillRect({0, 0, kClientSize.cx, kClientSize.cy}, kBackColor);
-  }
+  m_BForm1->Printform(canvas, kBackColor);
   canvas.DrawText(m_status, kStatusRect, kFont, kTextColor,
                   plat::kTextLeft | plat::kTextSingleLine | plat::kTextEndEllipsis);
   if (m_range > 0) {

@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "mainwindow/msg_frm.h"
+#include "controls/bform.h"
+#include "controls/ibutton.h"
+#include "controls/skin.h"
+#include "platform/form.h"
 
 namespace brek {
 
@@ -31,7 +34,7 @@ class UpdateFrm final : public plat::FormEvents {
   static constexpr int kCancelBitmap = 207;
   static constexpr std::string_view kCaption = "Brekmoor客户端 更新";
 
-  UpdateFrm(const SkinParts& parts, std::function<void()> closeAsked);
+  UpdateFrm(const Skin& skin, std::function<void()> closeAsked);
   ~UpdateFrm() override;
   UpdateFrm(const UpdateFrm&) = delete;
   UpdateFrm& operator=(const UpdateFrm&) = delete;
@@ -58,14 +61,14 @@ class UpdateFrm final : public plat::FormEvents {
   void BForm1_MouseDown();
   void OnQueryClose(bool& cancel) override;
 
-  plat::Form* Window() const { return m_form.get(); }
+  plat::Form* PlatformForm() const { return m_form.get(); }
   iButton* closebtn() const { return m_closebtn.get(); }
   iButton* cancelbtn() const { return m_cancelbtn.get(); }
 
  private:
   void Paint();
 
-  SkinParts m_parts;
+  Skin m_skin;
   std::function<void()> m_closeAsked;
   std::unique_ptr<plat::Form> m_form;
   std::unique_ptr<plat::WindowSurface> m_surface;

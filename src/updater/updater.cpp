@@ -24,23 +24,13 @@ constexpr std::chrono::milliseconds kDigestPump{20};
 
 }  // namespace
 
-Updater::Parts Updater::Parts::From(const plat::Services& services, plat::WindowExtras& extras,
-                                    PictureLoader& pictures,
-                                    std::function<InstanceClaim()> claimSingleInstance) {
-  Parts parts;
-  parts.services = services;
-  parts.skin = {services.app, services.forms, &extras, services.frames, services.buttons, &pictures};
-  parts.claimSingleInstance = std::move(claimSingleInstance);
-  return parts;
-}
-
-Updater::Updater(Parts parts)
-    : m_parts(std::move(parts)),
-      m_frm(m_parts.skin, [this] { AskToQuit(); }),
-      m_download(m_parts.services, this) {}
+Updater::Updater(UpdaterPorts ports)
+    : m_ports(std::move(ports)),
+      m_frm(m_ports.skin, [this] { AskToQuit(); }),
+      m_download(m_ports.services, this) {}
 
 UpdateResult Updater::Run() {
-  plat::App& app = *m_parts.services.app;
+  plat::App& app = m_ports.services.app;
   const std::string& line = app.CommandLine();
   if (line.find_first_not_of(" \"") == std::string::npos) return UpdateResult::EmptyCommandLine;
   Log("started with \"" + line + "\"");
@@ -50,8 +40,7 @@ UpdateResult Updater::Run() {
     return UpdateResult::RefusedCommandLine;
   }
   m_command = *command;
-  const InstanceClaim claim =
-      m_parts.claimSingleInstance ? m_parts.claimSingleInstance() : InstanceClaim::Claimed;
+  const InstanceClaim claim = m_ports.claimSingleInstance();
   if (claim == InstanceClaim::AnotherRuns) {
     Log("another copy is running; this one ends");
     return UpdateResult::AlreadyRunning;
@@ -111,7 +100,7 @@ UpdateResult Updater::Run() {
     if (file.inPlace) {
       ++kept;
     } else if (file.target == m_command.clientPath) {
-      m_parts.services.files->MarkExecutable(file.target);
+      m_ports.services.files.MarkExecutable(file.target);
     }
   }
   Log("updated " + std::to_string(plan->size() - kept) + " files, " + std::to_string(kept) +
@@ -121,7 +110,7 @@ UpdateResult Updater::Run() {
 }
 
 bool Updater::FinishJournal() {
-  switch (FinishInterruptedUpdate(*m_parts.services.app, *m_parts.services.files, m_command.installFolder)) {
+  switch (FinishInterruptedUpdate(m_ports.services.app, m_ports.services.files, m_command.installFolder)) {
     case JournalOutcome::NoJournal:
     case JournalOutcome::RolledForward:
     case JournalOutcome::RolledBack:
@@ -136,8 +125,8 @@ bool Updater::FinishJournal() {
 
 void Updater::AskToQuit() {
   if (m_replacing || m_cancelled || !m_frm.IsLoaded()) return;
-  if (m_parts.services.app->MessageBox(kQuitUpdateQuestion, plat::MsgButtons::YesNo, plat::MsgIcon::Question,
-                                       kUpdaterTitle) != plat::MsgResult::Yes)
+  if (m_ports.services.app.MessageBox(kQuitUpdateQuestion, plat::MsgButtons::YesNo, plat::MsgIcon::Question,
+                                      kUpdaterTitle) != plat::MsgResult::Yes)
     return;
   // A question answered after the last download finished still keeps
   // every old file: nothing is replaced once the player said Yes.
@@ -159,7 +148,7 @@ void Updater::Loading(std::uint64_t dwRecivedLen) {
 }
 
 std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
-  plat::App& app = *m_parts.services.app;
+  plat::App& app = m_ports.services.app;
   const std::optional<std::string> temp = TempFolder(app);
   if (!temp) {
     Log("the system reports no temporary folder");
@@ -169,7 +158,7 @@ std::optional<std::vector<Updater::Planned>> Updater::ReadPlan() {
   // came with: what lies in the temporary folder may have changed since.
   const std::string manifestPath = *temp + std::string(kManifestFileName);
   const SignedManifest manifest =
-      ReadSignedManifest(m_parts.services, manifestPath, manifestPath + std::string(kSignatureSuffix),
+      ReadSignedManifest(m_ports.services, manifestPath, manifestPath + std::string(kSignatureSuffix),
                          app.GetVersion().releaseTime, "Updater");
   if (manifest.proof != ManifestProof::Proven) return std::nullopt;
   std::vector<Planned> plan;
@@ -201,23 +190,23 @@ std::unique_ptr<FileDigests> Updater::HashInstalled(const std::vector<Planned>& 
   std::vector<FileDigests::Job> jobs;
   for (const Planned& file : plan) {
     FileDigests::Job job{file.target, nullptr};
-    if (m_parts.services.files->Exists(file.target)) job.sha = m_parts.services.signatures->NewSha256();
+    if (m_ports.services.files.Exists(file.target)) job.sha = m_ports.services.signatures.NewSha256();
     jobs.push_back(std::move(job));
   }
   const std::size_t count = jobs.size();
-  return std::make_unique<FileDigests>(*m_parts.services.files, std::move(jobs),
+  return std::make_unique<FileDigests>(m_ports.services.files, std::move(jobs),
                                        FileDigests::ThreadsFor(std::thread::hardware_concurrency(), count));
 }
 
 bool Updater::AlreadyInPlace(Planned& file, FileDigests& installed, std::size_t job) {
-  if (!m_parts.services.files->Exists(file.target)) return false;
+  if (!m_ports.services.files.Exists(file.target)) return false;
   m_frm.SetStatus(std::string(kCheckingPrefix) + file.name);
   m_frm.SetRange(0);
   // The window stays alive, and the player may stop, while the hash is
   // still being worked out.
   std::optional<FileDigests::Digest> digest;
   while (!(digest = installed.Take(job, kDigestPump))) {
-    m_parts.services.app->DoEvents();
+    m_ports.services.app.DoEvents();
     if (m_cancelled) return false;
   }
   if (!digest->hex) {
@@ -232,7 +221,7 @@ bool Updater::AlreadyInPlace(Planned& file, FileDigests& installed, std::size_t 
   const std::uint64_t whole = std::max<std::uint64_t>(size, 1);
   m_frm.SetRange(whole);
   m_frm.SetPosition(whole);
-  m_parts.services.app->DoEvents();
+  m_ports.services.app.DoEvents();
   return true;
 }
 
@@ -240,7 +229,7 @@ bool Updater::Download(Planned& file) {
   file.staged = plat::TemporaryNameBeside(file.target);
   m_frm.SetStatus(std::string(kDownloadingPrefix) + file.name);
   m_frm.SetRange(0);
-  m_arriving = m_parts.services.signatures->NewSha256();
+  m_arriving = m_ports.services.signatures.NewSha256();
   if (m_download.DownLoadFile(file.address, file.staged, false, true)) return true;
   m_arriving.reset();
   file.staged.clear();  // a failed download leaves no file
@@ -262,7 +251,7 @@ bool Updater::Verify(const Planned& file) {
 }
 
 bool Updater::ReplaceAll(std::vector<Planned>& plan) {
-  plat::FileService& files = *m_parts.services.files;
+  plat::FileService& files = m_ports.services.files;
   const auto nameIn = [](const std::string& path, const std::string& folder) {
     return path.substr(folder.size());
   };
@@ -290,14 +279,14 @@ bool Updater::ReplaceAll(std::vector<Planned>& plan) {
   }
   // Forward when every file went in, else back: the same rule as after a kill.
   const JournalOutcome outcome =
-      FinishInterruptedUpdate(*m_parts.services.app, files, m_command.installFolder);
+      FinishInterruptedUpdate(m_ports.services.app, files, m_command.installFolder);
   for (Planned& file : plan) file.staged.clear();
   return outcome == JournalOutcome::RolledForward || outcome == JournalOutcome::ForwardPending;
 }
 
 void Updater::Discard(std::vector<Planned>& plan) {
   for (Planned& file : plan) {
-    if (!file.staged.empty()) m_parts.services.files->Remove(file.staged);
+    if (!file.staged.empty()) m_ports.services.files.Remove(file.staged);
     file.staged.clear();
   }
 }
@@ -305,18 +294,18 @@ void Updater::Discard(std::vector<Planned>& plan) {
 UpdateResult Updater::EndWith(UpdateResult result) {
   m_frm.Unload();
   const std::string& start = m_command.clientPath;
-  if (m_parts.services.files->Exists(start)) {
-    m_parts.services.app->ShellOpen(start, "");
+  if (m_ports.services.files.Exists(start)) {
+    m_ports.services.app.ShellOpen(start, "");
   } else {
     Log("nothing to start at " + start);
   }
   return result;
 }
 
-void RunUpdater(Updater::Parts parts) {
-  plat::App& app = *parts.services.app;
+void RunUpdater(UpdaterPorts ports) {
+  plat::App& app = ports.services.app;
   try {
-    Updater updater(std::move(parts));
+    Updater updater(std::move(ports));
     updater.Run();
   } catch (const std::exception& e) {
     app.LogEvent(std::string("Updater: ended by an error: ") + e.what());
@@ -324,7 +313,7 @@ void RunUpdater(Updater::Parts parts) {
 }
 
 void Updater::Log(const std::string& line) {
-  m_parts.services.app->LogEvent("Updater: " + line);
+  m_ports.services.app.LogEvent("Updater: " + line);
 }
 
 }  // namespace brek

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "app/trx_download.h"
+#include "controls/skin.h"
+#include "platform/services.h"
 #include "updater/file_digests.h"
 #include "updater/update_frm.h"
 #include "updater/update_journal.h"
@@ -54,28 +56,24 @@ enum class UpdateResult {
   Failed,              // a download or a replacement failed: nothing replaced
 };
 
+// What the updater is built from: the backend's services and skin, and how
+// it claims the one running copy for its process.
+struct UpdaterPorts {
+  plat::Services services;
+  Skin skin;
+  std::function<InstanceClaim()> claimSingleInstance;
+};
+
 class Updater final : public DownloadEvents {
  public:
-  struct Parts {
-    plat::Services services;
-    SkinParts skin;
-    // Claims the one running copy for this process.
-    std::function<InstanceClaim()> claimSingleInstance;
-
-    // From a backend's services (app, forms, http, files, signatures,
-    // buttons, frames) and its window pieces.
-    static Parts From(const plat::Services& services, plat::WindowExtras& extras, PictureLoader& pictures,
-                      std::function<InstanceClaim()> claimSingleInstance);
-  };
-
-  explicit Updater(Parts parts);
+  explicit Updater(UpdaterPorts ports);
 
   UpdateResult Run();
 
   // The window's close and cancel buttons and the system's close.
   void AskToQuit();
 
-  UpdateFrm& Window() { return m_frm; }
+  UpdateFrm& Frm() { return m_frm; }
   bool Cancelled() const { return m_cancelled; }
 
   void QueryFileInfo(std::uint64_t dwFileTotalLen) override;
@@ -107,7 +105,7 @@ class Updater final : public DownloadEvents {
   UpdateResult EndWith(UpdateResult result);
   void Log(const std::string& line);
 
-  Parts m_parts;
+  UpdaterPorts m_ports;
   UpdateFrm m_frm;
   TrxDownLoadFile m_download;
   UpdaterCommand m_command;
@@ -120,6 +118,6 @@ class Updater final : public DownloadEvents {
 // The updater process's one run, for the entry points: an error that
 // escapes the run ends it with one log line and never leaves through the
 // entry point.
-void RunUpdater(Updater::Parts parts);
+void RunUpdater(UpdaterPorts ports);
 
 }  // namespace brek

@@ -119,7 +119,8 @@ class HttpBackendTest : public ::testing::Test {
   std::unique_ptr<plat::HttpClient> http = MakeHttpClient();
   std::unique_ptr<plat::FileService> files = MakeFileService();
   std::unique_ptr<plat::SignatureVerifier> verifier = MakeVerifier();
-  plat::Services services{.app = &app, .http = http.get(), .files = files.get()};
+  FakeFormFactory forms;
+  plat::Services services{app, forms, *http, *files, *verifier, plat::SteadyClock()};
   RecordingEvents events;
   TrxDownLoadFile download{services, &events};
 };

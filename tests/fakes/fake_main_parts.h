@@ -12,8 +12,10 @@
 
 #include "base/subscription.h"
 #include "fakes/fake_app.h"
+#include "fakes/fake_around.h"
 #include "fakes/fake_browser.h"
 #include "fakes/fake_frame.h"
+#include "fakes/fake_signatures.h"
 #include "fakes/fake_tab_host.h"
 // GCC 12 reports a false maybe-uninitialized in the recording canvas's
 // variant when it inlines it into these larger test files.
@@ -21,6 +23,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "fakes/ibutton_fakes.h"
 #pragma GCC diagnostic pop
+#include "fakes/scripted_http.h"
+#include "fakes/test_files.h"
 #include "mainwindow/main_parts.h"
 #include "mainwindow/msg_frm.h"
 #include "platform/window_extras.h"
@@ -164,7 +168,7 @@ class FakeTabStripSite : public TabStripSite {
     strip.ReadProperties(design);
   }
   uTab& Strip() override { return strip; }
-  WindowHandle Handle() const override { return host.StripWindow(); }
+  WindowHandle Handle() const override { return host.Handle(); }
   void Move(const Rect& r) override {
     bounds = r;
     host.scaleWidth = r.Width();
@@ -223,13 +227,25 @@ struct MainFixture {
   FakeTabStripFactory tabStrips;
   std::vector<std::string> hooks;
 
-  WindowParts Parts() {
-    return {app, forms, extras, browsers, controls, controls, pictures, screen, frames, tabStrips};
+  // The services nothing of the main window's own reaches for (the update
+  // check and the settings file use them); a test may hand its own.
+  TestFiles files;
+  ScriptedHttp http;
+  FakeSignatures signatures;
+  FakeNotifyArea notifyArea;
+  FakeHotKeys hotKeys;
+  FakeMessageHooks messageHooks;
+  FakeLinkTopics linkTopics;
+
+  plat::Services Services() { return {app, forms, http, files, signatures, plat::SteadyClock()}; }
+  Skin SkinPorts() { return {forms, extras, controls, controls, pictures}; }
+  MainWindowPorts Ports() { return Ports(Services()); }
+  MainWindowPorts Ports(const plat::Services& services) {
+    return {services,  SkinPorts(), browsers, screen,       frames,
+            tabStrips, notifyArea,  hotKeys,  messageHooks, linkTopics};
   }
-  // The parts of a skinned window outside the main window (the updater's).
-  SkinParts Skin() { return {&app, &forms, &extras, &controls, &controls, &pictures}; }
-  MainParts Hooks() {
-    MainParts p;
+  MainWindowHooks Hooks() {
+    MainWindowHooks p;
     p.checkForUpdate = [this] { hooks.push_back("update"); };
     p.showLogin = [this] { hooks.push_back("login"); };
     p.clearCache = [this] { hooks.push_back("clear cache"); };

@@ -37,7 +37,7 @@ class FakeTabHost : public TabHost {
   RecordingCanvas window{"window", {0, 0}};
   uTab* strip = nullptr;
 
-  WindowHandle StripWindow() const override { return 500; }
+  WindowHandle Handle() const override { return 500; }
   WindowHandle ParentForm() const override {
     if (parentFails) throw std::runtime_error("no parent");
     return parentForm;

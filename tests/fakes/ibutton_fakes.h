@@ -122,7 +122,7 @@ struct ButtonHostLog {
 class FakeButtonSite : public iButtonSite {
  public:
   explicit FakeButtonSite(ButtonHostLog& log) : m(log) {}
-  WindowHandle Hwnd() const override { return 0x1234; }
+  WindowHandle Handle() const override { return 0x1234; }
   bool IsMouseOver() const override { return m.mouseOver; }
   void SetCursor(SystemCursor c) override { m.cursors.push_back(c); }
   void EnableHoverTimer(bool on) override { m.timer = on; }
@@ -161,7 +161,7 @@ struct FrameHostLog {
 class FakeFrameSite : public BFormSite {
  public:
   explicit FakeFrameSite(FrameHostLog& log) : m(log) {}
-  WindowHandle Hwnd() const override { return 0x4321; }
+  WindowHandle Handle() const override { return 0x4321; }
   void SetCursor(SystemCursor c) override { m.cursors.push_back(c); }
   void MoveWindowByDrag(WindowHandle w, std::function<void()> ended) override {
     m.drags.push_back(w);

@@ -10,6 +10,9 @@
 #include "app/web_address.h"
 #include "fakes/fake_app.h"
 #include "fakes/fake_browser.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
+#include "fakes/test_files.h"
 #include "fuzz_check.h"
 #include "mainwindow/error_page.h"
 
@@ -31,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   forms.names = {"login", "bg"};
   brek::test::FakeBrowserFactory browsers;
   RecordingGame game;
-  brek::plat::Services services;
-  services.app = &app;
-  services.forms = &forms;
-  services.browsers = &browsers;
-  brek::LoginFrm login(services, {nullptr, [&]() -> brek::IGameWindow& { return game; }});
+  brek::test::ScriptedHttp http;
+  brek::test::TestFiles files;
+  brek::test::FakeSignatures signatures;
+  const brek::plat::Services services{app, forms, http, files, signatures, brek::plat::SteadyClock()};
+  brek::LoginFrm login(services, browsers, {nullptr, [&]() -> brek::IGameWindow& { return game; }});
 
   for (std::string_view url : brek::fuzz::Lines(brek::fuzz::Text(data, size))) {
     if (!login.IsLoaded()) {

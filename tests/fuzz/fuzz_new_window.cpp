@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One main window with one tab serves every input.
   static brek::test::MainFixture* f = new brek::test::MainFixture;
   static brek::WebMainFrm* main = [] {
-    auto* m = new brek::WebMainFrm(f->Parts(), f->Hooks());
+    auto* m = new brek::WebMainFrm(f->Ports(), f->Hooks());
     m->Load();
     // A second between requests, so the rate of new windows never decides.
     static auto now = brek::NewWindowGate::TimePoint{} + std::chrono::hours(1);

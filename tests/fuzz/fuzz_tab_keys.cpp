@@ -25,7 +25,7 @@ std::string Folded(std::string_view s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A fresh window for every input: the fakes keep journals of all they did.
   brek::test::MainFixture f;
-  brek::WebMainFrm main(f.Parts(), f.Hooks());
+  brek::WebMainFrm main(f.Ports(), f.Hooks());
   main.Load();
   brek::CTabItems& items = main.WebuTab()->TabItems();
   std::vector<std::string> model;  // folded keys in tab order

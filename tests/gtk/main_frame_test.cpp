@@ -88,7 +88,7 @@ class MainFrameTest : public ::testing::Test {
     options.clientSize = {1036, 639};
     options.taskbarButton = true;
     form = test::GtkTestApp().CreateForm(options, &recorder);
-    style = std::make_unique<cSetStyle>(frames, screen, &recorder);
+    style = std::make_unique<cSetStyle>(frames, screen, recorder);
     style->SetWindowStyle(form->Handle());
     form->Move({100, 80});
     form->Show();

@@ -16,6 +16,8 @@
 #include "backend/gtk/button_host.h"
 #include "backend/gtk/canvas_cairo.h"
 #include "backend/gtk/main_window_parts.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
 #include "gtk/browser_devserver.h"
 #include "gtk/gtk_test_env.h"
@@ -27,24 +29,19 @@ namespace {
 
 class MainWindowPages : public ::testing::Test {
  protected:
-  MainWindowPages() : graphics(test::GtkTestApp()), controls(graphics), pieces(graphics, controls) {
-    services.app = &test::GtkTestApp();
-    services.forms = &test::GtkTestApp();
-    services.browsers = &browsers;
-    services.files = &files;
-    services.buttons = &controls;
-    services.frames = &controls;
-    MainParts hooks;
+  MainWindowPages()
+      : graphics(test::GtkTestApp()), controls(graphics), pieces(services, browsers, graphics, controls) {
+    MainWindowHooks hooks;
     hooks.settingsFile = dir.File("settings.ini");
-    main = std::make_unique<MainWindowSlot>(services, pieces.Parts(services), hooks, pieces.Ports());
+    main = std::make_unique<MainWindowSlot>(pieces.Ports(), hooks);
   }
   WebKitWebView* View(int tab) {
-    auto items = main->Window().WebuTab();
+    auto items = main->MainWindow().WebuTab();
     auto item = items->TabItems().Item(tab);
     auto* page = dynamic_cast<WebUrl*>(item->Form().get());
     return WEBKIT_WEB_VIEW(static_cast<gtk::WebKitBrowser*>(page->wb())->View());
   }
-  GtkWindow* Window() { return GTK_WINDOW(reinterpret_cast<GtkWidget*>(main->Window().hWnd())); }
+  GtkWindow* Window() { return GTK_WINDOW(reinterpret_cast<GtkWidget*>(main->MainWindow().hWnd())); }
   bool Loaded(int tab) {
     WebKitWebView* view = View(tab);
     return webkit_web_view_get_estimated_load_progress(view) == 1.0 && !webkit_web_view_is_loading(view);
@@ -56,14 +53,17 @@ class MainWindowPages : public ::testing::Test {
   gtk::WebKitBrowserFactory browsers;
   gtk::CairoGraphics graphics;
   gtk::GtkControlFactory controls;
-  plat::Services services;
+  test::ScriptedHttp http;  // no update check reaches the network
+  test::FakeSignatures signatures;
+  const plat::Services services{test::GtkTestApp(), test::GtkTestApp(), http, files,
+                                signatures,         plat::SteadyClock()};
   gtk::GtkMainPieces pieces;
   std::unique_ptr<MainWindowSlot> main;
 };
 
 TEST_F(MainWindowPages, HidingMutesEveryViewAndShowingRestoresThem) {
   ASSERT_TRUE(server.Ok());
-  WebMainFrm& w = main->Window();
+  WebMainFrm& w = main->MainWindow();
   w.SetURL(server.Game("/game/?account=a"));
   w.SetURL(server.Game("/game/?account=b"));
   w.Show();
@@ -81,7 +81,7 @@ TEST_F(MainWindowPages, HidingMutesEveryViewAndShowingRestoresThem) {
 
 TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
   ASSERT_TRUE(server.Ok());
-  WebMainFrm& w = main->Window();
+  WebMainFrm& w = main->MainWindow();
   w.SetURL(server.Game("/game/?account=a"));
   w.SetURL(server.Game("/game/tall.html"));  // selected
   w.Show();
@@ -110,7 +110,7 @@ TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
 
 TEST_F(MainWindowPages, ATabOpenedLoadedAndClosedLeavesNothingBehind) {
   ASSERT_TRUE(server.Ok());
-  WebMainFrm& w = main->Window();
+  WebMainFrm& w = main->MainWindow();
   w.SetURL(server.Game("/game/?account=a"));
   w.Show();
   CTabItems& items = w.WebuTab()->TabItems();

@@ -268,9 +268,9 @@ TEST_F(ScaleChangeWindow, ALayeredWindowTakesItsPictureAndShapeAtOnceAtTheNewSca
   form.ShowLayeredPng(kSplash);
   form.Show();
   PumpFor(50);
-  GtkWidget* window = GTK_WIDGET(form.Window());
+  GtkWidget* window = GTK_WIDGET(form.Toplevel());
   int w = 0, h = 0;
-  gtk_window_get_size(form.Window(), &w, &h);
+  gtk_window_get_size(form.Toplevel(), &w, &h);
   for (const int scale : {2, 1, 2}) {
     form.ScaleChanged(scale);
     EXPECT_EQ(form.Scale(), scale);
@@ -299,7 +299,7 @@ TEST_F(ScaleChangeWindow, ALayeredWindowTakesItsPictureAndShapeAtOnceAtTheNewSca
     EXPECT_EQ(wrong, 0) << "at " << scale;
     // The window keeps its size in logical pixels.
     int nw = 0, nh = 0;
-    gtk_window_get_size(form.Window(), &nw, &nh);
+    gtk_window_get_size(form.Toplevel(), &nw, &nh);
     EXPECT_EQ(nw, w);
     EXPECT_EQ(nh, h);
   }
@@ -317,7 +317,7 @@ TEST_F(ScaleChangeWindow, AColourKeyedWindowsOutlineFollowsItsPicturesAtTheNewSc
   form.SetColorKey(kKey);
   form.Show();
   PumpFor(50);
-  GtkWidget* window = GTK_WIDGET(form.Window());
+  GtkWidget* window = GTK_WIDGET(form.Toplevel());
   for (const int scale : {2, 1, 2}) {
     form.ScaleChanged(scale);
     // What the key leaves of the set for this scale, at the picture's place

@@ -17,31 +17,17 @@ namespace {
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override { f.app.tempPath = dir.Path() + "/"; }
-  plat::Services Services() {
-    plat::Services s;
-    s.app = &f.app;
-    s.forms = &f.forms;
-    s.browsers = &f.browsers;
-    s.http = &http;  // no server: the update check finds no manifest
-    s.files = &files;
-    s.signatures = &signatures;
-    s.buttons = &f.controls;
-    s.frames = &f.controls;
-    return s;
-  }
-  WindowParts Parts() { return f.Parts(); }
+  // The fixture's http has no server: the update check finds no manifest.
+  MainWindowPorts Ports() { return f.Ports(); }
 
   test::TempDir dir;
   test::MainFixture f;
-  test::ScriptedHttp http;
-  test::TestFiles files;
-  test::FakeSignatures signatures;
 };
 
 TEST_F(ClientTest, WithoutAConnectionTheProcessEndsAndTheLoopNeverRuns) {
   f.app.online = false;
   int loops = 0;
-  EXPECT_EQ(RunClient(Services(), Parts(), {}, {}, {}, [&] { return ++loops, 7; }), 0);
+  EXPECT_EQ(RunClient(Ports(), {}, {}, [&] { return ++loops, 7; }), 0);
   EXPECT_EQ(loops, 0);
   EXPECT_EQ(f.app.ends, 1);
 }
@@ -49,7 +35,7 @@ TEST_F(ClientTest, WithoutAConnectionTheProcessEndsAndTheLoopNeverRuns) {
 TEST_F(ClientTest, TheLoopRunsOnceTheSplashIsShownAndALoginOpensTheGameTab) {
   int loops = 0;
   bool tabOpened = false;
-  const int code = RunClient(Services(), Parts(), {}, {}, {}, [&] {
+  const int code = RunClient(Ports(), {}, {}, [&] {
     ++loops;
     // The login page arrives, then the player picks a game.
     if (!f.browsers.Alive()) return 1;

@@ -122,7 +122,7 @@ TEST(ErrorPage, TheCarriedMarkupHasEveryFieldAndTheRetryLink) {
 class TabErrorPageTest : public ::testing::Test {
  protected:
   static constexpr char kGame[] = "http://127.0.0.1:18732/game?u=1";
-  TabErrorPageTest() : main(f.Parts(), f.Hooks()) {
+  TabErrorPageTest() : main(f.Ports(), f.Hooks()) {
     const std::string markup = CarriedMarkup();
     const auto* bytes = reinterpret_cast<const std::byte*>(markup.data());
     f.app.resources[{kErrorPageType, kErrorPageId}] = std::vector<std::byte>(bytes, bytes + markup.size());

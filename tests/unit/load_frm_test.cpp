@@ -4,6 +4,9 @@
 
 #include "app/public_data.h"
 #include "fakes/fake_app.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
+#include "fakes/test_files.h"
 
 namespace brek {
 namespace {
@@ -13,12 +16,15 @@ struct LoadFrmFixture : ::testing::Test {
   test::FakeFormFactory forms;
   std::vector<std::string> calls;
 
-  plat::Services Services() { return {&app, &forms}; }
+  test::ScriptedHttp http;
+  test::TestFiles files;
+  test::FakeSignatures signatures;
+  plat::Services Services() { return {app, forms, http, files, signatures, plat::SteadyClock()}; }
   LoadFrm::Hooks Hooks() {
     return {[this](LoadFrm&) { calls.push_back("update check"); },
             [this](LoadFrm& f) {
               calls.push_back(std::string("load login, splash visible=") +
-                              (f.Window() && f.Window()->IsVisible() ? "yes" : "no"));
+                              (f.PlatformForm() && f.PlatformForm()->IsVisible() ? "yes" : "no"));
             },
             [this](std::function<void()> task) {
               calls.push_back("post");
@@ -99,7 +105,7 @@ TEST_F(LoadFrmFixture, OnlyTheExactSwitchCounts) {
     test::FakeApp other;
     other.commandLine = line;
     test::FakeFormFactory f;
-    LoadFrm frm({&other, &f}, {});
+    LoadFrm frm({other, f, http, files, signatures, plat::SteadyClock()}, {});
     frm.Start();
     EXPECT_TRUE(other.shellOpens.empty()) << line;
     EXPECT_EQ(frm.GetState(), LoadFrm::State::SplashShown) << line;
@@ -119,7 +125,7 @@ TEST_F(LoadFrmFixture, UnloadReleasesTheSurfaceAndTheWindow) {
   frm.Start();
   frm.Unload();
   EXPECT_EQ(frm.GetState(), LoadFrm::State::Closed);
-  EXPECT_EQ(frm.Window(), nullptr);
+  EXPECT_EQ(frm.PlatformForm(), nullptr);
   const std::vector<std::string> tail(forms.journal.end() - 2, forms.journal.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"release layered", "destroy"}));
 }

@@ -18,6 +18,8 @@
 #include "backend/common/std_file_service.h"
 #include "fakes/fake_app.h"
 #include "fakes/fake_browser.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
 
 namespace brek {
 namespace {
@@ -77,13 +79,11 @@ struct LoginFixture : ::testing::Test {
   LoginFixture(const LoginFixture&) = delete;
   LoginFixture& operator=(const LoginFixture&) = delete;
 
-  plat::Services Services() {
-    plat::Services s;
-    s.app = &app;
-    s.forms = &forms;
-    s.browsers = &browsers;
-    s.files = &files;
-    return s;
+  test::ScriptedHttp http;
+  test::FakeSignatures signatures;
+  plat::Services Services() { return Services(forms); }
+  plat::Services Services(plat::FormFactory& withForms) {
+    return {app, withForms, http, files, signatures, plat::SteadyClock()};
   }
   LoginFrm::Links Links(LoadFrm* splash) {
     return {splash, [this]() -> IGameWindow& {
@@ -114,11 +114,10 @@ struct StartupFixture : LoginFixture {
   std::unique_ptr<LoadFrm> splash;
 
   void Start() {
-    plat::Services s = Services();
-    s.forms = &splashForms;
+    const plat::Services s = Services(splashForms);
     LoadFrm::Hooks hooks;
     hooks.loadLogin = [this](LoadFrm& f) {
-      login = std::make_unique<LoginFrm>(Services(), Links(&f));
+      login = std::make_unique<LoginFrm>(Services(), browsers, Links(&f));
       login->Load();
     };
     splash = std::make_unique<LoadFrm>(s, hooks);
@@ -185,7 +184,7 @@ TEST_F(LoginFixture, IconFileIsWrittenAfreshOnEveryLoad) {
     std::ofstream damaged(IconFile(), std::ios::binary);
     damaged << "damaged and longer than the icon";
   }
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Load();
   EXPECT_EQ(ReadIconFile(), "ICON-BYTES");
 
@@ -198,7 +197,7 @@ TEST_F(LoginFixture, IconFileIsWrittenAfreshOnEveryLoad) {
 
 TEST_F(LoginFixture, WithoutATemporaryFolderTheWindowsLoadWithoutIcons) {
   app.tempPath.reset();
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Load();
   ASSERT_TRUE(Bg());
   EXPECT_TRUE(Bg()->icons.empty());
@@ -222,7 +221,7 @@ TEST_F(StartupFixture, FramesFirstThenTheTopDocumentShowsBothWindowsOnceAndUnloa
   Arrive();
   EXPECT_EQ(forms.journal, (Journal{"bg show", "login show"}));
   EXPECT_EQ(splash->GetState(), LoadFrm::State::Closed);
-  EXPECT_EQ(splash->Window(), nullptr);
+  EXPECT_EQ(splash->PlatformForm(), nullptr);
 
   // Later pages in the same browser change nothing.
   bg->Minimize();
@@ -300,7 +299,7 @@ TEST_F(StartupFixture, TheSplashGoesWhenTheLoginScreenUnloadsBeforeThePageArrive
     unload();
     EXPECT_FALSE(login->IsLoaded());
     EXPECT_EQ(splash->GetState(), LoadFrm::State::Closed);
-    EXPECT_EQ(splash->Window(), nullptr);
+    EXPECT_EQ(splash->PlatformForm(), nullptr);
     EXPECT_TRUE(forms.live.empty());
     EXPECT_EQ(app.ends, 0) << "nothing is ended at once: the windows are gone";
   }
@@ -403,7 +402,7 @@ TEST_F(LoginFixture, CommandsOfEveryNavigationActOnTheLoginScreen) {
     game.urls.clear();
     game.shows = 0;
     forms.RestartNames();
-    LoginFrm login(Services(), Links(nullptr));
+    LoginFrm login(Services(), browsers, Links(nullptr));
     login.Load();
     Arrive();
 
@@ -423,7 +422,7 @@ TEST_F(LoginFixture, CommandsOfEveryNavigationActOnTheLoginScreen) {
 }
 
 TEST_F(LoginFixture, LoadGameUnloadsTheLoginThenHandsTheAddressAndShowsTheGame) {
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Load();
   Arrive();
   forms.journal.clear();
@@ -434,7 +433,7 @@ TEST_F(LoginFixture, LoadGameUnloadsTheLoginThenHandsTheAddressAndShowsTheGame) 
 }
 
 TEST_F(LoginFixture, NewWindowsOfTheLoginPageGoToTheSystemBrowserOnlyForWebAddresses) {
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Load();
   Arrive();
   const struct {
@@ -466,7 +465,7 @@ TEST_F(LoginFixture, NewWindowsOfTheLoginPageGoToTheSystemBrowserOnlyForWebAddre
 }
 
 TEST_F(LoginFixture, ButtonsAndPressesOnTheSurfaces) {
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Load();
   Arrive();
 
@@ -491,7 +490,7 @@ TEST_F(LoginFixture, ClosingEitherWindowUnloadsTheWholeLoginScreen) {
   for (const char* which : {"bg", "login"}) {
     SCOPED_TRACE(which);
     forms.RestartNames();
-    LoginFrm login(Services(), Links(nullptr));
+    LoginFrm login(Services(), browsers, Links(nullptr));
     login.Load();
     bool cancel = true;
     forms.Find(which)->events->OnQueryClose(cancel);
@@ -503,7 +502,7 @@ TEST_F(LoginFixture, ClosingEitherWindowUnloadsTheWholeLoginScreen) {
 }
 
 TEST_F(LoginFixture, OpenedFromTheGameTheLoginShowsAtOnceAndTheBackgroundOnArrival) {
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Show();
   EXPECT_TRUE(Login()->visible);
   EXPECT_FALSE(Bg()->visible);
@@ -528,7 +527,7 @@ TEST_F(LoginFixture, OpenedFromTheGameTheLoginShowsAtOnceAndTheBackgroundOnArriv
 }
 
 TEST_F(LoginFixture, ALoginOpenedFromTheGameHasASpaceOfItsOwnThatGoesOnWithItsGameTab) {
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   // The first login: the default space, handed on as the plain address.
   login.Load();
   Arrive();
@@ -564,7 +563,7 @@ TEST_F(LoginFixture, ALoginOpenedFromTheGameHasASpaceOfItsOwnThatGoesOnWithItsGa
 
 TEST_F(LoginFixture, WhereThePlatformHasOneStoreAFurtherLoginUsesTheDefaultSpace) {
   browsers.spaces = false;
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Show();
   EXPECT_EQ(browsers.browserSpaces, (std::vector<int>{0}));
   Arrive();
@@ -573,7 +572,7 @@ TEST_F(LoginFixture, WhereThePlatformHasOneStoreAFurtherLoginUsesTheDefaultSpace
 }
 
 TEST_F(LoginFixture, EmptyPageEndsTheProcessAlsoWhenOpenedFromTheGame) {
-  LoginFrm login(Services(), Links(nullptr));
+  LoginFrm login(Services(), browsers, Links(nullptr));
   login.Show();
   browsers.Complete(kLoginURL, true, kLoginURL, true);
   EXPECT_EQ(app.messageBoxes.size(), 1u);

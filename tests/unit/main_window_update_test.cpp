@@ -45,7 +45,7 @@ class MainWindowUpdateTest : public ::testing::TestWithParam<CloseWay> {
     f.app.version = {1, 2, 3};
     f.app.tempPath = dir.Path() + "/";
     f.app.AddResource("UPDATE", kUpdaterResource, "#!/bin/sh\necho stand-in updater\n");
-    MainParts hooks = f.Hooks();
+    MainWindowHooks hooks = f.Hooks();
     // As the backends wire it: the command (and its download object) is
     // the main window holder's, the close after an accepted update goes
     // through the holder's window.
@@ -53,7 +53,7 @@ class MainWindowUpdateTest : public ::testing::TestWithParam<CloseWay> {
       ++closeCalls;
       if (main) main->CloseConfirmed();
     });
-    main = std::make_unique<WebMainFrm>(f.Parts(), hooks);
+    main = std::make_unique<WebMainFrm>(f.Ports(), hooks);
     main->SetURL("http://127.0.0.1:18732/game?u=1");
     main->Show();
     // The player confirms in the exit dialog.
@@ -87,10 +87,8 @@ class MainWindowUpdateTest : public ::testing::TestWithParam<CloseWay> {
 
   test::MainFixture f;
   test::TempDir dir;
-  test::ScriptedHttp http;
-  test::TestFiles files;
-  test::FakeSignatures signatures;
-  plat::Services services{.app = &f.app, .http = &http, .files = &files, .signatures = &signatures};
+  test::ScriptedHttp& http = f.http;
+  plat::Services services = f.Services();
   std::unique_ptr<WebMainFrm> main;
   std::string served;
   int closedAtRead = 0;

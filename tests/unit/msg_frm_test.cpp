@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "app/public_data.h"
 #include "fakes/fake_main_parts.h"
 
@@ -28,7 +31,7 @@ class Owner : public IExitOwner {
 
 class MsgFrmTest : public ::testing::Test {
  protected:
-  MsgFrmTest() : owner(f.extras), dialog(f.Parts(), owner) {}
+  MsgFrmTest() : owner(f.extras), dialog(f.SkinPorts(), owner) {}
   test::MainFixture f;
   Owner owner;
   MsgFrm dialog;
@@ -36,7 +39,7 @@ class MsgFrmTest : public ::testing::Test {
 
 TEST_F(MsgFrmTest, IsAWhiteCentredSkinnedDialogWithARoundedOutline) {
   dialog.Load();
-  test::RecordingForm* form = test::AsForm(dialog.Window()->Handle());
+  test::RecordingForm* form = test::AsForm(dialog.PlatformForm()->Handle());
   EXPECT_EQ(form->options.clientSize, (Size{242, 140}));
   EXPECT_EQ(form->backColor, Rgb(255, 255, 255));
   EXPECT_EQ(dialog.BForm1()->Caption(), std::string(ClientCaption));
@@ -81,7 +84,7 @@ TEST_F(MsgFrmTest, ThePlayerDragsItByItsTitleBarWithAnyButton) {
   std::int16_t button = 2, shift = 0;
   float x = 10, y = 10;
   dialog.BForm1()->OnMouseDown(button, shift, x, y);
-  EXPECT_EQ(test::AsForm(dialog.Window()->Handle())->drags, 1);
+  EXPECT_EQ(test::AsForm(dialog.PlatformForm()->Handle())->drags, 1);
 }
 
 TEST_F(MsgFrmTest, ClosingItBySystemMeansCancel) {
@@ -92,6 +95,35 @@ TEST_F(MsgFrmTest, ClosingItBySystemMeansCancel) {
   };
   dialog.ShowModal(0);
   EXPECT_FALSE(owner.m_bExit);
+}
+
+// A factory that breaks its promise and makes nothing: the load stops where
+// the piece is made and says which one, instead of each use guarding it.
+TEST(SkinFactories, ABrokenFactoryStopsTheLoadWhereItMadeNothing) {
+  struct NoButtons final : iButtonFactory {
+    std::unique_ptr<iButton> CreateiButton(WindowHandle) override { return nullptr; }
+  } noButtons;
+  struct NoFrames final : BFormFactory {
+    std::unique_ptr<BForm> CreateBForm(WindowHandle) override { return nullptr; }
+  } noFrames;
+  struct Case {
+    bool buttons;
+    const char* missing;
+  } const cases[] = {{false, "the factory made no skinned button"},
+                     {true, "the factory made no title frame"}};
+  for (const Case& c : cases) {
+    test::MainFixture f;
+    Owner owner(f.extras);
+    const Skin skin{f.forms, f.extras, c.buttons ? static_cast<BFormFactory&>(noFrames) : f.controls,
+                    c.buttons ? static_cast<iButtonFactory&>(f.controls) : noButtons, f.pictures};
+    MsgFrm dialog(skin, owner);
+    try {
+      dialog.Load();
+      ADD_FAILURE() << "loaded without " << c.missing;
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.missing);
+    }
+  }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(ModMsg, F10AndTheIconsButtonReleasesActAndEverythingElseIsLeftAlone) {
   test::FakeMessageHooks hooks;
   test::FakeApp app;
   Recorder target;
-  ModMsg mod(keys, hooks, target, &app);
+  ModMsg mod(keys, hooks, target, app);
   mod.HookMainWindow(7);
   EXPECT_EQ(keys.journal, (std::vector<std::string>{"register 1000 0 121"}));
 
@@ -129,7 +129,7 @@ TEST(ModMsg, AKeyHeldByAnotherProgramIsLoggedOnceAndTheIconStillWorks) {
   test::FakeMessageHooks hooks;
   test::FakeApp app;
   Recorder target;
-  ModMsg mod(keys, hooks, target, &app);
+  ModMsg mod(keys, hooks, target, app);
   mod.HookMainWindow(7);
   ASSERT_EQ(app.log.size(), 1u);
   EXPECT_NE(app.log[0].find("F10"), std::string::npos);
@@ -149,7 +149,8 @@ TEST(ModMsg, ARightButtonReleaseWhileTheMenuIsOpenOpensNoSecondMenu) {
     }
   } target;
   target.hooks = &hooks;
-  ModMsg mod(keys, hooks, target, nullptr);
+  test::FakeApp app;
+  ModMsg mod(keys, hooks, target, app);
   mod.HookMainWindow(7);
   hooks.Icon(7, 6242, 517);
   EXPECT_EQ(target.log, (std::vector<std::string>{"menu"}));
@@ -161,8 +162,9 @@ TEST(ModMsg, ReleasingTheModuleReleasesTheKeyAndTheHook) {
   test::FakeHotKeys keys;
   test::FakeMessageHooks hooks;
   Recorder target;
+  test::FakeApp app;
   {
-    ModMsg mod(keys, hooks, target, nullptr);
+    ModMsg mod(keys, hooks, target, app);
     mod.HookMainWindow(7);
   }
   EXPECT_EQ(keys.journal.back(), "unregister 1000");
@@ -173,18 +175,10 @@ TEST(ModMsg, ReleasingTheModuleReleasesTheKeyAndTheHook) {
 class AroundTheGameTest : public ::testing::Test {
  protected:
   AroundTheGameTest() {
-    services.app = &f.app;
-    services.forms = &f.forms;
-    services.browsers = &f.browsers;
-    MainWindowPieces pieces;
-    pieces.notifyArea = &area;
-    pieces.hotKeys = &keys;
-    pieces.messageHooks = &hooks;
-    pieces.linkTopics = &links;
-    MainParts parts;
-    parts.checkForUpdate = [this] { commands.push_back("update"); };
-    slot = std::make_unique<MainWindowSlot>(services, f.Parts(), parts, pieces);
-    main = &slot->Window();
+    MainWindowHooks hooks;
+    hooks.checkForUpdate = [this] { commands.push_back("update"); };
+    slot = std::make_unique<MainWindowSlot>(f.Ports(), hooks);
+    main = &slot->MainWindow();
     main->Show();
     hwnd = main->hWnd();
   }
@@ -192,11 +186,10 @@ class AroundTheGameTest : public ::testing::Test {
   std::size_t Tabs() { return static_cast<std::size_t>(main->WebuTab()->TabItems().Count()); }
 
   test::MainFixture f;
-  test::FakeNotifyArea area;
-  test::FakeHotKeys keys;
-  test::FakeMessageHooks hooks;
-  test::FakeLinkTopics links;
-  plat::Services services;
+  test::FakeNotifyArea& area = f.notifyArea;
+  test::FakeHotKeys& keys = f.hotKeys;
+  test::FakeMessageHooks& hooks = f.messageHooks;
+  test::FakeLinkTopics& links = f.linkTopics;
   std::vector<std::string> commands;
   std::unique_ptr<MainWindowSlot> slot;
   WebMainFrm* main = nullptr;

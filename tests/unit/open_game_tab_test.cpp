@@ -14,7 +14,7 @@ namespace {
 
 class OpenGameTabTest : public ::testing::Test {
  protected:
-  OpenGameTabTest() : main(f.Parts(), f.Hooks()) { main.Load(); }
+  OpenGameTabTest() : main(f.Ports(), f.Hooks()) { main.Load(); }
   CTabItems& Items() { return main.WebuTab()->TabItems(); }
   std::shared_ptr<WebUrl> Page(int i) { return std::static_pointer_cast<WebUrl>(Items().Item(i)->Form()); }
   test::FakeBrowser& Browser(int i) { return *static_cast<test::FakeBrowser*>(Page(i)->wb()); }

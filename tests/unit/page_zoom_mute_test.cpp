@@ -19,11 +19,9 @@ class PageZoomAndSilence : public ::testing::Test {
  protected:
   PageZoomAndSilence() { Start(); }
   void Start() {
-    MainParts hooks = f.Hooks();
-    hooks.hotKeys = &keys;
-    hooks.files = &files;
+    MainWindowHooks hooks = f.Hooks();
     hooks.settingsFile = dir.File("settings.ini");
-    main = std::make_unique<WebMainFrm>(f.Parts(), hooks);
+    main = std::make_unique<WebMainFrm>(f.Ports(), hooks);
     main->Load();
   }
   CTabItems& Items() { return main->WebuTab()->TabItems(); }
@@ -32,9 +30,9 @@ class PageZoomAndSilence : public ::testing::Test {
   bool Ctrl(int vk) { return keys.PressChord(plat::kModControl, vk); }
 
   test::TempDir dir;
-  test::TestFiles files;
-  test::FakeHotKeys keys;
   test::MainFixture f;
+  test::TestFiles& files = f.files;
+  test::FakeHotKeys& keys = f.hotKeys;
   std::unique_ptr<WebMainFrm> main;
 };
 
@@ -100,7 +98,7 @@ TEST_F(PageZoomAndSilence, TheLevelIsRememberedForTheHostAndReturnsInTheNextRun)
 
 TEST_F(PageZoomAndSilence, APageThatGoesToAnotherHostTakesThatHostsLevel) {
   {
-    ZoomSettings s(&files, nullptr, dir.File("settings.ini"));
+    ZoomSettings s(files, f.app, dir.File("settings.ini"));
     s.Remember(kOther, 67);
   }
   Start();
@@ -121,10 +119,10 @@ TEST_F(PageZoomAndSilence, HidingSilencesEveryPageAndShowingRestoresThem) {
   main->SetURL(kGame);
   main->SetURL(kOther);
   main->Show();
-  ASSERT_TRUE(main->Window()->IsVisible());
+  ASSERT_TRUE(main->PlatformForm()->IsVisible());
   EXPECT_FALSE(Browser(0).muted);
   main->ToggleVisible();
-  EXPECT_FALSE(main->Window()->IsVisible());
+  EXPECT_FALSE(main->PlatformForm()->IsVisible());
   EXPECT_TRUE(main->PagesMuted());
   EXPECT_TRUE(Browser(0).muted);
   EXPECT_TRUE(Browser(1).muted);
@@ -132,7 +130,7 @@ TEST_F(PageZoomAndSilence, HidingSilencesEveryPageAndShowingRestoresThem) {
   main->OpenGameTab("http://127.0.0.1:18732/game/?account=c");
   EXPECT_TRUE(Browser(2).muted);
   main->ToggleVisible();
-  EXPECT_TRUE(main->Window()->IsVisible());
+  EXPECT_TRUE(main->PlatformForm()->IsVisible());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Browser(i).muted) << i;
   // A login shows the hidden window too: its sound comes back with it.
   main->ToggleVisible();

@@ -136,7 +136,7 @@ class SetStyleTest : public ::testing::Test {
   test::FakeScreen screen;
   test::FakeWindowFrameFactory frames;  // window (100,80)-(1136,719)
   RecordingStyleEvents events;
-  cSetStyle style{frames, screen, &events};
+  cSetStyle style{frames, screen, events};
 };
 
 TEST_F(SetStyleTest, SetWindowStyleHooksTheGivenWindow) {
@@ -242,9 +242,10 @@ TEST_F(SetStyleTest, TheSystemCloseCommandRaisesCloseClickAndGoesNoFurther) {
 TEST(SetStyleLifetime, ReleasingTheObjectUnhooksTheWindow) {
   test::FakeScreen screen;
   test::FakeWindowFrameFactory frames;
+  RecordingStyleEvents events;
   bool released = false;
   {
-    cSetStyle style(frames, screen, nullptr);
+    cSetStyle style(frames, screen, events);
     style.SetWindowStyle(7);
     frames.last->released = &released;
   }

@@ -8,6 +8,7 @@
 #include "app/public_data.h"
 #include "fakes/fake_app.h"
 #include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
 
 namespace brek {
@@ -68,7 +69,9 @@ TEST_P(ManifestProofTest, ProvesOrRefusesWithOneLogLine) {
   test::FakeApp app;
   test::TestFiles files;
   test::FakeSignatures signatures;
-  const plat::Services services{.app = &app, .files = &files, .signatures = &signatures};
+  test::FakeFormFactory forms;
+  test::ScriptedHttp http;
+  const plat::Services services{app, forms, http, files, signatures, plat::SteadyClock()};
   const std::string manifest = "version=1.0.1\r\nbrekmoor|http://h/brekmoor|00\r\n";
   dir.Write("update.txt", manifest);
   const std::string signature = c.signature(manifest);

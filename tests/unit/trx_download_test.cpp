@@ -7,6 +7,7 @@
 
 #include "fakes/fake_app.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_signatures.h"
 #include "fakes/recording_events.h"
 #include "fakes/scripted_http.h"
 #include "fakes/test_files.h"
@@ -38,7 +39,9 @@ class TrxDownloadTest : public ::testing::Test {
   test::TestFiles files;
   test::TempDir dir;
   test::FakeClock clock;
-  plat::Services services{.app = &app, .http = &http, .files = &files, .clock = &clock};
+  test::FakeFormFactory forms;
+  test::FakeSignatures signatures;
+  plat::Services services{app, forms, http, files, signatures, clock};
   RecordingEvents events;
   TrxDownLoadFile download{services, &events};
 };
@@ -400,10 +403,9 @@ TEST(TrxDownloadCounts, BodiesOf2GiBAndMoreAreCountedIn64Bits) {
   test::FakeApp app;
   test::ScriptedHttp http;
   test::CountingFiles files;
-  plat::Services services;
-  services.app = &app;
-  services.http = &http;
-  services.files = &files;
+  test::FakeFormFactory forms;
+  test::FakeSignatures signatures;
+  const plat::Services services{app, forms, http, files, signatures, plat::SteadyClock()};
   RecordingEvents events;
   TrxDownLoadFile download(services, &events);
 

@@ -80,8 +80,8 @@ class UpdateCheckTest : public ::testing::Test {
   test::TestFiles files;
   test::FakeSignatures signatures;
   test::FakeClock clock;
-  plat::Services services{
-      .app = &app, .http = &http, .files = &files, .signatures = &signatures, .clock = &clock};
+  test::FakeFormFactory forms;
+  plat::Services services{app, forms, http, files, signatures, clock};
   TrxDownLoadFile download{services};
   int ended = 0;
   int closed = 0;
@@ -495,8 +495,6 @@ TEST(UpdaterHandOff, TheCommandLineReadsBackAsTheSameFolderAndClient) {
 }
 
 TEST_F(UpdateCheckTest, TheStartupHookEndsTheProcessThroughTheStartupWindow) {
-  test::FakeFormFactory forms;
-  services.forms = &forms;
   Serve(Manifest("version=2.0.0"));
   app.answers = {plat::MsgResult::Yes};
   LoadFrm::Hooks hooks;

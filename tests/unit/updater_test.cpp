@@ -83,16 +83,12 @@ class UpdaterTest : public ::testing::Test {
     }
   }
 
-  Updater::Parts Parts() {
-    Updater::Parts parts;
-    parts.services = {
-        .app = &f.app, .http = &http, .files = &files, .signatures = &signatures, .clock = &clock};
-    parts.skin = f.Skin();
-    parts.claimSingleInstance = [this] {
-      ++claims;
-      return claim;
-    };
-    return parts;
+  UpdaterPorts Ports() { return Ports(files); }
+  UpdaterPorts Ports(plat::FileService& withFiles) {
+    return {{f.app, f.forms, http, withFiles, signatures, clock}, f.SkinPorts(), [this] {
+              ++claims;
+              return claim;
+            }};
   }
 
   std::vector<std::string> Messages() const {
@@ -126,11 +122,11 @@ class UpdaterTest : public ::testing::Test {
 
 TEST_F(UpdaterTest, ReplacesEveryFileByteForByteSaysSoAndStartsTheNewClient) {
   Publish();
-  Updater updater(Parts());
+  Updater updater(Ports());
   std::vector<std::string> statuses;
   f.app.duringDoEvents = [&] {
-    if (statuses.empty() || statuses.back() != updater.Window().Status())
-      statuses.push_back(updater.Window().Status());
+    if (statuses.empty() || statuses.back() != updater.Frm().Status())
+      statuses.push_back(updater.Frm().Status());
   };
   EXPECT_EQ(updater.Run(), UpdateResult::Updated);
   EXPECT_EQ(Installed("readme.txt"), release[0].content);
@@ -146,7 +142,7 @@ TEST_F(UpdaterTest, ReplacesEveryFileByteForByteSaysSoAndStartsTheNewClient) {
   EXPECT_THAT(files.madeExecutable, ElementsAre(Install("brekmoor")));
   EXPECT_EQ(http.opened, (std::vector<std::string>{kBase + "readme.txt", kBase + "brekmoor"}));
   EXPECT_EQ(signatures.checks, 1);  // the manifest was verified again
-  EXPECT_FALSE(updater.Window().IsLoaded());
+  EXPECT_FALSE(updater.Frm().IsLoaded());
   EXPECT_EQ(claims, 1);
 }
 
@@ -155,18 +151,16 @@ TEST_F(UpdaterTest, WhatAnInterruptedRunLeftBesideTheFilesIsRemoved) {
   WriteInstalled("brekmoor.part-0123456789.part-abcdefabcd", "half of that");
   WriteInstalled("readme.txt.part-notours", "the player's own");
   Publish();
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), UpdateResult::Updated);
   EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt", "readme.txt.part-notours"));
 }
 
 TEST_F(UpdaterTest, TheProgressBarFollowsEachFile) {
   Publish();
-  Updater updater(Parts());
+  Updater updater(Ports());
   std::vector<std::pair<int, int>> seen;  // percent, filled width
-  f.app.duringDoEvents = [&] {
-    seen.emplace_back(updater.Window().Percent(), updater.Window().FilledWidth());
-  };
+  f.app.duringDoEvents = [&] { seen.emplace_back(updater.Frm().Percent(), updater.Frm().FilledWidth()); };
   ASSERT_EQ(updater.Run(), UpdateResult::Updated);
   // The second file (20010 bytes) arrives in pieces of 4096: the bar grows
   // with each and ends full.
@@ -181,7 +175,7 @@ TEST_F(UpdaterTest, AFileNewToTheInstallationIsAddedAndTheGivenClientStartsWhate
   release = {
       {"brekmoor", "new client"}, {"brek2-data.pak", "data"}, {"notes.txt", "#!/bin/sh\nnot a client\n"}};
   Publish();
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), UpdateResult::Updated);
   EXPECT_EQ(Installed("brek2-data.pak"), "data");
   EXPECT_THAT(InstallNames(), ElementsAre("brek2-data.pak", "brekmoor", "notes.txt", "readme.txt"));
@@ -200,9 +194,9 @@ TEST_F(UpdaterTest, FetchesOnlyTheFilesWhoseInstalledCopyDiffersFromTheRelease) 
              {"readme.txt", "old readme"},                                           // in place too
              {"brekmoor", "new client"}};
   Publish();
-  Updater updater(Parts());
+  Updater updater(Ports());
   std::vector<std::pair<std::string, int>> seen;  // status, percent
-  f.app.duringDoEvents = [&] { seen.emplace_back(updater.Window().Status(), updater.Window().Percent()); };
+  f.app.duringDoEvents = [&] { seen.emplace_back(updater.Frm().Status(), updater.Frm().Percent()); };
   ASSERT_EQ(updater.Run(), UpdateResult::Updated);
   EXPECT_EQ(http.opened,
             (std::vector<std::string>{kBase + "stale.dat", kBase + "added.dat", kBase + "brekmoor"}));
@@ -224,7 +218,7 @@ TEST_F(UpdaterTest, FetchesOnlyTheFilesWhoseInstalledCopyDiffersFromTheRelease) 
 TEST_F(UpdaterTest, AReleaseAlreadyInstalledReplacesNothingAndStillSucceeds) {
   release = {{"readme.txt", "old readme"}, {"brekmoor", "old client"}};
   Publish();
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), UpdateResult::Updated);
   EXPECT_THAT(http.opened, IsEmpty());
   EXPECT_EQ(files.replaces, 0);
@@ -240,7 +234,7 @@ TEST_F(UpdaterTest, AFileInPlaceStaysAsItWasWhenAnotherFileOfTheReleaseIsRefused
   Publish();
   http.scripts[kBase + "brekmoor"].body = "a tampered client";  // same length, other digest
   http.scripts[kBase + "brekmoor"].body.resize(release[1].content.size());
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), UpdateResult::Unverified);
   ExpectOldClientKeptAndStarted(std::string(kUnverifiedMessage));
 }
@@ -258,7 +252,7 @@ class UpdaterFaultTest : public UpdaterTest, public ::testing::WithParamInterfac
 TEST_P(UpdaterFaultTest, KeepsTheCompleteOldClientAndStartsIt) {
   const FaultCase& c = GetParam();
   c.arrange(*this);
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), c.result);
   ExpectOldClientKeptAndStarted(std::string(c.message));
   if (c.downloadsNothing) {
@@ -366,7 +360,7 @@ TEST_F(UpdaterTest, AFailedReplacementRemovesAFileNewToTheInstallation) {
   release = {{"brek2-data.pak", "data"}, {"brekmoor", "new client"}};
   Publish();
   files.replaceFailsAt = 1;
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), UpdateResult::Failed);
   ExpectOldClientKeptAndStarted(std::string(kFailedMessage));
 }
@@ -374,13 +368,13 @@ TEST_F(UpdaterTest, AFailedReplacementRemovesAFileNewToTheInstallation) {
 TEST_F(UpdaterTest, ThePlayerCancellingKeepsTheOldClientAndSaysNothingMore) {
   Publish();
   f.app.answers = {plat::MsgResult::Yes};
-  Updater updater(Parts());
+  Updater updater(Ports());
   int blocks = 0;
   f.app.duringDoEvents = [&] {
     // In the middle of the second file the player closes the window.
-    if (updater.Window().Status() == "正在下载：brekmoor" && ++blocks == 2) {
+    if (updater.Frm().Status() == "正在下载：brekmoor" && ++blocks == 2) {
       bool cancel = false;
-      updater.Window().OnQueryClose(cancel);
+      updater.Frm().OnQueryClose(cancel);
       EXPECT_TRUE(cancel);  // the window stays until the updater ends
     }
   };
@@ -400,12 +394,12 @@ TEST_F(UpdaterTest, ThePlayerCancellingKeepsTheOldClientAndSaysNothingMore) {
 TEST_F(UpdaterTest, AnsweringNoToTheQuestionGoesOn) {
   Publish();
   f.app.answers = {plat::MsgResult::No};
-  Updater updater(Parts());
+  Updater updater(Ports());
   bool asked = false;
   f.app.duringDoEvents = [&] {
     if (!asked) {
       asked = true;
-      updater.Window().closebtn_Click();
+      updater.Frm().closebtn_Click();
     }
   };
   EXPECT_EQ(updater.Run(), UpdateResult::Updated);
@@ -416,9 +410,9 @@ TEST_F(UpdaterTest, AnsweringNoToTheQuestionGoesOn) {
 TEST_F(UpdaterTest, TheCancelButtonAsksTheSameQuestion) {
   Publish();
   f.app.answers = {plat::MsgResult::Yes};
-  Updater updater(Parts());
+  Updater updater(Ports());
   f.app.duringDoEvents = [&] {
-    if (!updater.Cancelled()) updater.Window().cancelbtn_Click();
+    if (!updater.Cancelled()) updater.Frm().cancelbtn_Click();
   };
   EXPECT_EQ(updater.Run(), UpdateResult::Cancelled);
   EXPECT_EQ(Messages().front(), "您是否要退出更新！");
@@ -446,19 +440,17 @@ TEST_F(UpdaterTest, ThePlayerMayStopWhileTheInstalledCopiesAreStillBeingChecked)
   Publish();
   f.app.answers = {plat::MsgResult::Yes};
   HeldFiles held;
-  Updater::Parts parts = Parts();
-  parts.services.files = &held;
-  Updater updater(std::move(parts));
+  Updater updater(Ports(held));
   bool askedWhileHeld = false;
   f.app.duringDoEvents = [&] {
     if (updater.Cancelled()) return;
     askedWhileHeld = held.waiting > 0;
-    updater.Window().cancelbtn_Click();
+    updater.Frm().cancelbtn_Click();
     held.held = false;
   };
   EXPECT_EQ(updater.Run(), UpdateResult::Cancelled);
   EXPECT_TRUE(askedWhileHeld) << "the window's messages wait for no installed copy";
-  EXPECT_EQ(updater.Window().Status(), "正在校验：readme.txt");
+  EXPECT_EQ(updater.Frm().Status(), "正在校验：readme.txt");
   EXPECT_THAT(http.opened, IsEmpty());
   EXPECT_THAT(Messages(), ElementsAre("您是否要退出更新！"));
   EXPECT_THAT(InstallNames(), ElementsAre("brekmoor", "readme.txt"));
@@ -484,7 +476,7 @@ TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyOrUnsplittableCommandLineOrWhileAnother
   for (const Case& c : cases) {
     f.app.commandLine = c.commandLine ? c.commandLine : full;
     claim = c.claim;
-    Updater updater(Parts());
+    Updater updater(Ports());
     EXPECT_EQ(updater.Run(), c.result) << f.app.commandLine;
   }
   EXPECT_TRUE(f.forms.forms.empty());  // no window
@@ -503,7 +495,7 @@ TEST_F(UpdaterTest, EndsAtOnceWithAnEmptyOrUnsplittableCommandLineOrWhileAnother
 TEST_F(UpdaterTest, AClaimThatCannotBeMadeSaysSoAndStartsTheClientAgain) {
   Publish();
   claim = InstanceClaim::Unavailable;
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), UpdateResult::NotPrepared);
   EXPECT_THAT(http.opened, IsEmpty());
   ExpectOldClientKeptAndStarted(std::string(kNotPreparedMessage));
@@ -520,7 +512,7 @@ TEST_F(UpdaterTest, AnInstallFolderWithABarIsUpdatedWhereItIs) {
   dir.Write("a/brekmoor", "another client");
   f.app.commandLine = folder + "|" + folder + "/brekmoor";
   Publish();
-  Updater updater(Parts());
+  Updater updater(Ports());
   EXPECT_EQ(updater.Run(), UpdateResult::Updated);
   EXPECT_EQ(dir.Read("a|b/brekmoor"), release[1].content);
   EXPECT_EQ(dir.Read("a|b/readme.txt"), release[0].content);
@@ -531,7 +523,7 @@ TEST_F(UpdaterTest, AnInstallFolderWithABarIsUpdatedWhereItIs) {
 
 TEST_F(UpdaterTest, AnErrorEndsTheProcessRunWithOneLogLineAndLeavesTheFilesAlone) {
   Publish();
-  Updater::Parts parts = Parts();
+  UpdaterPorts parts = Ports();
   parts.claimSingleInstance = []() -> InstanceClaim { throw std::runtime_error("lock folder vanished"); };
   RunUpdater(std::move(parts));  // returns: nothing escapes to the entry point
   EXPECT_THAT(f.app.log, ::testing::Contains("Updater: ended by an error: lock folder vanished"));
@@ -575,10 +567,8 @@ class UpdaterKillTest : public UpdaterTest, public ::testing::WithParamInterface
     test::KillingFiles killing;
     killing.renameAside = GetParam();
     killing.killAt = k;
-    Updater::Parts parts = Parts();
-    parts.services.files = &killing;
     try {
-      Updater updater(std::move(parts));
+      Updater updater(Ports(killing));
       updater.Run();
     } catch (const test::Killed&) {
       return true;
@@ -613,7 +603,7 @@ TEST_P(UpdaterKillTest, EveryKillPointLeavesOneWholeReleaseAndNoLeftovers) {
 
     FreshInstall();
     ASSERT_TRUE(KilledAt(k));
-    Updater again(Parts());
+    Updater again(Ports());
     EXPECT_EQ(again.Run(), UpdateResult::Updated);
     EXPECT_EQ(FolderContents(dir.File("install")), newRelease)
         << Listing(FolderContents(dir.File("install")));
@@ -628,10 +618,10 @@ INSTANTIATE_TEST_SUITE_P(BothWaysOfReplacing, UpdaterKillTest, ::testing::Bool()
 TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
   test::MainFixture f;
   int asked = 0;
-  UpdateFrm frm(f.Skin(), [&] { ++asked; });
+  UpdateFrm frm(f.SkinPorts(), [&] { ++asked; });
   frm.Show();
   ASSERT_TRUE(frm.IsLoaded());
-  test::RecordingForm* form = test::AsForm(frm.Window()->Handle());
+  test::RecordingForm* form = test::AsForm(frm.PlatformForm()->Handle());
   EXPECT_EQ(form->options.clientSize, UpdateFrm::kClientSize);
   EXPECT_TRUE(form->options.frameless);
   EXPECT_TRUE(form->options.taskbarButton);
@@ -663,12 +653,12 @@ TEST(UpdateFrmTest, IsASkinnedWindowWithTheClientsTitleFrameAndButtons) {
 
   // The title frame drags the window.
   frm.BForm1_MouseDown();
-  EXPECT_EQ(test::AsForm(frm.Window()->Handle())->drags, 1);
+  EXPECT_EQ(test::AsForm(frm.PlatformForm()->Handle())->drags, 1);
 }
 
 TEST(UpdateFrmTest, TheBarShowsTheShareReceived) {
   test::MainFixture f;
-  UpdateFrm frm(f.Skin(), [] {});
+  UpdateFrm frm(f.SkinPorts(), [] {});
   frm.Show();
   const int inner = UpdateFrm::kBarRect.Width() - 2;
   struct Case {

@@ -16,7 +16,7 @@ class WebMainTest : public ::testing::Test {
  protected:
   WebMainTest() {
     f.app.version = {1, 0, 12};
-    main = std::make_unique<WebMainFrm>(f.Parts(), f.Hooks());
+    main = std::make_unique<WebMainFrm>(f.Ports(), f.Hooks());
   }
   test::RecordingForm& Form() { return *AsForm(main->hWnd()); }
   // The journal of the main window's form from its creation on.
@@ -54,7 +54,7 @@ TEST(WebMainCentring, TheWindowIsCentredOnThePrimaryMonitor) {
     test::MainFixture f;
     f.screen.screen = c.screen;
     f.screen.tppX = f.screen.tppY = c.tpp;
-    WebMainFrm main(f.Parts(), f.Hooks());
+    WebMainFrm main(f.Ports(), f.Hooks());
     main.Load();
     int moves = 0;
     for (const std::string& line : f.forms.journal)

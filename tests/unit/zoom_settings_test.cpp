@@ -94,7 +94,7 @@ class ZoomSettingsFile : public ::testing::Test {
   test::TestFiles files;
   test::FakeApp app;
   std::string path = dir.File("settings.ini");
-  ZoomSettings Settings() { return ZoomSettings(&files, &app, path); }
+  ZoomSettings Settings() { return ZoomSettings(files, app, path); }
 };
 
 TEST_F(ZoomSettingsFile, LevelsAreKeptPerHostAcrossRuns) {

@@ -193,7 +193,7 @@ class ModMsgWinTest : public ::testing::Test {
 };
 
 TEST_F(ModMsgWinTest, F10IsRegisteredAndWmHotkeyAndTheIconsReleasesActThroughTheHook) {
-  ModMsg mod(keys, hooks, target, &test::WinTestApp());
+  ModMsg mod(keys, hooks, target, test::WinTestApp());
   mod.HookMainWindow(H());
   EXPECT_FALSE(F10IsFree()) << "while hooked, F10 is this program's";
   ASSERT_TRUE(IsWindowVisible(w));
@@ -227,7 +227,7 @@ TEST_F(ModMsgWinTest, F10IsRegisteredAndWmHotkeyAndTheIconsReleasesActThroughThe
 TEST_F(ModMsgWinTest, AHotKeyHeldByAnotherWindowIsLoggedAndTheIconStillWorks) {
   HWND other = PlainWindow();
   ASSERT_TRUE(RegisterHotKey(other, 5, 0, VK_F10));
-  ModMsg mod(keys, hooks, target, &test::WinTestApp());
+  ModMsg mod(keys, hooks, target, test::WinTestApp());
   mod.HookMainWindow(H());
   SendMessageA(w, 6242, 1000, WM_LBUTTONUP);
   EXPECT_EQ(target.log, (std::vector<std::string>{"toggle"}));
@@ -247,7 +247,7 @@ struct FrameSink : IFormSubclassEvents {
 // installed later, on top: each keeps working until it is removed.
 TEST_F(ModMsgWinTest, TheHookComesOffBeforeTheFrameObjectsAndBothWorkUntilEachIsRemoved) {
   const auto own = GetWindowLongPtrA(w, GWLP_WNDPROC);
-  ModMsg mod(keys, hooks, target, nullptr);
+  ModMsg mod(keys, hooks, target, test::WinTestApp());
   mod.HookMainWindow(H());
   FrameSink sink;
   auto frame = std::make_unique<cFormSubclass>(&sink);

@@ -26,6 +26,8 @@
 #include "backend/win32/login_bg_hook.h"
 #include "backend/win32/text.h"
 #include "backend/win32/win_file_service.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
 #include "win32/win_test_env.h"
 
 namespace brek {
@@ -457,15 +459,11 @@ class RecordingGameWindow : public IGameWindow {
 class LoginWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services.app = &test::WinTestApp();
-    services.forms = &test::WinTestApp();
-    services.browsers = &Browsers();
-    services.files = &files;
-    login = std::make_unique<LoginFrm>(services,
+    login = std::make_unique<LoginFrm>(services, Browsers(),
                                        LoginFrm::Links{nullptr, [this]() -> IGameWindow& { return game; }});
     login->Load();
-    bg = reinterpret_cast<HWND>(login->Background().Window()->Handle());
-    frm = reinterpret_cast<HWND>(login->Window()->Handle());
+    bg = reinterpret_cast<HWND>(login->Background().PlatformForm()->Handle());
+    frm = reinterpret_cast<HWND>(login->PlatformForm()->Handle());
   }
   void TearDown() override {
     login.reset();
@@ -478,7 +476,10 @@ class LoginWindowsTest : public ::testing::Test {
   }
 
   win32::WinFileService files;
-  plat::Services services;
+  test::ScriptedHttp http;  // the login reaches for no download
+  test::FakeSignatures signatures;
+  const plat::Services services{test::WinTestApp(), test::WinTestApp(), http, files,
+                                signatures,         plat::SteadyClock()};
   RecordingGameWindow game;
   std::unique_ptr<LoginFrm> login;
   HWND bg = nullptr;
@@ -579,8 +580,8 @@ TEST_F(LoginWindowsTest, EveryNavigationReachesTheCommandRouting) {
     SCOPED_TRACE(c.url);
     if (!login->IsLoaded()) {
       login->Load();
-      bg = reinterpret_cast<HWND>(login->Background().Window()->Handle());
-      frm = reinterpret_cast<HWND>(login->Window()->Handle());
+      bg = reinterpret_cast<HWND>(login->Background().PlatformForm()->Handle());
+      frm = reinterpret_cast<HWND>(login->PlatformForm()->Handle());
     }
     game.urls.clear();
     NavigateTo(c.url);

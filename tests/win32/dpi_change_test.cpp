@@ -227,11 +227,11 @@ TEST_F(WinDpiChange, TheFormsBuffersFrameStripAndPictureChildTakeTheNewScale) {
     EXPECT_EQ(composite->GetSize().cx, 280) << dpi;
 
     EXPECT_EQ(child->PictureSet(), SetOf(dpi)) << dpi;
-    UpdateWindow(child->Window());
+    UpdateWindow(child->Hwnd());
     PumpFor(30);
     win32::MemoryDc art = BitmapSet(kLogo, SetOf(dpi));
     ASSERT_TRUE(art.Get()) << dpi;
-    win32::MemoryDc shown = ShownPixels(child->Window());
+    win32::MemoryDc shown = ShownPixels(child->Hwnd());
     // The child's edges are rounded on their own: it may show a pixel less
     // of the picture than the picture has.
     const Rect placed = scale.ToDevice(Rect{100, 50, 129, 79});

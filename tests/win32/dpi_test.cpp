@@ -211,7 +211,7 @@ TEST_F(WinDpi, APictureChildDrawsTheArtworkSetOfItsScale) {
   auto* child = dynamic_cast<win32::WinChild*>(logo.get());
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->PictureSet(), ExpectedSet());
-  UpdateWindow(child->Window());
+  UpdateWindow(child->Hwnd());
   PumpFor(100);
   // Compare against the set the program carries, pixel for pixel.
   win32::MemoryDc pixels;
@@ -224,7 +224,7 @@ TEST_F(WinDpi, APictureChildDrawsTheArtworkSetOfItsScale) {
     pixels = win32::CreateDCForBitmap(win32::PremultipliedBitmap(*art.Get()));
   }
   POINT origin{0, 0};
-  ClientToScreen(child->Window(), &origin);
+  ClientToScreen(child->Hwnd(), &origin);
   HDC screen = GetDC(nullptr);
   for (POINT at : {POINT{Device(14), Device(14)}, POINT{Device(5), Device(20)}, POINT{Device(22), Device(9)}})
     EXPECT_EQ(GetPixel(screen, origin.x + at.x, origin.y + at.y), GetPixel(pixels.Get(), at.x, at.y))

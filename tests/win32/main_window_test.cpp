@@ -17,6 +17,9 @@
 #include "backend/win32/main_window_parts.h"
 #include "backend/win32/png_gdiplus.h"
 #include "backend/win32/text.h"
+#include "backend/win32/win_file_service.h"
+#include "fakes/fake_signatures.h"
+#include "fakes/scripted_http.h"
 #include "mainwindow/web_main_frm.h"
 #include "platform/services.h"
 #include "win32/dde_client_runner.h"
@@ -32,14 +35,10 @@ struct Env {
   win32::GdiGraphics graphics{GetModuleHandleA(nullptr)};
   win32::WinControlFactory controls{graphics};
   win32::OleBrowserFactory browsers;
-  plat::Services services;
-  Env() {
-    services.app = &app;
-    services.forms = &app;
-    services.browsers = &browsers;
-    services.buttons = &controls;
-    services.frames = &controls;
-  }
+  win32::WinFileService files;
+  test::ScriptedHttp http;  // no update check reaches the network
+  test::FakeSignatures signatures;
+  const plat::Services services{app, app, http, files, signatures, plat::SteadyClock()};
 };
 
 Env& TheEnv() {
@@ -109,8 +108,9 @@ constexpr POINT kCancel{136 + 32, 88 + 12};
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window = std::make_unique<win32::WinMainWindow>(TheEnv().services, TheEnv().graphics, TheEnv().controls);
-    main = &window->Window();
+    window = std::make_unique<win32::WinMainWindow>(TheEnv().services, TheEnv().browsers, TheEnv().graphics,
+                                                    TheEnv().controls);
+    main = &window->MainWindow();
     main->Show();
     test::PumpFor(200);
     hwnd = reinterpret_cast<HWND>(main->hWnd());

@@ -19,13 +19,13 @@ class UpdaterWindowTest : public ::testing::Test {
   win32::GdiGraphics graphics{GetModuleHandleA(nullptr)};
   win32::WinControlFactory controls{graphics};
   win32::WinWindowExtras extras{graphics};
-  SkinParts parts{&app, &app, &extras, &controls, &controls, &controls.Pictures()};
+  Skin skin{app, extras, controls, controls, controls.Pictures()};
   int asked = 0;
-  UpdateFrm frm{parts, [this] { ++asked; }};
+  UpdateFrm frm{skin, [this] { ++asked; }};
 
   // The child of the window that lies on top at a client point.
   HWND TopChildAt(int x, int y) {
-    HWND window = reinterpret_cast<HWND>(frm.Window()->Handle());
+    HWND window = reinterpret_cast<HWND>(frm.PlatformForm()->Handle());
     POINT p{x, y};
     ClientToScreen(window, &p);
     return WindowFromPoint(p);
@@ -42,7 +42,7 @@ TEST_F(UpdaterWindowTest, TheCrestAndTheCloseButtonLieAboveTheTitleFrame) {
   EXPECT_EQ(WindowFromPoint(centre), close);
   const HWND crest = TopChildAt(20, 16);
   ASSERT_NE(crest, nullptr);
-  EXPECT_NE(crest, reinterpret_cast<HWND>(frm.Window()->Handle()));
+  EXPECT_NE(crest, reinterpret_cast<HWND>(frm.PlatformForm()->Handle()));
   RECT c{};
   GetWindowRect(crest, &c);
   EXPECT_EQ(c.right - c.left, 29);  // the crest picture, not the title frame
@@ -60,7 +60,7 @@ TEST_F(UpdaterWindowTest, ClickingCloseOrCancelAsksTheOwnerAndTheWindowStays) {
     test::PumpFor(300);
   }
   EXPECT_EQ(asked, 2);
-  EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(frm.Window()->Handle())));
+  EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(frm.PlatformForm()->Handle())));
 }
 
 }  // namespace

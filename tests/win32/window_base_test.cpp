@@ -33,7 +33,7 @@ class ProbeWindow final : public win32::WindowBase<ProbeWindow> {
 
   struct Heard {
     UINT msg;
-    HWND window;    // Window() at the time
+    HWND window;    // Hwnd() at the time
     LONG_PTR user;  // the window's user data at the time
   };
 
@@ -52,7 +52,7 @@ class ProbeWindow final : public win32::WindowBase<ProbeWindow> {
  private:
   friend WindowBase;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    m_heard->push_back({msg, Window(), GetWindowLongPtrA(Window(), GWLP_USERDATA)});
+    m_heard->push_back({msg, Hwnd(), GetWindowLongPtrA(Hwnd(), GWLP_USERDATA)});
     if (throwFor != 0 && msg == throwFor) throw std::runtime_error("handler failed");
     if (msg == kPoke && onPoke) return (*onPoke)();
     return DefaultHandling(msg, wParam, lParam);
@@ -94,7 +94,7 @@ class WindowBaseTest : public ::testing::Test {
 
 TEST_F(WindowBaseTest, TheObjectOwnsItsWindowFromNcCreateUntilNcDestroy) {
   auto probe = std::make_unique<ProbeWindow>(&heard);
-  const HWND hwnd = probe->Window();
+  const HWND hwnd = probe->Hwnd();
   ASSERT_NE(hwnd, nullptr);
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.front().msg, static_cast<UINT>(WM_NCCREATE)) << "the first message reaches the object";
@@ -111,7 +111,7 @@ TEST_F(WindowBaseTest, TheObjectOwnsItsWindowFromNcCreateUntilNcDestroy) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(CountOf(heard, WM_DESTROY), 1u);
   EXPECT_EQ(CountOf(heard, WM_NCDESTROY), 0u);
-  EXPECT_EQ(probe->Window(), nullptr);
+  EXPECT_EQ(probe->Hwnd(), nullptr);
   heard.clear();
   probe.reset();
   ASSERT_EQ(heard.size(), 1u) << "the object's going sends nothing to a window that is gone";
@@ -120,13 +120,13 @@ TEST_F(WindowBaseTest, TheObjectOwnsItsWindowFromNcCreateUntilNcDestroy) {
 TEST_F(WindowBaseTest, TheClassIsRegisteredOnceForEveryObject) {
   ProbeWindow a(&heard);
   ProbeWindow b(&heard);
-  ASSERT_TRUE(a.Window() && b.Window());
-  EXPECT_NE(a.Window(), b.Window());
-  EXPECT_EQ(GetClassLongPtrA(a.Window(), GCW_ATOM), GetClassLongPtrA(b.Window(), GCW_ATOM));
+  ASSERT_TRUE(a.Hwnd() && b.Hwnd());
+  EXPECT_NE(a.Hwnd(), b.Hwnd());
+  EXPECT_EQ(GetClassLongPtrA(a.Hwnd(), GCW_ATOM), GetClassLongPtrA(b.Hwnd(), GCW_ATOM));
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), ProbeWindow::kWindowClass, &wc));
-  EXPECT_EQ(reinterpret_cast<LONG_PTR>(wc.lpfnWndProc), GetWindowLongPtrA(a.Window(), GWLP_WNDPROC));
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(wc.lpfnWndProc), GetWindowLongPtrA(a.Hwnd(), GWLP_WNDPROC));
   EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, IDC_ARROW)) << "the arrow unless the class says otherwise";
 }
 
@@ -135,7 +135,7 @@ TEST_F(WindowBaseTest, AnExceptionFromTheHandlerIsLoggedAndTheMessageGetsTheDefa
   probe.throwFor = WM_GETTEXT;
   char text[32] = {};
   // The default handling answers with the caption the handler never gave.
-  EXPECT_EQ(SendMessageA(probe.Window(), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 5);
+  EXPECT_EQ(SendMessageA(probe.Hwnd(), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 5);
   EXPECT_STREQ(text, "probe");
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"BrekmoorProbeWindow: handler failed"}));
 
@@ -143,7 +143,7 @@ TEST_F(WindowBaseTest, AnExceptionFromTheHandlerIsLoggedAndTheMessageGetsTheDefa
   probe.throwFor = 0;
   const std::function<LRESULT()> poke = [] { return LRESULT{17}; };
   probe.onPoke = &poke;
-  EXPECT_EQ(SendMessageA(probe.Window(), kPoke, 0, 0), 17);
+  EXPECT_EQ(SendMessageA(probe.Hwnd(), kPoke, 0, 0), 17);
   EXPECT_EQ(LogLines().size(), 1u);
 }
 
@@ -160,7 +160,7 @@ TEST_F(WindowBaseTest, TheObjectMayGoInTheMiddleOfItsOwnMessage) {
     SCOPED_TRACE(c.name);
     heard.clear();
     auto probe = std::make_unique<ProbeWindow>(&heard);
-    const HWND hwnd = probe->Window();
+    const HWND hwnd = probe->Hwnd();
     const std::function<LRESULT()> poke = [&] {
       if (c.destroyWindowFirst) probe->DestroyOwnWindow();
       probe.reset();

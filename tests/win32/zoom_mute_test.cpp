@@ -180,7 +180,7 @@ TEST(SettingsFileWin, TheFileLivesInTheRoamingFolderAndDamageIsWrittenOverWhole)
   DeleteFileW(wide.c_str());
   win32::WinFileService files;
   {
-    ZoomSettings s(&files, &app, path);
+    ZoomSettings s(files, app, path);
     s.Remember("http://127.0.0.1:18732/game/", 125);
   }
   {
@@ -190,7 +190,7 @@ TEST(SettingsFileWin, TheFileLivesInTheRoamingFolderAndDamageIsWrittenOverWhole)
     EXPECT_EQ(text.str(), FormatZoomFile({{"127.0.0.1:18732", 125}}));
   }
   { std::ofstream(std::filesystem::path(wide), std::ios::binary) << "\x01garbage"; }
-  ZoomSettings again(&files, &app, path);
+  ZoomSettings again(files, app, path);
   EXPECT_EQ(again.LevelFor("http://127.0.0.1:18732/game/"), kZoomDefault);
   std::ifstream in(std::filesystem::path(wide), std::ios::binary);
   std::stringstream text;

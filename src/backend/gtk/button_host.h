@@ -34,7 +34,7 @@ class GtkButtonSite final : public iButtonSite {
   void Attach(iButton* button) { m_button = button; }
   GtkWidget* Widget() const { return m_widget.Get(); }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   bool IsMouseOver() const override;
   void SetCursor(SystemCursor cursor) override;
   void EnableHoverTimer(bool enabled) override;

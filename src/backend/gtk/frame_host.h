@@ -22,7 +22,7 @@ class GtkFrameSite final : public BFormSite {
   void Attach(BForm* frame) { m_frame = frame; }
   GtkWidget* Widget() const { return m_widget.Get(); }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   void SetCursor(SystemCursor cursor) override;
   void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) override;
   void SizeChanged(Size pixels) override;

@@ -47,7 +47,7 @@ class GtkForm final : public plat::Form {
   std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                 plat::ChildEvents events) override;
 
-  GtkWindow* Window() const { return GTK_WINDOW(m_window.Get()); }
+  GtkWindow* Toplevel() const { return GTK_WINDOW(m_window.Get()); }
   GtkWidget* Children();  // the window's one child container
   // The children tell the form they came and went (the colour key's shape).
   void ChildAdded(GtkChild* child);

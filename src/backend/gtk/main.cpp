@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
   brek::gtk::ModuleBrowserFactory browsers(app, app.ProgramFolder() + "/" + brek::gtk::kBrowserModuleFile);
   brek::gtk::CairoGraphics graphics(app);
   brek::gtk::GtkControlFactory controls(graphics);
-  brek::gtk::GtkMainPieces pieces(graphics, controls);
+  const brek::plat::Services services{app, app, http, files, signatures, brek::plat::SteadyClock()};
+  brek::gtk::GtkMainPieces pieces(services, browsers, graphics, controls);
 
-  const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
-  brek::MainParts hooks;
+  brek::MainWindowHooks hooks;
   hooks.clearCache = [&browsers] { browsers.ClearWebsiteCache(); };
   // The player's settings live in the configuration folder (XDG).
   const std::string configFolder = std::string(g_get_user_config_dir()) + "/brekmoor";
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     gdk_display_sync(gdk_display_get_default());
     pieces.Extras().Post(std::move(task));
   };
-  return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post, [] {
+  return brek::RunClient(pieces.Ports(), std::move(hooks), post, [] {
     gtk_main();
     return 0;
   });

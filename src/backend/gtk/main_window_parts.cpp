@@ -25,15 +25,20 @@ std::unique_ptr<TabStripSite> GtkTabStripFactory::CreateTabStrip(WindowHandle pa
   return std::make_unique<GtkTabStripSite>(reinterpret_cast<GtkWidget*>(parent), m_graphics, design);
 }
 
-GtkMainPieces::GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls)
-    : m_controls(controls), m_extras(graphics), m_tabStrips(graphics) {}
+GtkMainPieces::GtkMainPieces(const plat::Services& services, plat::BrowserFactory& browsers,
+                             plat::Graphics& graphics, GtkControlFactory& controls)
+    : m_services(services),
+      m_browsers(browsers),
+      m_controls(controls),
+      m_extras(graphics),
+      m_tabStrips(graphics) {}
 
-WindowParts GtkMainPieces::Parts(const plat::Services& services) {
-  return WindowPartsOf(services, m_extras, m_controls.Pictures(), TheScreen(), m_frames, m_tabStrips);
-}
-
-MainWindowPieces GtkMainPieces::Ports() {
-  return {&m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics};
+MainWindowPorts GtkMainPieces::Ports() {
+  return {m_services,     {m_services.forms, m_extras, m_controls, m_controls, m_controls.Pictures()},
+          m_browsers,     TheScreen(),
+          m_frames,       m_tabStrips,
+          m_notifyArea,   m_hotKeys,
+          m_messageHooks, m_linkTopics};
 }
 
 }  // namespace brek::gtk

@@ -23,7 +23,7 @@ class GtkTabStripSite final : public TabStripSite {
  public:
   GtkTabStripSite(GtkWidget* parent, plat::Graphics& graphics, const plat::PropertyBag& design);
   uTab& Strip() override { return m_host.Strip(); }
-  WindowHandle Handle() const override { return m_host.StripWindow(); }
+  WindowHandle Handle() const override { return m_host.Handle(); }
   void Move(const Rect& r) override;
   Size SizePixels() const override;
 
@@ -43,20 +43,22 @@ class GtkTabStripFactory final : public TabStripFactory {
 // The Linux pieces the main window is built from; they outlive it.
 class GtkMainPieces {
  public:
-  GtkMainPieces(plat::Graphics& graphics, GtkControlFactory& controls);
+  GtkMainPieces(const plat::Services& services, plat::BrowserFactory& browsers, plat::Graphics& graphics,
+                GtkControlFactory& controls);
   ~GtkMainPieces() = default;
   // The pieces point at one another: they stay where they were made.
   GtkMainPieces(const GtkMainPieces&) = delete;
   GtkMainPieces& operator=(const GtkMainPieces&) = delete;
   GtkMainPieces(GtkMainPieces&&) = delete;
   GtkMainPieces& operator=(GtkMainPieces&&) = delete;
-  WindowParts Parts(const plat::Services& services);
-  // The notification area, keys, message hooks and link topic.
-  MainWindowPieces Ports();
+  // The services with these pieces: what the main window is built from.
+  MainWindowPorts Ports();
   GtkNotifyArea& NotifyArea() { return m_notifyArea; }
   GtkWindowExtras& Extras() { return m_extras; }
 
  private:
+  plat::Services m_services;
+  plat::BrowserFactory& m_browsers;
   GtkControlFactory& m_controls;
   GtkWindowExtras m_extras;
   GtkWindowFrameFactory m_frames;

@@ -42,7 +42,7 @@ class GtkTabStripHost final : public TabHost {
   void ScaleChanged(int scale);
 
   // TabHost
-  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(m_widget.Get()); }
   WindowHandle ParentForm() const override;
   double ScaleWidth() const override;
   void SetStripHeight(int height) override;

@@ -34,15 +34,9 @@ int main(int argc, char** argv) {
   brek::gtk::GtkControlFactory controls(graphics);
   brek::gtk::GtkWindowExtras extras(graphics);
 
-  const brek::plat::Services services{.app = &app,
-                                      .forms = &app,
-                                      .http = &http,
-                                      .files = &files,
-                                      .signatures = &signatures,
-                                      .buttons = &controls,
-                                      .frames = &controls};
+  const brek::plat::Services services{app, app, http, files, signatures, brek::plat::SteadyClock()};
+  const brek::Skin skin{app, extras, controls, controls, controls.Pictures()};
   brek::gtk::UpdaterInstanceLock lock;
-  brek::RunUpdater(brek::Updater::Parts::From(services, extras, controls.Pictures(),
-                                              [&] { return brek::gtk::ClaimUpdaterInstance(lock, app); }));
+  brek::RunUpdater({services, skin, [&] { return brek::gtk::ClaimUpdaterInstance(lock, app); }});
   return 0;
 }

@@ -30,8 +30,8 @@ std::deque<SentKey>& SentKeys() {
 bool handingBack = false;  // while a key goes back to the view that sent it
 
 bool Same(const SentKey& k, const GdkEventKey* e) {
-  return k.type == e->type && k.time == e->time && k.keycode == e->hardware_keycode && k.keyval == e->keyval &&
-         k.state == e->state;
+  return k.type == e->type && k.time == e->time && k.keycode == e->hardware_keycode &&
+         k.keyval == e->keyval && k.state == e->state;
 }
 
 // True when the key was handed back to the view it came from, and this view
@@ -50,7 +50,8 @@ bool Follow(GtkWidget* view, GdkEventKey* e) {
   keys.erase(it);
   if (sender == view) return false;
   if (!gtk_widget_get_realized(sender)) {
-    TheApp().LogEvent("Browser: a key came back to a view that is gone from the screen; left where it landed");
+    TheApp().LogEvent(
+        "Browser: a key came back to a view that is gone from the screen; left where it landed");
     return false;
   }
   handingBack = true;

@@ -9,7 +9,7 @@
 //
 //   class Host : private AccessibleParts { ... AccessibleServer m_server{*this}; };
 //   case WM_GETOBJECT:
-//     if (auto answer = m_server.Answer(Window(), wParam, lParam)) return *answer;
+//     if (auto answer = m_server.Answer(Hwnd(), wParam, lParam)) return *answer;
 //     return DefaultHandling(msg, wParam, lParam);
 //   case kAccessibleActionMessage:  // run the default action of child wParam
 //

@@ -180,7 +180,7 @@ class BrowserSite final : public IOleClientSite,
   // IOleWindow (of the in-place site and the frame)
   STDMETHODIMP GetWindow(HWND* out) override {
     if (!out) return E_POINTER;
-    *out = Window();
+    *out = Hwnd();
     return S_OK;
   }
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
@@ -329,7 +329,7 @@ BrowserSite::BrowserSite(HWND holder, plat::BrowserEvents* ev) : events(ev) {
 }
 
 bool BrowserSite::Create() {
-  const HWND host = Window();
+  const HWND host = Hwnd();
   if (!host) return false;
   if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                               oleObject.PutVoid()))) {
@@ -355,16 +355,16 @@ void BrowserSite::Close() {
   if (closed) return;
   closed = true;
   events = nullptr;
-  if (depth > 0 && Window()) {
+  if (depth > 0 && Hwnd()) {
     // Inside one of the control's own events: closing it there would pull
     // it from under itself, so that waits for the message loop. The host
     // leaves the holder now, since the holder's window may go next, and
     // counts as a window so that the loop runs until then.
-    ShowWindow(Window(), SW_HIDE);
-    SetParent(Window(), HWND_MESSAGE);
+    ShowWindow(Hwnd(), SW_HIDE);
+    SetParent(Hwnd(), HWND_MESSAGE);
     TheApp().FormCreated();
     AddRef();
-    PostMessageA(Window(), kCloseLater, 0, 0);
+    PostMessageA(Hwnd(), kCloseLater, 0, 0);
     return;
   }
   Teardown();
@@ -391,7 +391,7 @@ LRESULT BrowserSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (auto inPlace = oleObject.As<IOleInPlaceObject>(IID_IOleInPlaceObject)) {
         RECT rc{};
-        GetClientRect(Window(), &rc);
+        GetClientRect(Hwnd(), &rc);
         inPlace->SetObjectRects(&rc, &rc);
       }
       return 0;
@@ -441,12 +441,12 @@ HRESULT BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWin
   }
   if (doc) *doc = nullptr;
   RECT rc{};
-  GetClientRect(Window(), &rc);
+  GetClientRect(Hwnd(), &rc);
   if (pos) *pos = rc;
   if (clip) *clip = rc;
   if (info) {
     info->fMDIApp = FALSE;
-    info->hwndFrame = Window();
+    info->hwndFrame = Hwnd();
     info->haccel = nullptr;
     info->cAccelEntries = 0;
   }
@@ -617,7 +617,7 @@ void BrowserSite::Dispatch(DISPID id, DISPPARAMS& p) {
 OleBrowser::OleBrowser(HWND holder, plat::BrowserEvents* events) : m_site(new BrowserSite(holder, events)) {
   RECT rc{};
   GetClientRect(holder, &rc);
-  if (m_site->Window()) MoveWindow(m_site->Window(), 0, 0, rc.right, rc.bottom, FALSE);
+  if (m_site->Hwnd()) MoveWindow(m_site->Hwnd(), 0, 0, rc.right, rc.bottom, FALSE);
   m_site->Create();
 }
 
@@ -645,7 +645,7 @@ void OleBrowser::ShowHtml(std::string_view html, std::string_view) {
   if (!m_site->webBrowser) return;
   m_site->pendingHtml = html;
   m_site->htmlShown = true;
-  const HWND host = m_site->Window();
+  const HWND host = m_site->Hwnd();
   if (!host || !PostMessageA(host, kShowLater, 0, 0)) m_site->NavigateTo("about:blank");
 }
 
@@ -664,7 +664,7 @@ bool OleBrowser::Silent() const {
 }
 
 void OleBrowser::Move(Rect bounds) {
-  if (HWND host = m_site->Window()) {
+  if (HWND host = m_site->Hwnd()) {
     const Rect d = ScaleOf(host).ToDevice(bounds);
     MoveWindow(host, d.left, d.top, d.Width(), d.Height(), TRUE);
   }
@@ -698,7 +698,7 @@ void OleBrowser::SetMuted(bool muted) {
 }
 
 void OleBrowser::Focus() {
-  const HWND host = m_site->Window();
+  const HWND host = m_site->Hwnd();
   if (!host) return;
   // The control takes the keyboard when it becomes UI-active; where it is
   // active already or refuses, its own window is given the focus.
@@ -718,11 +718,11 @@ void OleBrowser::Focus() {
 // window is what it allows. Its page is then not drawn (nor are its
 // animation frames), while its script timers and downloads go on.
 void OleBrowser::SetPageHidden(bool hidden) {
-  if (HWND host = m_site->Window()) ShowWindow(host, hidden ? SW_HIDE : SW_SHOWNA);
+  if (HWND host = m_site->Hwnd()) ShowWindow(host, hidden ? SW_HIDE : SW_SHOWNA);
 }
 
 HWND OleBrowser::HostWindow() const {
-  return m_site->Window();
+  return m_site->Hwnd();
 }
 IDispatch* OleBrowser::EventSink() const {
   return static_cast<IDispatch*>(m_site.Get());

@@ -60,12 +60,12 @@ void WinButtonSite::DescribeClass(WNDCLASSEXA& wc) {
 
 WinButtonSite::WinButtonSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
-  m_graphics.SetWindow(Window());
-  RaiseAboveSiblings(Window());
+  m_graphics.SetWindow(Hwnd());
+  RaiseAboveSiblings(Hwnd());
 }
 
 void WinButtonSite::AccessibleNameChanged(const std::string& name) {
-  if (Window()) SetWindowTextW(Window(), Utf8ToWide(name).c_str());
+  if (Hwnd()) SetWindowTextW(Hwnd(), Utf8ToWide(name).c_str());
 }
 
 std::wstring WinButtonSite::DefaultAction(long child) const {
@@ -85,7 +85,7 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   // Every call into the button may destroy it (and this site): return
   // right after it.
   iButton& b = *m_button;
-  const HWND hwnd = Window();
+  const HWND hwnd = Hwnd();
   switch (msg) {
     case WM_PAINT: {
       PaintScope paint(hwnd);
@@ -155,24 +155,24 @@ LRESULT WinButtonSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool WinButtonSite::IsMouseOver() const {
   POINT p;
   if (!GetCursorPos(&p)) return false;
-  return WindowFromPoint(p) == Window();
+  return WindowFromPoint(p) == Hwnd();
 }
 
 void WinButtonSite::EnableHoverTimer(bool enabled) {
-  if (!Window() || enabled == m_timer) return;
+  if (!Hwnd() || enabled == m_timer) return;
   m_timer = enabled;
   if (enabled)
-    SetTimer(Window(), kHoverTimer, kHoverInterval, nullptr);
+    SetTimer(Hwnd(), kHoverTimer, kHoverInterval, nullptr);
   else
-    KillTimer(Window(), kHoverTimer);
+    KillTimer(Hwnd(), kHoverTimer);
 }
 
 void WinButtonSite::SizeChanged(Size pixels) {
-  m_bounds.SetSize(Window(), pixels);
+  m_bounds.SetSize(Hwnd(), pixels);
 }
 
 void WinButtonSite::PositionChanged(Point pixels) {
-  m_bounds.SetPosition(Window(), pixels);
+  m_bounds.SetPosition(Hwnd(), pixels);
 }
 
 const plat::Screen& WinButtonSite::Screen() const {
@@ -181,10 +181,10 @@ const plat::Screen& WinButtonSite::Screen() const {
 
 void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   const auto* source = picture ? dynamic_cast<const GdiSource*>(picture) : nullptr;
-  const int windowDpi = WindowDpi(Window());
+  const int windowDpi = WindowDpi(Hwnd());
   const SourcePixels pixels = source ? source->PixelsFor(windowDpi) : SourcePixels{};
   if (!pixels.dc) {
-    SetWindowRgn(Window(), nullptr, TRUE);
+    SetWindowRgn(Hwnd(), nullptr, TRUE);
     return;
   }
   // The window keeps the pixels that are not of the key colour.
@@ -202,7 +202,7 @@ void WinButtonSite::SetMaskPicture(const plat::Surface* picture) {
   };
   UniqueRgn shape(sameScale ? RegionOfRuns(ShapeRuns(s, covered), s)
                             : RegionOfRuns(ShapeRuns(s, covered), s, windowDpi));
-  SetWindowRgn(Window(), shape.Release(), TRUE);  // the window owns the region
+  SetWindowRgn(Hwnd(), shape.Release(), TRUE);  // the window owns the region
 }
 
 std::unique_ptr<iButton> WinControlFactory::CreateiButton(WindowHandle parent) {

@@ -42,14 +42,14 @@ class WinButtonSite final : public iButtonSite, public WindowBase<WinButtonSite>
   WinButtonSite& operator=(const WinButtonSite&) = delete;
   void Attach(iButton* button) { m_button = button; }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(Window()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Hwnd()); }
   bool IsMouseOver() const override;
   void SetCursor(SystemCursor cursor) override { SetSystemCursor(cursor); }
   void EnableHoverTimer(bool enabled) override;
   void SizeChanged(Size pixels) override;
   void PositionChanged(Point pixels) override;
-  void EnabledChanged(bool enabled) override { EnableWindow(Window(), enabled); }
-  void SurfaceChanged() override { InvalidateRect(Window(), nullptr, FALSE); }
+  void EnabledChanged(bool enabled) override { EnableWindow(Hwnd(), enabled); }
+  void SurfaceChanged() override { InvalidateRect(Hwnd(), nullptr, FALSE); }
   void PropertyChanged(std::string_view) override {}
   // The window's text: what the system's accessibility proxy reads.
   void AccessibleNameChanged(const std::string& name) override;

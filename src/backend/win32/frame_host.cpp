@@ -19,8 +19,8 @@ void WinFrameSite::DescribeClass(WNDCLASSEXA& wc) {
 
 WinFrameSite::WinFrameSite(HWND parent, plat::Graphics& graphics) : m_graphics(graphics) {
   CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent);
-  m_graphics.SetWindow(Window());
-  RaiseAboveSiblings(Window());
+  m_graphics.SetWindow(Hwnd());
+  RaiseAboveSiblings(Hwnd());
 }
 
 WinFrameSite::~WinFrameSite() {
@@ -31,7 +31,7 @@ WinFrameSite::~WinFrameSite() {
 
 void WinFrameSite::CaptionChanged(const std::string& caption) {
   // The window's text is what technologies read as the title bar's name.
-  if (Window()) SetWindowTextW(Window(), Utf8ToWide(caption).c_str());
+  if (Hwnd()) SetWindowTextW(Hwnd(), Utf8ToWide(caption).c_str());
 }
 
 void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> ended) {
@@ -42,18 +42,18 @@ void WinFrameSite::MoveWindowByDrag(WindowHandle window, std::function<void()> e
 }
 
 void WinFrameSite::SizeChanged(Size pixels) {
-  m_bounds.SetSize(Window(), pixels);
+  m_bounds.SetSize(Hwnd(), pixels);
 }
 
 void WinFrameSite::PositionChanged(Point pixels) {
-  m_bounds.SetPosition(Window(), pixels);
+  m_bounds.SetPosition(Hwnd(), pixels);
 }
 
 LRESULT WinFrameSite::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DESTROY) m_accessible.Disconnect();  // as a button's (button_host.cpp)
   if (!m_frame) return DefaultHandling(msg, wParam, lParam);
   BForm& f = *m_frame;
-  const HWND hwnd = Window();
+  const HWND hwnd = Hwnd();
   switch (msg) {
     case WM_PAINT: {
       PaintScope paint(hwnd);

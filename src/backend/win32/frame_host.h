@@ -27,12 +27,12 @@ class WinFrameSite final : public BFormSite, public WindowBase<WinFrameSite>, pr
   WinFrameSite& operator=(const WinFrameSite&) = delete;
   void Attach(BForm* frame) { m_frame = frame; }
 
-  WindowHandle Hwnd() const override { return reinterpret_cast<WindowHandle>(Window()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Hwnd()); }
   void SetCursor(SystemCursor cursor) override { SetSystemCursor(cursor); }
   void MoveWindowByDrag(WindowHandle window, std::function<void()> ended) override;
   void SizeChanged(Size pixels) override;
   void PositionChanged(Point pixels) override;
-  void SurfaceChanged() override { InvalidateRect(Window(), nullptr, FALSE); }
+  void SurfaceChanged() override { InvalidateRect(Hwnd(), nullptr, FALSE); }
   void PropertyChanged(std::string_view) override {}
   plat::Graphics& Graphics() override { return m_graphics; }
   void CaptionChanged(const std::string& caption) override;

@@ -47,16 +47,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::crypto::MinisignVerifier signatures(brek::win32::NewCngSha256, app);
   brek::win32::GdiGraphics graphics(instance);
   brek::win32::WinControlFactory controls(graphics);
-  brek::win32::WinMainPieces pieces(app, graphics, controls);
+  const brek::plat::Services services{app, app, http, files, signatures, brek::plat::SteadyClock()};
+  brek::win32::WinMainPieces pieces(services, browsers, graphics, controls);
 
-  const auto services = brek::plat::ServicesOf(app, browsers, http, files, signatures, controls);
-  brek::MainParts hooks = brek::win32::WithCacheClearing({});
+  brek::MainWindowHooks hooks = brek::win32::WithCacheClearing({});
   hooks.settingsFile = brek::win32::SettingsFile(app);
   // The splash is a layered window: it is on screen as soon as it is shown.
   const auto post = [&pieces](std::function<void()> task) { pieces.Extras().Post(std::move(task)); };
 #ifdef BREKMOOR_TEST_DRIVE
   browsers.SetPost(post);
 #endif
-  return brek::RunClient(services, pieces.Parts(services), pieces.Ports(), std::move(hooks), post,
-                         [&app] { return app.Run(); });
+  return brek::RunClient(pieces.Ports(), std::move(hooks), post, [&app] { return app.Run(); });
 }

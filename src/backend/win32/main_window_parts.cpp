@@ -17,18 +17,24 @@ Size WinTabStripSite::SizePixels() const {
   return ScaleOf(m_host.Hwnd()).ToLogical(Size{r.right - r.left, r.bottom - r.top});
 }
 
-WinMainPieces::WinMainPieces(plat::App& app, plat::Graphics& graphics, WinControlFactory& controls)
-    : m_controls(controls), m_extras(graphics), m_tabStrips(graphics), m_linkTopics(app) {}
+WinMainPieces::WinMainPieces(const plat::Services& services, plat::BrowserFactory& browsers,
+                             plat::Graphics& graphics, WinControlFactory& controls)
+    : m_services(services),
+      m_browsers(browsers),
+      m_controls(controls),
+      m_extras(graphics),
+      m_tabStrips(graphics),
+      m_linkTopics(services.app) {}
 
-WindowParts WinMainPieces::Parts(const plat::Services& services) {
-  return WindowPartsOf(services, m_extras, m_controls.Pictures(), TheScreen(), m_frames, m_tabStrips);
+MainWindowPorts WinMainPieces::Ports() {
+  return {m_services,     {m_services.forms, m_extras, m_controls, m_controls, m_controls.Pictures()},
+          m_browsers,     TheScreen(),
+          m_frames,       m_tabStrips,
+          m_notifyArea,   m_hotKeys,
+          m_messageHooks, m_linkTopics};
 }
 
-MainWindowPieces WinMainPieces::Ports() {
-  return {&m_notifyArea, &m_hotKeys, &m_messageHooks, &m_linkTopics};
-}
-
-MainParts WithCacheClearing(MainParts hooks) {
+MainWindowHooks WithCacheClearing(MainWindowHooks hooks) {
   if (!hooks.clearCache) {
     hooks.clearCache = [] {
       WinUrlCache cache;
@@ -40,9 +46,9 @@ MainParts WithCacheClearing(MainParts hooks) {
   return hooks;
 }
 
-WinMainWindow::WinMainWindow(const plat::Services& services, plat::Graphics& graphics,
-                             WinControlFactory& controls, MainParts hooks)
-    : m_pieces(*services.app, graphics, controls),
-      m_slot(services, m_pieces.Parts(services), WithCacheClearing(std::move(hooks)), m_pieces.Ports()) {}
+WinMainWindow::WinMainWindow(const plat::Services& services, plat::BrowserFactory& browsers,
+                             plat::Graphics& graphics, WinControlFactory& controls, MainWindowHooks hooks)
+    : m_pieces(services, browsers, graphics, controls),
+      m_slot(m_pieces.Ports(), WithCacheClearing(std::move(hooks))) {}
 
 }  // namespace brek::win32

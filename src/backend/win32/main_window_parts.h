@@ -25,7 +25,7 @@ class WinTabStripSite final : public TabStripSite {
  public:
   WinTabStripSite(HWND parent, plat::Graphics& graphics, const plat::PropertyBag& design);
   uTab& Strip() override { return m_host.Strip(); }
-  WindowHandle Handle() const override { return m_host.StripWindow(); }
+  WindowHandle Handle() const override { return m_host.Handle(); }
   void Move(const Rect& r) override { m_host.SetBounds(r.left, r.top, r.Width()); }
   Size SizePixels() const override;
 
@@ -48,19 +48,21 @@ class WinTabStripFactory final : public TabStripFactory {
 // The Windows pieces the main window is built from; they outlive it.
 class WinMainPieces {
  public:
-  WinMainPieces(plat::App& app, plat::Graphics& graphics, WinControlFactory& controls);
+  WinMainPieces(const plat::Services& services, plat::BrowserFactory& browsers, plat::Graphics& graphics,
+                WinControlFactory& controls);
   ~WinMainPieces() = default;
   // The pieces point at one another: they stay where they were made.
   WinMainPieces(const WinMainPieces&) = delete;
   WinMainPieces& operator=(const WinMainPieces&) = delete;
   WinMainPieces(WinMainPieces&&) = delete;
   WinMainPieces& operator=(WinMainPieces&&) = delete;
-  WindowParts Parts(const plat::Services& services);
-  // The notification area, keys, message hooks and link topic.
-  MainWindowPieces Ports();
+  // The services with these pieces: what the main window is built from.
+  MainWindowPorts Ports();
   WinWindowExtras& Extras() { return m_extras; }
 
  private:
+  plat::Services m_services;
+  plat::BrowserFactory& m_browsers;
   WinControlFactory& m_controls;
   WinWindowExtras m_extras;
   WinWindowFrameFactory m_frames;
@@ -71,16 +73,16 @@ class WinMainPieces {
   WinLinkTopics m_linkTopics;
 };
 
-// The cache command over WinINet's URL cache, unless the place is filled.
-MainParts WithCacheClearing(MainParts hooks);
+// The cache command over WinINet's URL cache, unless one is given.
+MainWindowHooks WithCacheClearing(MainWindowHooks hooks);
 
 // The pieces with the main window built from them, loaded on first use.
 class WinMainWindow {
  public:
-  // hooks: the places other parts fill (update, login, cache, tray, hot key).
-  WinMainWindow(const plat::Services& services, plat::Graphics& graphics, WinControlFactory& controls,
-                MainParts hooks = {});
-  WebMainFrm& Window() { return m_slot.Window(); }
+  // hooks: the commands other parts fill (update, login, cache, tray, hot key).
+  WinMainWindow(const plat::Services& services, plat::BrowserFactory& browsers, plat::Graphics& graphics,
+                WinControlFactory& controls, MainWindowHooks hooks = {});
+  WebMainFrm& MainWindow() { return m_slot.MainWindow(); }
   IGameWindow& GameWindow() { return m_slot.GameWindow(); }
   WinWindowExtras& Extras() { return m_pieces.Extras(); }
 

@@ -37,8 +37,8 @@ WinTabStripHost::WinTabStripHost(HWND parent, plat::Graphics& graphics, bool run
   // Messages before the strip exists get the default handling.
   if (!CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent))
     throw std::runtime_error("CreateWindowEx of the tab strip failed");
-  m_graphics.SetWindow(Window());
-  RaiseAboveSiblings(Window());  // stacks as it is placed, like every other child
+  m_graphics.SetWindow(Hwnd());
+  RaiseAboveSiblings(Hwnd());  // stacks as it is placed, like every other child
   m_strip = std::make_unique<uTab>(*this);
 }
 
@@ -53,7 +53,7 @@ WinTabStripHost::~WinTabStripHost() {
 }
 
 void WinTabStripHost::SetBounds(int x, int y, int width) {
-  m_bounds.Place(Window(), {x, y, x + width, y + MetricsOf(m_strip->TabStyle()).stripHeight});
+  m_bounds.Place(Hwnd(), {x, y, x + width, y + MetricsOf(m_strip->TabStyle()).stripHeight});
 }
 
 LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -62,19 +62,19 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!m_strip) return DefaultHandling(msg, wParam, lParam);
   // The strip lays out and hit-tests in logical pixels; the pointer comes
   // in device pixels.
-  const DpiScale scale = ScaleOf(Window());
+  const DpiScale scale = ScaleOf(Hwnd());
   const auto x = static_cast<float>(scale.ToLogicalExact(GET_X_LPARAM(lParam)));
   const auto y = static_cast<float>(scale.ToLogicalExact(GET_Y_LPARAM(lParam)));
   switch (msg) {
     case kRescaleMessage:
-      m_bounds.Rescale(Window());
-      InvalidateRect(Window(), nullptr, FALSE);
+      m_bounds.Rescale(Hwnd());
+      InvalidateRect(Hwnd(), nullptr, FALSE);
       return 0;
     case WM_SIZE:
       m_strip->OnResize();
       return 0;
     case WM_GETOBJECT:
-      if (const std::optional<LRESULT> answer = m_accessible.Answer(Window(), wParam, lParam)) return *answer;
+      if (const std::optional<LRESULT> answer = m_accessible.Answer(Hwnd(), wParam, lParam)) return *answer;
       return DefaultHandling(msg, wParam, lParam);
     case kAccessibleActionMessage: {
       // The tab asked for, wherever it is now (nothing when it was closed).
@@ -90,19 +90,19 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       // Releases outside the strip still reach it, as a control's do.
-      SetCapture(Window());
+      SetCapture(Hwnd());
       m_strip->HandleMouseDown(ButtonOf(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      if (ButtonsHeld(wParam) == 0 && GetCapture() == Window()) ReleaseCapture();
+      if (ButtonsHeld(wParam) == 0 && GetCapture() == Hwnd()) ReleaseCapture();
       m_strip->HandleMouseUp(ButtonOf(msg), ShiftOf(wParam), x, y);
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
-      SetCapture(Window());
+      SetCapture(Hwnd());
       m_strip->HandleDblClick();
       return 0;
     case WM_MOUSEMOVE:
@@ -118,7 +118,7 @@ LRESULT WinTabStripHost::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void WinTabStripHost::WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hWnd, UINT uMsg, WPARAM, LPARAM,
                                  LONG_PTR&) {
   if (!m_strip) return;
-  if (hWnd != Window()) {
+  if (hWnd != Hwnd()) {
     if (uMsg == WM_SIZE) m_strip->OnContainerSized();
     return;
   }
@@ -146,13 +146,13 @@ void WinTabStripHost::WindowProc(bool, bool& bHandled, LRESULT& lReturn, HWND hW
 
 Size WinTabStripHost::ClientSizeOfStrip() const {
   RECT rc{};
-  GetClientRect(Window(), &rc);
-  return ScaleOf(Window()).ToLogical(Size{rc.right, rc.bottom});
+  GetClientRect(Hwnd(), &rc);
+  return ScaleOf(Hwnd()).ToLogical(Size{rc.right, rc.bottom});
 }
 
 WindowHandle WinTabStripHost::ParentForm() const {
-  HWND root = GetAncestor(Window(), GA_ROOT);
-  if (!root || root == Window()) throw std::runtime_error("the strip sits on no form");
+  HWND root = GetAncestor(Hwnd(), GA_ROOT);
+  if (!root || root == Hwnd()) throw std::runtime_error("the strip sits on no form");
   return reinterpret_cast<WindowHandle>(root);
 }
 
@@ -162,23 +162,23 @@ double WinTabStripHost::ScaleWidth() const {
 
 void WinTabStripHost::SetStripHeight(int height) {
   RECT rc{};
-  GetWindowRect(Window(), &rc);
-  const DpiScale scale = ScaleOf(Window());
+  GetWindowRect(Hwnd(), &rc);
+  const DpiScale scale = ScaleOf(Hwnd());
   if (rc.bottom - rc.top == scale.ToDevice(height)) return;
   // Placed by the strip's parent's sizing, not SetBounds: the logical
   // width is the one it has now.
   Rect logical = m_bounds.Get();
   if (logical.Width() == 0) {
     POINT origin{rc.left, rc.top};
-    ScreenToClient(GetParent(Window()), &origin);
+    ScreenToClient(GetParent(Hwnd()), &origin);
     logical = scale.ToLogical(Rect{origin.x, origin.y, origin.x + rc.right - rc.left, origin.y});
   }
-  m_bounds.Place(Window(), {logical.left, logical.top, logical.right, logical.top + height});
+  m_bounds.Place(Hwnd(), {logical.left, logical.top, logical.right, logical.top + height});
 }
 
 void WinTabStripHost::Present() {
-  if (const WindowDc dc(Window()); dc.Get()) {
-    GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Window()));
+  if (const WindowDc dc(Hwnd()); dc.Get()) {
+    GdiCanvas canvas(dc.Get(), ClientSizeOfStrip(), WindowDpi(Hwnd()));
     m_strip->PaintWindow(canvas);
   }
   // Every change of the tabs is drawn: technologies hear of it here.
@@ -187,7 +187,7 @@ void WinTabStripHost::Present() {
 
 void WinTabStripHost::RaiseAccessibleEvents() {
   const TabChanges changes = m_told.Follow(m_strip->TabItems().Items(), m_strip->Selected());
-  const HWND hwnd = Window();
+  const HWND hwnd = Hwnd();
   for (std::int32_t i : changes.removed) NotifyAccessible(hwnd, EVENT_OBJECT_DESTROY, i + 1);
   for (std::int32_t i : changes.added) NotifyAccessible(hwnd, EVENT_OBJECT_CREATE, i + 1);
   for (std::int32_t i : changes.renamed) NotifyAccessible(hwnd, EVENT_OBJECT_NAMECHANGE, i + 1);
@@ -218,9 +218,9 @@ std::optional<AccessibleElement> WinTabStripHost::Child(long child) const {
   part.role = ROLE_SYSTEM_PAGETAB;
   part.state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
   if (index == m_strip->Selected()) part.state |= STATE_SYSTEM_SELECTED;
-  const Rect r = ScaleOf(Window()).ToDevice(m_strip->TabBounds(index));
+  const Rect r = ScaleOf(Hwnd()).ToDevice(m_strip->TabBounds(index));
   part.screen = {r.left, r.top, r.right, r.bottom};
-  MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&part.screen), 2);
+  MapWindowPoints(Hwnd(), nullptr, reinterpret_cast<POINT*>(&part.screen), 2);
   return part;
 }
 
@@ -239,13 +239,13 @@ long WinTabStripHost::SelectedChild() const {
 }
 
 void WinTabStripHost::TrackMouseLeave() {
-  c_Subclass.TrackMouseTracking(Window());
+  c_Subclass.TrackMouseTracking(Hwnd());
 }
 
 void WinTabStripHost::WatchOwnWindow() {
   bool unicode = false;
-  if (c_Subclass.ssc_Subclass(Window(), 0, 1, true, unicode, false))
-    c_Subclass.ssc_AddMsg(Window(), ALL_MESSAGES, MSG_BEFORE);
+  if (c_Subclass.ssc_Subclass(Hwnd(), 0, 1, true, unicode, false))
+    c_Subclass.ssc_AddMsg(Hwnd(), ALL_MESSAGES, MSG_BEFORE);
 }
 
 void WinTabStripHost::WatchContainer(WindowHandle container) {

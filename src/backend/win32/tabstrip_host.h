@@ -47,13 +47,12 @@ class WinTabStripHost final : public TabHost,
   WinTabStripHost(const WinTabStripHost&) = delete;
   WinTabStripHost& operator=(const WinTabStripHost&) = delete;
 
-  HWND Hwnd() const { return Window(); }
   uTab& Strip() { return *m_strip; }
   // Places the strip in its parent; the height follows its style.
   void SetBounds(int x, int y, int width);
 
   // TabHost
-  WindowHandle StripWindow() const override { return reinterpret_cast<WindowHandle>(Window()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Hwnd()); }
   WindowHandle ParentForm() const override;
   double ScaleWidth() const override;
   void SetStripHeight(int height) override;

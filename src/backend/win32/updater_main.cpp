@@ -28,15 +28,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   brek::win32::WinControlFactory controls(graphics);
   brek::win32::WinWindowExtras extras(graphics);
 
-  const brek::plat::Services services{.app = &app,
-                                      .forms = &app,
-                                      .http = &http,
-                                      .files = &files,
-                                      .signatures = &signatures,
-                                      .buttons = &controls,
-                                      .frames = &controls};
+  const brek::plat::Services services{app, app, http, files, signatures, brek::plat::SteadyClock()};
+  const brek::Skin skin{app, extras, controls, controls, controls.Pictures()};
   brek::win32::UpdaterInstanceMutex mutex;
-  brek::RunUpdater(
-      brek::Updater::Parts::From(services, extras, controls.Pictures(), [&] { return mutex.Claim(); }));
+  brek::RunUpdater({services, skin, [&] { return mutex.Claim(); }});
   return 0;
 }

@@ -17,35 +17,35 @@ WinChild::WinChild(HWND parent, const Rect& r, Color back, std::unique_ptr<GdiPi
                    plat::ChildEvents events)
     : m_back(back), m_picture(std::move(picture)), m_events(std::move(events)) {
   if (CreateOwnWindow(0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent)) {
-    m_bounds.Place(Window(), r);
-    RaiseAboveSiblings(Window());
+    m_bounds.Place(Hwnd(), r);
+    RaiseAboveSiblings(Hwnd());
   }
 }
 
 void WinChild::Move(const Rect& r) {
-  m_bounds.Place(Window(), r);
+  m_bounds.Place(Hwnd(), r);
 }
 
 void WinChild::SetVisible(bool visible) {
-  ShowWindow(Window(), visible ? SW_SHOW : SW_HIDE);
+  ShowWindow(Hwnd(), visible ? SW_SHOW : SW_HIDE);
 }
 
 bool WinChild::IsVisible() const {
-  return IsWindowVisible(Window()) != FALSE;
+  return IsWindowVisible(Hwnd()) != FALSE;
 }
 
 int WinChild::PictureSet() const {
-  return m_picture ? m_picture->SetFor(WindowDpi(Window())) : scale::kSet100;
+  return m_picture ? m_picture->SetFor(WindowDpi(Hwnd())) : scale::kSet100;
 }
 
 Size WinChild::ClientSize() const {
   RECT rc{};
-  GetClientRect(Window(), &rc);
-  return ScaleOf(Window()).ToLogical(Size{rc.right, rc.bottom});
+  GetClientRect(Hwnd(), &rc);
+  return ScaleOf(Hwnd()).ToLogical(Size{rc.right, rc.bottom});
 }
 
 LRESULT WinChild::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND hwnd = Window();
+  HWND hwnd = Hwnd();
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT rc{};

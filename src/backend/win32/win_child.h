@@ -30,7 +30,7 @@ class WinChild final : public plat::ChildWindow, public WindowBase<WinChild> {
   WinChild(WinChild&&) = delete;
   WinChild& operator=(WinChild&&) = delete;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Hwnd()); }
   void Move(const Rect& r) override;
   void SetVisible(bool visible) override;
   bool IsVisible() const override;

@@ -28,51 +28,51 @@ WinForm::WinForm(const plat::FormOptions& options, plat::FormEvents* events) : m
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   CreateOwnWindow(exStyle, style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
                   reinterpret_cast<HWND>(options.owner));
-  if (Window() && WindowDpi(Window()) != scale.dpi) FitClientToScale();
+  if (Hwnd() && WindowDpi(Hwnd()) != scale.dpi) FitClientToScale();
   app.FormCreated();
 }
 
 void WinForm::FitClientToScale() {
-  const Size device = ScaleOf(Window()).ToDevice(m_clientSize);
+  const Size device = ScaleOf(Hwnd()).ToDevice(m_clientSize);
   RECT r{0, 0, device.cx, device.cy};
-  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(Window(), GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrA(Window(), GWL_EXSTYLE)));
-  SetWindowPos(Window(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(Hwnd(), GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrA(Hwnd(), GWL_EXSTYLE)));
+  SetWindowPos(Hwnd(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 WinForm::~WinForm() {
   m_surface.Release();
-  ForgetLogicalShape(Window());
+  ForgetLogicalShape(Hwnd());
   SetMoveFollower(0);
-  ForgetWindowDpi(Window());
+  ForgetWindowDpi(Hwnd());
   DestroyOwnWindow();
   TheApp().FormDestroyed();
 }
 
 void WinForm::Show() {
-  ShowWindow(Window(), SW_SHOW);
+  ShowWindow(Hwnd(), SW_SHOW);
 }
 void WinForm::Hide() {
-  ShowWindow(Window(), SW_HIDE);
+  ShowWindow(Hwnd(), SW_HIDE);
 }
 bool WinForm::IsVisible() const {
-  return IsWindowVisible(Window()) != FALSE;
+  return IsWindowVisible(Hwnd()) != FALSE;
 }
 
 void WinForm::SetCaption(std::string_view text) {
-  SetWindowTextA(Window(), Utf8ToAnsi(text).c_str());
+  SetWindowTextA(Hwnd(), Utf8ToAnsi(text).c_str());
 }
 
 Rect WinForm::Bounds() const {
   RECT r{};
-  GetWindowRect(Window(), &r);
-  return ScaleOf(Window()).ToLogical(Rect{r.left, r.top, r.right, r.bottom});
+  GetWindowRect(Hwnd(), &r);
+  return ScaleOf(Hwnd()).ToLogical(Rect{r.left, r.top, r.right, r.bottom});
 }
 
 void WinForm::Move(Point p) {
-  const Point device = ScaleOf(Window()).ToDevice(p);
-  SetWindowPos(Window(), nullptr, device.x, device.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const Point device = ScaleOf(Hwnd()).ToDevice(p);
+  SetWindowPos(Hwnd(), nullptr, device.x, device.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinForm::CenterOnScreen() {
@@ -82,7 +82,7 @@ void WinForm::CenterOnScreen() {
 }
 
 void WinForm::ShowLayeredPng(int pngId) {
-  m_surface.Show(Window(), pngId);
+  m_surface.Show(Hwnd(), pngId);
 }
 void WinForm::ReleaseLayeredPng() {
   m_surface.Release();
@@ -106,15 +106,15 @@ LRESULT WinForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void WinForm::OnDpiChanged(const DpiChange& change) {
   // The suggested rectangle keeps the window's logical size on the new
   // monitor; the children, the shape and the picture follow at its scale.
-  RememberWindowDpi(Window(), change.dpi);
+  RememberWindowDpi(Hwnd(), change.dpi);
   const RECT& r = change.suggested;
   if (r.right > r.left && r.bottom > r.top)
-    SetWindowPos(Window(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    SetWindowPos(Hwnd(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  if (m_surface.Active()) m_surface.Show(Window(), m_surface.PngId());
-  RescaleChildren(Window());
-  ReapplyLogicalShape(Window());
-  InvalidateRect(Window(), nullptr, TRUE);
+  if (m_surface.Active()) m_surface.Show(Hwnd(), m_surface.PngId());
+  RescaleChildren(Hwnd());
+  ReapplyLogicalShape(Hwnd());
+  InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 
 std::unique_ptr<plat::Form> WinApp::CreateForm(const plat::FormOptions& options, plat::FormEvents* events) {

@@ -24,7 +24,7 @@ class WinForm final : public plat::Form, public WindowBase<WinForm> {
   WinForm(const WinForm&) = delete;
   WinForm& operator=(const WinForm&) = delete;
 
-  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Window()); }
+  WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(Hwnd()); }
   void Show() override;
   void Hide() override;
   bool IsVisible() const override;
@@ -48,7 +48,6 @@ class WinForm final : public plat::Form, public WindowBase<WinForm> {
   std::unique_ptr<plat::ChildWindow> AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                 plat::ChildEvents events) override;
 
-  HWND Hwnd() const { return Window(); }
   // The artwork set (100, 150, 200) of the picture ShowLayeredPng shows; 0 for none.
   int PictureSet() const { return m_surface.SetPercent(); }
 

@@ -25,7 +25,7 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
     case WM_ERASEBKGND: {
       if (!m_backBrush) return false;
       RECT r{};
-      GetClientRect(Window(), &r);
+      GetClientRect(Hwnd(), &r);
       FillRect(reinterpret_cast<HDC>(wParam), &r, m_backBrush.Get());
       result = 1;
       return true;
@@ -37,8 +37,8 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
       m_events->OnMouseDown(msg == WM_LBUTTONDOWN   ? 1
                             : msg == WM_MBUTTONDOWN ? 2
                                                     : 3,
-                            ScaleOf(Window()).ToLogical(Point{static_cast<short>(LOWORD(lParam)),
-                                                              static_cast<short>(HIWORD(lParam))}));
+                            ScaleOf(Hwnd()).ToLogical(Point{static_cast<short>(LOWORD(lParam)),
+                                                            static_cast<short>(HIWORD(lParam))}));
       result = 0;
       return true;
     default:
@@ -47,24 +47,24 @@ bool WinForm::HandleChildrenMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
 }
 
 void WinForm::SetOwner(WindowHandle owner) {
-  SetWindowLongPtrA(Window(), GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
+  SetWindowLongPtrA(Hwnd(), GWLP_HWNDPARENT, static_cast<LONG_PTR>(owner));
 }
 
 void WinForm::SetBackColor(Color color) {
   m_backColor = color;
   m_backBrush.Reset(CreateSolidBrush(ToColorRef(color)));
-  InvalidateRect(Window(), nullptr, TRUE);
+  InvalidateRect(Hwnd(), nullptr, TRUE);
 }
 
 void WinForm::SetColorKey(Color key) {
-  SetWindowLongPtrA(Window(), GWL_EXSTYLE, GetWindowLongPtrA(Window(), GWL_EXSTYLE) | WS_EX_LAYERED);
-  SetLayeredWindowAttributes(Window(), ToColorRef(key), 0, LWA_COLORKEY);
+  SetWindowLongPtrA(Hwnd(), GWL_EXSTYLE, GetWindowLongPtrA(Hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(Hwnd(), ToColorRef(key), 0, LWA_COLORKEY);
 }
 
 void WinForm::RemoveCaptionAndFrame() {
-  const LONG_PTR style = GetWindowLongPtrA(Window(), GWL_STYLE);
-  SetWindowLongPtrA(Window(), GWL_STYLE, style & static_cast<LONG_PTR>(0xFF3BFFFF));
-  SetWindowPos(Window(), nullptr, 0, 0, 0, 0,
+  const LONG_PTR style = GetWindowLongPtrA(Hwnd(), GWL_STYLE);
+  SetWindowLongPtrA(Hwnd(), GWL_STYLE, style & static_cast<LONG_PTR>(0xFF3BFFFF));
+  SetWindowPos(Hwnd(), nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
@@ -80,40 +80,40 @@ void WinForm::SetIconFromFile(const std::string& path, int size, bool big) {
     TheApp().LogEvent("Form.SetIcon: " + path + " does not load");
     return;
   }
-  SendMessageA(Window(), WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageA(Hwnd(), WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   m_icons[big ? 1 : 0].Reset(icon);  // the one it replaces is no longer in use
 }
 
 void WinForm::Minimize() {
-  ShowWindow(Window(), SW_MINIMIZE);
+  ShowWindow(Hwnd(), SW_MINIMIZE);
 }
 void WinForm::Restore() {
-  ShowWindow(Window(), SW_RESTORE);
+  ShowWindow(Hwnd(), SW_RESTORE);
 }
 
 void WinForm::BeginDragMove() {
   ReleaseCapture();
-  SendMessageA(Window(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  SendMessageA(Hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 void WinForm::SetMoveFollower(WindowHandle follower) {
-  if (m_hooked) UnhookLoginBg(Window());
+  if (m_hooked) UnhookLoginBg(Hwnd());
   m_hooked = false;
-  if (!follower || !Window()) return;
-  HookLoginBg(Window(), reinterpret_cast<HWND>(follower));
+  if (!follower || !Hwnd()) return;
+  HookLoginBg(Hwnd(), reinterpret_cast<HWND>(follower));
   m_hooked = true;
 }
 
 std::unique_ptr<plat::ChildWindow> WinForm::AddPanel(const Rect& bounds, Color back,
                                                      plat::ChildEvents events) {
-  return std::make_unique<WinChild>(Window(), bounds, back, nullptr, std::move(events));
+  return std::make_unique<WinChild>(Hwnd(), bounds, back, nullptr, std::move(events));
 }
 
 std::unique_ptr<plat::ChildWindow> WinForm::AddPicture(const Rect& bounds, int bitmapId, Color back,
                                                        plat::ChildEvents events) {
   auto picture = GdiPicture::Load(TheApp().Instance(), "BITMAP", bitmapId);
   if (!picture) LogMissingPicture(TheApp(), "Form.AddPicture", "BITMAP", bitmapId);
-  return std::make_unique<WinChild>(Window(), bounds, back, std::move(picture), std::move(events));
+  return std::make_unique<WinChild>(Hwnd(), bounds, back, std::move(picture), std::move(events));
 }
 
 }  // namespace brek::win32

@@ -34,7 +34,7 @@ class WindowBase {
   WindowBase& operator=(const WindowBase&) = delete;
 
   // The window, or nullptr before it is created and after it is gone.
-  HWND Window() const noexcept { return m_hwnd.Get(); }
+  HWND Hwnd() const noexcept { return m_hwnd.Get(); }
 
  protected:
   WindowBase() = default;

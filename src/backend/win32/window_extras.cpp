@@ -111,15 +111,14 @@ class PostWindow final : public WindowBase<PostWindow> {
   ~PostWindow() {
     // Tasks still queued go with the window unrun; free what they hold.
     MSG msg;
-    while (Window() && PeekMessageA(&msg, Window(), kRunTask, kRunTask, PM_REMOVE))
-      TaskOf(msg.lParam).reset();
+    while (Hwnd() && PeekMessageA(&msg, Hwnd(), kRunTask, kRunTask, PM_REMOVE)) TaskOf(msg.lParam).reset();
   }
   void Post(Task task) {
     auto heap = std::make_unique<Task>(std::move(task));
     // Once posted, the message owns the task (see TaskOf); the analyzer
     // cannot follow a pointer through the message's integer parameter.
     // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-    if (PostMessageA(Window(), kRunTask, 0, reinterpret_cast<LPARAM>(heap.get())))
+    if (PostMessageA(Hwnd(), kRunTask, 0, reinterpret_cast<LPARAM>(heap.get())))
       static_cast<void>(heap.release());
   }
   // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
