@@ -15,9 +15,9 @@ bool Managed(Display* x, Window w) {
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   const Atom state = XInternAtom(x, "WM_STATE", False);
-  const bool found = XGetWindowProperty(x, w, state, 0, 2, False, state, &type, &format, &items, &after,
-                                        &data) == Success &&
-                     type == state && items >= 1;
+  const bool found =
+      XGetWindowProperty(x, w, state, 0, 2, False, state, &type, &format, &items, &after, &data) == Success &&
+      type == state && items >= 1;
   const bool withdrawn = found && format == 32 && reinterpret_cast<const long*>(data)[0] == WithdrawnState;
   if (data) XFree(data);
   return found && !withdrawn;
