@@ -103,6 +103,27 @@ def screenshot(path):
     return path
 
 
+def still_screenshot(path, timeout=5.0):
+    """A screenshot once the screen has stopped changing (two in a row the
+    same, a tenth of a second apart): the last paint has reached it. After
+    timeout, the last one taken."""
+    from PIL import Image  # python3-pil, for /usr/bin/python3
+
+    def shot():
+        screenshot(path)
+        with Image.open(path) as im:
+            return im.convert("RGB").tobytes()
+    last = shot()
+
+    def same():
+        nonlocal last
+        now = shot()
+        unchanged, last = now == last, now
+        return unchanged
+    wait_for(same, timeout=timeout, interval=0.1)
+    return path
+
+
 def pixel(path, x, y):
     from PIL import Image  # python3-pil, for /usr/bin/python3
     with Image.open(path) as im:
