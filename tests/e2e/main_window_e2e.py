@@ -6,7 +6,6 @@ one another."""
 import os
 import subprocess
 import tempfile
-import time
 import unittest
 import urllib.parse
 import urllib.request
@@ -100,6 +99,11 @@ class MainWindowDriver:
         self.assertIsNotNone(w, "the login window is shown")
         return w
 
+    def login_page_arrived(self):
+        """The login page has arrived once its background shows: the
+        background windows shown."""
+        return [w for w in visible_windows(CAPTION) if window_geometry(w)[2:] == (1191, 700)]
+
     def main_window(self):
         def find():
             for w in visible_windows(CAPTION):
@@ -110,9 +114,7 @@ class MainWindowDriver:
 
     def log_in(self, account):
         login = self.login_window()
-        # The page has arrived once the background shows.
-        backgrounds = wait_for(lambda: [w for w in visible_windows(CAPTION)
-                                        if window_geometry(w)[2:] == (1191, 700)], timeout=20)
+        backgrounds = wait_for(self.login_page_arrived, timeout=20)
         self.assertTrue(backgrounds)
         # The login window lies on top: above its background (shown after it
         # when opened over a running game) and above the game, once the
@@ -151,7 +153,8 @@ class MainWindowDriver:
         """Something is drawn on the page: a row across its top (where a
         page's heading lies) shows more than one colour."""
         x, y, w, _ = self.geometry()
-        shot = grab(self.tmp, "page-drawn.png")
+        folder = getattr(self, "tmp", None) or Path(tempfile.gettempdir())
+        shot = grab(folder, f"page-drawn-{os.getpid()}.png")
         return len({pixel(shot, x + px, y + 32 + 24) for px in range(4 + 8, min(w - 8, 600), 3)}) > 1
 
     def geometry(self):
@@ -310,10 +313,10 @@ class AccountSessions:
 
     def refresh_tab(self, index, path):
         before = len(self.requests(path))
+        # The client takes the clicks and the key in order: the tab is in
+        # front, then its page has the keyboard, then F5 reaches it.
         self.click_window(TAB_MIDDLE[index])
-        time.sleep(0.5)
-        self.click_page((600, 500))  # the page has the focus
-        time.sleep(0.3)
+        self.click_page((600, 500))
         xdotool("key", "F5")
         self.assertTrue(wait_for(lambda: len(self.requests(path)) > before, timeout=5), f"{path} reloads")
         return self.requests(path)[-1]
