@@ -513,7 +513,14 @@ class UpdaterCase:
         updater = self.start_updater(self.command_line())
         self.addCleanup(updater.stop)
         window = self.updater_window()
-        time.sleep(0.5)
+        # Once it stays where it was put (two looks a tenth of a second apart agree).
+        last = [None]
+
+        def at_rest():
+            now = window_geometry(window)
+            same, last[0] = now == last[0], now
+            return same
+        wait_for(at_rest, timeout=5, interval=0.1)
         x, y, _, _ = window_geometry(window)
         # Each move once the pointer has arrived, so the window gets every step.
         xdotool("mousemove", "--sync", x + 200, y + 15)
