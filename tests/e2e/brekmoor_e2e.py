@@ -70,15 +70,16 @@ def window_geometry(window):
             int(fields["Width"]), int(fields["Height"]))
 
 
-def press_in(window, key, settle=0.3):
+def press_in(window, key):
     """Gives window the keyboard and presses key in it. A window the window
     manager manages is activated through it; one it does not (the Windows
     build's under Wine, which draws its own frames) gets the input focus
-    directly, since an activation through the manager would never come."""
+    directly, since an activation through the manager would never come.
+    Once it has the focus (--sync), the key follows the focus change to the
+    client in order."""
     out = subprocess.run(["xwininfo", "-id", str(window), "-all"], capture_output=True, text=True).stdout
     unmanaged = "Override Redirect State: yes" in out
     xdotool("windowfocus" if unmanaged else "windowactivate", "--sync", window)
-    time.sleep(settle)
     xdotool("key", key)
 
 
