@@ -51,7 +51,10 @@ class ControlsHarness {
   // Presses the left button at `start`, moves the pointer `steps` times by
   // `step`, releases it, and returns what `count` said while it was held.
   virtual int Drag(Point start, Point step, int steps, const std::function<int()>& count) = 0;
-  virtual void Pump(int ms) = 0;
+  // Lets everything the input and requests so far set off happen, the
+  // window manager's part included, and the windows be drawn since: what has
+  // not happened by then is not coming.
+  virtual void CatchUp() = 0;
   virtual bool PumpUntil(const std::function<bool()>& done, int ms = 5000) = 0;
 };
 
@@ -197,7 +200,7 @@ TEST_F(ControlsTest, DoubleClickTakesThePlaceOfTheSecondPress) {
   ASSERT_TRUE(Shows(b, 1, at));
   h->DoubleClick();
   ASSERT_TRUE(h->PumpUntil([&] { return seen.size() >= 5; }));
-  h->Pump(100);
+  h->CatchUp();
   EXPECT_EQ(seen, (std::vector<std::string>{"MouseDown", "MouseUp", "Click", "DBClick", "MouseUp"}));
 }
 
@@ -237,7 +240,7 @@ TEST_F(ControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) {
   EXPECT_EQ(frame->SizeTwips(), (Size{4500, 500}));
   int downs = 0;
   frame->events.MouseDown = [&](std::int16_t&, std::int16_t&, float&, float&) { ++downs; };
-  h->Pump(100);
+  h->CatchUp();
 
   // The title band shows the frame bitmap's middle tile.
   const unsigned tile = h->PixelOf(*frame->PP(), 20 + 150 % 20, 20);
@@ -259,7 +262,7 @@ TEST_F(ControlsTest, DraggingTheTitleFrameMovesItsWindowThenRaisesMouseDown) {
   h->Press(ControlsHarness::kRight);
   EXPECT_TRUE(h->PumpUntil([&] { return downs == 2; }));
   h->Release(ControlsHarness::kRight);
-  h->Pump(100);
+  h->CatchUp();
   EXPECT_EQ(h->HostOrigin(), after);
 }
 

@@ -35,7 +35,10 @@ class StripHarness {
   virtual void MoveTo(int x, int y) = 0;
   virtual void Click(int x, int y) = 0;
   virtual void DoubleClick(int x, int y) = 0;
-  virtual void Pump(int ms) = 0;
+  // Lets everything the input and requests so far set off happen, the
+  // window manager's part included, and the windows be drawn since: what has
+  // not happened by then is not coming.
+  virtual void CatchUp() = 0;
   virtual bool PumpUntil(const std::function<bool()>& done, int ms) = 0;
   virtual void ResizeContainer(int width, int height) = 0;
 
@@ -88,7 +91,7 @@ TEST(TabStripHost, FlatStripShowsTheSkinRegions) {
   ASSERT_TRUE(skin);
   auto w = MakeStripHarness(0);
   w->Strip().SetSelected(1);
-  w->Pump(100);
+  w->CatchUp();
   // Tabs of 108 at Left 14, 122, 230: strip x 54, 162, 270. The left piece
   // of each picture starts 14 pixels before, unstretched; the centre too
   // at this width.
@@ -117,7 +120,7 @@ TEST(TabStripHost, RoundedStripShowsTheSkinRegions) {
   ASSERT_TRUE(skin);
   auto w = MakeStripHarness(1);
   w->Strip().SetSelected(0);
-  w->Pump(100);
+  w->CatchUp();
   EXPECT_EQ(w->StripSize(), (Size{600, 32}));
   // Three tabs of (600 - 40 - 15) / 3 = 181.67 -> 182 at Left 0, 187, 374.
   ASSERT_EQ(w->Strip().TabItems().Item(1)->Left(), 187);
@@ -136,7 +139,7 @@ TEST(TabStripHost, RoundedStripShowsTheSkinRegions) {
 TEST(TabStripHost, PressSelectsTheTabAndShowsItsPage) {
   auto w = MakeStripHarness(0);
   w->Strip().SetSelected(0);
-  w->Pump(100);
+  w->CatchUp();
   EXPECT_TRUE(Near(w->ContainerPixel(300, 100), kPageColours[0]));
   EXPECT_TRUE(w->PageHosted(0));
   int changed = 0;
@@ -175,7 +178,7 @@ TEST(TabStripHost, HoveringACloseButtonLightsItUpAndLeavingClearsIt) {
 TEST(TabStripHost, ClickOnACloseButtonRemovesTheTabAndUnloadsItsPage) {
   auto w = MakeStripHarness(0);
   w->Strip().SetSelected(2);
-  w->Pump(100);
+  w->CatchUp();
   std::vector<std::int32_t> asked;
   w->Strip().OnItemColose = [&](std::int32_t index, bool&) { asked.push_back(index); };
   w->Click(40 + 122 + 108 - 18, 12);  // tab 1's close button
@@ -208,7 +211,7 @@ TEST(TabStripHost, DoubleClickArrivesInPlaceOfTheSecondPress) {
 TEST(TabStripHost, ContainerResizeRefitsTheSelectedPage) {
   auto w = MakeStripHarness(0);
   w->Strip().SetSelected(1);
-  w->Pump(100);
+  w->CatchUp();
   w->ResizeContainer(500, 150);
   EXPECT_TRUE(w->PumpUntil(
       [&] {
@@ -221,7 +224,7 @@ TEST(TabStripHost, ContainerResizeRefitsTheSelectedPage) {
 TEST(TabStripHost, ReleasedPageBecomesAWindowAgain) {
   auto w = MakeStripHarness(0);
   w->Strip().TabItems().ReleaseForm(0);
-  w->Pump(100);
+  w->CatchUp();
   EXPECT_EQ(w->Strip().TabItems().Count(), 2);
   EXPECT_TRUE(w->PageOnItsOwn(0));
   EXPECT_TRUE(w->PageVisible(0));

@@ -70,15 +70,16 @@ def window_geometry(window):
             int(fields["Width"]), int(fields["Height"]))
 
 
-def press_in(window, key, settle=0.3):
+def press_in(window, key):
     """Gives window the keyboard and presses key in it. A window the window
     manager manages is activated through it; one it does not (the Windows
     build's under Wine, which draws its own frames) gets the input focus
-    directly, since an activation through the manager would never come."""
+    directly, since an activation through the manager would never come.
+    Once it has the focus (--sync), the key follows the focus change to the
+    client in order."""
     out = subprocess.run(["xwininfo", "-id", str(window), "-all"], capture_output=True, text=True).stdout
     unmanaged = "Override Redirect State: yes" in out
     xdotool("windowfocus" if unmanaged else "windowactivate", "--sync", window)
-    time.sleep(settle)
     xdotool("key", key)
 
 
@@ -100,6 +101,27 @@ def screen_size():
 
 def screenshot(path):
     subprocess.run(["import", "-window", "root", str(path)], check=True)
+    return path
+
+
+def still_screenshot(path, timeout=5.0):
+    """A screenshot once the screen has stopped changing (two in a row the
+    same, a tenth of a second apart): the last paint has reached it. After
+    timeout, the last one taken."""
+    from PIL import Image  # python3-pil, for /usr/bin/python3
+
+    def shot():
+        screenshot(path)
+        with Image.open(path) as im:
+            return im.convert("RGB").tobytes()
+    last = shot()
+
+    def same():
+        nonlocal last
+        now = shot()
+        unchanged, last = now == last, now
+        return unchanged
+    wait_for(same, timeout=timeout, interval=0.1)
     return path
 
 

@@ -6,7 +6,6 @@ one another."""
 import os
 import subprocess
 import tempfile
-import time
 import unittest
 import urllib.parse
 import urllib.request
@@ -100,6 +99,11 @@ class MainWindowDriver:
         self.assertIsNotNone(w, "the login window is shown")
         return w
 
+    def login_page_arrived(self):
+        """The login page has arrived once its background shows: the
+        background windows shown."""
+        return [w for w in visible_windows(CAPTION) if window_geometry(w)[2:] == (1191, 700)]
+
     def main_window(self):
         def find():
             for w in visible_windows(CAPTION):
@@ -110,14 +114,17 @@ class MainWindowDriver:
 
     def log_in(self, account):
         login = self.login_window()
-        # The page has arrived once the background shows.
-        backgrounds = wait_for(lambda: [w for w in visible_windows(CAPTION)
-                                        if window_geometry(w)[2:] == (1191, 700)], timeout=20)
+        backgrounds = wait_for(self.login_page_arrived, timeout=20)
         self.assertTrue(backgrounds)
-        time.sleep(0.7)
         # The login window lies on top: above its background (shown after it
-        # when opened over a running game) and above the game.
+        # when opened over a running game) and above the game, once the
+        # window manager has stacked the windows it was given.
         below = backgrounds + ([self.main] if getattr(self, "main", None) else [])
+
+        def stacked():
+            stack = stacking_order()
+            return login in stack and all(w in stack and stack.index(login) > stack.index(w) for w in below)
+        wait_for(stacked, timeout=5)
         stack = stacking_order()
         self.assertIn(login, stack)
         for w in below:
@@ -130,22 +137,32 @@ class MainWindowDriver:
         self.assertTrue(wait_for(lambda: window_geometry(login)[:2] == corner, timeout=3),
                         f"login window at {window_geometry(login)[:2]}, its background at {corner}")
         x, y, _, _ = window_geometry(login)
-        xdotool("mousemove", x + PAGE_IN_LOGIN[0] + account[0], y + PAGE_IN_LOGIN[1] + account[1])
-        time.sleep(0.2)
+        # Once the pointer is there (the click then follows its move to the client).
+        xdotool("mousemove", "--sync", x + PAGE_IN_LOGIN[0] + account[0], y + PAGE_IN_LOGIN[1] + account[1])
         xdotool("click", 1)
         main = self.main_window()
         self.assertIsNotNone(main, "the main window is shown")
         self.assertTrue(wait_for(lambda: not [w for w in visible_windows(CAPTION)
                                               if window_geometry(w)[2:] == (1191, 700)], timeout=5))
-        time.sleep(1.5)  # the page loads
+        # The page loads (or the account's tab comes to the front): it is drawn.
+        self.main = main
+        self.assertTrue(wait_for(lambda: self.page_drawn(), timeout=10), "the game page is drawn")
         return main
+
+    def page_drawn(self):
+        """Something is drawn on the page: a row across its top (where a
+        page's heading lies) shows more than one colour."""
+        x, y, w, _ = self.geometry()
+        folder = getattr(self, "tmp", None) or Path(tempfile.gettempdir())
+        shot = grab(folder, f"page-drawn-{os.getpid()}.png")
+        return len({pixel(shot, x + px, y + 32 + 24) for px in range(4 + 8, min(w - 8, 600), 3)}) > 1
 
     def geometry(self):
         return window_geometry(self.main)
 
     def click_at(self, x, y, button=1):
-        xdotool("mousemove", x, y)
-        time.sleep(0.15)
+        # Once the pointer is there: the client takes the move, then the click.
+        xdotool("mousemove", "--sync", x, y)
         xdotool("click", button)
 
     def click_window(self, point):
@@ -157,19 +174,20 @@ class MainWindowDriver:
         self.click_window((4 + point[0], 32 + point[1]))
 
     def drag(self, start, end, steps=5):
-        xdotool("mousemove", *start)
-        time.sleep(0.2)
+        # Each move once the pointer has arrived, so the client gets every step.
+        xdotool("mousemove", "--sync", *start)
         xdotool("mousedown", 1)
         for step in range(1, steps + 1):
-            xdotool("mousemove", start[0] + (end[0] - start[0]) * step // steps,
+            xdotool("mousemove", "--sync", start[0] + (end[0] - start[0]) * step // steps,
                     start[1] + (end[1] - start[1]) * step // steps)
-            time.sleep(0.05)
         xdotool("mouseup", 1)
 
     def minmax(self):
-        x, y, w, _ = self.geometry()
+        before = self.geometry()
+        x, y, w, _ = before
         self.click_at(x + (w * 15 - 1105) // 15 + 12, y + 10)
-        time.sleep(0.6)
+        # Until the window has taken its other size (the caller checks which).
+        wait_for(lambda: self.geometry() != before, timeout=5)
 
     def dialog(self, timeout=5):
         def find():
@@ -189,12 +207,16 @@ class MainWindowDriver:
         ...) and chooses the item `downs` steps down."""
         # The tool button sits 1825 twips left of the right edge.
         x, y, w, _ = self.geometry()
+        pid = self.client.proc.pid
+
+        def shown():
+            out = xdotool("search", "--onlyvisible", "--pid", pid)
+            return set(int(w) for w in out.split()) if out else set()
+        before = shown()
         self.click_at(x + (w * 15 - 1825) // 15 + 12, y + 10)
-        time.sleep(0.6)
-        for _ in range(downs):
-            xdotool("key", "Down")
-            time.sleep(0.1)
-        xdotool("key", "Return")
+        # Until the menu is up; it then takes the keys in the order they come.
+        wait_for(lambda: shown() - before, timeout=5)
+        xdotool("key", *(["Down"] * downs + ["Return"]))
 
     def pick_update(self):
         self.tool_menu(4)  # 更新
@@ -291,10 +313,10 @@ class AccountSessions:
 
     def refresh_tab(self, index, path):
         before = len(self.requests(path))
+        # The client takes the clicks and the key in order: the tab is in
+        # front, then its page has the keyboard, then F5 reaches it.
         self.click_window(TAB_MIDDLE[index])
-        time.sleep(0.5)
-        self.click_page((600, 500))  # the page has the focus
-        time.sleep(0.3)
+        self.click_page((600, 500))
         xdotool("key", "F5")
         self.assertTrue(wait_for(lambda: len(self.requests(path)) > before, timeout=5), f"{path} reloads")
         return self.requests(path)[-1]

@@ -17,7 +17,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from brekmoor_e2e import (LINUX_CLIENT, Client, DevServer, screen_size, screenshot,  # noqa: E402
-                          set_root_colour, visible_windows, wait_for, window_geometry, xdotool)
+                          set_root_colour, still_screenshot, visible_windows, wait_for, window_geometry, xdotool)
 
 CAPTION = "^Brekmoor客户端$"
 # Logical pixels, as the scale-1 suites use them.
@@ -54,8 +54,7 @@ def splash(tmp, scale, shots, out):
     try:
         found = wait_for(lambda: visible_windows("^Brekmoor$"), timeout=20)
         out["splash"] = list(window_geometry(found[0])) if found else None
-        time.sleep(1.0)  # the picture arrives on the screen
-        screenshot(shots / "splash.png")
+        still_screenshot(shots / "splash.png")  # once the picture is on the screen
     finally:
         client.stop()
         server.stop()
@@ -72,13 +71,14 @@ def journey(tmp, scale, shots, out):
         out["login"] = list(window_geometry(login[0])) if login else None
         if not login:
             return
-        time.sleep(1.5)  # the page arrives
+        # Not yet a wait on a mark: the page arrives (a still screen may come
+        # before it does).
+        time.sleep(1.5)
         screenshot(shots / "login.png")
         x, y, _, _ = window_geometry(login[0])
         # A click on the first account card, at its logical place times the scale.
-        xdotool("mousemove", x + (PAGE_IN_LOGIN[0] + ACCOUNT_ALDRIC[0]) * s,
+        xdotool("mousemove", "--sync", x + (PAGE_IN_LOGIN[0] + ACCOUNT_ALDRIC[0]) * s,
                 y + (PAGE_IN_LOGIN[1] + ACCOUNT_ALDRIC[1]) * s)
-        time.sleep(0.2)
         xdotool("click", 1)
 
         def main_window():
@@ -89,27 +89,24 @@ def journey(tmp, scale, shots, out):
         main = wait_for(main_window, timeout=20)
         if not main:
             return
-        time.sleep(2.0)  # the game page loads
+        time.sleep(2.0)  # the game page loads (not yet a wait on a mark, as above)
         out["main_maximised"] = list(window_geometry(main))
-        xdotool("mousemove", 5 * s, 700 * s)  # off every control, so none is hovered
-        time.sleep(0.5)
-        screenshot(shots / "main_maximised.png")
+        xdotool("mousemove", "--sync", 5 * s, 700 * s)  # off every control, so none is hovered
+        still_screenshot(shots / "main_maximised.png")
         # The maximise/restore button, at its logical place times the scale.
         mx, my, mw, _ = window_geometry(main)
         logical_w = mw // s
-        xdotool("mousemove", mx + ((logical_w * 15 - 1105) // 15 + 12) * s, my + 10 * s)
-        time.sleep(0.2)
+        xdotool("mousemove", "--sync", mx + ((logical_w * 15 - 1105) // 15 + 12) * s, my + 10 * s)
         xdotool("click", 1)
-        time.sleep(1.0)
-        xdotool("mousemove", 5 * s, 1000 * s)
-        time.sleep(0.8)
+        maximised = window_geometry(main)
+        wait_for(lambda: window_geometry(main) != maximised, timeout=5)
+        xdotool("mousemove", "--sync", 5 * s, 1000 * s)
+        still_screenshot(shots / "main_restored.png")
         out["main_restored"] = list(window_geometry(main))
-        screenshot(shots / "main_restored.png")
         # The close glyph of the only tab, at its logical place times the
         # scale: closing the last tab asks first.
         rx, ry, _, _ = window_geometry(main)
-        xdotool("mousemove", rx + TAB_CLOSE[0] * s, ry + TAB_CLOSE[1] * s)
-        time.sleep(0.3)
+        xdotool("mousemove", "--sync", rx + TAB_CLOSE[0] * s, ry + TAB_CLOSE[1] * s)
         xdotool("click", 1)
         dialog = wait_for(lambda: windows_of(client, (DIALOG[0] * s, DIALOG[1] * s)), timeout=5)
         out["tab_close_dialog"] = list(window_geometry(dialog[0])) if dialog else None

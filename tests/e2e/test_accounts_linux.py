@@ -2,11 +2,10 @@
 opens keep cookies of their own, so logging a second account in leaves the
 first one logged in; refreshing keeps each tab's account; once the second
 account's tab is closed, a new other-account login starts signed out."""
-import time
 import unittest
 
-from brekmoor_e2e import LINUX_CLIENT
-from main_window_e2e import ACCOUNTS, TAB_CLOSE, AccountSessions, MainWindowSession
+from brekmoor_e2e import LINUX_CLIENT, pixel, wait_for
+from main_window_e2e import ACCOUNTS, TAB_CLOSE, TAB_MIDDLE, AccountSessions, MainWindowSession, grab
 
 
 @unittest.skipUnless(LINUX_CLIENT.exists(), "Linux build missing")
@@ -35,7 +34,14 @@ class LinuxAccounts(AccountSessions, MainWindowSession):
         # The second account's only tab closes: its space goes; the next
         # other-account login starts signed out, and the first account stays.
         self.click_window(TAB_CLOSE[1])
-        time.sleep(0.8)
+
+        # The tab is gone once the strip shows its bare background there (as
+        # it does right of the tabs).
+        def closed():
+            shot = grab(self.tmp, "closed.png")
+            x, y, _, _ = self.geometry()
+            return self.tab_pixel(1, shot) == pixel(shot, x + 900, y + TAB_MIDDLE[1][1])
+        self.assertTrue(wait_for(closed, timeout=5), "the tab closes")
         self.assertIsNone(self.client.proc.poll(), "the client runs on")
         self.other_account(ACCOUNTS[1])
         logins = self.requests("/micro/")

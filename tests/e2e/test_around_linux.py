@@ -54,7 +54,6 @@ class AroundTheGameLinux(MainWindowSession):
         self.icon("ContextMenu", 200, 200)
         # The keys go to the menu once it is up (it takes the keyboard).
         self.assertTrue(wait_for(lambda: client_windows() - before, timeout=5), "the menu opens")
-        time.sleep(0.2)
         xdotool("key", *(["Down"] * downs), "Return")
 
     def execute(self, text):
@@ -93,7 +92,12 @@ class AroundTheGameLinux(MainWindowSession):
         # Presses in quick succession while the window goes and comes.
         xdotool("key", "--delay", "30", "F10", "F10", "F10", "F10", "F10")
         self.assertTrue(wait_for(lambda: not self.shown(), timeout=5))
-        time.sleep(0.5)
+        # One press more: once it has shown the window, the five before it
+        # have all been handled, and they left it hidden.
+        xdotool("key", "F10")
+        self.assertTrue(wait_for(self.shown, timeout=5), "an odd number of presses leaves it hidden")
+        xdotool("key", "F10")
+        self.assertTrue(wait_for(lambda: not self.shown(), timeout=5))
         self.assertFalse(self.shown(), "an odd number of presses leaves it hidden")
         self.icon("Activate")
         self.assertTrue(wait_for(self.shown, timeout=5))
@@ -110,8 +114,7 @@ class AroundTheGameLinux(MainWindowSession):
 
     def test_f5_reloads_the_current_page(self):
         before = self.game_requests()
-        self.click_page((600, 500))  # the page has the focus
-        time.sleep(0.3)
+        self.click_page((600, 500))  # the page has the focus; the key follows the click
         xdotool("key", "F5")
         self.assertTrue(wait_for(lambda: self.game_requests() == before + 1, timeout=5),
                         "the devserver sees a second request")
@@ -124,6 +127,8 @@ class AroundTheGameLinux(MainWindowSession):
         self.assertTrue(wait_for(lambda: len(self.requests(script)) == 1, timeout=10))
         self.assertTrue(self.execute(page + "&n=2"))
         self.assertTrue(wait_for(lambda: self.requests(f"/game/cached.html?v={run}&n=2"), timeout=10))
+        # Not yet a wait on a mark: no request was found that must follow the
+        # second page's script if it came from the network.
         time.sleep(1.0)
         self.assertEqual(len(self.requests(script)), 1, "the second page takes the script from the cache")
         login = re.search(r"brek_login=\d+", self.requests(f"/game/cached.html?v={run}&n=2")[0]["cookie"] or "")
@@ -149,7 +154,10 @@ class AroundTheGameLinux(MainWindowSession):
         self.assertTrue(wait_for(lambda: len(self.requests("/game/?account=linked")) == 1, timeout=10))
         # The same address (in other letter case) selects the tab: nothing is loaded again.
         self.assertTrue(self.execute(other.upper().replace("HTTP://", "http://")))
-        time.sleep(1.0)
+        # The client takes the commands in order: once the next one's page is
+        # asked for, a load of the one before would have been too.
+        self.assertTrue(self.execute(f"{self.game}/game/?account=after"))
+        self.assertTrue(wait_for(lambda: self.requests("/game/?account=after"), timeout=10))
         self.assertEqual(len(self.requests("/game/?account=linked")), 1)
         self.assertEqual(window_geometry(self.main), (0, 0) + self.screen)
 
@@ -158,6 +166,8 @@ class AroundTheGameLinux(MainWindowSession):
         for text in ("file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "C:\\Windows\\notepad.exe",
                      "garbage \x01 text", "http://", "x" * (100 * 1024)):
             self.assertFalse(self.execute(text), text[:40])
+        # Not yet a wait on a mark: a later command's load would add to the
+        # log this test reads whole.
         time.sleep(0.5)
         self.assertEqual(len(self.server.log()), before, "nothing was loaded")
         self.assertEqual(self.opened(), [], "nothing went to the system browser")

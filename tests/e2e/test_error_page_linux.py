@@ -1,7 +1,6 @@
 """A tab whose game page cannot be loaded shows the client's own error page,
 and its retry (the page's button, or F5) loads the game page once the
 server is back; while a page loads, its tab carries the loading mark."""
-import time
 import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, DevServer, pixel, wait_for, xdotool
@@ -49,8 +48,8 @@ class LinuxErrorPage(MainWindowSession):
         self.addCleanup(self.server.stop)
 
     def refresh(self):
+        # The click gives the page the keyboard; the key follows it in order.
         self.click_page((20, 300))
-        time.sleep(0.3)
         xdotool("key", "F5")
 
     def test_a_stopped_server_shows_the_error_page_and_retry_loads_the_game_again(self):
@@ -59,15 +58,17 @@ class LinuxErrorPage(MainWindowSession):
         self.server.stop()
         self.refresh()
         self.assertTrue(wait_for(self.shows_error, timeout=10), "the error page replaces the game page")
-        time.sleep(0.5)
-        shot = grab(self.tmp, "error.png")
+
+        def retitled():
+            shot = grab(self.tmp, "error.png")
+            return shot if self.strip(shot) != before else None
+        shot = wait_for(retitled, timeout=5) or grab(self.tmp, "error.png")
         keep_for_docs(shot, "error_page.png")
         self.assertNotEqual(self.strip(shot), before, "the tab takes the page's title")
 
         # The page's retry button: the only link, reached from the keyboard.
         self.restart_server()
         self.click_page((20, 300))
-        time.sleep(0.3)
         xdotool("key", "Tab", "Return")
         self.assertTrue(wait_for(lambda: self.game_requests() > 0, timeout=10), "retry asks for the game page")
         self.assertTrue(wait_for(lambda: not self.shows_error(), timeout=10), "the game page is back")

@@ -106,8 +106,8 @@ class LinuxSilentServers(MainWindowDriver, unittest.TestCase):
         self.minmax()
         self.assertTrue(wait_for(lambda: self.geometry()[2:] == DESIGN, timeout=5),
                         "the window took the click while the check waits")
-        time.sleep(0.5)
         x, y, _, _ = self.geometry()
+        wait_for(lambda: pixel(screenshot(self.tmp / "restored.png"), x + 200, y + 10) == title_pixel, timeout=5)
         shot = screenshot(self.tmp / "restored.png")
         self.assertEqual(pixel(shot, x + 200, y + 10), title_pixel, "the restored window was painted")
         self.assertLess(time.monotonic() - started, DEADLINE, "all of it while the manifest was still awaited")
@@ -146,7 +146,9 @@ class LinuxLoadGameAddresses(LoginDriver, unittest.TestCase):
                 self.auto_to("app://loadgame|" + address, after=800)
                 client = self.start()
                 bg, login = self.login_windows()
-                time.sleep(3)  # the link has been followed
+                # Not yet a wait on a mark: the page that follows the link says
+                # nothing once it has, so the test gives it this long.
+                time.sleep(3)
                 self.assertIsNone(client.proc.poll(), "the client goes on")
                 windows = visible_windows("^Brekmoor客户端$")
                 self.assertIn(bg, windows, "the login stays")

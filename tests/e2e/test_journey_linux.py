@@ -17,8 +17,8 @@ import unittest
 from pathlib import Path
 
 from brekmoor_e2e import (LINUX_CLIENT, ROOT, SHOTS_VARIABLE, SPLASH, DevServer, StepShots, pixel, press_in,
-                          recording_browser_env, screen_size, screenshot, set_root_colour, visible_windows, wait_for,
-                          window_geometry, xdotool)
+                          recording_browser_env, screen_size, set_root_colour, still_screenshot, visible_windows,
+                          wait_for, window_geometry, xdotool)
 from main_window_e2e import (ACCOUNTS, CAPTION, MANIFEST, QUESTION, TAB_MIDDLE, AccountSessions, MainWindowDriver,
                              set_fault)
 from updater_e2e import (FILES, MARK, UPDATER_WINDOW, Adopted, LoggedProcess, clear_fault, cmdline, kill_marked,
@@ -70,8 +70,7 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
     # ---- helpers ------------------------------------------------------------
 
     def shot(self, step):
-        time.sleep(0.4)  # the last paint reaches the screen
-        full = screenshot(self.root / "screen.png")
+        full = still_screenshot(self.root / "screen.png")  # the last paint has reached the screen
         self.shots.take(step, full)
         return full
 
@@ -90,8 +89,8 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
     def away_from_the_tabs(self):
         # A tab under the pointer is drawn lit.
         x, y, w, h = self.geometry()
-        xdotool("mousemove", x + w // 2, y + h - 40)
-        time.sleep(0.3)
+        # Drawn unlit by the next shot, which waits for the screen to be still.
+        xdotool("mousemove", "--sync", x + w // 2, y + h - 40)
 
     def caption(self, shot, index):
         """Tab `index`'s caption as columns of pixels, and the columns that
@@ -114,7 +113,7 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
         x, y, w, _ = self.geometry()
         self.click_at(x + (w * 15 - 4850) // 15 + 50, y + 10)
         self.login_window()
-        time.sleep(0.7)
+        self.assertTrue(wait_for(self.login_page_arrived, timeout=20))
         self.shot("other-account-login")
         return self.log_in(account)
 
@@ -136,7 +135,7 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
         # The login page.
         self.login_window()
         self.assertTrue(wait_for(lambda: not self.splash_shown(), timeout=5), "the splash is gone")
-        time.sleep(0.7)
+        self.assertTrue(wait_for(self.login_page_arrived, timeout=20))
         self.shot("login")
         set_fault(self.server, "game:/micro/", "none")
 
@@ -170,7 +169,6 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
         aldric, brenna = "/game/?account=aldric", "/game/?account=brenna"
         self.assertEqual([self.session_cookie(e) for e in self.requests(brenna)], [None])
         self.assertEqual(self.session_cookie(self.refresh_tab(0, aldric)), "aldric")
-        time.sleep(1.0)
         self.away_from_the_tabs()
         self.shot("first-tab-still-the-first-account")
 
@@ -182,17 +180,18 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
         self.assertTrue(wait_for(self.shown, timeout=5), "F10 shows")
 
         # F5 reloads the current page (slowly here, so the tab's loading mark shows).
+        # The client takes the clicks and the key in order.
         self.click_window(TAB_MIDDLE[1])
-        time.sleep(0.5)
         before = len(self.requests(brenna))
         set_fault(self.server, "game:/game/", "slow:3000")
         self.click_page((600, 500))
-        time.sleep(0.3)
         xdotool("key", "F5")
         self.assertTrue(wait_for(lambda: len(self.requests(brenna)) == before + 1, timeout=10), "reloaded")
         self.away_from_the_tabs()
         self.shot("f5-reloading")
         set_fault(self.server, "game:/game/", "none")
+        # Not yet a wait on a mark: the slow answer comes in its own time, and
+        # the page says nothing once it has.
         time.sleep(3.5)
         self.assertEqual(self.session_cookie(self.requests(brenna)[-1]), "brenna")
 
@@ -230,7 +229,7 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
         updater = wait_for(lambda: visible_windows(UPDATER_WINDOW), timeout=30)
         self.assertTrue(updater, "the updater's window; log:\n" + self.logged()[-3000:])
         self.assertTrue(wait_for(lambda: self.asked("static", FILES + SLOW_FILE), timeout=30))
-        time.sleep(1.0)  # some blocks in
+        time.sleep(1.0)  # some blocks in (not yet a wait on a mark: the log does not tell)
         self.shot("updater")
         done = self.box(QUESTION, timeout=60)  # 软件已升至最新版本！
         self.shot("update-done")
@@ -246,7 +245,7 @@ class LinuxJourney(AccountSessions, MainWindowDriver, unittest.TestCase):
         # Back into the new client: it finds itself up to date and logs in.
         self.login_window(timeout=40)
         self.assertEqual(visible_windows(QUESTION), [], "the new client is up to date")
-        time.sleep(0.7)
+        self.assertTrue(wait_for(self.login_page_arrived, timeout=20))
         self.shot("new-client-login")
         self.main = self.log_in(ACCOUNTS[0])
         self.away_from_the_tabs()

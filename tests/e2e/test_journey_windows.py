@@ -25,7 +25,7 @@ import urllib.request
 from pathlib import Path
 
 from brekmoor_e2e import (MANIFEST, ROOT, SHOTS_VARIABLE, SPLASH, WIN32_CLIENT, Client, DevServer, StepShots,
-                          screen_size, screenshot, set_root_colour, visible_windows, wait_for, window_geometry,
+                          screen_size, set_root_colour, still_screenshot, visible_windows, wait_for, window_geometry,
                           wine_argv, xdotool)
 from updater_e2e import FILES, QUESTION, WineTempFolder
 
@@ -57,8 +57,7 @@ class WindowsJourney(WineTempFolder, unittest.TestCase):
         self.addCleanup(set_root_colour, "#000000")
 
     def shot(self, step):
-        time.sleep(0.4)
-        self.shots.take(step, screenshot(self.tmp / "screen.png"))
+        self.shots.take(step, still_screenshot(self.tmp / "screen.png"))
 
     def asked(self, server, path):
         return [e for e in self.server.log() if e["server"] == server and e["path"] == path]
@@ -80,10 +79,10 @@ class WindowsJourney(WineTempFolder, unittest.TestCase):
             self.assertEqual((temp / "update.txt").read_bytes(), r.read(), "the manifest's copy")
         self.assertFalse((temp / "Update.exe").exists(), "no updater written")
 
-        # The splash, centred.
-        time.sleep(1.0)
-        x, y, w, h = window_geometry(splash[0])
+        # The splash, centred (once it has been put in its place).
         sw, sh = screen_size()
+        wait_for(lambda: window_geometry(splash[0])[:2] == ((sw - SPLASH[0]) // 2, (sh - SPLASH[1]) // 2), timeout=5)
+        x, y, w, h = window_geometry(splash[0])
         self.assertEqual((x, y), ((sw - w) // 2, (sh - h) // 2))
 
         # The login: the icon file written, the login page asked for by the
@@ -97,6 +96,8 @@ class WindowsJourney(WineTempFolder, unittest.TestCase):
             return [int(w) for w in found.split() if window_geometry(int(w))[2:] == LOGIN_BACKGROUND]
         background = wait_for(login_background, timeout=20)
         self.assertTrue(background, "the login background window is loaded")
+        # Not yet a wait on a mark: the control never loads the page here, so
+        # nothing comes after that would prove the windows had their chance.
         time.sleep(2.0)
         self.assertEqual([w for w in visible_windows("^Brekmoor客户端$") if w in background], [],
                          "hidden until the page arrives")

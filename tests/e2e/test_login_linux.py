@@ -34,9 +34,15 @@ class LinuxLogin(LoginDriver, unittest.TestCase):
 
     def click_page(self, login, page_point, button=1):
         x, y, _, _ = window_geometry(login)
-        xdotool("mousemove", x + PAGE_IN_LOGIN[0] + page_point[0], y + PAGE_IN_LOGIN[1] + page_point[1])
-        time.sleep(0.2)
+        # Once the pointer is there: the client takes the move, then the click.
+        xdotool("mousemove", "--sync", x + PAGE_IN_LOGIN[0] + page_point[0], y + PAGE_IN_LOGIN[1] + page_point[1])
         xdotool("click", button)
+
+    def page_shown(self, bg):
+        """The login page shows in its holder on the background (bg)."""
+        bx, by, _, _ = window_geometry(bg)
+        page = pixel(screenshot(self.tmp / "shown.png"), bx + 389 + 200, by + 152 + 20)
+        return page not in [(0, 0, 0), (254, 254, 254)]
 
     def exits(self, timeout=10):
         try:
@@ -63,7 +69,7 @@ class LinuxLogin(LoginDriver, unittest.TestCase):
         icon = self.tmp / "brek2.ico"
         self.assertEqual(icon.read_bytes(), (ROOT / "resources/brekmoor.ico").read_bytes())
 
-        time.sleep(1.0)
+        wait_for(lambda: self.page_shown(bg), timeout=10)
         shot = screenshot(self.tmp / "shown.png")
         page = pixel(shot, bx + 389 + 200, by + 152 + 20)
         self.assertNotIn(page, [(0, 0, 0), (254, 254, 254)], "the page shows in the holder")
@@ -73,7 +79,7 @@ class LinuxLogin(LoginDriver, unittest.TestCase):
     def test_minimise_link_minimises_both_windows(self):
         self.start()
         bg, login = self.login_windows()
-        time.sleep(0.5)
+        self.assertTrue(wait_for(lambda: self.page_shown(bg), timeout=10))
         self.click_page(login, MINIMIZE_LINK)
         self.assertTrue(wait_for(lambda: wm_state(bg) == "Iconic", timeout=5))
         self.assertTrue(wait_for(lambda: wm_state(login) == "Iconic", timeout=5), "the login goes along")
@@ -81,16 +87,16 @@ class LinuxLogin(LoginDriver, unittest.TestCase):
 
     def test_exit_link_ends_the_client_at_the_first_login(self):
         self.start()
-        _, login = self.login_windows()
-        time.sleep(0.5)
+        bg, login = self.login_windows()
+        self.assertTrue(wait_for(lambda: self.page_shown(bg), timeout=10))
         self.click_page(login, EXIT_LINK)
         self.assertTrue(self.exits())
         self.assertEqual(self.client.proc.returncode, 0)
 
     def test_load_link_hands_exactly_the_game_address_to_the_main_window(self):
         self.start()
-        _, login = self.login_windows()
-        time.sleep(0.5)
+        bg, login = self.login_windows()
+        self.assertTrue(wait_for(lambda: self.page_shown(bg), timeout=10))
         self.click_page(login, ACCOUNT_ALDRIC)
         # The main window takes over from the login windows.
         main = wait_for(lambda: [w for w in visible_windows("^Brekmoor客户端$")
@@ -180,14 +186,15 @@ class LinuxLogin(LoginDriver, unittest.TestCase):
 
     def test_right_click_on_the_page_opens_no_menu(self):
         self.start()
-        _, login = self.login_windows()
-        time.sleep(1.0)
+        bg, login = self.login_windows()
+        self.assertTrue(wait_for(lambda: self.page_shown(bg), timeout=10))
         x, y, _, _ = window_geometry(login)
         at = (x + PAGE_IN_LOGIN[0] + 150, y + PAGE_IN_LOGIN[1] + 300)
         before = screenshot(self.tmp / "before.png")
-        xdotool("mousemove", *at)
-        time.sleep(0.2)
+        xdotool("mousemove", "--sync", *at)
         xdotool("click", 3)
+        # Not yet a wait on a mark: no later event seen from outside the client
+        # was found that proves a menu had its chance to show.
         time.sleep(1.0)
         after = screenshot(self.tmp / "after.png")
         for dx, dy in [(20, 10), (60, 30), (100, 60), (40, 90)]:
@@ -196,16 +203,15 @@ class LinuxLogin(LoginDriver, unittest.TestCase):
     def test_dragging_the_background_moves_the_login_window_pixel_for_pixel(self):
         self.start()
         bg, login = self.login_windows()
-        time.sleep(0.5)
+        self.assertTrue(wait_for(lambda: self.page_shown(bg), timeout=10))
         bx, by, _, _ = window_geometry(bg)
         # A point of the background picture where the login window is keyed out.
         start = (bx + 150, by + 560)
-        xdotool("mousemove", *start)
-        time.sleep(0.2)
+        # Each move once the pointer has arrived, so the client gets every step.
+        xdotool("mousemove", "--sync", *start)
         xdotool("mousedown", 1)
         for step in range(1, 6):
-            xdotool("mousemove", start[0] + 8 * step, start[1] + 5 * step)
-            time.sleep(0.1)
+            xdotool("mousemove", "--sync", start[0] + 8 * step, start[1] + 5 * step)
         xdotool("mouseup", 1)
         moved = wait_for(lambda: window_geometry(bg)[:2] == (bx + 40, by + 25), timeout=5)
         self.assertTrue(moved, window_geometry(bg))

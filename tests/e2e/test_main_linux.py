@@ -21,7 +21,7 @@ class LinuxMainWindow(MainWindowSession):
         self.minmax()
         cx, cy = (self.screen[0] - DESIGN[0]) // 2, (self.screen[1] * 15 - DESIGN[1] * 15) // 2 // 15
         self.assertTrue(wait_for(lambda: self.geometry() == (cx, cy) + DESIGN, timeout=5), self.geometry())
-        time.sleep(0.5)
+        self.assertTrue(wait_for(self.page_drawn, timeout=5), "drawn at its new size")
         shot = grab(self.tmp, "restored.png")
         keep_for_docs(shot, "main_window_restored.png")
         self.minmax()
@@ -70,11 +70,14 @@ class LinuxMainWindow(MainWindowSession):
         self.assertEqual(self.tab_pixel(1, grab(self.tmp, "after.png")), empty, "no tab added")
 
     def test_closing_one_of_two_tabs_asks_nothing_and_the_last_asks(self):
+        empty = self.tab_pixel(1, grab(self.tmp, "one.png"))
         x, y, w, _ = self.geometry()
         self.click_at(x + (w * 15 - 4850) // 15 + 50, y + 10)
         self.log_in(ACCOUNTS[1])
+        self.assertTrue(wait_for(lambda: self.tab_pixel(1, grab(self.tmp, "two.png")) != empty, timeout=5))
         self.click_window(TAB_CLOSE[1])
-        time.sleep(0.8)
+        # The tab is gone: a question on closing it would have come by then.
+        self.assertTrue(wait_for(lambda: self.tab_pixel(1, grab(self.tmp, "closed.png")) == empty, timeout=5))
         self.assertIsNone(self.dialog(timeout=1), "closing one of two asks nothing")
         self.click_window(TAB_CLOSE[0])
         dialog = self.dialog()
@@ -110,22 +113,24 @@ class LinuxMainWindow(MainWindowSession):
         self.assertTrue(wait_for(lambda: self.geometry()[:2] == (x + 40, y + 20), timeout=15), self.geometry())
         x, y, w, h = self.geometry()
         # The bottom-right corner: the window changes on release only.
-        xdotool("mousemove", x + w - 2, y + h - 2)
-        time.sleep(0.2)
+        xdotool("mousemove", "--sync", x + w - 2, y + h - 2)
         xdotool("mousedown", 1)
-        xdotool("mousemove", x + w + 60, y + h + 40)
-        time.sleep(0.3)
+        xdotool("mousemove", "--sync", x + w + 60, y + h + 40)
+        # The outline's right bar is on the screen at the new edge: the move has been handled.
+        outline = (x + w + 60 - 2, y + (h + 40) // 2)
+        self.assertTrue(wait_for(lambda: pixel(grab(self.tmp, "outline.png"), *outline) == (0x20, 0x20, 0x20),
+                                 timeout=5), "the outline is shown")
         self.assertEqual(self.geometry()[2:], (w, h), "the outline moves, the window waits")
         xdotool("mouseup", 1)
         self.assertTrue(wait_for(lambda: self.geometry()[2:] == (w + 60, h + 40), timeout=15), self.geometry())
         # Never below 800 x 600.
         x, y, w, h = self.geometry()
-        xdotool("mousemove", x + w - 2, y + h - 2)
-        time.sleep(0.2)
+        xdotool("mousemove", "--sync", x + w - 2, y + h - 2)
         xdotool("mousedown", 1)
-        xdotool("mousemove", x + 300, y + 200)
-        time.sleep(0.3)
+        xdotool("mousemove", "--sync", x + 300, y + 200)
         xdotool("mouseup", 1)
+        # Not yet a wait on a mark: no later event seen from outside the client
+        # was found that proves the release was handled.
         time.sleep(0.8)
         _, _, w2, h2 = self.geometry()
         self.assertGreater(w2, 800)
@@ -135,6 +140,9 @@ class LinuxMainWindow(MainWindowSession):
         self.assertEqual(self.geometry(), (0, 0) + self.screen)
         self.drag((100, 15), (200, 200))
         self.drag((700, 16), (800, 200))
+        # Not yet a wait on a mark: from outside the client, no later event was
+        # found that proves the drags were handled (the buttons' lit faces did
+        # not show under the pointer moved there after a drag).
         time.sleep(0.5)
         self.assertEqual(self.geometry(), (0, 0) + self.screen)
 

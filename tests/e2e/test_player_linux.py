@@ -8,7 +8,6 @@ import socket
 import sqlite3
 import stat
 import tempfile
-import time
 import unittest
 import urllib.parse
 import urllib.request
@@ -211,8 +210,8 @@ class LoginErrorPage(PlayerSession):
         self.server.stop()
         self.start_servers()
         x, y, _, _ = window_geometry(login)
+        # The click gives the page the keyboard; the keys follow it in order.
         self.click_at(x + PAGE_IN_LOGIN[0] + 20, y + PAGE_IN_LOGIN[1] + 300)
-        time.sleep(0.3)
         xdotool("key", "Tab", "Return")
         self.assertTrue(wait_for(lambda: self.requests("/micro/"), timeout=10), "retry asks for the login page")
         self.assertTrue(wait_for(lambda: not near(self.page_pixel(login), ERROR_TOP), timeout=10),
@@ -236,8 +235,7 @@ class ServerFailureInATab(PlayerSession):
     def refresh_with(self, kind):
         loads = len(self.requests("/game/"))
         self.set_fault("game:/game/*", kind)
-        self.click_page((20, 300))
-        time.sleep(0.3)
+        self.click_page((20, 300))  # the page has the keyboard; the key follows the click
         xdotool("key", "F5")
         self.assertTrue(wait_for(lambda: len(self.requests("/game/")) > loads, timeout=10))
 

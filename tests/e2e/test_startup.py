@@ -69,8 +69,11 @@ class StartupCase(unittest.TestCase):
     def assert_splash_centred_and_see_through(self):
         windows = wait_for(lambda: visible_windows("^Brekmoor$"), timeout=20)
         self.assertEqual(len(windows), 1, "one splash window")
-        # Let the picture arrive on the screen.
-        time.sleep(1.0)
+        # Once the picture has arrived on the screen.
+        def drawn():
+            x, y, w, h = window_geometry(windows[0])
+            return pixel(screenshot(self.tmp / "splash.png"), x + w // 2, y + h // 2) != BACKDROP
+        wait_for(drawn, timeout=10)
         x, y, w, h = window_geometry(windows[0])
         sw, sh = screen_size()
         self.assertEqual((w, h), SPLASH)
@@ -128,11 +131,13 @@ class LinuxStartup(StartupCase):
         self.addCleanup(client.stop)
         boxes = wait_for(lambda: visible_windows("^提示$"), timeout=20)
         self.assertEqual(len(boxes), 1)
+        # Not yet a wait on a mark: the client shows nothing after the message
+        # that would prove a splash or a login had its chance.
         time.sleep(0.5)
         self.assertEqual(visible_windows("^Brekmoor"), [], "no splash, no login")
         self.assertIsNone(client.proc.poll(), "waits for the player")
+        # Active, so the key that follows goes to it.
         xdotool("windowactivate", "--sync", boxes[0])
-        time.sleep(0.2)
         xdotool("key", "Return")
         self.assertEqual(client.wait(timeout=10), 0)
         self.assertEqual(visible_windows("^Brekmoor"), [])

@@ -70,6 +70,8 @@ class LinuxMenuUpdate(MainWindowDriver, unittest.TestCase):
     def test_a_forged_manifest_shows_nothing_from_the_menu(self):
         self.start("--manifest-version", "9.9.9", "--fault", MANIFEST + "=forged")
         self.pick_update()
+        # Not yet a wait on a mark: the client shows nothing after refusing the
+        # manifest that proves a question had its chance.
         time.sleep(3)
         self.assertEqual(visible_windows(QUESTION), [], "neither the question nor the up-to-date message")
         self.assertIsNotNone(self.main_window(), "the main window stays")

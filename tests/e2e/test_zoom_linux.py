@@ -3,7 +3,6 @@ the wheel zoom the current tab's page (read back from the page's own layout
 width), the level returns for the same host after a restart, and a damaged
 settings file is survived and written again whole."""
 import re
-import time
 import unittest
 
 from brekmoor_e2e import LINUX_CLIENT, Client, recording_browser_env, wait_for, xdotool
@@ -36,9 +35,9 @@ class PageZoomLinux(MainWindowSession):
                                   variant_string(f"{self.game}/game/zoom.html"))
         self.assertEqual((rc, out), (0, "(true,)"), err[:200])
         self.assertTrue(wait_for(self.widths, timeout=10), "the zoom page reports its width")
-        time.sleep(0.3)
-        self.click_page((600, 400))  # the page (and so the window) has the keyboard
-        time.sleep(0.3)
+        # The page (and so the window) has the keyboard; the keys that follow
+        # come after the click, in order.
+        self.click_page((600, 400))
 
     def width_becomes(self, expected, timeout=5):
         # Rounding of the viewport may differ by a pixel.

@@ -283,7 +283,9 @@ class UpdaterCase:
         from brekmoor_e2e import wait_for
         self.assertTrue(wait_for(lambda: any(r["path"].startswith(FILES) for r in server.log()), timeout=30),
                         "the updater asks for the release's file")
-        time.sleep(0.5)  # a few blocks in
+        # Not yet a wait on a mark: a few blocks in, which the server's log
+        # does not tell.
+        time.sleep(0.5)
 
     def old_client_back(self, server_up=True):
         """After a fault: the player reads why, the old client starts, asks
@@ -339,7 +341,9 @@ class UpdaterCase:
         self.serve()
         self.update_to_the_new_client()
         self.assertIn("Updater: updated %d files" % len(self.client_files), self.logged())
-        # 1.0.1 against a 1.0.1 manifest: nothing more is asked.
+        # 1.0.1 against a 1.0.1 manifest: nothing more is asked. Not yet a wait
+        # on a mark: the client shows nothing after its check that proves the
+        # question had its chance.
         time.sleep(1.5)
         self.assertEqual(visible_windows(QUESTION), [])
         self.assert_nothing_written_outside()
@@ -491,8 +495,8 @@ class UpdaterCase:
         window = self.accept_update()
         self.wait_file_request(server)
         x, y, _, _ = window_geometry(window)
-        xdotool("mousemove", x + CANCEL_BUTTON[0], y + CANCEL_BUTTON[1])
-        time.sleep(0.2)
+        # Once the pointer is there: the updater takes the move, then the click.
+        xdotool("mousemove", "--sync", x + CANCEL_BUTTON[0], y + CANCEL_BUTTON[1])
         xdotool("click", "1")
         self.answer(self.box(), self.yes_key)  # 您是否要退出更新！
         # Cancelled: no message, the old client starts and asks again.
@@ -509,13 +513,20 @@ class UpdaterCase:
         updater = self.start_updater(self.command_line())
         self.addCleanup(updater.stop)
         window = self.updater_window()
-        time.sleep(0.5)
+        # Once it stays where it was put (two looks a tenth of a second apart agree).
+        last = [None]
+
+        def at_rest():
+            now = window_geometry(window)
+            same, last[0] = now == last[0], now
+            return same
+        wait_for(at_rest, timeout=5, interval=0.1)
         x, y, _, _ = window_geometry(window)
-        xdotool("mousemove", x + 200, y + 15)
+        # Each move once the pointer has arrived, so the window gets every step.
+        xdotool("mousemove", "--sync", x + 200, y + 15)
         xdotool("mousedown", "1")
         for step in range(1, 9):
-            xdotool("mousemove", x + 200 + 10 * step, y + 15 + 6 * step)
-            time.sleep(0.05)
+            xdotool("mousemove", "--sync", x + 200 + 10 * step, y + 15 + 6 * step)
         xdotool("mouseup", "1")
         moved = wait_for(lambda: window_geometry(window)[:2] == (x + 80, y + 48), timeout=5)
         self.assertTrue(moved, "moved with the mouse: %s -> %s" % ((x, y), window_geometry(window)[:2]))

@@ -419,7 +419,9 @@ TEST_F(NotifyIconTest, WithAWatcherTheItemRegistersAndItsMethodsReachTheHooks) {
   ASSERT_TRUE(other.Call(name.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
                          "SecondaryActivate", g_variant_new("(ii)", 1, 1)));
   ASSERT_TRUE(test::PumpUntil([&] { return MouseSeen().size() >= 2; }));
-  test::PumpFor(100);
+  // Every call above was answered, so its handler has run; what a handler
+  // left to the loop has run once the loop has nothing else to do.
+  ASSERT_TRUE(test::PumpUntilSettled());
   EXPECT_EQ(MouseSeen(), (std::vector<int>{514, 517}));
   ASSERT_TRUE(seen.messages.back().at.has_value());
   EXPECT_EQ(*seen.messages.back().at, (Point{300, 40}));

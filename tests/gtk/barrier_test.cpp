@@ -61,7 +61,7 @@ TEST(Barrier, AFailingCloseHandlerIsLoggedOnceAndTheWindowStays) {
   testing::internal::CaptureStderr();
   gtk_window_close(GTK_WINDOW(window));  // as the window manager's close button does
   const bool asked = test::PumpUntil([&] { return events.asked == 1; });
-  test::PumpFor(50);
+  test::PumpUntilSettled();
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(asked);
   EXPECT_EQ(LinesWith(log, "close failed"), 1) << log;
@@ -88,14 +88,16 @@ TEST(Barrier, AFailingChildClickIsLoggedOnceAndLaterClicksArrive) {
   form->Show();
   auto* window = reinterpret_cast<GtkWidget*>(form->Handle());
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(window); }));
-  test::PumpFor(100);
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(window));  // placed where it stays
   int ox = 0, oy = 0;
   gdk_window_get_origin(gtk_widget_get_window(window), &ox, &oy);
 
   testing::internal::CaptureStderr();
   test::RunX("xdotool mousemove " + std::to_string(ox + 30) + " " + std::to_string(oy + 30) + " click 1");
   const bool first = test::PumpUntil([&] { return events.clicks == 1; });
-  test::PumpFor(700);  // not a double click
+  // The double-click time has to pass, or the second click would make a
+  // double click: a wait the test is about, not one for something to happen.
+  test::PumpFor(700);
   test::RunX("xdotool click 1");
   const bool second = test::PumpUntil([&] { return events.clicks == 2; });
   const std::string log = testing::internal::GetCapturedStderr();
@@ -105,7 +107,7 @@ TEST(Barrier, AFailingChildClickIsLoggedOnceAndLaterClicksArrive) {
   EXPECT_EQ(LinesWith(log, "Form.ChildClick: click failed"), 1) << log;
   picture.reset();
   form.reset();
-  test::PumpFor(50);
+  test::PumpUntilSettled();
 }
 
 TEST(Barrier, AFailingMouseDownOfAButtonIsLoggedOnceAndLaterPressesArrive) {
@@ -128,7 +130,7 @@ TEST(Barrier, AFailingMouseDownOfAButtonIsLoggedOnceAndLaterPressesArrive) {
   button->Move(300, 300, 0, 0);
   auto* widget = reinterpret_cast<GtkWidget*>(button->hWnd());
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_widget_get_mapped(widget); }));
-  test::PumpFor(100);
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(window));  // placed where it stays
   int ox = 0, oy = 0;
   gdk_window_get_origin(gtk_widget_get_window(widget), &ox, &oy);
   const std::string at = std::to_string(ox + 12) + " " + std::to_string(oy + 9);
@@ -136,7 +138,8 @@ TEST(Barrier, AFailingMouseDownOfAButtonIsLoggedOnceAndLaterPressesArrive) {
   testing::internal::CaptureStderr();
   test::RunX("xdotool mousemove " + at + " click 1");
   const bool first = test::PumpUntil([&] { return presses == 1; });
-  // Far enough in time from the first press not to make a double click.
+  // Far enough in time from the first press not to make a double click: the
+  // double-click time has to pass, a wait the test is about.
   test::PumpFor(700);
   test::RunX("xdotool click 1");
   const bool second = test::PumpUntil([&] { return presses == 2; });
@@ -148,7 +151,7 @@ TEST(Barrier, AFailingMouseDownOfAButtonIsLoggedOnceAndLaterPressesArrive) {
 
   button.reset();
   gtk_widget_destroy(window);
-  test::PumpFor(50);
+  test::PumpUntilSettled();
 }
 
 TEST(Barrier, AFailingPostedTaskIsLoggedOnceAndLaterTasksRun) {

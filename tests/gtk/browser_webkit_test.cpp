@@ -147,7 +147,7 @@ class WebKitBrowserTest : public ::testing::Test {
     browser.reset();
     panel.reset();
     form.reset();
-    test::PumpFor(50);
+    test::PumpUntilSettled();
   }
   bool Load(const std::string& url) {
     events.completions.clear();
@@ -261,7 +261,9 @@ TEST_F(WebKitBrowserTest, ANewWindowRequestTellsWhetherThePlayersClickAskedForIt
            "height:300px;background:rgb(200,30,40)' onclick=\"window.open('" +
            onClick + "')\"></div><script>window.open('" + onLoad + "')</script>"));
   ASSERT_TRUE(test::PumpUntil([&] { return events.newWindows.size() == 1; }));
-  test::PumpFor(300);
+  // The window is where the window manager keeps it and drawn, so the click lands on the page.
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(reinterpret_cast<GtkWidget*>(form->Handle())));
+  ASSERT_TRUE(test::PumpUntilFrameDone(reinterpret_cast<GtkWidget*>(form->Handle())));
   const Rect b = form->Bounds();
   ASSERT_EQ(test::RunX("xdotool mousemove " + std::to_string(b.left + kHolder.left + 200) + " " +
                        std::to_string(b.top + kHolder.top + 150) + " click 1"),
@@ -306,7 +308,10 @@ TEST_F(WebKitBrowserTest, APagesPrintOpensNoDialogWhileSilentAndOneOtherwise) {
         Load("data:text/html,<title>-</title><script>onload=function(){window.print();"
              "document.title='printed';}</script>"));
     EXPECT_TRUE(test::PumpUntil([&] { return !events.titles.empty() && events.titles.back() == "printed"; }));
-    test::PumpFor(300);
+    // The page asks for the print before it writes its title, and this
+    // process takes the page's requests in order: by the title, a dialog
+    // has been asked for if it ever will be. The watch sees it on its next round.
+    if (!silent) test::PumpUntil([&] { return dialogs == 1; });
     g_source_remove(watch);
     EXPECT_EQ(dialogs, silent ? 0 : 1);
   }
@@ -413,7 +418,7 @@ TEST_F(WebKitBrowserTest, BrowsersOfOneSpaceShareCookiesAndOtherSpacesSeeNone) {
   second.reset();
   EXPECT_FALSE(gone.expired()) << "its browser holds it";
   brenna.reset();
-  test::PumpFor(100);
+  test::PumpUntil([&] { return gone.expired(); });
   EXPECT_TRUE(gone.expired());
   EXPECT_EQ(gtk::WebKitSpace::LiveContexts().size(), 2u) << "the default context and the first space's";
   EXPECT_EQ(session(factory.NewSpace()), "session: none");
@@ -595,7 +600,7 @@ TEST_F(WebKitBrowserTest, CtrlWheelOverThePageReachesTheWindow) {
   ASSERT_TRUE(watch);
   const Rect b = form->Bounds();
   test::RunX("xdotool mousemove " + std::to_string(b.left + 300) + " " + std::to_string(b.top + 200));
-  test::PumpFor(200);
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(reinterpret_cast<GtkWidget*>(form->Handle())));
   test::RunX("xdotool keydown ctrl click 4 click 4 click 5 keyup ctrl");
   EXPECT_TRUE(test::PumpUntil([&] { return turns.size() >= 3; }, 3000));
   int sum = 0;

@@ -35,7 +35,9 @@ class ChildContainerTest : public ::testing::Test {
   void ShowAndWait() {
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(Window())); }));
-    PumpFor(200);
+    // Managed and placed by the window manager, and drawn since.
+    ASSERT_TRUE(PumpUntilWindowManagerCaughtUp(GTK_WIDGET(Window())));
+    ASSERT_TRUE(PumpUntilFrameDone(GTK_WIDGET(Window())));
   }
 
   gtk::CairoGraphics graphics;
@@ -54,6 +56,9 @@ TEST_F(ChildContainerTest, TheSurfaceShowsBeneathAControlPlacedBeforeIt) {
   surface->Surface().FillRect({10, 10, 60, 60}, kMark);
   surface->Present();
   ShowAndWait();
+  PumpUntil([] {
+    return ScreenPixel(60 + 30, 40 + 30) == 0xC81414u && ScreenPixel(60 + 150, 40 + 100) == 0x143CC8u;
+  });
   EXPECT_EQ(ScreenPixel(60 + 30, 40 + 30), 0xC81414u) << "the drawn mark";
   EXPECT_EQ(ScreenPixel(60 + 150, 40 + 100), 0x143CC8u) << "the surface's back colour";
 }
@@ -88,6 +93,7 @@ TEST_F(ChildContainerTest, PicturesReportClicksAndPanelsReportTheMouse) {
                                                               form.reset();
                                                             }});
   ShowAndWait();
+  PumpUntil([] { return ScreenPixel(60 + 250, 40 + 150) == 0x143CC8u; });
   EXPECT_EQ(ScreenPixel(60 + 250, 40 + 150), 0x143CC8u) << "the panel's colour";
   ASSERT_EQ(RunX("xdotool mousemove 310 190 mousemove 311 191 click 1"), 0);
   EXPECT_TRUE(PumpUntil([&] { return panelMouse >= 2; }));

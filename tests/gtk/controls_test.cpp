@@ -30,7 +30,7 @@ class GtkControlsHarness final : public ControlsHarness {
   }
   ~GtkControlsHarness() override {
     gtk_widget_destroy(m_window);
-    test::PumpFor(50);
+    test::PumpUntilSettled();
   }
   GtkControlsHarness(const GtkControlsHarness&) = delete;
   GtkControlsHarness& operator=(const GtkControlsHarness&) = delete;
@@ -87,16 +87,19 @@ class GtkControlsHarness final : public ControlsHarness {
   int Drag(Point start, Point step, int steps, const std::function<int()>& count) override {
     MoveTo(start);
     Press(kLeft);
-    test::PumpFor(150);
+    CatchUp();
     for (int i = 1; i <= steps; ++i) {
       MoveTo({start.x + i * step.x, start.y + i * step.y});
-      test::PumpFor(40);
+      CatchUp();
     }
     const int held = count();
     Release(kLeft);
     return held;
   }
-  void Pump(int ms) override { test::PumpFor(ms); }
+  void CatchUp() override {
+    EXPECT_TRUE(test::PumpUntilWindowManagerCaughtUp(m_window));
+    EXPECT_TRUE(test::PumpUntilFrameDone(m_window));
+  }
   bool PumpUntil(const std::function<bool()>& done, int ms) override { return test::PumpUntil(done, ms); }
 
  private:

@@ -31,6 +31,14 @@ std::unique_ptr<plat::Form> PlainForm(Rect bounds, Color colour) {
   return form;
 }
 
+GtkWidget* Widget(plat::Form& form) {
+  return reinterpret_cast<GtkWidget*>(form.Handle());
+}
+
+bool OwnedOnTop() {
+  return test::ScreenPixel(kOverlap.x, kOverlap.y) == kOwnedPixel;
+}
+
 struct ShowOrder {
   const char* name;
   bool ownedFirst;
@@ -47,27 +55,30 @@ TEST_P(FormOwnerTest, TheOwnedWindowStaysAboveItsOwner) {
     // once, its owner only when the page has arrived.
     owned->Show();
     ASSERT_TRUE(test::PumpUntil([] { return test::ScreenPixel(kOverlap.x, kOverlap.y) == kOwnedPixel; }));
-    test::PumpFor(200);
+    ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(Widget(*owned)));
     owner->Show();
   } else {
     owner->Show();
     owned->Show();
   }
   ASSERT_TRUE(test::PumpUntil([] { return test::ScreenPixel(kOwnerOnly.x, kOwnerOnly.y) == kOwnerPixel; }));
-  test::PumpFor(300);  // whatever the window manager still restacks
+  // Whatever the window manager still restacks, and the windows drawn since.
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(Widget(*owner)));
+  test::PumpUntil(OwnedOnTop);
   EXPECT_EQ(test::ScreenPixel(kOverlap.x, kOverlap.y), kOwnedPixel) << "the owned window is on top";
 
   // A click on the owner raises it, and the owned window with it.
   char command[120];
   std::snprintf(command, sizeof command, "xdotool mousemove %d %d click 1", kOwnerOnly.x, kOwnerOnly.y);
   ASSERT_EQ(test::RunX(command), 0);
-  test::PumpFor(400);
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(Widget(*owner)));
+  test::PumpUntil(OwnedOnTop);
   EXPECT_EQ(test::ScreenPixel(kOverlap.x, kOverlap.y), kOwnedPixel)
       << "still on top after the owner was clicked";
 
   owned.reset();
   owner.reset();
-  test::PumpFor(50);
+  test::PumpUntilSettled();
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, FormOwnerTest,

@@ -25,7 +25,7 @@ TEST(PostedWork, ATaskIsFreedWhetherItRanOrItsSourceWasRemovedFirst) {
     EXPECT_EQ(token.use_count(), 2) << "the task holds its capture while it waits";
     if (removed) {
       g_source_remove(id);
-      test::PumpFor(20);
+      test::PumpUntilSettled();
     } else {
       EXPECT_TRUE(test::PumpUntil([&] { return *token == 1; }));
     }

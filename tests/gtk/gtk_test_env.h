@@ -37,6 +37,9 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   return true;
 }
 
+// Lets the main loop run for a fixed time. Only for a wait that is itself
+// what a test is about (a time that has to pass); anything else waits on a
+// condition.
 inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
@@ -55,6 +58,39 @@ inline bool PumpUntilSettled(int timeoutMs = 5000) {
       new std::shared_ptr<bool>(ran), [](gpointer p) { delete static_cast<std::shared_ptr<bool>*>(p); });
   return PumpUntil([&] { return *ran; }, timeoutMs);
 }
+
+// Runs the main loop until the widget's window has gone through a frame that
+// began after the call: sizes and places are given out and it is drawn.
+inline bool PumpUntilFrameDone(GtkWidget* widget, int timeoutMs = 5000) {
+  if (!PumpUntil([&] { return gtk_widget_get_realized(widget) != FALSE; }, timeoutMs)) return false;
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+  if (!clock) return PumpUntilSettled(timeoutMs);
+  bool painted = false;
+  const gulong id =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* p) { *p = true; }), &painted);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+  const bool ok = PumpUntil([&] { return painted; }, timeoutMs);
+  g_signal_handler_disconnect(clock, id);
+  return ok;
+}
+
+// Runs the main loop until every X event the server sent this process before
+// the call has been handled, and what those events set off in this process:
+// a round trip to the server, then the main loop until it is settled. An X
+// client that has ended (xdotool) had its input handled by the server
+// before, so its events are among them.
+inline bool PumpUntilXHandled(int timeoutMs = 5000) {
+  gdk_display_sync(gdk_display_get_default());
+  return PumpUntilSettled(timeoutMs);
+}
+
+// Runs the main loop until the window manager has handled everything the
+// server gave it before the call (this process's requests and other
+// clients' input alike) and this process has seen what it did about them.
+// The window manager handles its events in order: its answer to a request
+// made now is the mark. A window no window manager takes on (hidden, or
+// placed by the program itself) needs only the round trip to the server.
+bool PumpUntilWindowManagerCaughtUp(GtkWidget* toplevel, int timeoutMs = 5000);
 
 // Runs an X command line (xdotool and friends) on the test display.
 inline int RunX(const std::string& command) {

@@ -58,7 +58,7 @@ std::unique_ptr<plat::Form> ShownForm() {
   options.clientSize = {120, 80};
   auto form = test::GtkTestApp().CreateForm(options, nullptr);
   form->Show();
-  test::PumpFor(150);
+  EXPECT_TRUE(test::PumpUntilWindowManagerCaughtUp(reinterpret_cast<GtkWidget*>(form->Handle())));
   return form;
 }
 
@@ -136,7 +136,7 @@ TEST(IconSet, ADamagedIconFileIsAMissingIconNeverAWait) {
     EXPECT_EQ(loaded.get(), 0U);
     form->SetIconFromFile(at, 16, false);
     form->SetIconFromFile(at, 32, true);
-    test::PumpFor(50);
+    test::PumpUntilXHandled();
     EXPECT_EQ(WindowManagerIconSizes(*form), kSizes) << "the program's own icon stays";
   }
 }

@@ -93,13 +93,17 @@ class MainFrameTest : public ::testing::Test {
     form->Move({100, 80});
     form->Show();
     ASSERT_TRUE(test::PumpUntil([&] { return Bounds() == Rect{100, 80, 1136, 719}; })) << Describe(Bounds());
-    test::PumpFor(100);
+    CatchUp();
   }
   void TearDown() override {
     Xdo("xdotool mouseup 1");
     style.reset();
     form.reset();
-    test::PumpFor(50);
+    test::PumpUntilSettled();
+  }
+  // Everything the pointer and the window manager did so far has reached the window.
+  void CatchUp() {
+    EXPECT_TRUE(test::PumpUntilWindowManagerCaughtUp(reinterpret_cast<GtkWidget*>(form->Handle())));
   }
 
   Rect Bounds() {
@@ -140,13 +144,13 @@ class MainFrameTest : public ::testing::Test {
 
 TEST_F(MainFrameTest, NearTheEdgesTheZonesAreReported) {
   Xdo("xdotool mousemove %d %d", 102, 400);
-  test::PumpFor(150);
+  CatchUp();
   Xdo("xdotool mousemove %d %d", 1134, 717);
-  test::PumpFor(150);
+  CatchUp();
   Xdo("xdotool mousemove %d %d", 600, 716);
-  test::PumpFor(150);
+  CatchUp();
   Xdo("xdotool mousemove %d %d", 600, 400);
-  test::PumpFor(150);
+  CatchUp();
   std::vector<int> distinct;
   for (int s : recorder.sizes)
     if (distinct.empty() || distinct.back() != s) distinct.push_back(s);
@@ -155,17 +159,21 @@ TEST_F(MainFrameTest, NearTheEdgesTheZonesAreReported) {
 
 TEST_F(MainFrameTest, DraggingTheCornerShowsAnOutlineAndResizesOnRelease) {
   Xdo("xdotool mousemove %d %d", 1134, 717);
-  test::PumpFor(100);
+  CatchUp();
   Xdo("xdotool mousedown 1");
-  test::PumpFor(100);
+  CatchUp();
   Xdo("xdotool mousemove %d %d", 1200, 780);
-  test::PumpFor(100);
+  CatchUp();
   Xdo("xdotool mousemove %d %d", 1250, 830);
-  test::PumpFor(300);
+  CatchUp();
+  const unsigned dark = 0x202020;
+  test::PumpUntil([&] {
+    return test::ScreenPixel(700, 80) == dark && test::ScreenPixel(1248, 500) == dark &&
+           test::ScreenPixel(700, 828) == dark;
+  });
   EXPECT_TRUE(style->IsSizing());
   EXPECT_EQ(Bounds(), (Rect{100, 80, 1136, 719})) << "the window waits for the release";
   // The outline's bars are on the screen along the new rectangle.
-  const unsigned dark = 0x202020;
   EXPECT_EQ(test::ScreenPixel(700, 80), dark);
   EXPECT_EQ(test::ScreenPixel(1248, 500), dark);
   EXPECT_EQ(test::ScreenPixel(700, 828), dark);
@@ -178,13 +186,13 @@ TEST_F(MainFrameTest, DraggingTheCornerShowsAnOutlineAndResizesOnRelease) {
 
 TEST_F(MainFrameTest, SizingNeverGoesBelowTheSmallestSize) {
   Xdo("xdotool mousemove %d %d", 1134, 717);
-  test::PumpFor(100);
+  CatchUp();
   Xdo("xdotool mousedown 1");
-  test::PumpFor(100);
+  CatchUp();
   Xdo("xdotool mousemove %d %d", 950, 700);
-  test::PumpFor(100);
+  CatchUp();
   Xdo("xdotool mousemove %d %d", 300, 200);
-  test::PumpFor(200);
+  CatchUp();
   Xdo("xdotool mouseup 1");
   EXPECT_TRUE(WaitBounds({100, 80, 950, 700})) << Describe(Bounds());
   EXPECT_GT(Bounds().Width(), kSmallestWidth);

@@ -18,6 +18,10 @@ GdkWindow* GdkOf(plat::Form& form) {
   return gtk_widget_get_window(reinterpret_cast<GtkWidget*>(form.Handle()));
 }
 
+GtkWidget* Widget(plat::Form& form) {
+  return reinterpret_cast<GtkWidget*>(form.Handle());
+}
+
 // Where the window really is on the screen, as the X server says.
 Point RealOrigin(plat::Form& form) {
   Point p{-1, -1};
@@ -76,7 +80,7 @@ class MoveFollowerTest : public ::testing::TestWithParam<FollowCase> {
     leader->SetMoveFollower(0);
     follower.reset();
     leader.reset();
-    test::PumpFor(50);
+    test::PumpUntilSettled();
   }
   bool Aligned() {
     const Point a = RealOrigin(*leader), b = RealOrigin(*follower);
@@ -93,10 +97,13 @@ class MoveFollowerTest : public ::testing::TestWithParam<FollowCase> {
 };
 
 TEST_P(MoveFollowerTest, TheFollowerComesBackWhenTheWindowManagerPlacesItElsewhere) {
-  test::PumpFor(300);
+  // Whatever the window manager still does about the showing is done first.
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(Widget(*follower)));
   PlaceLikeTheWindowManager(*follower, 0, 0);
   EXPECT_TRUE(test::PumpUntil([&] { return Aligned() && RealOrigin(*leader).x == 15; }, 3000)) << Describe();
-  test::PumpFor(300);
+  // The window manager has answered every move asked of it so far, and this
+  // process has seen where it put the windows.
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(Widget(*follower)));
   EXPECT_TRUE(Aligned()) << "and stays: " << Describe();
 }
 

@@ -67,7 +67,8 @@ TEST_F(MainWindowPages, HidingMutesEveryViewAndShowingRestoresThem) {
   w.SetURL(server.Game("/game/?account=a"));
   w.SetURL(server.Game("/game/?account=b"));
   w.Show();
-  test::PumpFor(300);
+  ASSERT_TRUE(
+      test::PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(Window())) && Loaded(0) && Loaded(1); }));
   EXPECT_FALSE(webkit_web_view_get_is_muted(View(0)));
   w.ToggleVisible();
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(Window())));
@@ -95,7 +96,8 @@ TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
            webkit_web_view_get_estimated_load_progress(View(1)) == 1.0 &&
            !webkit_web_view_is_loading(View(1));
   }));
-  test::PumpFor(300);
+  // The window manager's focus has come to rest: the keys go to this window.
+  ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(GTK_WIDGET(Window())));
   test::RunX("xdotool key ctrl+equal ctrl+equal");
   EXPECT_TRUE(test::PumpUntil([&] { return webkit_web_view_get_zoom_level(View(1)) > 1.2; }, 3000));
   EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(View(1)), 1.25);

@@ -72,7 +72,7 @@ cairo_surface_t* SurfaceOf(const plat::Surface& s) {
 // What the widget shows on a screen of `scale`: its draw handlers run on a
 // surface of that device scale, as GTK runs them for a window on such a screen.
 gtk::CairoSurfacePtr DrawnAt(GtkWidget* widget, int scale) {
-  PumpFor(30);  // the widget's size and place are settled first
+  EXPECT_TRUE(PumpUntilFrameDone(widget));  // the widget's size and place are settled first
   const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
   gtk::CairoSurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * scale, h * scale));
   cairo_surface_set_device_scale(s.Get(), scale, scale);
@@ -119,11 +119,11 @@ class ScaleChangeWindow : public testing::Test {
     gtk_window_set_default_size(GTK_WINDOW(m_window), 300, 120);
     gtk_window_move(GTK_WINDOW(m_window), 700, 500);
     gtk_widget_show(m_window);
-    PumpFor(50);
+    EXPECT_TRUE(PumpUntilFrameDone(m_window));
   }
   ~ScaleChangeWindow() override {
     gtk_widget_destroy(m_window);
-    PumpFor(20);
+    PumpUntilSettled();
   }
   ScaleChangeWindow(const ScaleChangeWindow&) = delete;
   ScaleChangeWindow& operator=(const ScaleChangeWindow&) = delete;
@@ -187,7 +187,6 @@ TEST_F(ScaleChangeWindow, APictureChildShowsTheSetOfTheScaleItIsDrawnAt) {
   const auto form = GtkTestApp().CreateForm(options, nullptr);
   const auto picture = form->AddPicture({10, 10, 53, 28}, kCloseStrip, Rgb(255, 255, 255), {});
   form->Show();
-  PumpFor(50);
   auto* widget = reinterpret_cast<GtkWidget*>(picture->Handle());
   for (const int scale : {2, 1, 2}) {
     const gtk::CairoSurfacePtr shown = DrawnAt(widget, scale);
@@ -267,8 +266,8 @@ TEST_F(ScaleChangeWindow, ALayeredWindowTakesItsPictureAndShapeAtOnceAtTheNewSca
   gtk::GtkForm form(plat::FormOptions{}, nullptr);
   form.ShowLayeredPng(kSplash);
   form.Show();
-  PumpFor(50);
   GtkWidget* window = GTK_WIDGET(form.Toplevel());
+  ASSERT_TRUE(PumpUntilFrameDone(window));
   int w = 0, h = 0;
   gtk_window_get_size(form.Toplevel(), &w, &h);
   for (const int scale : {2, 1, 2}) {
@@ -316,8 +315,8 @@ TEST_F(ScaleChangeWindow, AColourKeyedWindowsOutlineFollowsItsPicturesAtTheNewSc
   const auto picture = form.AddPicture(bounds, kLoginClose, kKey, {});
   form.SetColorKey(kKey);
   form.Show();
-  PumpFor(50);
   GtkWidget* window = GTK_WIDGET(form.Toplevel());
+  ASSERT_TRUE(PumpUntilFrameDone(window));
   for (const int scale : {2, 1, 2}) {
     form.ScaleChanged(scale);
     // What the key leaves of the set for this scale, at the picture's place
@@ -344,7 +343,7 @@ TEST_F(ScaleChangeWindow, AWindowsSizeNoticeComesAgainWhenItsScaleChanges) {
   const auto watch = extras.WatchSize(Host(), [&](Size s) { notices.push_back(s); });
   gtk_widget_queue_resize(m_window);
   ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilFrameDone(m_window));  // every notice of that resize is in
   const Size size = notices.back();
   notices.clear();
   g_object_notify(G_OBJECT(gtk::ChildContainerOf(m_window)), "scale-factor");

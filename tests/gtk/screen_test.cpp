@@ -97,12 +97,16 @@ TEST_F(PrimaryElsewhere, AReleasedPageIsCentredOnThePrimaryMonitor) {
   auto page = std::make_shared<Page>();
   host.Strip().TabItems().Add("Page", page, "k1");
   gtk_widget_show_all(window);
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntilFrameDone(window));
   host.Strip().TabItems().ReleaseForm(0);
-  PumpFor(200);
   int x = 0, y = 0, w = 0, h = 0;
-  gtk_window_get_position(GTK_WINDOW(page->m_window), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(page->m_window), &w, &h);
+  const auto placed = [&] {
+    gtk_window_get_position(GTK_WINDOW(page->m_window), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(page->m_window), &w, &h);
+    return gtk_widget_get_mapped(page->m_window) && x == kPrimary.left + (kPrimary.Width() - w) / 2 &&
+           y == kPrimary.top + (kPrimary.Height() - h) / 2;
+  };
+  PumpUntil(placed);
   EXPECT_EQ(x, kPrimary.left + (kPrimary.Width() - w) / 2) << "width " << w;
   EXPECT_EQ(y, kPrimary.top + (kPrimary.Height() - h) / 2) << "height " << h;
   gtk_widget_destroy(window);

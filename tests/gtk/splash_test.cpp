@@ -71,12 +71,14 @@ class SplashTest : public ::testing::Test {
       const Rect b = splash->Bounds();
       return b.Width() == 356 && test::ScreenPixel(b.left + 178, b.top + 61) != kBelowColour;
     }));
-    test::PumpFor(200);
+    // And at rest: the window manager has done all it does about the two
+    // windows (it takes the requests about them in the order they were made).
+    ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(below.window));
   }
   void TearDown() override {
     splash.reset();
     gtk_widget_destroy(below.window);
-    test::PumpFor(50);
+    test::PumpUntilSettled();
   }
 
   Below below;
@@ -159,7 +161,7 @@ TEST(LayeredPicture, APictureSetTwiceBeforeItsDecodeIsReleasedWhole) {
   EXPECT_FALSE(pending("draw"));
   EXPECT_FALSE(pending("composited-changed"));
   form->Show();
-  test::PumpFor(50);
+  EXPECT_TRUE(test::PumpUntilFrameDone(window)) << "shown and drawn without the picture";
 }
 
 TEST(LayeredPicture, APngHeaderGivesItsSizeAndAnythingElseNothing) {
@@ -197,7 +199,15 @@ TEST(LayeredPicture, AMissingPictureLeavesAnEmptyWindowWithoutCrashing) {
     testing::internal::CaptureStderr();
     form->ShowLayeredPng(999);
     form->Show();
-    test::PumpFor(100);
+    // Drawn once: a draw that wanted the picture has had its chance to say so.
+    // The picture-only window is a bare window of its own, painted on the
+    // server's expose events.
+    if (auto* widget = reinterpret_cast<GtkWidget*>(form->Handle())) {
+      EXPECT_TRUE(test::PumpUntilFrameDone(widget));
+    } else {
+      EXPECT_TRUE(test::PumpUntil([&] { return form->IsVisible(); }));
+      EXPECT_TRUE(test::PumpUntilXHandled());
+    }
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "PublicData.LoadPngResource: resource PNG/999 is missing\n") << pictureOnly;
     EXPECT_TRUE(form->IsVisible()) << pictureOnly;
@@ -213,7 +223,7 @@ TEST(ChildPicture, AMissingBitmapLogsOneLine) {
   testing::internal::CaptureStderr();
   auto picture = form->AddPicture({0, 0, 20, 20}, 999, Rgb(255, 255, 255), {});
   form->Show();
-  test::PumpFor(50);
+  EXPECT_TRUE(test::PumpUntilFrameDone(reinterpret_cast<GtkWidget*>(form->Handle())));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Form.AddPicture: resource BITMAP/999 is missing\n");
 }
 

@@ -87,7 +87,7 @@ class GtkStripHarness final : public StripHarness {
     RunX("xdotool mousemove 1200 1000");  // the pointer starts away from the strip
     gtk_widget_show_all(m_window);
     test::PumpUntil([&] { return gtk_widget_get_mapped(m_host.Widget()) && m_host.ScaleWidth() == 600; });
-    test::PumpFor(150);
+    CatchUp();
   }
   ~GtkStripHarness() override {
     for (auto& page : m_pages) page->item.reset();
@@ -113,18 +113,21 @@ class GtkStripHarness final : public StripHarness {
     // strip gets is one pixel from the target.
     RunX("xdotool mousemove " + std::to_string(p.x + 1) + " " + std::to_string(p.y) + " mousemove " +
          std::to_string(p.x) + " " + std::to_string(p.y));
-    test::PumpFor(150);
+    CatchUp();
   }
   void Click(int x, int y) override {
     MoveTo(x, y);
     RunX("xdotool click 1");
-    test::PumpFor(200);
+    CatchUp();
   }
   void DoubleClick(int x, int y) override {
     MoveTo(x, y);
     RunX("xdotool click --repeat 2 --delay 60 1");
   }
-  void Pump(int ms) override { test::PumpFor(ms); }
+  void CatchUp() override {
+    EXPECT_TRUE(test::PumpUntilWindowManagerCaughtUp(m_window));
+    EXPECT_TRUE(test::PumpUntilFrameDone(m_window));
+  }
   bool PumpUntil(const std::function<bool()>& done, int ms) override { return test::PumpUntil(done, ms); }
   void ResizeContainer(int width, int height) override {
     gtk_widget_set_size_request(m_container, width, height);

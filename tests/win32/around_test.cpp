@@ -260,7 +260,7 @@ TEST_F(ModMsgWinTest, TheHookComesOffBeforeTheFrameObjectsAndBothWorkUntilEachIs
   EXPECT_EQ(sink.seen, 2) << "the frame object's hook stays";
   EXPECT_EQ(target.log.size(), 1u) << "the removed hook sees nothing";
   frame.reset();
-  test::PumpFor(50);
+  test::PumpUntilPostedRuns();
   EXPECT_EQ(GetWindowLongPtrA(w, GWLP_WNDPROC), own);
   SendMessageA(w, WM_HOTKEY, 1000, MAKELPARAM(0, VK_F10));
   EXPECT_EQ(sink.seen, 2);
@@ -275,15 +275,15 @@ TEST_F(ModMsgWinTest, F5IsAKeyOfTheWindowAndItsChildren) {
     PostMessageA(target, WM_KEYDOWN, VK_F5, 0);
     PostMessageA(target, WM_KEYDOWN, VK_F6, 0);
   }
-  test::PumpFor(100);
+  test::PumpUntilPostedRuns();
   EXPECT_EQ(pressed, 2);
   HWND other = PlainWindow();
   PostMessageA(other, WM_KEYDOWN, VK_F5, 0);
-  test::PumpFor(50);
+  test::PumpUntilPostedRuns();  // the key, posted before the mark, has been handled
   EXPECT_EQ(pressed, 2) << "another window's F5 is its own";
   watch.Reset();
   PostMessageA(w, WM_KEYDOWN, VK_F5, 0);
-  test::PumpFor(50);
+  test::PumpUntilPostedRuns();
   EXPECT_EQ(pressed, 2);
   DestroyWindow(other);
 }

@@ -94,7 +94,7 @@ class OleBrowserTest : public ::testing::Test {
     browser.reset();
     panel.reset();
     form.reset();
-    test::PumpFor(50);
+    test::PumpUntilPostedRuns();
   }
   win32::OleBrowser& Ole() { return static_cast<win32::OleBrowser&>(*browser); }
 
@@ -467,12 +467,16 @@ class LoginWindowsTest : public ::testing::Test {
   }
   void TearDown() override {
     login.reset();
-    test::PumpFor(50);
+    test::PumpUntilPostedRuns();
   }
-  // Navigates the login browser and lets its events run.
-  void NavigateTo(const std::string& url) {
+  // Navigates the login browser and lets its events run: until `arrived`
+  // holds (what the navigation is to do), then until a mark posted after it
+  // has run (the control hands a navigation to its window as posted work,
+  // so what the navigation did by then is all it does).
+  void NavigateTo(const std::string& url, const std::function<bool()>& arrived) {
     login->WebBrowser1()->Navigate(url);
-    test::PumpFor(400);
+    test::PumpUntil(arrived);
+    test::PumpUntilPostedRuns();
   }
 
   win32::WinFileService files;
@@ -584,7 +588,11 @@ TEST_F(LoginWindowsTest, EveryNavigationReachesTheCommandRouting) {
       frm = reinterpret_cast<HWND>(login->PlatformForm()->Handle());
     }
     game.urls.clear();
-    NavigateTo(c.url);
+    NavigateTo(c.url, [&] {
+      const bool closed = !IsWindow(bg) && !IsWindow(frm);
+      return closed == c.closed && (closed || (IsIconic(bg) != FALSE) == c.minimised) &&
+             game.urls.empty() == !c.gameUrl;
+    });
     EXPECT_EQ(!IsWindow(bg) && !IsWindow(frm), c.closed);
     EXPECT_EQ(login->IsLoaded(), !c.closed);
     if (!c.closed) {
@@ -602,7 +610,7 @@ TEST_F(LoginWindowsTest, EveryNavigationReachesTheCommandRouting) {
 
 TEST_F(LoginWindowsTest, TheLoginBrowserIsMadeSilentWhenADownloadBegins) {
   login->WebBrowser1()->SetSilent(false);
-  NavigateTo("http://127.0.0.1:9/brekmoor-download");
+  NavigateTo("http://127.0.0.1:9/brekmoor-download", [&] { return login->WebBrowser1()->Silent(); });
   EXPECT_TRUE(login->WebBrowser1()->Silent());
 }
 
@@ -611,7 +619,7 @@ TEST_F(LoginWindowsTest, ClickingTheClosePictureUnloadsBothWindows) {
   ASSERT_TRUE(close);
   SendMessageA(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   SendMessageA(close, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-  test::PumpFor(100);
+  test::PumpUntil([&] { return !IsWindow(bg) && !IsWindow(frm); });
   EXPECT_FALSE(IsWindow(bg));
   EXPECT_FALSE(IsWindow(frm));
   EXPECT_FALSE(login->IsLoaded());
@@ -622,7 +630,7 @@ TEST_F(LoginWindowsTest, ClickingTheMinimisePictureMinimisesTheBackground) {
   ASSERT_TRUE(mini);
   SendMessageA(mini, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageA(mini, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-  test::PumpFor(100);
+  test::PumpUntil([&] { return IsIconic(bg) != FALSE; });
   EXPECT_TRUE(IsIconic(bg));
   EXPECT_TRUE(login->IsLoaded());
 }

@@ -57,11 +57,11 @@ class WinControlsHarness final : public ControlsHarness {
     WinTestApp();
     m_host = CreateHost();
     MoveTo({5, 5});
-    test::PumpFor(50);
+    test::PumpUntilPostedRuns();
   }
   ~WinControlsHarness() override {
     DestroyWindow(m_host);
-    test::PumpFor(20);
+    test::PumpUntilPostedRuns();
   }
   WinControlsHarness(const WinControlsHarness&) = delete;
   WinControlsHarness& operator=(const WinControlsHarness&) = delete;
@@ -123,15 +123,24 @@ class WinControlsHarness final : public ControlsHarness {
   // the rest of the drag comes from another thread while this one pumps.
   int Drag(Point start, Point step, int steps, const std::function<int()>& count) override {
     MoveTo(start);
-    test::PumpFor(50);
+    test::PumpUntilPostedRuns();
     const int before = count();
     std::atomic<int> held{-1};
     std::atomic<bool> released{false};
+    const DWORD pumping = GetCurrentThreadId();
     std::thread drag([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // Once the move loop holds the pointer (it has begun on the pumping thread).
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      GUITHREADINFO gui{};
+      gui.cbSize = sizeof gui;
+      while (!(GetGUIThreadInfo(pumping, &gui) && (gui.flags & GUI_INMOVESIZE)) &&
+             std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       for (int i = 1; i <= steps; ++i) {
         SetCursorPos(start.x + i * step.x, start.y + i * step.y);
         Mouse(MOUSEEVENTF_MOVE);
+        // The moves come spaced as a hand spaces them, each one its own
+        // step for the move loop; where the window ends up is waited on below.
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
       }
       held = count();
@@ -143,7 +152,7 @@ class WinControlsHarness final : public ControlsHarness {
     drag.join();
     return held;
   }
-  void Pump(int ms) override { test::PumpFor(ms); }
+  void CatchUp() override { EXPECT_TRUE(test::PumpUntilPostedRuns()); }
   bool PumpUntil(const std::function<bool()>& done, int ms) override { return test::PumpUntil(done, ms); }
 
  private:

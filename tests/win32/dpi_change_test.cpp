@@ -117,7 +117,7 @@ TEST_F(WinDpiChange, AButtonDrawsTheArtworkSetOfItsNewScaleAtOnce) {
   button->BackPicture(factory.Pictures().LoadPicture("BITMAP", kOkStrip));
   button->Move(150, 150);  // at (10, 10)
   const HWND hwnd = reinterpret_cast<HWND>(button->hWnd());
-  PumpFor(50);
+  PumpUntilPostedRuns();
   for (const int dpi : Round()) {
     ChangeDpi(dpi);
     const win32::DpiScale scale{dpi};
@@ -142,7 +142,7 @@ TEST_F(WinDpiChange, AButtonDrawsTheArtworkSetOfItsNewScaleAtOnce) {
     ASSERT_TRUE(art.Get()) << dpi;
     EXPECT_EQ(Differences(surface.Dc(), art.Get(), device.cx, device.cy), 0) << dpi;
     UpdateWindow(hwnd);
-    PumpFor(30);
+    PumpUntilPostedRuns();
     win32::MemoryDc shown = ShownPixels(hwnd);
     EXPECT_EQ(Differences(shown.Get(), art.Get(), device.cx, device.cy), 0) << dpi;
   }
@@ -158,7 +158,7 @@ TEST_F(WinDpiChange, ATransparentButtonsShapeFollowsTheNewScaleBeforeAnyRepaint)
   const HWND hwnd = reinterpret_cast<HWND>(button->hWnd());
   const Size state = button->StatePictureSize();
   ASSERT_GT(state.cx, 0);
-  PumpFor(50);
+  PumpUntilPostedRuns();
   const COLORREF key = RGB(255, 0, 255);
   for (const int dpi : Round()) {
     ChangeDpi(dpi);  // and no message pumped after it
@@ -196,7 +196,7 @@ TEST_F(WinDpiChange, TheFormsBuffersFrameStripAndPictureChildTakeTheNewScale) {
   std::unique_ptr<plat::ChildWindow> logo = form->AddPicture({100, 50, 129, 79}, kLogo, Rgb(0, 0, 0), {});
   auto* child = dynamic_cast<win32::WinChild*>(logo.get());
   ASSERT_NE(child, nullptr);
-  PumpFor(50);
+  PumpUntilPostedRuns();
   for (const int dpi : Round()) {
     ChangeDpi(dpi);
     const win32::DpiScale scale{dpi};
@@ -228,7 +228,7 @@ TEST_F(WinDpiChange, TheFormsBuffersFrameStripAndPictureChildTakeTheNewScale) {
 
     EXPECT_EQ(child->PictureSet(), SetOf(dpi)) << dpi;
     UpdateWindow(child->Hwnd());
-    PumpFor(30);
+    PumpUntilPostedRuns();
     win32::MemoryDc art = BitmapSet(kLogo, SetOf(dpi));
     ASSERT_TRUE(art.Get()) << dpi;
     win32::MemoryDc shown = ShownPixels(child->Hwnd());

@@ -19,11 +19,11 @@ class DpiFormTest : public ::testing::Test {
     form = std::make_unique<win32::WinForm>(options, nullptr);
     form->Move({40, 30});
     form->Show();
-    PumpFor(100);
+    PumpUntilPostedRuns();
   }
   void TearDown() override {
     form.reset();
-    PumpFor(50);
+    PumpUntilPostedRuns();
   }
   std::unique_ptr<win32::WinForm> form;
 };
@@ -37,7 +37,7 @@ inline std::unique_ptr<win32::WinForm> ShowSplash() {
   splash->ShowLayeredPng(102);
   splash->Move({20, 20});
   splash->Show();
-  PumpFor(200);
+  PumpUntilPostedRuns();
   return splash;
 }
 

@@ -154,7 +154,7 @@ TEST_F(WinDpi, PressesArriveInLogicalPixelsAndTwips) {
   win32::WinForm pressed(options, &events);
   pressed.Move({300, 200});
   pressed.Show();
-  PumpFor(100);
+  PumpUntilPostedRuns();
   POINT p{Device(50), Device(40)};
   ClientToScreen(pressed.Hwnd(), &p);
   ClickAt(p.x, p.y);
@@ -212,7 +212,7 @@ TEST_F(WinDpi, APictureChildDrawsTheArtworkSetOfItsScale) {
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->PictureSet(), ExpectedSet());
   UpdateWindow(child->Hwnd());
-  PumpFor(100);
+  PumpUntilPostedRuns();
   // Compare against the set the program carries, pixel for pixel.
   win32::MemoryDc pixels;
   if (ExpectedSet() == 100) {
@@ -262,7 +262,7 @@ TEST_F(WinDpi, ADpiChangeMovesToTheSuggestedRectangleAndPlacesEverythingAgain) {
 TEST(WinDpiTabStrip, LaysOutInLogicalPixelsAndHitTestsAtTheScale) {
   StripForm f(0);
   f.Strip().SetSelected(0);
-  PumpFor(100);
+  PumpUntilPostedRuns();
   RECT strip{};
   GetClientRect(f.host->Hwnd(), &strip);
   EXPECT_EQ(strip.right, Device(600));

@@ -112,7 +112,7 @@ class MainWindowTest : public ::testing::Test {
                                                     TheEnv().controls);
     main = &window->MainWindow();
     main->Show();
-    test::PumpFor(200);
+    test::PumpUntilPostedRuns();
     hwnd = reinterpret_cast<HWND>(main->hWnd());
   }
   void TearDown() override {
@@ -121,7 +121,7 @@ class MainWindowTest : public ::testing::Test {
       main->Unload();
     }
     window.reset();
-    test::PumpFor(50);
+    test::PumpUntilPostedRuns();
   }
   Rect Maximised() {
     RECT work{};
@@ -136,7 +136,7 @@ class MainWindowTest : public ::testing::Test {
   void Restore() {
     main->Button(MainControl::web_minmax)->Value(false);
     main->web_minmax_Click();
-    test::PumpFor(100);
+    test::PumpUntilPostedRuns();
   }
 
   std::unique_ptr<win32::WinMainWindow> window;
@@ -192,15 +192,16 @@ TEST_F(WinDpiMainWindow, RestoresToTheDesignSizeInDevicePixels) {
   EXPECT_EQ(page.bottom - r.top, test::Device(kDesignH - 4));
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
   main->SetURL("http://127.0.0.1:1/game/?account=brenna");
-  test::PumpFor(200);
-  // For the documentation's screenshot: the window stays up this long.
+  test::PumpUntilPostedRuns();
+  // For the documentation's screenshot: the window stays up this long (a
+  // hold asked for by the one who takes it, not a wait of the test's).
   if (const char* hold = std::getenv("BREKMOOR_HOLD_MS")) test::PumpFor(std::atoi(hold));
 }
 
 TEST_F(WinDpiMainWindow, TheCloseButtonShowsTheArtworkSetOfTheScalePixelForPixel) {
   Restore();
   SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);  // nothing hovered
-  test::PumpFor(150);
+  test::PumpUntilPostedRuns();
   const int dpi = test::ExpectedDpi();
   const int set = dpi <= 96 ? 100 : dpi <= 144 ? 150 : 200;
   win32::MemoryDc art;
@@ -277,13 +278,13 @@ TEST_F(MainWindowTest, AMaximisedWindowFollowsAChangedWorkArea) {
   }
   SystemParametersInfoA(SPI_SETWORKAREA, 0, &original, 0);
   SendMessageA(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-  test::PumpFor(50);
+  test::PumpUntilPostedRuns();
 }
 
 TEST_F(MainWindowTest, DraggingTheCornerResizesOnReleaseAndNeverBelowTheSmallestSize) {
   Restore();
   const Rect start = Bounds();
-  test::PumpFor(100);
+  test::PumpUntilPostedRuns();
   auto input = [](DWORD flags) {
     INPUT in{};
     in.type = INPUT_MOUSE;
@@ -293,25 +294,27 @@ TEST_F(MainWindowTest, DraggingTheCornerResizesOnReleaseAndNeverBelowTheSmallest
   auto moveTo = [&](int x, int y) {
     SetCursorPos(x, y);
     input(MOUSEEVENTF_MOVE);
-    test::PumpFor(60);
+    test::PumpUntilPostedRuns();
   };
   moveTo(start.right - 2, start.bottom - 2);
   input(MOUSEEVENTF_LEFTDOWN);
-  test::PumpFor(60);
+  test::PumpUntilPostedRuns();
   EXPECT_TRUE(main->objStyle()->IsSizing());
   moveTo(start.right + 40, start.bottom + 30);
   EXPECT_EQ(Bounds(), start) << "the outline moves, the window waits";
   input(MOUSEEVENTF_LEFTUP);
-  test::PumpFor(150);
+  test::PumpUntil([&] {
+    return Bounds() == Rect{start.left, start.top, start.right + 40, start.bottom + 30};
+  });
   EXPECT_EQ(Bounds(), (Rect{start.left, start.top, start.right + 40, start.bottom + 30}));
 
   const Rect grown = Bounds();
   moveTo(grown.right - 2, grown.bottom - 2);
   input(MOUSEEVENTF_LEFTDOWN);
-  test::PumpFor(60);
+  test::PumpUntilPostedRuns();
   moveTo(grown.left + 300, grown.top + 200);
   input(MOUSEEVENTF_LEFTUP);
-  test::PumpFor(150);
+  test::PumpUntil([&] { return Bounds() != grown; });
   EXPECT_GT(Bounds().Width(), kSmallestWidth);
   EXPECT_GT(Bounds().Height(), kSmallestHeight);
   EXPECT_EQ(Bounds().left, grown.left);
@@ -319,7 +322,7 @@ TEST_F(MainWindowTest, DraggingTheCornerResizesOnReleaseAndNeverBelowTheSmallest
 
 TEST_F(MainWindowTest, TheTabsLieAboveTheTitleFrameWhereThePlayerPointsAtThem) {
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
-  test::PumpFor(200);
+  test::PumpUntilPostedRuns();
   HWND strip = FindWindowExA(hwnd, nullptr, "BrekmoorTabStrip", nullptr);
   ASSERT_TRUE(strip);
   // The first tab's middle (the strip starts with its left margin).
@@ -479,7 +482,7 @@ TEST_F(MainWindowTest, ALinkCommandFromAnotherProcessOpensATabAndAnythingElseIsR
 TEST_F(MainWindowTest, ALinkCommandShowsAWindowHiddenByF10AndOneTooLongIsRefused) {
   main->SetURL("http://127.0.0.1:1/game/?account=aldric");
   main->ToggleVisible();  // as F10 does
-  test::PumpFor(100);
+  test::PumpUntil([&] { return !IsWindowVisible(hwnd); });
   ASSERT_FALSE(IsWindowVisible(hwnd));
   const std::string service = TheEnv().app.ExeName();
   // A valid address, but longer than a game address may be: refused unread.

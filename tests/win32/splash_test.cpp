@@ -39,7 +39,7 @@ class SplashTest : public ::testing::Test {
     below = CreateWindowExA(0, "SplashTestBelow", "below", WS_POPUP | WS_VISIBLE, sw / 2 - 300, sh / 2 - 200,
                             600, 400, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_TRUE(below);
-    test::PumpFor(100);
+    test::PumpUntilPostedRuns();
     g_belowPresses = 0;
     g_belowPressedAt = {-1, -1};
 
@@ -50,12 +50,12 @@ class SplashTest : public ::testing::Test {
     splash->CenterOnScreen();
     splash->Show();
     hwnd = reinterpret_cast<HWND>(splash->Handle());
-    test::PumpFor(300);
+    test::PumpUntilPostedRuns();
   }
   void TearDown() override {
     splash.reset();
     DestroyWindow(below);
-    test::PumpFor(50);
+    test::PumpUntilPostedRuns();
   }
 
   HWND below = nullptr;
@@ -121,7 +121,7 @@ std::string LogOf(const std::function<void(plat::Form&)>& use) {
   auto form = test::WinTestApp().CreateForm(options, nullptr);
   use(*form);
   form->Show();
-  test::PumpFor(50);
+  test::PumpUntilPostedRuns();
   form.reset();
   SetEnvironmentVariableA("BREKMOOR_EVENT_LOG", nullptr);
   char line[256] = {};

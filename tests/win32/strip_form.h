@@ -126,13 +126,13 @@ class StripForm {
                              std::string("k").append(number));
     }
     UpdateWindow(m_form);
-    PumpFor(150);
+    PumpUntilPostedRuns();
   }
   ~StripForm() {
     for (auto& page : pages) page->item.reset();
     host.reset();
     DestroyWindow(m_form);
-    PumpFor(150);
+    PumpUntilPostedRuns();
   }
   StripForm(const StripForm&) = delete;
   StripForm& operator=(const StripForm&) = delete;
@@ -142,8 +142,9 @@ class StripForm {
     ClientToScreen(host->Hwnd(), &p);
     return p;
   }
+  // What the screen shows once every window has painted what it had to.
   COLORREF StripPixel(int x, int y) const {
-    PumpFor(30);
+    PumpUntilPostedRuns();
     HDC dc = GetDC(nullptr);
     const POINT p = Screen(x, y);
     const COLORREF c = GetPixel(dc, p.x, p.y);
@@ -154,13 +155,13 @@ class StripForm {
   void MoveTo(int x, int y) {
     const POINT p = Screen(x, y);
     SetCursorPos(p.x, p.y);
-    PumpFor(150);
+    PumpUntilPostedRuns();
   }
   void Click(int x, int y) {
     MoveTo(x, y);
     const POINT p = Screen(x, y);
     ClickAt(p.x, p.y);
-    PumpFor(200);
+    PumpUntilPostedRuns();
   }
   std::unique_ptr<win32::WinTabStripHost> host;
   std::vector<std::shared_ptr<ColourPage>> pages;

@@ -314,7 +314,7 @@ TEST_F(StackingTest, HookSetByOtherCodeAboveTheRecordKeepsTheChainWhenTheRecordE
   g_trace.clear();
   EXPECT_EQ(SendMessageA(w, kAsk, 0, 0), kOwnResult);
   EXPECT_EQ(g_trace, (std::vector<Seen>{{9, 'R'}, {0, 'O'}}));
-  Pump(250);
+  Pump(250);  // past the record's quiet period, a time of the code's own
   g_trace.clear();
   EXPECT_EQ(SendMessageA(w, kAsk, 0, 0), kOwnResult);
   EXPECT_EQ(g_trace, (std::vector<Seen>{{9, 'R'}, {0, 'O'}}));

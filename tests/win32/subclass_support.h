@@ -82,7 +82,8 @@ inline LONG_PTR OwnProc(HWND hwnd) {
   return reinterpret_cast<LONG_PTR>(IsWindowUnicode(hwnd) ? &OwnProcW : &OwnProcA);
 }
 
-// Runs the message loop for about ms milliseconds.
+// Runs the message loop for about ms milliseconds: for a time that has to
+// pass (the chain's quiet period); anything else waits on a condition.
 inline void Pump(DWORD ms) {
   const DWORD start = GetTickCount();
   do {
@@ -150,7 +151,8 @@ class SubclassFixture : public ::testing::Test {
     g_own.clear();
     g_onOwnAsk = nullptr;
     // Records that other tests left waiting for their quiet period go first,
-    // so that the counts below stay put during the test.
+    // so that the counts below stay put during the test. The quiet period is
+    // a time of the code's own: the wait outlasts it.
     if (subclass_detail::LiveWindowRecords() > 0) Pump(150);
     m_windows0 = subclass_detail::LiveWindowRecords();
     m_hooks0 = subclass_detail::LiveHookRecords();

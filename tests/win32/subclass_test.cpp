@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "subclass_support.h"
+#include "win_test_env.h"
 
 namespace brek::win32::subclass_test {
 namespace {
@@ -415,13 +416,15 @@ TEST_F(CSubclassTest, TrackMouseTrackingGivesOneMouseLeavePerRequest) {
   for (bool request : requests) {
     SCOPED_TRACE(request ? "with a request" : "without a request");
     SetCursorPos(50, 50);
-    Pump(50);
+    ASSERT_TRUE(test::PumpUntilPostedRuns());  // the move in has been handled
     if (request) sc.TrackMouseTracking(w);
     SetCursorPos(600, 600);
     expected += request;
     if (request) {
       EXPECT_TRUE(PumpUntil([&] { return leaves() >= expected; }, 2000));
     }
+    // The system looks for a tracked pointer's leave on a timer of its own:
+    // a time for it to have looked, whether or not a leave was asked for.
     Pump(300);
     EXPECT_EQ(leaves(), expected);
   }

@@ -73,7 +73,7 @@ TEST(WinTabStrip, RoundedStripShowsTheSkinRegions) {
 TEST(WinTabStrip, PressSelectsTheTabAndShowsItsPage) {
   StripForm f(0);
   f.Strip().SetSelected(0);
-  PumpFor(100);
+  PumpUntilPostedRuns();
   EXPECT_TRUE(Near(f.ContainerPixel(300, 100), kPageColours[0]));
   EXPECT_EQ(GetParent(f.pages[0]->Hwnd()), f.Container());
   EXPECT_FALSE(GetWindowLongA(f.pages[0]->Hwnd(), GWL_STYLE) & WS_CAPTION);
@@ -111,7 +111,7 @@ TEST(WinTabStrip, HoveringACloseButtonLightsItUpAndLeavingClearsIt) {
 TEST(WinTabStrip, ClickOnACloseButtonRemovesTheTabAndUnloadsItsPage) {
   StripForm f(0);
   f.Strip().SetSelected(2);
-  PumpFor(100);
+  PumpUntilPostedRuns();
   std::vector<std::int32_t> asked;
   f.Strip().OnItemColose = [&](std::int32_t index, bool&) { asked.push_back(index); };
   f.Click(40 + 122 + 108 - 18, 12);
@@ -145,7 +145,11 @@ TEST(WinTabStrip, ContainerResizeRefitsTheSelectedPage) {
   StripForm f(0);
   f.Strip().SetSelected(1);
   SetWindowPos(f.Container(), nullptr, 0, 0, 500, 150, SWP_NOMOVE | SWP_NOZORDER);
-  PumpFor(50);
+  PumpUntil([&] {
+    RECT r{};
+    GetWindowRect(f.pages[1]->Hwnd(), &r);
+    return r.right - r.left == 500 && r.bottom - r.top == 150;
+  });
   RECT rc;
   GetWindowRect(f.pages[1]->Hwnd(), &rc);
   EXPECT_EQ(rc.right - rc.left, 500);
@@ -156,7 +160,7 @@ TEST(WinTabStrip, ReleasedPageGetsItsStyleBackCentredOnTheScreen) {
   StripForm f(0);
   HWND page = f.pages[0]->Hwnd();
   f.Strip().TabItems().ReleaseForm(0);
-  PumpFor(50);
+  PumpUntilPostedRuns();
   EXPECT_EQ(GetParent(page), nullptr);
   EXPECT_TRUE(GetWindowLongA(page, GWL_STYLE) & WS_CAPTION);
   EXPECT_TRUE(IsWindowVisible(page));

@@ -34,7 +34,7 @@ class UpdaterWindowTest : public ::testing::Test {
 
 TEST_F(UpdaterWindowTest, TheCrestAndTheCloseButtonLieAboveTheTitleFrame) {
   frm.Show();
-  test::PumpFor(200);
+  test::PumpUntilPostedRuns();
   const HWND close = reinterpret_cast<HWND>(frm.closebtn()->hWnd());
   RECT r{};
   GetWindowRect(close, &r);
@@ -52,13 +52,15 @@ TEST_F(UpdaterWindowTest, TheCrestAndTheCloseButtonLieAboveTheTitleFrame) {
 
 TEST_F(UpdaterWindowTest, ClickingCloseOrCancelAsksTheOwnerAndTheWindowStays) {
   frm.Show();
-  test::PumpFor(200);
+  test::PumpUntilPostedRuns();
   for (iButton* button : {frm.closebtn(), frm.cancelbtn()}) {
     RECT r{};
     GetWindowRect(reinterpret_cast<HWND>(button->hWnd()), &r);
+    const int before = asked;
     test::ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    test::PumpFor(300);
+    test::PumpUntil([&] { return asked > before; });
   }
+  test::PumpUntilPostedRuns();  // what the clicks set off has run
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(frm.PlatformForm()->Handle())));
 }

@@ -42,6 +42,9 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   return true;
 }
 
+// Lets window messages run for a fixed time. Only for a wait that is itself
+// what a test is about (a time that has to pass); anything else waits on a
+// condition.
 inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
@@ -53,7 +56,10 @@ inline LRESULT CALLBACK MarkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) noexcep
 
 // Posts a message to a mark window of this thread and lets window messages run
 // until it has been handled: every message posted before it has been too,
-// and what those set off on this thread has run.
+// and what those set off on this thread has run. The loop that takes the
+// mark goes on until the queue is empty, so the input queued before it (the
+// system queues SendInput's and SetCursorPos's at once) has been handled and
+// the windows have painted what they had to.
 inline bool PumpUntilPostedRuns(int timeoutMs = 5000) {
   static const char* const kClass = [] {
     WNDCLASSA wc{};

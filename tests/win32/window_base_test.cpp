@@ -248,7 +248,7 @@ TEST_F(WindowBaseTest, PostedTasksRunInOrderBehindTheBarrierAndUnrunOnesAreFreed
     EXPECT_EQ(held.use_count(), 2);
   }
   EXPECT_EQ(held.use_count(), 1) << "a task that never ran is freed with the queue";
-  test::PumpFor(20);
+  test::PumpUntilPostedRuns();  // a task still posted would have run before the mark
   EXPECT_EQ(ran.size(), 3u);
 }
 

@@ -77,7 +77,7 @@ TEST_F(ZoomKeysWin, CtrlWheelIsCountedInNotchesAndTakenFromTheWindow) {
   auto watch = keys.WatchControlWheel(H(), [&](int n) { turns.push_back(n); });
   const auto wheel = [&](WORD keys, short delta) {
     PostMessageA(child, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(delta)), 0);
-    test::PumpFor(30);
+    test::PumpUntilPostedRuns();
   };
   wheel(MK_CONTROL, WHEEL_DELTA);
   wheel(MK_CONTROL, -2 * WHEEL_DELTA);
