@@ -86,7 +86,8 @@ class GtkForm final : public plat::Form {
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
   static gboolean OnFollowerConfigure(GtkWidget* widget, GdkEvent* event, gpointer self);
-  void AlignFollower();
+  // True when the follower was asked to move.
+  bool AlignFollower();
   static gboolean OnDrawBack(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnOwnerMapped(GtkWidget* owner, GdkEvent* event, gpointer self);
   static void OnRealizeKeyed(GtkWidget* widget, gpointer self);

@@ -379,13 +379,14 @@ void GtkForm::SetMoveFollower(WindowHandle follower) {
   AlignFollower();
 }
 
-void GtkForm::AlignFollower() {
-  if (!m_follower) return;
+bool GtkForm::AlignFollower() {
+  if (!m_follower) return false;
   GtkWindow* follower = GTK_WINDOW(m_follower.Get());
   const Point to = PlaceOf(GTK_WINDOW(m_window.Get()));
   const Point at = PlaceOf(follower);
-  if (gtk_widget_get_mapped(m_follower.Get()) && at.x == to.x && at.y == to.y) return;
+  if (gtk_widget_get_mapped(m_follower.Get()) && at.x == to.x && at.y == to.y) return false;
   gtk_window_move(follower, to.x, to.y);
+  return true;
 }
 
 gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
@@ -400,10 +401,10 @@ gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
 gboolean GtkForm::OnFollowerConfigure(GtkWidget*, GdkEvent*, gpointer self) {
   Guarded("Form.FollowerMoved", [&] {
     auto* form = static_cast<GtkForm*>(self);
-    if (form->m_followerCorrections < kFollowerCorrections) {
+    // Only a move made counts: the configure events that leave the
+    // follower where it belongs (several come as it maps) use up nothing.
+    if (form->m_followerCorrections < kFollowerCorrections && form->AlignFollower())
       ++form->m_followerCorrections;
-      form->AlignFollower();
-    }
   });
   return FALSE;
 }
