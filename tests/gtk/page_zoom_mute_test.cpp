@@ -112,6 +112,9 @@ TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
 
 TEST_F(MainWindowPages, ATabOpenedLoadedAndClosedLeavesNothingBehind) {
   ASSERT_TRUE(server.Ok());
+  // Away from the strip, wherever an earlier test left it: a tab under the
+  // pointer draws its caption in one more face.
+  ASSERT_EQ(test::RunX("xdotool mousemove --sync 0 0"), 0);
   WebMainFrm& w = main->MainWindow();
   w.SetURL(server.Game("/game/?account=a"));
   w.Show();
