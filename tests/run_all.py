@@ -234,12 +234,14 @@ def release_step(folder):
 
 
 def main() -> int:
-    linux, win32, asan, gtk_asan, fuzz = (BUILD / p for p in ("linux", "win32", "asan", "gtk-asan", "fuzz"))
+    # The sanitizers' unit tests run from gtk-asan's build, which compiles the
+    # core under them once for both suites (the preset asan builds the same).
+    linux, win32, gtk_asan, fuzz = (BUILD / p for p in ("linux", "win32", "gtk-asan", "fuzz"))
     # (title, runner, build folder, CTest name, whether it times anything);
     # those that time nothing come first, beside the command.
     suites = [
         ("unit", gtest_suite, linux, "unit", False),
-        ("unit (asan+ubsan)", gtest_suite, asan, "unit", False),
+        ("unit (asan+ubsan)", gtest_suite, gtk_asan, "unit", False),
         ("gtk backend (Xvfb)", gtest_suite, linux, "gtk", False),
         ("gtk backend (asan+ubsan, Xvfb)", gtest_suite, gtk_asan, "gtk", False),
         ("win32 backend (Wine)", gtest_suite, win32, "win32", False),
