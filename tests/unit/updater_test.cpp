@@ -421,7 +421,7 @@ TEST_F(UpdaterTest, TheCancelButtonAsksTheSameQuestion) {
 
 // Installed copies whose reading waits until the test lets it go on (at
 // most ten seconds).
-class HeldFiles : public test::TestFiles {
+class HeldReads : public test::TestFiles {
  public:
   std::atomic<bool> held = true;
   std::atomic<int> waiting = 0;
@@ -439,7 +439,7 @@ class HeldFiles : public test::TestFiles {
 TEST_F(UpdaterTest, ThePlayerMayStopWhileTheInstalledCopiesAreStillBeingChecked) {
   Publish();
   f.app.answers = {plat::MsgResult::Yes};
-  HeldFiles held;
+  HeldReads held;
   Updater updater(Ports(held));
   bool askedWhileHeld = false;
   f.app.duringDoEvents = [&] {
