@@ -398,6 +398,20 @@ TEST_F(WebKitBrowserTest, BrowsersOfOneSpaceShareCookiesAndOtherSpacesSeeNone) {
     return titles.empty() ? std::string("(no title)") : titles.back();
   };
 
+  // The default space lives as long as the test program: whatever an
+  // earlier test signed in there is signed out first.
+  {
+    bool cleared = false;
+    webkit_website_data_manager_clear(
+        webkit_web_context_get_website_data_manager(gtk::WebKitSpace::DefaultContext()),
+        WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr,
+        [](GObject* manager, GAsyncResult* result, gpointer done) {
+          webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+          *static_cast<bool*>(done) = true;
+        },
+        &cleared);
+    ASSERT_TRUE(test::PumpUntil([&] { return cleared; }, 10000));
+  }
   auto first = factory.NewSpace();
   auto second = factory.NewSpace();
   ASSERT_NE(first, nullptr);
