@@ -2,6 +2,7 @@
 display (the runner starts the suite under tools/with-display --wm), the
 local game servers, windows found and driven with xdotool, screenshots.
 """
+import functools
 import json
 import os
 import re
@@ -100,6 +101,7 @@ def screen_size():
 
 
 def screenshot(path):
+    _read_image.cache_clear()
     subprocess.run(["import", "-window", "root", str(path)], check=True)
     return path
 
@@ -125,10 +127,18 @@ def still_screenshot(path, timeout=5.0):
     return path
 
 
-def pixel(path, x, y):
+@functools.lru_cache(maxsize=4)
+def _read_image(path, _stamp):
     from PIL import Image  # python3-pil, for /usr/bin/python3
     with Image.open(path) as im:
-        return im.convert("RGB").getpixel((x, y))
+        return im.convert("RGB")
+
+
+def pixel(path, x, y):
+    """The picture's pixel at (x, y) as (r, g, b). A picture is read once
+    for all the pixels asked of it, until a file at its path changes."""
+    st = os.stat(path)
+    return _read_image(str(path), (st.st_mtime_ns, st.st_size, st.st_ino)).getpixel((x, y))
 
 
 def set_root_colour(hex_colour):
