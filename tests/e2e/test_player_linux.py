@@ -185,8 +185,10 @@ class GamePagesInFront(PlayerSession):
                                              for r in first() if r["seq"] > resting[-1]["seq"]), timeout=10),
                         "selected again, it draws")
         self.assertEqual(len(self.requests("/game/")), 1, "the page was not loaded again")
+        # Each report is a request of its own, and two may arrive out of
+        # order; a page started again would number its reports from 0 again.
         seqs = [r["seq"] for r in first()]
-        self.assertEqual(seqs, sorted(seqs), "one page's reports, never started again")
+        self.assertEqual(len(set(seqs)), len(seqs), f"one page's reports, never started again: {seqs}")
         self.assertTrue(wait_for(lambda: any(r["state"] == "hidden" for r in self.reports("second")), timeout=10),
                         "the other tab rests now")
 
