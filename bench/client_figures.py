@@ -157,8 +157,13 @@ def resident_once(pid):
 
 def switch_counts(pid):
     """(pid, tid) -> (voluntary, involuntary, program) of every thread of the tree."""
+    return switch_counts_of(process_tree(pid))
+
+
+def switch_counts_of(pids):
+    """The same of every thread of these processes."""
     counts = {}
-    for p in process_tree(pid):
+    for p in pids:
         name = name_of(p)
         try:
             tasks = list(Path(f"/proc/{p}/task").iterdir())
@@ -262,12 +267,18 @@ def measure(settle, hidden_settle, window, tabs_16):
         server.stop()
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def measure_arguments(parser, pages):
+    """The settings of a memory and wake-ups measurement (its --settle,
+    --window and --no-16), the client's and the peers' alike."""
     parser.add_argument("--settle", type=float, default=5.0, help="seconds before each measurement")
-    parser.add_argument("--hidden-settle", type=float, default=10.0, help="seconds after hiding before counting")
     parser.add_argument("--window", type=float, default=20.0, help="seconds over which wake-ups are counted")
-    parser.add_argument("--no-16", action="store_true", help="leave out the memory with 16 tabs")
+    parser.add_argument("--no-16", action="store_true", help=f"leave out the memory with 16 {pages}")
+    return parser
+
+
+def main():
+    parser = measure_arguments(argparse.ArgumentParser(description=__doc__.split("\n\n")[0]), "tabs")
+    parser.add_argument("--hidden-settle", type=float, default=10.0, help="seconds after hiding before counting")
     args = parser.parse_args()
     if not LINUX_CLIENT.exists():
         sys.exit(f"client_figures: {LINUX_CLIENT} missing; build the linux preset first")

@@ -99,20 +99,25 @@ def wakeup_text(w):
             f"{detail}; {w['threads']} threads)")
 
 
-def tab_memory_rows(c):
-    """Memory with 1, 4 and 16 tabs of one account: Pss, with the tree's
-    resident pages counted once beside it."""
+def memory_rows(c, name_of, how):
+    """The memory rows of what was measured with 1, 4 and 16 pages: Pss,
+    with the tree's resident pages counted once beside it. name_of(n)
+    names the row of n pages."""
     rows = []
-    how = ("sum of Pss (/proc/PID/smaps_rollup) of the client and every process below it; beside it the "
-           "resident page frames of that tree counted once (/proc/PID/pagemap, as root)")
     for n in (1, 4, 16):
         if f"memory_{n}" not in c:
             continue
         once = c.get(f"once_{n}")
         beside = f"counted once: {mib(once)}" if once is not None else "counted once: — (not root)"
-        rows.append((f"memory, {n} game tab{'' if n == 1 else 's'} of one account", memory_text(c[f"memory_{n}"]),
-                     beside, how))
+        rows.append((name_of(n), memory_text(c[f"memory_{n}"]), beside, how))
     return rows
+
+
+def tab_memory_rows(c):
+    """Memory with 1, 4 and 16 tabs of one account."""
+    return memory_rows(c, lambda n: f"memory, {n} game tab{'' if n == 1 else 's'} of one account",
+                       "sum of Pss (/proc/PID/smaps_rollup) of the client and every process below it; beside it "
+                       "the resident page frames of that tree counted once (/proc/PID/pagemap, as root)")
 
 
 def peer_rows(pe):
@@ -123,13 +128,8 @@ def peer_rows(pe):
                      f"median (min–max) of {pe['runs']} interleaved runs of the peers, one game page "
                      "(the page may still be loading then)"))
     for name, c in (pe.get("peers") or {}).items():
-        for n in (1, 4, 16):
-            if f"memory_{n}" not in c:
-                continue
-            once = c.get(f"once_{n}")
-            beside = f"counted once: {mib(once)}" if once is not None else "counted once: — (not root)"
-            rows.append((f"peer {name}: memory, {n} game page{'' if n == 1 else 's'}", memory_text(c[f"memory_{n}"]),
-                         beside, "as the client's rows, over every process the peer started"))
+        rows += memory_rows(c, lambda n, name=name: f"peer {name}: memory, {n} game page{'' if n == 1 else 's'}",
+                            "as the client's rows, over every process the peer started")
         how = f"as the client's rows, over {c['window_seconds']:.0f} s"
         rows.append((f"peer {name}: wake-ups idle, 4 pages shown", wakeup_text(c["wakeups_shown"]), "", how))
         rows.append((f"peer {name}: wake-ups idle, 4 pages minimised", wakeup_text(c["wakeups_hidden"]), "",

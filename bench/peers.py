@@ -138,26 +138,10 @@ def resident_once_of(pids):
     return len(frames) * cf.PAGE // 1024
 
 
-def switch_counts_of(pids):
-    counts = {}
-    for p in pids:
-        name = cf.name_of(p)
-        try:
-            tasks = list(Path(f"/proc/{p}/task").iterdir())
-        except OSError:
-            continue
-        for task in tasks:
-            try:
-                counts[(p, int(task.name))] = (*cf.context_switches((task / "status").read_text()), name)
-            except OSError:
-                continue
-    return counts
-
-
 def wakeups_of(session, seconds):
-    before = switch_counts_of(session.pids())
+    before = cf.switch_counts_of(session.pids())
     time.sleep(seconds)
-    after = switch_counts_of(session.pids())
+    after = cf.switch_counts_of(session.pids())
     programs = cf.switches_between(before, after)
     return {"per_s": {name: [v / seconds, n / seconds] for name, (v, n) in programs.items()},
             "voluntary_per_s": sum(v for v, _ in programs.values()) / seconds,
@@ -209,18 +193,23 @@ def start_times(peers, game, runs, watch, env):
 
 def measure_peer(peer, game, env, settle, window, pages_16):
     session = Session(peer, env)
+    figures = {}
+
+    def open_up_to(count):
+        # More pages, one after another, then the memory once they settled.
+        for n in range(len(session.procs) + 1, count + 1):
+            session.open(page(game, n))
+            time.sleep(1.5)
+        time.sleep(settle)
+        figures[f"memory_{count}"] = memory_of(session.pids())
+        figures[f"once_{count}"] = resident_once_of(session.pids())
+
     try:
-        figures = {}
         session.open(page(game, 1))
         time.sleep(settle + 3)  # a first start makes its profile
         figures["memory_1"] = memory_of(session.pids())
         figures["once_1"] = resident_once_of(session.pids())
-        for n in range(2, 5):
-            session.open(page(game, n))
-            time.sleep(1.5)
-        time.sleep(settle)
-        figures["memory_4"] = memory_of(session.pids())
-        figures["once_4"] = resident_once_of(session.pids())
+        open_up_to(4)
         figures["wakeups_shown"] = wakeups_of(session, window)
         for w in windows_of(session):
             cf.xdotool("windowminimize", w)
@@ -228,23 +217,15 @@ def measure_peer(peer, game, env, settle, window, pages_16):
         figures["wakeups_hidden"] = wakeups_of(session, window)
         figures["window_seconds"] = window
         if pages_16:
-            for n in range(5, 17):
-                session.open(page(game, n))
-                time.sleep(1.5)
-            time.sleep(settle)
-            figures["memory_16"] = memory_of(session.pids())
-            figures["once_16"] = resident_once_of(session.pids())
+            open_up_to(16)
         return figures
     finally:
         session.close()
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = cf.measure_arguments(argparse.ArgumentParser(description=__doc__.split("\n\n")[0]), "pages")
     parser.add_argument("--runs", type=int, default=5, help="interleaved start-up runs")
-    parser.add_argument("--settle", type=float, default=5.0, help="seconds before each memory figure")
-    parser.add_argument("--window", type=float, default=20.0, help="seconds over which wake-ups are counted")
-    parser.add_argument("--no-16", action="store_true", help="leave out the memory with 16 pages")
     args = parser.parse_args()
     peers = installed_peers()
     if not peers:
