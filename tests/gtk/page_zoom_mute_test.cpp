@@ -42,9 +42,12 @@ class MainWindowPages : public ::testing::Test {
     return WEBKIT_WEB_VIEW(static_cast<gtk::WebKitBrowser*>(page->wb())->View());
   }
   GtkWindow* Window() { return GTK_WINDOW(reinterpret_cast<GtkWidget*>(main->MainWindow().hWnd())); }
+  // The view has loaded and its tab has taken the completion, which comes
+  // once the page was asked about its document (and sets the site's zoom).
   bool Loaded(int tab) {
     WebKitWebView* view = View(tab);
-    return webkit_web_view_get_estimated_load_progress(view) == 1.0 && !webkit_web_view_is_loading(view);
+    return webkit_web_view_get_estimated_load_progress(view) == 1.0 && !webkit_web_view_is_loading(view) &&
+           !main->MainWindow().WebuTab()->TabItems().Item(tab)->Loading();
   }
 
   test::BrowserDevServer server;
@@ -90,12 +93,7 @@ TEST_F(MainWindowPages, TheZoomKeysZoomTheCurrentViewAndAreWrittenDown) {
   ASSERT_TRUE(test::PumpUntil([&] { return gtk_window_has_toplevel_focus(Window()) == TRUE; }));
   // Both pages loaded first: a page of the site that arrives after the
   // zoom was written down takes the site's zoom, as it should.
-  ASSERT_TRUE(test::PumpUntil([&] {
-    return webkit_web_view_get_estimated_load_progress(View(0)) == 1.0 &&
-           !webkit_web_view_is_loading(View(0)) &&
-           webkit_web_view_get_estimated_load_progress(View(1)) == 1.0 &&
-           !webkit_web_view_is_loading(View(1));
-  }));
+  ASSERT_TRUE(test::PumpUntil([&] { return Loaded(0) && Loaded(1); }));
   // The window manager's focus has come to rest: the keys go to this window.
   ASSERT_TRUE(test::PumpUntilWindowManagerCaughtUp(GTK_WIDGET(Window())));
   test::RunX("xdotool key ctrl+equal ctrl+equal");
